@@ -1,0 +1,49 @@
+#include "BasicExtensions/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
+
+#include <chrono>
+#include <time.h>
+
+namespace {
+
+// Seconds on the system uptime clock (keeps counting while the machine sleeps).
+double uptimeSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+class WaitMeter {
+public:
+    explicit WaitMeter(double& total) : total_(total), start_(uptimeSeconds()) {}
+    ~WaitMeter()
+    {
+        const double elapsed = uptimeSeconds() - start_;
+        if (elapsed > 0)
+            total_ += elapsed;
+    }
+    WaitMeter(const WaitMeter&) = delete;
+    WaitMeter& operator=(const WaitMeter&) = delete;
+
+private:
+    double& total_;
+    double start_;
+};
+
+} // namespace
+
+bool BasicLibraryRuntimeBoundedExternalWaitProvider::isBoundedExternalWaitMethod(const std::string&) const
+{
+    return false;
+}
+
+std::optional<BasicRuntimeValue> BasicLibraryRuntimeBoundedExternalWaitProvider::invokeMeasuringWait(
+    BasicLibraryRuntimeProvider& provider, const std::string& member, const std::vector<BasicRuntimeValue>& arguments,
+    double& excludedWaitSeconds)
+{
+    auto* bounded = dynamic_cast<BasicLibraryRuntimeBoundedExternalWaitProvider*>(&provider);
+    if (!bounded || !bounded->isBoundedExternalWaitMethod(member))
+        return provider.invoke(member, arguments);
+    WaitMeter meter(excludedWaitSeconds);
+    return provider.invoke(member, arguments);
+}

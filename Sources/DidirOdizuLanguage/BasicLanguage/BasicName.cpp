@@ -1,0 +1,14 @@
+#include "BasicLanguage/BasicName.hpp"
+
+#include "BasicLanguage/BasicNameTable.hpp"
+#include "BasicUnicode/BasicUnicode.hpp"
+
+BasicName BasicName::make(std::string written, bool intern)
+{
+    BasicName name;
+    name.lowercased = BasicUnicode::lowercased(written);
+    name.written = std::move(written);
+    if (intern)
+        name.id = BasicNameTable::intern(name.lowercased);
+    return name;
+}

@@ -1,0 +1,37 @@
+// PowerInformation: facts about the running computer, asked afresh on every call.
+#include "BasicLanguage/BasicBuiltinDispatcher.hpp"
+#include "BasicLanguage/BasicRuntime.hpp"
+#include "BasicLanguage/BasicSmallObjectBuiltins.hpp"
+#include "BasicPlatform/BasicSystemInformation.hpp"
+
+namespace {
+
+BasicValue compName(BasicRuntime&, const BasicBuiltinCall&)
+{
+    return BasicValue::text(BasicSystemInformation::hostName());
+}
+
+BasicValue osName(BasicRuntime&, const BasicBuiltinCall&)
+{
+    return BasicValue::text("Linux " + BasicSystemInformation::operatingSystemVersion());
+}
+
+BasicValue physicalMem(BasicRuntime&, const BasicBuiltinCall&)
+{
+    return BasicValue::number(BasicSystemInformation::physicalMemoryBytes());
+}
+
+BasicValue availablePhysicalMem(BasicRuntime&, const BasicBuiltinCall&) { return BasicValue::number(0); }
+
+BasicValue displayName(BasicRuntime&, const BasicBuiltinCall&) { return BasicValue::text("Primary Display"); }
+
+} // namespace
+
+void registerPowerInformationBuiltins(BasicBuiltinTable& table)
+{
+    table.addMember("PowerInformation.CompName", compName);
+    table.addMember("PowerInformation.OSName", osName);
+    table.addMember("PowerInformation.PhysicalMem", physicalMem);
+    table.addMember("PowerInformation.AvailablePhysicalMem", availablePhysicalMem);
+    table.addMember("PowerInformation.DisplayName", displayName);
+}

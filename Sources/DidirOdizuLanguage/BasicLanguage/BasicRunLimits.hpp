@@ -1,0 +1,24 @@
+#pragma once
+// The clamps that BasicInterpreter::run applies to its limits and to the desktop size.
+#include "BasicLanguage/BasicInterpreter.hpp"
+
+#include <cstdint>
+#include <optional>
+
+struct BasicRunLimits {
+    BasicRunLimits() = delete;
+
+    static constexpr std::int64_t maximumStatementLimit = 100'000'000;
+    static constexpr double minimumExecutionTimeout = 0.01;
+    static constexpr double maximumExecutionTimeout = 300;
+    static constexpr int maximumSubroutineDepth = 64;
+    static constexpr double defaultDesktopWidth = 1440;
+    static constexpr double defaultDesktopHeight = 900;
+
+    static std::int64_t clampedStatementLimit(std::int64_t limit);
+    // A timeout that is not a number becomes the minimum.
+    static double clampedExecutionTimeout(double seconds);
+    static int clampedSubroutineDepth(int depth);
+    // The given size, else ORV_DESKTOP_WIDTH / ORV_DESKTOP_HEIGHT, else 1440 by 900; at least 1 by 1.
+    static BasicDesktopSize desktopSize(const std::optional<BasicDesktopSize>& given);
+};

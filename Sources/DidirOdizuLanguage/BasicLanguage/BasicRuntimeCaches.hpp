@@ -1,0 +1,37 @@
+#pragma once
+// What the interpreter remembers in call and member nodes after their first evaluation.
+// The qualified name of a callee or member is fixed by the syntax, so it is formed once.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class BasicRuntime;
+struct BasicBuiltinMember;
+struct BasicBuiltinProperty;
+struct BasicSubroutine;
+struct BasicCallExpression;
+struct BasicMemberExpression;
+
+struct BasicCallCache {
+    std::string writtenName;    // qualified name of the callee as written
+    std::string lowercasedName; // the same, lower-cased
+    const BasicBuiltinMember* builtin = nullptr;
+    enum class InPlaceArrayCall : unsigned char { none, setValue, removeValue };
+    InPlaceArrayCall inPlaceArrayCall = InPlaceArrayCall::none;
+    // The program Sub this call reached, valid for `runtime` while its subroutine table keeps
+    // `generation` and no module namespace is active.
+    const BasicRuntime* runtime = nullptr;
+    std::uint64_t generation = 0;
+    const BasicSubroutine* subroutine = nullptr;
+};
+
+struct BasicMemberCache {
+    std::string writtenName;
+    std::string lowercasedName;
+    const BasicBuiltinProperty* property = nullptr;
+    std::optional<std::string> eventKey; // set when the member is an event property
+};
+
+// The cache of a node, made on first use.
+const BasicMemberCache& basicMemberCache(const BasicMemberExpression& member);
+BasicCallCache& basicCallCache(const BasicCallExpression& call);

@@ -1,0 +1,172 @@
+#include "BasicLanguage/BasicTextMembers.hpp"
+
+#include "BasicUnicode/BasicUnicode.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace BasicTextMembers {
+
+namespace {
+
+bool isASCIIByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+bool isASCIIRange(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isASCIIByte);
+}
+
+// True when a character starts (or the text ends) at `offset`, walking from the start.
+bool isBoundary(std::string_view text, std::size_t offset) {
+    BasicUnicode::GraphemeCursor cursor(text);
+    std::size_t at = 0;
+    while (at < offset) at = cursor.characterEnd(at);
+    return at == offset;
+}
+
+// One-based start and non-negative count turned into a byte range of the text.
+std::string_view characterRange(std::string_view text, const BasicTextCharacterIndex& characters,
+                                std::int64_t start, std::uint64_t count) {
+    const auto first = static_cast<std::uint64_t>(std::max<std::int64_t>(1, start)) - 1;
+    const std::uint64_t total = characters.characterCount();
+    if (first >= total) return {};
+    const std::uint64_t taken = std::min(count, total - first);
+    const std::size_t from = characters.byteOffset(static_cast<std::size_t>(first));
+    const std::size_t to = characters.byteOffset(static_cast<std::size_t>(first + taken));
+    return text.substr(from, to - from);
+}
+
+// Finds `needle` in `haystack` (both NFC) at a character-aligned place; npos when absent.
+std::size_t findAligned(std::string_view haystack, std::string_view needle,
+                        const BasicTextCharacterIndex& characters) {
+    auto aligned = [&](std::size_t offset) {
+        return characters.byteOffset(characters.characterIndexAt(offset)) == offset;
+    };
+    for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + 1)) {
+        if (aligned(at) && aligned(at + needle.size())) return at;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::int64_t truncatedWhole(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (value >= limit) return std::numeric_limits<std::int64_t>::max();
+    if (value < -limit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+std::string append(std::string_view first, std::string_view second) {
+    std::string joined;
+    joined.reserve(first.size() + second.size());
+    joined.append(first).append(second);
+    return joined;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    if (prefix.empty()) return true;
+    // ASCII prefix against an ASCII start that ends on a character boundary: plain bytes.
+    if (isASCIIRange(prefix) && text.size() >= prefix.size() &&
+        isASCIIRange(text.substr(0, std::min(text.size(), prefix.size() + 1))) &&
+        !(text.size() > prefix.size() && prefix.back() == '\r' && text[prefix.size()] == '\n'))
+        return text.substr(0, prefix.size()) == prefix;
+    const std::string normalText = BasicUnicode::nfc(text);
+    const std::string normalPrefix = BasicUnicode::nfc(prefix);
+    return std::string_view(normalText).substr(0, normalPrefix.size()) == normalPrefix &&
+           isBoundary(normalText, normalPrefix.size());
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    if (suffix.empty()) return true;
+    if (isASCIIRange(suffix) && text.size() >= suffix.size()) {
+        const std::size_t from = text.size() - suffix.size();
+        const std::size_t checkFrom = from == 0 ? 0 : from - 1;
+        if (isASCIIRange(text.substr(checkFrom)) &&
+            !(from > 0 && text[from - 1] == '\r' && suffix.front() == '\n'))
+            return text.substr(from) == suffix;
+    }
+    const std::string normalText = BasicUnicode::nfc(text);
+    const std::string normalSuffix = BasicUnicode::nfc(suffix);
+    if (normalSuffix.size() > normalText.size()) return false;
+    const std::size_t from = normalText.size() - normalSuffix.size();
+    return std::string_view(normalText).substr(from) == normalSuffix &&
+           isBoundary(normalText, from);
+}
+
+std::string upperCase(std::string_view text) { return BasicUnicode::uppercased(text); }
+std::string lowerCase(std::string_view text) { return BasicUnicode::lowercased(text); }
+
+std::string_view subText(std::string_view text, const BasicTextCharacterIndex& characters,
+                         double start, double length) {
+    const std::int64_t count = std::max<std::int64_t>(0, truncatedWhole(length));
+    return characterRange(text, characters, truncatedWhole(start),
+                          static_cast<std::uint64_t>(count));
+}
+
+std::string_view subTextToEnd(std::string_view text, const BasicTextCharacterIndex& characters,
+                              double start) {
+    return characterRange(text, characters, truncatedWhole(start),
+                          std::numeric_limits<std::uint64_t>::max());
+}
+
+std::string_view characterAt(std::string_view text, const BasicTextCharacterIndex& characters,
+                             double position) {
+    const std::int64_t index = truncatedWhole(position);
+    if (index < 1) return {};
+    return characterRange(text, characters, index, 1);
+}
+
+bool isLetters(std::string_view text) {
+    if (text.empty()) return false;
+    BasicUnicode::GraphemeCursor cursor(text);
+    for (std::size_t at = 0; at < text.size(); at = cursor.characterEnd(at)) {
+        std::size_t decodeAt = at;
+        const char32_t first = BasicUnicode::decodeNext(text, decodeAt);
+        if (!u_isUAlphabetic(static_cast<UChar32>(first))) return false;
+    }
+    return true;
+}
+
+std::int64_t indexOf(std::string_view text, std::string_view search) {
+    if (search.empty()) return 0;
+    if (isASCIIRange(text) && isASCIIRange(search)) {
+        const BasicTextCharacterIndex characters(text);
+        const std::size_t at = findAligned(text, search, characters);
+        return at == std::string_view::npos
+                   ? 0 : static_cast<std::int64_t>(characters.characterIndexAt(at)) + 1;
+    }
+    const std::string normalText = BasicUnicode::nfc(text);
+    const std::string normalSearch = BasicUnicode::nfc(search);
+    const BasicTextCharacterIndex characters(normalText);
+    const std::size_t at = findAligned(normalText, normalSearch, characters);
+    return at == std::string_view::npos
+               ? 0 : static_cast<std::int64_t>(characters.characterIndexAt(at)) + 1;
+}
+
+bool isSubText(std::string_view text, std::string_view search) {
+    return indexOf(text, search) > 0;
+}
+
+double characterCode(std::string_view text, const BasicTextCharacterIndex& characters,
+                     double position) {
+    const std::string_view character = characterAt(text, characters, position);
+    if (character.empty()) return 0;
+    std::size_t at = 0;
+    return static_cast<double>(BasicUnicode::decodeNext(character, at));
+}
+
+std::string characterFromCode(double code) {
+    if (!std::isfinite(code) || code < 0 || code > 1114111.0) return {};
+    const auto scalar = static_cast<char32_t>(std::trunc(code));
+    if (scalar >= 0xD800 && scalar <= 0xDFFF) return {};
+    std::string character;
+    BasicUnicode::appendUTF8(character, scalar);
+    return character;
+}
+
+} // namespace BasicTextMembers

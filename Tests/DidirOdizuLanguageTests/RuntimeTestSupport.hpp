@@ -1,0 +1,58 @@
+#pragma once
+// Runs program text on a BasicRuntime directly: parse, build a record, execute.
+#include "BasicLanguage/BasicDiagnostic.hpp"
+#include "BasicLanguage/BasicLanguageError.hpp"
+#include "BasicLanguage/BasicParser.hpp"
+#include "BasicLanguage/BasicRuntime.hpp"
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RuntimeRun {
+    std::unique_ptr<BasicRuntime> runtime = std::make_unique<BasicRuntime>();
+    BasicStatementList program;
+    std::vector<BasicTextWindowEvent> textEvents;
+    std::vector<BasicGraphicsEvent> graphicsEvents;
+    std::deque<std::optional<std::string>> inputLines;
+    std::vector<std::string> prompts;
+    std::optional<BasicLanguageError> error;
+
+    RuntimeRun()
+    {
+        runtime->textWindowHandler = [this](const BasicTextWindowEvent& event) { textEvents.push_back(event); };
+        runtime->graphicsWindowHandler = [this](const BasicGraphicsEvent& event) { graphicsEvents.push_back(event); };
+        runtime->inputProvider = [this](const std::string& prompt) -> std::optional<std::string> {
+            prompts.push_back(prompt);
+            if (inputLines.empty()) return std::nullopt;
+            auto line = inputLines.front();
+            inputLines.pop_front();
+            return line;
+        };
+    }
+
+    // Parses and executes; a language error is kept in `error`. Returns the output.
+    const std::string& run(std::string_view source)
+    {
+        program = BasicParser::parseSource(source, BasicSourceName("Main.sb"));
+        try {
+            runtime->execute(program);
+        } catch (const BasicLanguageError& thrown) {
+            error = thrown;
+        }
+        return runtime->output;
+    }
+
+    std::string errorMessage() const { return error ? error->message : std::string(); }
+    std::string report() const { return error ? BasicDiagnostic::fromError(*error).description() : std::string(); }
+};
+
+// Output of a program, or "error: <message>" when it failed.
+inline std::string runProgram(std::string_view source)
+{
+    RuntimeRun run;
+    run.run(source);
+    return run.error ? run.runtime->output + "error: " + run.error->message : run.runtime->output;
+}
