@@ -1,6 +1,7 @@
-// GetSubText(s, i, 1) over every position of a long text: linear in the text's length for
-// ASCII and for non-ASCII text (the character index is built once per text).
-#include "BasicLanguage/BasicTextMembers.hpp"
+// Text.GetSubText(s, i, 1) over every position of a long text, through the dispatcher: linear
+// in the text's length for ASCII and non-ASCII text alike (the character index is built once
+// per text value and the text argument is not copied).
+#include "BasicLanguage/BasicRuntime.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -8,21 +9,19 @@
 
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t characters) {
-    std::string text;
-    text.reserve(piece.size() * characters);
-    for (std::size_t i = 0; i < characters; ++i) text.append(piece);
-    return text;
-}
-
 void walkCharacters(benchmark::State& state, std::string_view piece) {
     const auto characters = static_cast<std::size_t>(state.range(0));
-    const std::string text = repeated(piece, characters);
+    std::string bytes;
+    bytes.reserve(piece.size() * characters);
+    for (std::size_t i = 0; i < characters; ++i) bytes.append(piece);
+    BasicRuntime runtime;
     for (auto _ : state) {
-        BasicTextCharacterIndexCache cache; // a fresh text value each round
+        const BasicValue text = BasicValue::text(bytes); // a fresh text value each round
         std::size_t total = 0;
-        for (std::size_t i = 1; i <= characters; ++i)
-            total += BasicTextMembers::subText(text, cache.get(text), static_cast<double>(i), 1).size();
+        for (std::size_t i = 1; i <= characters; ++i) {
+            const BasicValue arguments[] = {text, BasicValue::number(static_cast<double>(i)), BasicValue::number(1)};
+            total += runtime.invoke("Text.GetSubText", arguments).textPayload().size();
+        }
         benchmark::DoNotOptimize(total);
     }
     state.SetComplexityN(state.range(0));

@@ -12,11 +12,15 @@ using Arguments = std::vector<BasicValue>;
 BasicValue number(double value) { return BasicValue::number(value); }
 BasicValue text(const char* value) { return BasicValue::text(value); }
 
+void store(BasicValue& array, const BasicValue& index, BasicValue element) {
+    array.makeMutableArray().set(index, std::move(element));
+}
+
 // a[1] = 10, a[2] = "x"
 BasicValue sampleArray() {
     BasicValue a;
-    BasicArrayMembers::setValue(a, number(1), number(10));
-    BasicArrayMembers::setValue(a, number(2), text("x"));
+    store(a, number(1), number(10));
+    store(a, number(2), text("x"));
     return a;
 }
 
@@ -65,8 +69,8 @@ TEST(ArrayMembersTests, NonArraysAndMissingArgumentsGiveNeutralResults) {
 
 TEST(ArrayMembersTests, KeysAreCaseSensitiveAndCanonicallyEquivalent) {
     BasicValue a;
-    BasicArrayMembers::setValue(a, text("Name"), text("v"));
-    BasicArrayMembers::setValue(a, text("caf\u00E9"), text("w"));
+    store(a, text("Name"), text("v"));
+    store(a, text("caf\u00E9"), text("w"));
     EXPECT_TRUE(BasicArrayMembers::containsIndex(Arguments{a, text("Name")}));
     EXPECT_FALSE(BasicArrayMembers::containsIndex(Arguments{a, text("name")}));
     EXPECT_FALSE(BasicArrayMembers::containsIndex(Arguments{a, text("Name ")}));
@@ -88,7 +92,7 @@ TEST(ArrayMembersTests, IndexOfValueReturnsTheSmallestKeyInCodePointOrder) {
     };
     for (const auto& c : cases) {
         BasicValue a;
-        for (const auto& [key, element] : c.entries) BasicArrayMembers::setValue(a, text(key), element);
+        for (const auto& [key, element] : c.entries) store(a, text(key), element);
         EXPECT_EQ(BasicArrayMembers::indexOfValue(Arguments{a, c.searched}), c.expected)
             << a.stringValue();
     }
@@ -97,42 +101,23 @@ TEST(ArrayMembersTests, IndexOfValueReturnsTheSmallestKeyInCodePointOrder) {
 
 TEST(ArrayMembersTests, NestedArraysCompareByTheirArrayText) {
     BasicValue inner;
-    BasicArrayMembers::setValue(inner, number(1), text("a"));
+    store(inner, number(1), text("a"));
     BasicValue outer;
-    BasicArrayMembers::setValue(outer, text("k"), inner);
+    store(outer, text("k"), inner);
     EXPECT_TRUE(BasicArrayMembers::containsValue(Arguments{outer, text("1=a;")}));
     EXPECT_EQ(BasicArrayMembers::indexOfValue(Arguments{outer, inner}), "k");
 }
 
 TEST(ArrayMembersTests, AllIndicesMapsEveryKeyToItsText) {
     BasicValue a;
-    BasicArrayMembers::setValue(a, text("a"), number(1));
-    BasicArrayMembers::setValue(a, text("b"), number(2));
-    BasicArrayMembers::setValue(a, number(7), number(3));
+    store(a, text("a"), number(1));
+    store(a, text("b"), number(2));
+    store(a, number(7), number(3));
     const BasicValue indices = BasicArrayMembers::allIndices(Arguments{a});
     EXPECT_EQ(indices.stringValue(), "7=7;a=a;b=b;");
     const BasicValue* seven = indices.arrayPayload().find("7");
     ASSERT_NE(seven, nullptr);
     EXPECT_TRUE(seven->isText());
-}
-
-TEST(ArrayMembersTests, SetAndRemoveChangeTheVariableInPlace) {
-    BasicValue n = number(3);
-    BasicArrayMembers::setValue(n, text("k"), number(1));
-    EXPECT_EQ(n.stringValue(), "k=1;");
-
-    BasicValue a = sampleArray();
-    const BasicValue before = a; // a copy must not see the change
-    BasicArrayMembers::removeValue(a, number(1));
-    EXPECT_EQ(a.stringValue(), "2=x;");
-    EXPECT_EQ(before.stringValue(), "1=10;2=x;");
-    BasicArrayMembers::removeValue(a, number(99));
-    EXPECT_EQ(a.stringValue(), "2=x;");
-
-    BasicValue unset;
-    BasicArrayMembers::removeValue(unset, number(1));
-    ASSERT_TRUE(unset.isArray());
-    EXPECT_TRUE(unset.arrayPayload().empty());
 }
 
 } // namespace

@@ -487,6 +487,8 @@ TEST(BasicValueText, CharacterCountsCountUserPerceivedCharacters)
         {"", 0, true},
         {"hello", 5, true},
         {std::string(100, 'a'), 100, true},
+        {"a\r\nb", 3, true},                                      // CR LF is one character
+        {"line one\r\nline two\r\n\r\n", 19, true},
         {"e\xcc\x81", 1, false},                                  // e + combining acute
         {"\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd and more text", 15, false}, // thumbs up + skin tone
     };

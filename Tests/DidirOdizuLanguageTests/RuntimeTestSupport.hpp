@@ -6,6 +6,8 @@
 #include "BasicLanguage/BasicRuntime.hpp"
 
 #include <deque>
+#include <functional>
+#include <pthread.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,4 +57,20 @@ inline std::string runProgram(std::string_view source)
     RuntimeRun run;
     run.run(source);
     return run.error ? run.runtime->output + "error: " + run.error->message : run.runtime->output;
+}
+
+// Runs `work` on a new thread with the given stack size and waits for it.
+inline void runOnThreadWithStack(std::size_t stackBytes, std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    auto trampoline = [](void* argument) -> void* {
+        (*static_cast<std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    pthread_create(&thread, &attributes, trampoline, &work);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
 }

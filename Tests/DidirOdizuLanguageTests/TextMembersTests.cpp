@@ -1,3 +1,4 @@
+#include "BasicLanguage/BasicRuntime.hpp"
 #include "BasicLanguage/BasicTextMembers.hpp"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,14 @@ TEST(TextMembersTests, StartsAndEndsWithCompareWholeCharactersWithCanonicalEquiv
         {"\r\nb", "\r\n", true, false},
         {"\u212A" "elvin", "K", true, false},                 // KELVIN SIGN is canonically K
         {flag + "!", flag, true, false},
+        {"\u1100\u1161!", "\uAC00", true, false},              // conjoining jamo compose to one syllable
+        {"\u1100\u1161\u11A8", "\uAC00", false, false},        // a longer syllable is another character
         {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", "\U0001F1E9", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BasicTextMembers::startsWith(c.text, c.part), c.starts) << c.text << " / " << c.part;
-        EXPECT_EQ(BasicTextMembers::endsWith(c.text, c.part), c.ends) << c.text << " / " << c.part;
+        const BasicTextCharacterIndex characters(c.text);
+        EXPECT_EQ(BasicTextMembers::startsWith(c.text, characters, c.part), c.starts) << c.text << " / " << c.part;
+        EXPECT_EQ(BasicTextMembers::endsWith(c.text, characters, c.part), c.ends) << c.text << " / " << c.part;
     }
 }
 
@@ -224,6 +228,29 @@ TEST(TextMembersTests, TruncationSaturatesInsteadOfOverflowing) {
     EXPECT_EQ(BasicTextMembers::truncatedWhole(-inf), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(BasicTextMembers::truncatedWhole(9223372036854775808.0),
               std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(TextMembersTests, TextValueIndexFollowsInPlaceAppends) {
+    // A long text keeps one index until it changes; the dispatcher must never cut with a
+    // stale one.
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) bytes += eAcute;
+    BasicValue text = BasicValue::text(bytes);
+    const BasicTextCharacterIndex* first = text.textCharacterIndex();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->characterCount(), 20u);
+    EXPECT_EQ(text.textCharacterIndex(), first);
+
+    text.appendText("a\r\nb");
+    BasicRuntime runtime;
+    auto call = [&](const char* name, std::initializer_list<BasicValue> arguments) {
+        return runtime.invoke(name, arguments).stringValue();
+    };
+    EXPECT_EQ(call("Text.GetLength", {text}), "23");
+    EXPECT_EQ(call("Text.GetSubText", {text, BasicValue::number(21), BasicValue::number(2)}), "a\r\n");
+    EXPECT_EQ(call("Text.GetSubTextToEnd", {text, BasicValue::number(23)}), "b");
+    EXPECT_EQ(call("Text.GetCharacter", {text, BasicValue::number(20)}), eAcute);
+    EXPECT_EQ(call("Text.GetCharacterCode", {text, BasicValue::number(22)}), "13");
 }
 
 } // namespace

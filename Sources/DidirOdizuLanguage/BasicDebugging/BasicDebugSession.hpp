@@ -65,8 +65,11 @@ public:
     // The interpreter's gate, called before every statement on the runtime
     // thread. `callStackDepth` is the length of the call stack; `buildDetails`
     // makes the variables, call stack and loop description and is called at most
-    // once, only when the statement is a stopping point (or no snapshot exists
-    // yet). Returns true when the run must end now; blocks while paused.
+    // once, without the session's lock, only when the statement is a stopping
+    // point (or no snapshot exists yet). Between stops the latest snapshot
+    // follows the location and statement count, while its details stay those of
+    // the last stop (see refreshSnapshot). Returns true when the run must end
+    // now; blocks while paused.
     bool beforeStatement(const BasicSourceLocation& location, std::size_t callStackDepth,
                          std::int64_t executedStatements, BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails);
 

@@ -1,15 +1,14 @@
 #include "BasicExtensions/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
 
-#include <chrono>
 #include <time.h>
 
 namespace {
 
-// Seconds on the system uptime clock (keeps counting while the machine sleeps).
+// Seconds the system has been awake: the clock the dispatch time limit is measured on.
 double uptimeSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 

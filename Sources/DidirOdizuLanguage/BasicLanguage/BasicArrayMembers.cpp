@@ -70,12 +70,4 @@ std::string indexOfValue(std::span<const BasicValue> arguments) {
     return smallest.value_or(std::string());
 }
 
-void setValue(BasicValue& variable, const BasicValue& index, BasicValue element) {
-    variable.makeMutableArray().set(index, std::move(element));
-}
-
-void removeValue(BasicValue& variable, const BasicValue& index) {
-    variable.makeMutableArray().remove(index);
-}
-
 } // namespace BasicArrayMembers

@@ -22,8 +22,4 @@ BasicValue value(std::span<const BasicValue> arguments);
 // The smallest key in code-point order whose element's text equals the value's text.
 std::string indexOfValue(std::span<const BasicValue> arguments);
 
-// The in-place calls on a variable: a variable that holds no array becomes one first.
-void setValue(BasicValue& variable, const BasicValue& index, BasicValue element);
-void removeValue(BasicValue& variable, const BasicValue& index);
-
 } // namespace BasicArrayMembers

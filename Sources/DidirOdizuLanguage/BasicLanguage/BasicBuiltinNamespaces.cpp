@@ -7,6 +7,8 @@ void registerTextWindowBuiltins(BasicBuiltinTable& table);
 void registerTextBuiltins(BasicBuiltinTable& table);
 void registerMathBuiltins(BasicBuiltinTable& table);
 void registerArrayBuiltins(BasicBuiltinTable& table);
+void registerSoundBuiltins(BasicBuiltinTable& table);
+void registerClockBuiltins(BasicBuiltinTable& table);
 
 void registerBasicBuiltinNamespaces(BasicBuiltinTable& table)
 {
@@ -20,6 +22,8 @@ void registerBasicBuiltinNamespaces(BasicBuiltinTable& table)
     registerTextBuiltins(table);
     registerMathBuiltins(table);
     registerArrayBuiltins(table);
+    registerSoundBuiltins(table);
+    registerClockBuiltins(table);
     registerGraphicsPropertyBuiltins(table);
     registerRunPropertyBuiltins(table);
     registerClockPropertyBuiltins(table);

@@ -33,9 +33,7 @@ public:
         return *local_;
     }
 
-    std::size_t characterCount() {
-        return value_->isText() ? value_->textCharacterCount() : characters().characterCount();
-    }
+    std::size_t characterCount() { return characters().characterCount(); }
 
     // A piece of this text as a value; the whole text is shared instead of copied.
     BasicValue piece(std::string_view part) const {
@@ -59,13 +57,13 @@ BasicValue append(BasicRuntime&, const BasicBuiltinCall& call) {
 BasicValue startsWith(BasicRuntime&, const BasicBuiltinCall& call) {
     TextArgument text(call, 0);
     TextArgument prefix(call, 1);
-    return BasicValue::boolean(BasicTextMembers::startsWith(text.text(), prefix.text()));
+    return BasicValue::boolean(BasicTextMembers::startsWith(text.text(), text.characters(), prefix.text()));
 }
 
 BasicValue endsWith(BasicRuntime&, const BasicBuiltinCall& call) {
     TextArgument text(call, 0);
     TextArgument suffix(call, 1);
-    return BasicValue::boolean(BasicTextMembers::endsWith(text.text(), suffix.text()));
+    return BasicValue::boolean(BasicTextMembers::endsWith(text.text(), text.characters(), suffix.text()));
 }
 
 BasicValue upperCase(BasicRuntime&, const BasicBuiltinCall& call) {

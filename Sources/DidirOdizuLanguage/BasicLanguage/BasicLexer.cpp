@@ -83,6 +83,7 @@ void BasicLexer::fail(std::string message, BasicToken token) const
 std::vector<BasicToken> BasicLexer::lex()
 {
     tokens_.clear();
+    tokens_.reserve(text_.size() / 6 + 16);
     while (index_ < text_.size()) {
         const std::size_t end = characterEnd(index_);
         const std::string_view c = text_.substr(index_, end - index_);

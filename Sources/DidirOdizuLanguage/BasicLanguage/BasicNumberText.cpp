@@ -61,16 +61,6 @@ void appendPlainDecimal(std::string& out, const char* scientific, const char* en
 
 namespace BasicNumberText {
 
-std::optional<std::int64_t> wholeNumberKey(double value)
-{
-    if (!(value >= -twoTo63 && value < twoTo63))
-        return std::nullopt; // NaN, infinities and out-of-range values
-    const auto integer = static_cast<std::int64_t>(value);
-    if (static_cast<double>(integer) != value)
-        return std::nullopt;
-    return integer;
-}
-
 void appendInteger(std::string& out, std::int64_t value)
 {
     char buffer[24];

@@ -30,7 +30,15 @@ std::optional<std::int64_t> canonicalInteger(std::string_view text);
 std::optional<std::int64_t> integerKeyValue(std::string_view text);
 
 // The integer key of a number: whole and inside [-2^63, 2^63), else nothing.
-std::optional<std::int64_t> wholeNumberKey(double value);
+inline std::optional<std::int64_t> wholeNumberKey(double value)
+{
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        return std::nullopt; // NaN, infinities and out-of-range values
+    const auto integer = static_cast<std::int64_t>(value);
+    if (static_cast<double>(integer) != value)
+        return std::nullopt;
+    return integer;
+}
 
 // Conversions of doubles to integers that never are undefined behaviour: the value is
 // truncated toward zero, out-of-range values saturate and NaN gives 0.

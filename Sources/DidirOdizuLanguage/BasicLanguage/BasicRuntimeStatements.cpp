@@ -255,7 +255,6 @@ BasicFlow BasicRuntime::executeForLoop(const BasicForLoopStatement& statement)
     if (cancellation->isCancelled()) return BasicFlow::normal();
     const std::uint32_t id =
         statement.variable.id ? statement.variable.id : BasicNameTable::intern(statement.variable.lowercased);
-    const BasicSourceLocation& loopLocation = statement.location;
     for (double counter = start;;) {
         if (programEnded) return BasicFlow::normal();
         if (step > 0 ? !(counter <= end) : !(counter >= end)) return BasicFlow::normal();
@@ -264,10 +263,8 @@ BasicFlow BasicRuntime::executeForLoop(const BasicForLoopStatement& statement)
         storeVariable(id, BasicValue::number(counter));
         BasicFlow flow = executeStatements(statement.body);
         if (flow.isReturned()) return flow;
-        if (statementLimit < loopFrames[frameIndex].iterations) {
-            currentLocation_ = &loopLocation;
+        if (statementLimit < loopFrames[frameIndex].iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        }
         counter += step;
         if (cancellation->isCancelled()) return BasicFlow::normal();
     }
@@ -279,19 +276,15 @@ BasicFlow BasicRuntime::executeWhileLoop(const BasicWhileLoopStatement& statemen
     LoopFrameGuard guard{loopFrames};
     const std::size_t frameIndex = loopFrames.size() - 1;
     if (cancellation->isCancelled()) return BasicFlow::normal();
-    const BasicSourceLocation& loopLocation = statement.location;
     for (;;) {
         if (programEnded) return BasicFlow::normal();
-        currentLocation_ = &loopLocation;
         if (!evaluate(*statement.condition).truthy()) return BasicFlow::normal();
         loopFrames[frameIndex].iterations += 1;
         totalLoopIterations += 1;
         BasicFlow flow = executeStatements(statement.body);
         if (flow.isReturned()) return flow;
-        if (statementLimit < loopFrames[frameIndex].iterations) {
-            currentLocation_ = &loopLocation;
+        if (statementLimit < loopFrames[frameIndex].iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        }
         if (cancellation->isCancelled()) return BasicFlow::normal();
     }
 }

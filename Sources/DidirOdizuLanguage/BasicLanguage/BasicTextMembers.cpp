@@ -18,14 +18,6 @@ bool isASCIIRange(std::string_view text) {
     return std::all_of(text.begin(), text.end(), isASCIIByte);
 }
 
-// True when a character starts (or the text ends) at `offset`, walking from the start.
-bool isBoundary(std::string_view text, std::size_t offset) {
-    BasicUnicode::GraphemeCursor cursor(text);
-    std::size_t at = 0;
-    while (at < offset) at = cursor.characterEnd(at);
-    return at == offset;
-}
-
 // One-based start and non-negative count turned into a byte range of the text.
 std::string_view characterRange(std::string_view text, const BasicTextCharacterIndex& characters,
                                 std::int64_t start, std::uint64_t count) {
@@ -68,34 +60,35 @@ std::string append(std::string_view first, std::string_view second) {
     return joined;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    if (prefix.empty()) return true;
-    // ASCII prefix against an ASCII start that ends on a character boundary: plain bytes.
-    if (isASCIIRange(prefix) && text.size() >= prefix.size() &&
-        isASCIIRange(text.substr(0, std::min(text.size(), prefix.size() + 1))) &&
-        !(text.size() > prefix.size() && prefix.back() == '\r' && text[prefix.size()] == '\n'))
-        return text.substr(0, prefix.size()) == prefix;
-    const std::string normalText = BasicUnicode::nfc(text);
-    const std::string normalPrefix = BasicUnicode::nfc(prefix);
-    return std::string_view(normalText).substr(0, normalPrefix.size()) == normalPrefix &&
-           isBoundary(normalText, normalPrefix.size());
+namespace {
+std::size_t characterCountOf(std::string_view text) {
+    BasicUnicode::GraphemeCursor cursor(text);
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at = cursor.characterEnd(at)) ++count;
+    return count;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
+// Whether `region`, a run of whole characters of a text, matches `part` character by character.
+bool sameCharacters(std::string_view region, std::string_view part) {
+    if (region == part) return true;
+    if (isASCIIRange(region) && isASCIIRange(part)) return false; // ASCII is already composed
+    return BasicUnicode::nfc(region) == BasicUnicode::nfc(part);
+}
+} // namespace
+
+bool startsWith(std::string_view text, const BasicTextCharacterIndex& characters, std::string_view prefix) {
+    if (prefix.empty()) return true;
+    const std::size_t count = characterCountOf(prefix);
+    if (count > characters.characterCount()) return false;
+    return sameCharacters(text.substr(0, characters.byteOffset(count)), prefix);
+}
+
+bool endsWith(std::string_view text, const BasicTextCharacterIndex& characters, std::string_view suffix) {
     if (suffix.empty()) return true;
-    if (isASCIIRange(suffix) && text.size() >= suffix.size()) {
-        const std::size_t from = text.size() - suffix.size();
-        const std::size_t checkFrom = from == 0 ? 0 : from - 1;
-        if (isASCIIRange(text.substr(checkFrom)) &&
-            !(from > 0 && text[from - 1] == '\r' && suffix.front() == '\n'))
-            return text.substr(from) == suffix;
-    }
-    const std::string normalText = BasicUnicode::nfc(text);
-    const std::string normalSuffix = BasicUnicode::nfc(suffix);
-    if (normalSuffix.size() > normalText.size()) return false;
-    const std::size_t from = normalText.size() - normalSuffix.size();
-    return std::string_view(normalText).substr(from) == normalSuffix &&
-           isBoundary(normalText, from);
+    const std::size_t count = characterCountOf(suffix);
+    const std::size_t total = characters.characterCount();
+    if (count > total) return false;
+    return sameCharacters(text.substr(characters.byteOffset(total - count)), suffix);
 }
 
 std::string upperCase(std::string_view text) { return BasicUnicode::uppercased(text); }

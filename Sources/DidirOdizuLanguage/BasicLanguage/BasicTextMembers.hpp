@@ -15,8 +15,9 @@ std::int64_t truncatedWhole(double value);
 
 std::string append(std::string_view first, std::string_view second);
 // Character-wise, case-sensitive, with canonical equivalence; an empty prefix/suffix matches.
-bool startsWith(std::string_view text, std::string_view prefix);
-bool endsWith(std::string_view text, std::string_view suffix);
+// Only the characters at the start or end are examined.
+bool startsWith(std::string_view text, const BasicTextCharacterIndex& characters, std::string_view prefix);
+bool endsWith(std::string_view text, const BasicTextCharacterIndex& characters, std::string_view suffix);
 std::string upperCase(std::string_view text);
 std::string lowerCase(std::string_view text);
 

@@ -36,6 +36,18 @@ BasicTextStorage* newTextStorage(std::string&& bytes, bool ascii)
     return storage;
 }
 
+// In ASCII every byte is a character except that CR LF is one.
+std::size_t countCharacters(std::string_view text, bool ascii)
+{
+    if (!ascii)
+        return BasicUnicode::characterCount(text);
+    std::size_t count = text.size();
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (text[i] == '\n' && text[i - 1] == '\r')
+            --count;
+    return count;
+}
+
 void releaseText(BasicTextStorage* storage) noexcept
 {
     if (storage->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
@@ -52,30 +64,16 @@ BasicValueNestingError::BasicValueNestingError()
 
 // --- construction and lifetime ---------------------------------------------------------------
 
-BasicValue BasicValue::number(double value) noexcept
-{
-    BasicValue v;
-    v.setTag(Tag::number);
-    v.large_.number = value;
-    return v;
-}
-
-BasicValue BasicValue::boolean(bool value) noexcept
-{
-    BasicValue v;
-    v.setTag(Tag::boolean);
-    v.large_.boolean = value;
-    return v;
-}
-
 BasicValue BasicValue::text(std::string_view utf8)
 {
     BasicValue v;
     if (utf8.size() <= inlineTextCapacity) {
-        v.setTag(Tag::smallText);
-        v.small_.size = static_cast<std::uint8_t>(utf8.size());
+        unsigned char bytes[sizeof(BasicValue)] = {};
+        bytes[0] = static_cast<unsigned char>(Tag::smallText);
+        bytes[1] = static_cast<unsigned char>(utf8.size());
         if (!utf8.empty())
-            std::memcpy(v.small_.chars, utf8.data(), utf8.size());
+            std::memcpy(bytes + 2, utf8.data(), utf8.size());
+        std::memcpy(v.raw_, bytes, sizeof bytes);
         return v;
     }
     v.large_.text = newTextStorage(std::string(utf8), bytesAreASCII(utf8));
@@ -116,21 +114,17 @@ BasicValue BasicValue::array(const BasicValueArray& elements)
     return v;
 }
 
-void BasicValue::retain() const noexcept
+void BasicValue::retainArray() const noexcept
 {
-    if (tag() == Tag::heapText)
-        large_.text->references.fetch_add(1, std::memory_order_relaxed);
-    else if (tag() == Tag::array)
-        large_.array->references.fetch_add(1, std::memory_order_relaxed);
+    large_.array->references.fetch_add(1, std::memory_order_relaxed);
 }
 
-void BasicValue::release() noexcept
+void BasicValue::releaseCounted() noexcept
 {
     if (tag() == Tag::heapText)
         releaseText(large_.text);
-    else if (tag() == Tag::array)
+    else
         releaseArrayStorage(large_.array);
-    setTag(Tag::null);
 }
 
 // Releases an array without recursion, however deeply arrays are nested inside it.
@@ -156,47 +150,6 @@ void BasicValue::releaseArrayStorage(BasicArrayStorage* storage) noexcept
             pending.pop_back();
         }
     }
-}
-
-BasicValue::BasicValue(const BasicValue& other) noexcept
-{
-    std::memcpy(static_cast<void*>(this), &other, sizeof(BasicValue));
-    retain();
-}
-
-BasicValue::BasicValue(BasicValue&& other) noexcept
-{
-    std::memcpy(static_cast<void*>(this), &other, sizeof(BasicValue));
-    other.setTag(Tag::null);
-}
-
-BasicValue& BasicValue::operator=(const BasicValue& other) noexcept
-{
-    if (this != &other) {
-        // `other` may live inside the array that releasing this value frees.
-        BasicValue copy(other);
-        release();
-        std::memcpy(static_cast<void*>(this), &copy, sizeof(BasicValue));
-        copy.setTag(Tag::null);
-    }
-    return *this;
-}
-
-BasicValue& BasicValue::operator=(BasicValue&& other) noexcept
-{
-    if (this != &other) {
-        // Releasing may free the array that holds `other`; take it out first.
-        BasicValue taken(std::move(other));
-        release();
-        std::memcpy(static_cast<void*>(this), &taken, sizeof(BasicValue));
-        taken.setTag(Tag::null);
-    }
-    return *this;
-}
-
-BasicValue::~BasicValue()
-{
-    release();
 }
 
 // --- kind and payloads -----------------------------------------------------------------------
@@ -229,16 +182,12 @@ bool BasicValue::textIsASCII() const noexcept
 
 std::size_t BasicValue::textCharacterCount() const
 {
-    if (tag() == Tag::smallText) {
-        const std::string_view bytes = textPayload();
-        return bytesAreASCII(bytes) ? bytes.size() : BasicUnicode::characterCount(bytes);
-    }
+    if (tag() == Tag::smallText)
+        return countCharacters(textPayload(), bytesAreASCII(textPayload()));
     const BasicTextStorage* storage = large_.text;
-    if (storage->ascii)
-        return storage->bytes.size();
     std::int64_t cached = storage->cachedCharacterCount.load(std::memory_order_relaxed);
     if (cached < 0) {
-        cached = static_cast<std::int64_t>(BasicUnicode::characterCount(storage->bytes));
+        cached = static_cast<std::int64_t>(countCharacters(storage->bytes, storage->ascii));
         storage->cachedCharacterCount.store(cached, std::memory_order_relaxed);
     }
     return static_cast<std::size_t>(cached);
@@ -251,34 +200,13 @@ const BasicTextCharacterIndex* BasicValue::textCharacterIndex() const
     return &large_.text->characterIndex.get(large_.text->bytes);
 }
 
-const BasicValueArray& BasicValue::arrayPayload() const noexcept
-{
-    return large_.array->elements;
-}
-
-BasicValueArray& BasicValue::mutableArray()
+void BasicValue::unshareArray()
 {
     BasicArrayStorage* storage = large_.array;
-    if (storage->references.load(std::memory_order_acquire) != 1) {
-        auto* copy = new BasicArrayStorage;
-        copy->elements = storage->elements; // element copies only retain
-        releaseArrayStorage(storage);
-        large_.array = copy;
-    }
-    return large_.array->elements;
-}
-
-BasicValueArray& BasicValue::makeMutableArray()
-{
-    if (tag() != Tag::array)
-        *this = emptyArray();
-    return mutableArray();
-}
-
-void BasicValue::setElement(const BasicValue& index, BasicValue element)
-{
-    // `element` is already a separate reference, so unsharing below copies when needed.
-    makeMutableArray().set(index, std::move(element));
+    auto* copy = new BasicArrayStorage;
+    copy->elements = storage->elements; // element copies only retain
+    releaseArrayStorage(storage);
+    large_.array = copy;
 }
 
 void BasicValue::removeElement(const BasicValue& index)
@@ -292,10 +220,10 @@ void BasicValue::appendStringValue(std::string& out) const
 {
     switch (tag()) {
     case Tag::number:
-        BasicNumberText::append(out, large_.number);
+        BasicNumberText::append(out, numberPayload());
         return;
     case Tag::boolean:
-        out += large_.boolean ? "True" : "False";
+        out += booleanPayload() ? "True" : "False";
         return;
     case Tag::smallText:
     case Tag::heapText:
@@ -332,9 +260,9 @@ std::optional<double> BasicValue::numberValue() const
 {
     switch (tag()) {
     case Tag::number:
-        return large_.number;
+        return numberPayload();
     case Tag::boolean:
-        return large_.boolean ? 1.0 : 0.0;
+        return booleanPayload() ? 1.0 : 0.0;
     case Tag::smallText:
     case Tag::heapText:
         return BasicNumberText::parse(textPayload());
@@ -347,9 +275,9 @@ bool BasicValue::truthy() const noexcept
 {
     switch (tag()) {
     case Tag::boolean:
-        return large_.boolean;
+        return booleanPayload();
     case Tag::number:
-        return large_.number != 0; // NaN is true, -0 false
+        return numberPayload() != 0; // NaN is true, -0 false
     case Tag::smallText:
         return small_.size != 0;
     case Tag::heapText:
@@ -385,12 +313,6 @@ void BasicValue::appendArrayString(std::string& out, const BasicValueArray& elem
     }
 }
 
-const BasicValue* BasicValue::element(const BasicValue& index) const
-{
-    if (tag() != Tag::array)
-        return nullptr;
-    return large_.array->elements.find(index);
-}
 
 // --- text building ---------------------------------------------------------------------------
 
@@ -471,14 +393,21 @@ int BasicValue::compareTexts(std::string_view a, std::string_view b)
 bool BasicValue::textFormsEqual(const BasicValue& a, const BasicValue& b)
 {
     if (a.isNumber() && b.isNumber()) {
-        const double x = a.large_.number;
-        const double y = b.large_.number;
+        const double x = a.numberPayload();
+        const double y = b.numberPayload();
         return x == y || (std::isnan(x) && std::isnan(y));
     }
-    if (a.isText() && b.isText())
-        return textsEqual(a.textPayload(), b.textPayload());
+    if (a.isText() && b.isText()) {
+        const std::string_view left = a.textPayload();
+        const std::string_view right = b.textPayload();
+        if (left == right)
+            return true;
+        if (a.textIsASCII() && b.textIsASCII())
+            return false;
+        return BasicUnicode::canonicallyEqual(left, right);
+    }
     if (a.isBoolean() && b.isBoolean())
-        return a.large_.boolean == b.large_.boolean;
+        return a.booleanPayload() == b.booleanPayload();
     if (a.isNull() && b.isNull())
         return true;
     return textsEqual(a.stringValue(), b.stringValue());

@@ -8,6 +8,7 @@
 #include "BasicLanguage/BasicTextCharacterIndex.hpp"
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,10 +51,22 @@ public:
     static constexpr std::size_t inlineTextCapacity = 14;
 
     // --- construction -------------------------------------------------------------------
-    BasicValue() noexcept { setTag(Tag::null); }                 // null
+    BasicValue() noexcept : raw_{static_cast<std::uint64_t>(Tag::null), 0} {} // null
     static BasicValue null() noexcept { return BasicValue(); }
-    static BasicValue number(double value) noexcept;
-    static BasicValue boolean(bool value) noexcept;
+    static BasicValue number(double value) noexcept
+    {
+        BasicValue v;
+        v.setTag(Tag::number);
+        v.raw_[1] = std::bit_cast<std::uint64_t>(value);
+        return v;
+    }
+    static BasicValue boolean(bool value) noexcept
+    {
+        BasicValue v;
+        v.setTag(Tag::boolean);
+        v.raw_[1] = value ? 1 : 0;
+        return v;
+    }
     static BasicValue text(std::string_view utf8);
     static BasicValue text(std::string&& utf8);
     static BasicValue text(const char* utf8) { return text(std::string_view(utf8)); }
@@ -61,11 +74,37 @@ public:
     static BasicValue array(BasicValueArray&& elements);
     static BasicValue array(const BasicValueArray& elements);
 
-    BasicValue(const BasicValue& other) noexcept;
-    BasicValue(BasicValue&& other) noexcept;
-    BasicValue& operator=(const BasicValue& other) noexcept;
-    BasicValue& operator=(BasicValue&& other) noexcept;
-    ~BasicValue();
+    BasicValue(const BasicValue& other) noexcept
+    {
+        copyBytesFrom(other);
+        retain();
+    }
+    BasicValue(BasicValue&& other) noexcept
+    {
+        copyBytesFrom(other);
+        other.setTag(Tag::null);
+    }
+    BasicValue& operator=(const BasicValue& other) noexcept
+    {
+        if (this != &other) {
+            // `other` may live inside the array that releasing this value frees.
+            BasicValue copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    BasicValue& operator=(BasicValue&& other) noexcept
+    {
+        if (this != &other) {
+            // Releasing may free the array that holds `other`; take it out first.
+            BasicValue taken(std::move(other));
+            release();
+            copyBytesFrom(taken);
+            taken.setTag(Tag::null);
+        }
+        return *this;
+    }
+    ~BasicValue() { release(); }
 
     // From a provider's value: case by case, arrays element by element with every key.
     // Throws BasicValueNestingError for arrays nested deeper than maximumConversionDepth.
@@ -82,8 +121,8 @@ public:
     bool isNull() const noexcept { return tag() == Tag::null; }
 
     // --- payloads (precondition: the matching kind) ----------------------------------
-    double numberPayload() const noexcept { return large_.number; }
-    bool booleanPayload() const noexcept { return large_.boolean; }
+    double numberPayload() const noexcept { return std::bit_cast<double>(raw_[1]); }
+    bool booleanPayload() const noexcept { return raw_[1] != 0; }
     std::string_view textPayload() const noexcept {
         return tag() == Tag::smallText ? std::string_view(small_.chars, small_.size)
                                        : std::string_view(large_.text->bytes);
@@ -158,7 +197,8 @@ public:
 
 private:
     friend class BasicValueArray;
-    enum class Tag : std::uint8_t { number, boolean, null, array, smallText, heapText, hole };
+    // Reference-counted payloads come last, so one comparison tells whether a value owns one.
+    enum class Tag : std::uint8_t { number, boolean, null, hole, smallText, heapText, array };
     struct Small {
         Tag tag;
         std::uint8_t size;
@@ -174,15 +214,39 @@ private:
             BasicArrayStorage* array;
         };
     };
+    // Copies and tag changes go through whole 64-bit words so that a store is always followed
+    // by loads of the same width (no store-forwarding stalls on the hot paths).
     union {
+        std::uint64_t raw_[2];
         Small small_;
         Large large_;
     };
 
     Tag tag() const noexcept { return small_.tag; }
-    void setTag(Tag t) noexcept { small_.tag = t; }
-    void retain() const noexcept;
-    void release() noexcept;
+    // Sets the tag of a value that is not an inline text (the rest of the header is zeroed).
+    void setTag(Tag t) noexcept { raw_[0] = static_cast<std::uint64_t>(t); }
+    bool isCounted() const noexcept { return tag() >= Tag::heapText; }
+    void copyBytesFrom(const BasicValue& other) noexcept
+    {
+        raw_[0] = other.raw_[0];
+        raw_[1] = other.raw_[1];
+    }
+    void retain() const noexcept
+    {
+        if (tag() == Tag::heapText)
+            large_.text->references.fetch_add(1, std::memory_order_relaxed);
+        else if (tag() == Tag::array)
+            retainArray();
+    }
+    void release() noexcept
+    {
+        if (isCounted())
+            releaseCounted();
+        setTag(Tag::null);
+    }
+    void retainArray() const noexcept;
+    void unshareArray();
+    void releaseCounted() noexcept;
     static BasicValue hole() noexcept { BasicValue v; v.setTag(Tag::hole); return v; }
     bool isHole() const noexcept { return tag() == Tag::hole; }
     static void releaseArrayStorage(BasicArrayStorage* storage) noexcept;

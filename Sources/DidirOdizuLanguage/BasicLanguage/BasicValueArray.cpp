@@ -45,9 +45,10 @@ void BasicValueArray::clear() noexcept
 
 // --- lookup ----------------------------------------------------------------------------------
 
-const BasicValue* BasicValueArray::findInteger(std::int64_t key) const
+const BasicValue* BasicValueArray::findSparse(std::int64_t key) const
 {
-    return const_cast<BasicValueArray*>(this)->findIntegerSlot(key);
+    auto found = sparse_.find(key);
+    return found == sparse_.end() ? nullptr : &found->second;
 }
 
 BasicValue* BasicValueArray::findIntegerSlot(std::int64_t key)
@@ -136,7 +137,7 @@ bool BasicValueArray::growDenseTo(std::int64_t key)
     return true;
 }
 
-BasicValue& BasicValueArray::slotInteger(std::int64_t key)
+BasicValue& BasicValueArray::slotIntegerSlow(std::int64_t key)
 {
     if (key >= 0 && static_cast<std::uint64_t>(key) < dense_.size()) {
         BasicValue& value = dense_[static_cast<std::size_t>(key)];

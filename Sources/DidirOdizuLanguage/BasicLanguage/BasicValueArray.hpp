@@ -5,6 +5,7 @@
 // integers, in a dense vector while they stay close together and in a hash map otherwise,
 // so a[i] never formats or parses text. Other keys are kept by their canonical (NFC) form,
 // remembering the spelling first written. The map is unordered; the array text orders it.
+#include "BasicLanguage/BasicNumberText.hpp"
 #include "BasicLanguage/BasicValue.hpp"
 
 #include <cstdint>
@@ -40,7 +41,14 @@ public:
     // Lookup by an index value (its text form decides the key), by key text, by integer key.
     const BasicValue* find(const BasicValue& index) const;
     const BasicValue* find(std::string_view key) const;
-    const BasicValue* findInteger(std::int64_t key) const;
+    const BasicValue* findInteger(std::int64_t key) const
+    {
+        if (key >= 0 && static_cast<std::uint64_t>(key) < dense_.size()) {
+            const BasicValue& value = dense_[static_cast<std::size_t>(key)];
+            return value.isHole() ? nullptr : &value;
+        }
+        return sparse_.empty() ? nullptr : findSparse(key);
+    }
     bool contains(const BasicValue& index) const { return find(index) != nullptr; }
 
     // The element slot under a key, created as null when absent; stays valid until the next
@@ -48,10 +56,31 @@ public:
     // array (take such copies before asking the owner for mutableArray()).
     BasicValue& slot(const BasicValue& index);
     BasicValue& slot(std::string_view key);
-    BasicValue& slotInteger(std::int64_t key);
+    BasicValue& slotInteger(std::int64_t key)
+    {
+        if (key >= 0 && static_cast<std::uint64_t>(key) < dense_.size()) {
+            BasicValue& value = dense_[static_cast<std::size_t>(key)];
+            if (!value.isHole())
+                return value;
+        } else if (static_cast<std::uint64_t>(key) == dense_.size() && dense_.size() < dense_.capacity()
+                   && sparse_.empty()) {
+            ++denseCount_;
+            return dense_.emplace_back();
+        }
+        return slotIntegerSlow(key);
+    }
 
     // Storing this very array into itself stores a copy of its current elements (never a cycle).
-    void set(const BasicValue& index, BasicValue value) { slot(index) = detached(std::move(value)); }
+    void set(const BasicValue& index, BasicValue value)
+    {
+        if (index.isNumber()) {
+            if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload())) {
+                slotInteger(*integer) = detached(std::move(value));
+                return;
+            }
+        }
+        slot(index) = detached(std::move(value));
+    }
     void set(std::string_view key, BasicValue value) { slot(key) = detached(std::move(value)); }
     void setInteger(std::int64_t key, BasicValue value) { slotInteger(key) = detached(std::move(value)); }
 
@@ -96,6 +125,8 @@ private:
         return value;
     }
     BasicValue* findIntegerSlot(std::int64_t key);
+    const BasicValue* findSparse(std::int64_t key) const;
+    BasicValue& slotIntegerSlow(std::int64_t key);
     BasicValue* findTextSlot(std::string_view key);
     bool growDenseTo(std::int64_t key);
     template <class Visit> void forEachMutable(Visit&& visit);
@@ -116,4 +147,41 @@ void BasicValueArray::forEachMutable(Visit&& visit)
         visit(value);
     for (auto& [key, entry] : texts_)
         visit(entry.value);
+}
+
+// --- inline fast paths of BasicValue that need the array ----------------------------------
+
+inline const BasicValueArray& BasicValue::arrayPayload() const noexcept
+{
+    return large_.array->elements;
+}
+
+inline BasicValueArray& BasicValue::mutableArray()
+{
+    if (large_.array->references.load(std::memory_order_acquire) != 1)
+        unshareArray();
+    return large_.array->elements;
+}
+
+inline BasicValueArray& BasicValue::makeMutableArray()
+{
+    if (tag() != Tag::array)
+        *this = emptyArray();
+    return mutableArray();
+}
+
+inline void BasicValue::setElement(const BasicValue& index, BasicValue element)
+{
+    // `element` is already a separate reference, so unsharing copies when it must.
+    makeMutableArray().set(index, std::move(element));
+}
+
+inline const BasicValue* BasicValue::element(const BasicValue& index) const
+{
+    if (tag() != Tag::array)
+        return nullptr;
+    if (index.isNumber())
+        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload()))
+            return large_.array->elements.findInteger(*integer);
+    return large_.array->elements.find(index);
 }

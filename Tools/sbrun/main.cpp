@@ -1,0 +1,98 @@
+// sbrun: runs one Didir Odizu program without a window, for tests and benchmarks.
+// Standard output gets the program's console text exactly; standard error the diagnostic.
+// Exit status: 0 success, 1 with a diagnostic, 2 usage error.
+#include "SbrunOptions.hpp"
+
+#include "BasicGraphics/BasicGraphicsEventJSON.hpp"
+#include "BasicLanguage/BasicInterpreter.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+int report(const std::vector<BasicDiagnostic>& diagnostics)
+{
+    for (const BasicDiagnostic& diagnostic : diagnostics)
+        std::cerr << diagnostic.description() << "\n";
+    return diagnostics.empty() ? 0 : 1;
+}
+
+BasicRunParameters parameters(const SbrunOptions& options, std::string source, std::ofstream* graphicsOut)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::absolute(options.file);
+    BasicRunParameters run;
+    run.source = std::move(source);
+    run.statementLimit = options.statementLimit;
+    run.executionTimeout = options.timeoutSeconds;
+    run.subroutineDepthLimit = options.depth;
+    run.sourceName = options.sourceName.value_or(file.filename().string());
+    run.workingDirectory = options.workingDirectory ? fs::path(*options.workingDirectory) : file.parent_path();
+    if (options.sourceLibraryDirectory)
+        run.sourceLibraryDirectory = fs::path(*options.sourceLibraryDirectory);
+    run.arguments = options.arguments;
+    run.keepAliveForGraphicsEvents = options.keepAlive;
+    run.cancellation = std::make_shared<BasicExecutionCancellation>();
+    run.inputProvider = [](const std::string&) -> std::optional<std::string> {
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return std::nullopt;
+        return line;
+    };
+    if (graphicsOut) {
+        run.graphicsWindowHandler = [graphicsOut](const BasicGraphicsEvent& event) {
+            *graphicsOut << BasicGraphicsEventJSON::line(event) << '\n';
+        };
+    }
+    run.eventErrorHandler = [](const std::string& text) { std::cerr << text << "\n"; };
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = parseSbrunOptions(argc, argv, error);
+    if (!options) {
+        std::cerr << "sbrun: " << error << "\n" << sbrunUsage;
+        return 2;
+    }
+    const auto source = readFile(options->file);
+    if (!source) {
+        std::cerr << "sbrun: cannot read " << options->file << "\n";
+        return 2;
+    }
+    if (options->validateOnly) {
+        const std::string name = options->sourceName.value_or(std::filesystem::path(options->file).filename().string());
+        return report(BasicInterpreter::validate(*source, name));
+    }
+    std::ofstream graphicsOut;
+    if (options->graphicsEventsFile) {
+        graphicsOut.open(*options->graphicsEventsFile, std::ios::binary | std::ios::trunc);
+        if (!graphicsOut) {
+            std::cerr << "sbrun: cannot write " << *options->graphicsEventsFile << "\n";
+            return 2;
+        }
+    }
+    const BasicExecutionResult result =
+        BasicInterpreter::run(parameters(*options, *source, options->graphicsEventsFile ? &graphicsOut : nullptr));
+    std::cout << result.output << std::flush;
+    const int status = report(result.diagnostics);
+    if (options->stats)
+        std::cerr << "statements: " << result.executedStatements << "\n";
+    return status;
+}
