@@ -1,8 +1,7 @@
-local parts = {}
+local text = ""
 for i = 1, 200000 do
-  parts[#parts + 1] = "ab"
+  text = text .. "ab"
 end
-local text = table.concat(parts)
 local same = 0
 for i = 1, 500000 do
   if "apple" == "apple" then

@@ -451,6 +451,35 @@ TEST(BasicValueText, InlineAndSharedTextsAppendWithoutChangingCopies)
     EXPECT_EQ(small.textPayload(), "abababababababab");
 }
 
+TEST(BasicValueText, AppendingToAnUnsharedTextReusesItsBuffer)
+{
+    // The evaluator's recipe for s = s + ...: snapshot, evaluate, then append in place when
+    // the variable still holds the snapshot.
+    BasicValue variable = BasicValue::text(std::string(100, 'a'));
+    BasicValue snapshot = variable;
+    EXPECT_TRUE(variable.identicalTo(snapshot));
+    EXPECT_TRUE(variable.textIsShared());
+    snapshot = BasicValue();
+    EXPECT_FALSE(variable.textIsShared());
+    BasicValue accumulated = std::move(variable);
+    int buffersUsed = 0;
+    const char* previous = nullptr;
+    for (int i = 0; i < 100000; ++i) {
+        accumulated.appendTextForm(BasicValue::number(i % 10));
+        if (accumulated.textPayload().data() != previous)
+            ++buffersUsed;
+        previous = accumulated.textPayload().data();
+    }
+    variable = std::move(accumulated);
+    EXPECT_EQ(variable.textPayload().size(), 100100u);
+    EXPECT_EQ(variable.textPayload().substr(100, 12), "012345678901");
+    EXPECT_LT(buffersUsed, 40); // grows geometrically, never a copy per append
+
+    EXPECT_FALSE(BasicValue::text("ab").identicalTo(BasicValue::text("abc")));
+    EXPECT_TRUE(BasicValue::text("ab").identicalTo(BasicValue::text("ab")));
+    EXPECT_FALSE(BasicValue::text(std::string(20, 'q')).identicalTo(BasicValue::text(std::string(20, 'q'))));
+}
+
 TEST(BasicValueText, ConcatenationUsesTextForms)
 {
     const struct {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -118,7 +122,9 @@ TEST(BuiltinPropertiesTests, TimerIntervalAcceptsTenToOneHundredMillionMilliseco
         RuntimeRun run;
         run.run("Timer.Interval = 250\nTimer.Interval = " + value);
         EXPECT_EQ(run.errorMessage(), error) << value;
-        if (!error.empty()) EXPECT_EQ(run.runtime->timerIntervalMilliseconds, 250) << value;
+        if (!error.empty()) {
+            EXPECT_EQ(run.runtime->timerIntervalMilliseconds, 250) << value;
+        }
     }
     RuntimeRun run;
     run.run("Timer.Interval = 5");

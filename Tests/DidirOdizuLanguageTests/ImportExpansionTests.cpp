@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -140,7 +141,7 @@ TEST_F(ImportExpansionTests, ErrorsPointAtTheImportThatFailed)
         {"two libraries importing each other",
          {},
          "Import \"Ping.Lib\"",
-         "Pong.Lib:1:17: Circular source-library import detected for 'Ping.Lib'."},
+         "Pong.Lib:1:18: Circular source-library import detected for 'Ping.Lib'."},
         {"a syntax error in a library is placed in the library",
          {},
          "Import Broken",

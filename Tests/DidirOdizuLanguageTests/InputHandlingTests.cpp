@@ -1,5 +1,6 @@
 // Input events applied to a run: the input state, the handlers they run and what a failing
 // handler leaves behind.
+#include "BasicLanguage/BasicInterpreter.hpp"
 #include "BasicLanguage/BasicRuntimeBox.hpp"
 #include "BasicLanguage/BasicRuntimeEventSession.hpp"
 #include "BasicLanguage/BasicRuntimeTimerDriver.hpp"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -385,6 +387,45 @@ GraphicsWindow.MouseDown = OnDown)");
     const auto& second = std::get<BasicGraphicsEvent::Draw>(run->graphicsEvents[1].value).command;
     EXPECT_EQ(std::make_pair(first.x2, first.y2), std::make_pair(33.0, 44.0));
     EXPECT_EQ(std::make_pair(second.x2, second.y2), std::make_pair(55.0, 66.0));
+}
+
+// A whole run: input sent while the main program runs reaches the handler once it has ended.
+TEST(InputHandlingTests, AWholeRunDrawsWhereTheMouseWasPressed)
+{
+    std::vector<BasicGraphicsEvent> events;
+    BasicRunParameters parameters;
+    parameters.source = R"(
+Sub OnDown
+  GraphicsWindow.FillRectangle(GraphicsWindow.MouseX, GraphicsWindow.MouseY, 4, 4)
+  Program.End()
+EndSub
+GraphicsWindow.MouseDown = OnDown)";
+    parameters.statementLimit = 100000;
+    parameters.executionTimeout = 10;
+    parameters.subroutineDepthLimit = 32;
+    parameters.sourceName = "Main.sb";
+    parameters.graphicsWindowHandler = [&events](const BasicGraphicsEvent& event) { events.push_back(event); };
+    parameters.cancellation = std::make_shared<BasicExecutionCancellation>();
+    parameters.keepAliveForGraphicsEvents = true;
+    parameters.eventSessionHandler = [](const std::shared_ptr<BasicRuntimeEventSession>& session) {
+        session->send(Input::mouseMove(1, 1));
+        session->send(Input::mouseDown(212, 97, "left"));
+    };
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        parameters.cancellation->cancel();
+    });
+    const BasicExecutionResult result = BasicInterpreter::run(parameters);
+    finished = true;
+    watchdog.join();
+
+    EXPECT_TRUE(result.diagnostics.empty());
+    EXPECT_FALSE(result.wasCancelled);
+    ASSERT_EQ(events.size(), 1u);
+    const auto& command = std::get<BasicGraphicsEvent::Draw>(events[0].value).command;
+    EXPECT_EQ(command.kind, BasicGraphicsCommand::Kind::filledRectangle);
+    EXPECT_EQ(std::make_pair(command.x, command.y), std::make_pair(212.0, 97.0));
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 //   ' arg: <text>            one program argument (run mode)
 //   ' source-name: <name>    the source name to validate with (default Main.sb)
 // Programs in folders whose name starts with "validate" are only validated; all others are run by
-// the headless runner (`sbrun <file> <args...>` in the program's folder) and skipped without it.
+// the headless runner (`sbrun --source-name <name> --arg <text>... <file>` in the program's folder)
+// and skipped while the runner is not built.
 #include "BasicLanguage/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>
@@ -243,8 +244,12 @@ TEST_P(LanguageProgram, MeetsItsExpectations)
     const std::string runner = ORV_SBRUN_PATH;
     if (runner.empty())
         GTEST_SKIP() << "the headless runner is not built";
-    std::vector<std::string> command = {runner, program.path.string()};
-    command.insert(command.end(), expectations.arguments.begin(), expectations.arguments.end());
+    std::vector<std::string> command = {runner, "--source-name", expectations.sourceName};
+    for (const auto& argument : expectations.arguments) {
+        command.push_back("--arg");
+        command.push_back(argument);
+    }
+    command.push_back(program.path.string());
     std::string input;
     for (const auto& line : expectations.input)
         input += line + "\n";
@@ -254,7 +259,7 @@ TEST_P(LanguageProgram, MeetsItsExpectations)
     std::string expectedOutput;
     for (const auto& line : expectations.output)
         expectedOutput += line + "\n";
-    EXPECT_EQ(result.standardOutput, expectedOutput);
+    EXPECT_EQ(result.standardOutput, expectedOutput) << "exit status " << result.exitStatus << "\n" << result.standardError;
     const std::string errorLine = firstLine(result.standardError);
     if (expectations.error) {
         EXPECT_TRUE(errorMatches(errorLine, *expectations.error))

@@ -220,16 +220,6 @@ TEST(TextMembersTests, IsLettersNeedsAlphabeticFirstScalars) {
     for (const auto& c : cases) EXPECT_EQ(BasicTextMembers::isLetters(c.text), c.letters) << c.text;
 }
 
-TEST(TextMembersTests, TruncationSaturatesInsteadOfOverflowing) {
-    EXPECT_EQ(BasicTextMembers::truncatedWhole(2.9), 2);
-    EXPECT_EQ(BasicTextMembers::truncatedWhole(-2.9), -2);
-    EXPECT_EQ(BasicTextMembers::truncatedWhole(nan), 0);
-    EXPECT_EQ(BasicTextMembers::truncatedWhole(inf), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(BasicTextMembers::truncatedWhole(-inf), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(BasicTextMembers::truncatedWhole(9223372036854775808.0),
-              std::numeric_limits<std::int64_t>::max());
-}
-
 TEST(TextMembersTests, TextValueIndexFollowsInPlaceAppends) {
     // A long text keeps one index until it changes; the dispatcher must never cut with a
     // stale one.

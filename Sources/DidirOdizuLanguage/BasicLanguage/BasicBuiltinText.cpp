@@ -33,7 +33,10 @@ public:
         return *local_;
     }
 
-    std::size_t characterCount() { return characters().characterCount(); }
+    std::size_t characterCount() {
+        // A text value caches its count without needing the full index.
+        return value_->isText() ? value_->textCharacterCount() : characters().characterCount();
+    }
 
     // A piece of this text as a value; the whole text is shared instead of copied.
     BasicValue piece(std::string_view part) const {

@@ -206,12 +206,16 @@ void BasicRuntime::dispatchRegisteredEvent(std::string_view eventKey)
             runtime.activeModuleNamespace = std::move(moduleNamespace);
         }
     };
+    std::string displayName = eventDisplayName(key);
+    std::string callStackEntry = "EventHandler(" + name + ")";
+    callStack.reserve(callStack.size() + 1);
+    callStackLocations.reserve(callStackLocations.size() + 1);
     Restore restore{*this, activeEventType, activeCallDepthLimit, activeModuleNamespace};
-    activeEventType = eventDisplayName(key);
+    activeEventType = std::move(displayName);
     eventDispatchDepth += 1;
     activeCallDepthLimit = std::min(subroutineDepthLimit, activeCallDepthLimit);
     callDepth += 1;
-    callStack.push_back("EventHandler(" + name + ")");
+    callStack.push_back(std::move(callStackEntry));
     callStackLocations.push_back(handler.declarationLocation);
     activeModuleNamespace = handler.moduleNamespace;
 

@@ -282,11 +282,27 @@ private:
     friend struct BasicRuntimeCallGuard;
 
     // Hot paths keyed by interned ids.
-    const BasicValue* findVariable(std::uint32_t id) const;
-    void storeVariable(std::uint32_t id, BasicValue value);
+    // Fast paths for the global frame outside modules; everything else goes the slow way.
+    const BasicValue* findVariable(std::uint32_t id) const
+    {
+        if (frameCount_ == 1 && !activeModuleNamespace) [[likely]]
+            return id < globals_.size() && globals_[id].isSet ? &globals_[id].value : nullptr;
+        return findVariableSlow(id);
+    }
+    void storeVariable(std::uint32_t id, BasicValue value)
+    {
+        if (frameCount_ == 1 && !activeModuleNamespace && id < globals_.size() && globals_[id].isSet) [[likely]] {
+            globals_[id].value = std::move(value);
+            return;
+        }
+        storeVariableSlow(id, std::move(value));
+    }
+    const BasicValue* findVariableSlow(std::uint32_t id) const;
+    void storeVariableSlow(std::uint32_t id, BasicValue value);
     BasicValue* globalSlotFor(std::uint32_t id);
     std::uint32_t moduleVariableId(std::uint32_t id) const;
 
+    bool tryEvaluateNumber(const BasicExpression& expression, double& result) const;
     BasicValue evaluateCall(const BasicCallExpression& call);
     BasicValue evaluateMember(const BasicMemberExpression& member);
     BasicValue evaluateIndex(const BasicIndexExpression& index);
@@ -301,8 +317,9 @@ private:
     BasicValue invokeCached(BasicCallCache& cache, std::span<const BasicValue> arguments);
     void assignIndex(const BasicIndexExpression& target, BasicValue value);
 
-    template <class Statements> BasicFlow runStatementSequence(const Statements& statements);
+    template <class Statements> BasicFlow runStatementSequence(const Statements& statements, double* carriedUptime);
     BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
+    bool appendToTextVariable(std::uint32_t id, const BasicExpression& value);
     BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
     BasicFlow executeConditional(const BasicConditionalStatement& statement);
     BasicFlow executeForLoop(const BasicForLoopStatement& statement);

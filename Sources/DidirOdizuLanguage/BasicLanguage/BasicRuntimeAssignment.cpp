@@ -38,7 +38,7 @@ std::uint32_t BasicRuntime::moduleVariableId(std::uint32_t id) const
                                   BasicNameTable::text(id));
 }
 
-const BasicValue* BasicRuntime::findVariable(std::uint32_t id) const
+const BasicValue* BasicRuntime::findVariableSlow(std::uint32_t id) const
 {
     if (frameCount_ > 1) {
         for (const FrameEntry& entry : frames_[frameCount_ - 1])
@@ -63,7 +63,7 @@ BasicValue* BasicRuntime::globalSlotFor(std::uint32_t id)
     return &slot.value;
 }
 
-void BasicRuntime::storeVariable(std::uint32_t id, BasicValue value)
+void BasicRuntime::storeVariableSlow(std::uint32_t id, BasicValue value)
 {
     if (frameCount_ > 1) {
         for (FrameEntry& entry : frames_[frameCount_ - 1])

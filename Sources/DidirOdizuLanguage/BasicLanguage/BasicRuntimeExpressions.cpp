@@ -82,28 +82,82 @@ BasicValue BasicRuntime::evaluateUnary(const BasicUnaryExpression& unary)
     throw runtimeError("Unknown unary operator '" + unary.operatorText + "'.");
 }
 
+bool BasicRuntime::tryEvaluateNumber(const BasicExpression& expression, double& result) const
+{
+    // Number literals, variables holding numbers and +, -, * and unary minus over them: these
+    // have no side effects and no errors, so a failed attempt is simply evaluated again in full.
+    switch (expression.kind) {
+    case BasicExpressionKind::number:
+        result = expression.as<BasicNumberExpression>().value;
+        return true;
+    case BasicExpressionKind::variable: {
+        const BasicValue* value = findVariable(nameId(expression.as<BasicVariableExpression>().name));
+        if (!value || !value->isNumber()) return false;
+        result = value->numberPayload();
+        return true;
+    }
+    case BasicExpressionKind::unary: {
+        const auto& unary = expression.as<BasicUnaryExpression>();
+        if (unary.op != BasicUnaryOperator::negate || !tryEvaluateNumber(*unary.operand, result)) return false;
+        result = -result;
+        return true;
+    }
+    case BasicExpressionKind::binary: {
+        const auto& binary = expression.as<BasicBinaryExpression>();
+        double left = 0;
+        double right = 0;
+        switch (binary.op) {
+        case BasicBinaryOperator::add:
+        case BasicBinaryOperator::subtract:
+        case BasicBinaryOperator::multiply:
+            break;
+        default:
+            return false;
+        }
+        if (!tryEvaluateNumber(*binary.left, left) || !tryEvaluateNumber(*binary.right, right)) return false;
+        result = binary.op == BasicBinaryOperator::add        ? left + right
+                 : binary.op == BasicBinaryOperator::subtract ? left - right
+                                                              : left * right;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 BasicValue BasicRuntime::evaluateBinaryExpression(const BasicBinaryExpression& binary)
 {
     checkNativeStack();
+    switch (binary.op) {
+    case BasicBinaryOperator::add:
+    case BasicBinaryOperator::subtract:
+    case BasicBinaryOperator::multiply:
+    case BasicBinaryOperator::less:
+    case BasicBinaryOperator::greater:
+    case BasicBinaryOperator::lessEqual:
+    case BasicBinaryOperator::greaterEqual: {
+        double a = 0;
+        double b = 0;
+        if (tryEvaluateNumber(*binary.left, a) && tryEvaluateNumber(*binary.right, b)) {
+            switch (binary.op) {
+            case BasicBinaryOperator::add: return BasicValue::number(a + b);
+            case BasicBinaryOperator::subtract: return BasicValue::number(a - b);
+            case BasicBinaryOperator::multiply: return BasicValue::number(a * b);
+            case BasicBinaryOperator::less: return BasicValue::boolean(a < b);
+            case BasicBinaryOperator::greater: return BasicValue::boolean(!(a == b) && !(a < b));
+            case BasicBinaryOperator::lessEqual: return BasicValue::boolean(a == b || a < b);
+            default: return BasicValue::boolean(!(a < b));
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
     const BasicValue left = evaluate(*binary.left);
     if (binary.op == BasicBinaryOperator::logicalAnd && !left.truthy()) return BasicValue::boolean(false);
     if (binary.op == BasicBinaryOperator::logicalOr && left.truthy()) return BasicValue::boolean(true);
     const BasicValue right = evaluate(*binary.right);
-    if (left.isNumber() && right.isNumber()) {
-        // Numbers need no coercion: the common arithmetic and comparisons directly.
-        const double a = left.numberPayload();
-        const double b = right.numberPayload();
-        switch (binary.op) {
-        case BasicBinaryOperator::add: return BasicValue::number(a + b);
-        case BasicBinaryOperator::subtract: return BasicValue::number(a - b);
-        case BasicBinaryOperator::multiply: return BasicValue::number(a * b);
-        case BasicBinaryOperator::less: return BasicValue::boolean(a == b ? false : a < b);
-        case BasicBinaryOperator::greater: return BasicValue::boolean(a == b ? false : !(a < b));
-        case BasicBinaryOperator::lessEqual: return BasicValue::boolean(a == b || a < b);
-        case BasicBinaryOperator::greaterEqual: return BasicValue::boolean(a == b || !(a < b));
-        default: break;
-        }
-    }
     return applyBinary(binary.op, binary.operatorText, left, right);
 }
 

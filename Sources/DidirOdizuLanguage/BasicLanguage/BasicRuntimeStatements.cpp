@@ -97,18 +97,26 @@ inline const BasicStatement& statementOf(const BasicStatement* pointer) { return
 
 } // namespace
 
-template <class Statements> BasicFlow BasicRuntime::runStatementSequence(const Statements& statements)
+// `carriedUptime`, when given and not negative, is a clock reading taken right after the
+// previous statement with nothing run since; it serves as this list's first reading before a
+// statement. On a normal end it receives the reading taken after the last statement.
+template <class Statements>
+BasicFlow BasicRuntime::runStatementSequence(const Statements& statements, double* carriedUptime)
 {
     if (statements.empty()) return BasicFlow::normal();
     checkNativeStack();
     BasicExecutionCancellation& cancel = *cancellation;
+    double now = carriedUptime ? *carriedUptime : -1;
+    if (carriedUptime) *carriedUptime = -1;
     for (const auto& element : statements) {
         const BasicStatement& statement = statementOf(element);
         if (cancel.isCancelled() || programEnded) return BasicFlow::normal();
         currentLocation_ = &statement.location;
         if (statementsInCurrentDispatch >= statementLimit)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        checkWallClock(systemUptime());
+        // The reading after the previous statement stands for the one before this statement:
+        // nothing ran in between.
+        checkWallClock(now >= 0 ? now : systemUptime());
         if (debugSession) {
             runDebuggerGate();
             if (cancel.isCancelled()) return BasicFlow::normal();
@@ -116,15 +124,18 @@ template <class Statements> BasicFlow BasicRuntime::runStatementSequence(const S
         executedStatements += 1;
         statementsInCurrentDispatch += 1;
         BasicFlow flow = executeStatement(statement);
-        checkWallClock(systemUptime());
+        now = systemUptime();
+        checkWallClock(now);
         if (flow.isReturned()) return flow;
+        if (debugSession) now = -1;
     }
+    if (carriedUptime) *carriedUptime = now;
     return BasicFlow::normal();
 }
 
 BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
 {
-    return runStatementSequence(statements);
+    return runStatementSequence(statements, nullptr);
 }
 
 BasicFlow BasicRuntime::executeStatement(const BasicStatement& statement)
@@ -170,8 +181,9 @@ BasicFlow BasicRuntime::executeAssignment(const BasicAssignmentStatement& statem
     if (target.kind == BasicExpressionKind::variable) {
         // The common case, kept free of the member machinery.
         const auto& variable = target.as<BasicVariableExpression>();
-        BasicValue value = evaluate(*statement.value);
         const std::uint32_t id = variable.name.id ? variable.name.id : BasicNameTable::intern(variable.name.lowercased);
+        if (appendToTextVariable(id, *statement.value)) return BasicFlow::normal();
+        BasicValue value = evaluate(*statement.value);
         storeVariable(id, std::move(value));
         return BasicFlow::normal();
     }
@@ -194,6 +206,50 @@ BasicFlow BasicRuntime::executeAssignment(const BasicAssignmentStatement& statem
     }
     assign(target, evaluate(*statement.value));
     return BasicFlow::normal();
+}
+
+bool BasicRuntime::appendToTextVariable(std::uint32_t id, const BasicExpression& value)
+{
+    // s = s + a + b ... with s holding a text: once the left side is a text every further "+"
+    // concatenates, so the operands are evaluated in their order and appended to s's own buffer,
+    // which grows in place instead of being copied for every statement. The variable's own
+    // reference is dropped only after every operand was evaluated, so the result is the same.
+    if (activeModuleNamespace) return false;
+    constexpr std::size_t maximumOperands = 16;
+    const BasicExpression* operands[maximumOperands];
+    std::size_t count = 0;
+    const BasicExpression* current = &value;
+    while (const auto* binary = current->asIf<BasicBinaryExpression>()) {
+        if (binary->op != BasicBinaryOperator::add || count == maximumOperands) return false;
+        operands[count++] = binary->right.get();
+        current = binary->left.get();
+    }
+    if (count == 0) return false;
+    const auto* left = current->asIf<BasicVariableExpression>();
+    if (!left) return false;
+    const std::uint32_t leftId = left->name.id ? left->name.id : BasicNameTable::intern(left->name.lowercased);
+    if (leftId != id) return false;
+    const BasicValue* stored = findVariable(id);
+    if (!stored) return false;
+    if (stored->isNumber() && count == 1) {
+        // x = x + e on a number: the sum when e gives a number, else the general rule.
+        const double before = stored->numberPayload();
+        BasicValue right = evaluate(*operands[0]);
+        if (right.isNumber()) {
+            storeVariable(id, BasicValue::number(before + right.numberPayload()));
+        } else {
+            storeVariable(id, applyBinary(BasicBinaryOperator::add, "+", BasicValue::number(before), right));
+        }
+        return true;
+    }
+    if (!stored->isText()) return false;
+    BasicValue text = *stored;
+    BasicValue values[maximumOperands];
+    for (std::size_t index = 0; index < count; ++index) values[index] = evaluate(*operands[count - 1 - index]);
+    if (const BasicValue* again = findVariable(id)) *const_cast<BasicValue*>(again) = BasicValue();
+    for (std::size_t index = 0; index < count; ++index) text.appendTextForm(values[index]);
+    storeVariable(id, std::move(text));
+    return true;
 }
 
 BasicFlow BasicRuntime::executeExpressionStatement(const BasicExpressionStatement& statement)
@@ -255,13 +311,16 @@ BasicFlow BasicRuntime::executeForLoop(const BasicForLoopStatement& statement)
     if (cancellation->isCancelled()) return BasicFlow::normal();
     const std::uint32_t id =
         statement.variable.id ? statement.variable.id : BasicNameTable::intern(statement.variable.lowercased);
+    // Between iterations nothing but the loop's own bookkeeping runs, so the clock reading
+    // after one iteration's last statement serves the next iteration's first statement.
+    double carriedUptime = -1;
     for (double counter = start;;) {
         if (programEnded) return BasicFlow::normal();
         if (step > 0 ? !(counter <= end) : !(counter >= end)) return BasicFlow::normal();
         loopFrames[frameIndex].iterations += 1;
         totalLoopIterations += 1;
         storeVariable(id, BasicValue::number(counter));
-        BasicFlow flow = executeStatements(statement.body);
+        BasicFlow flow = runStatementSequence(statement.body, &carriedUptime);
         if (flow.isReturned()) return flow;
         if (statementLimit < loopFrames[frameIndex].iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
@@ -314,6 +373,6 @@ BasicFlow BasicRuntime::executeModule(const BasicModuleStatement& statement)
     statements.reserve(statement.body.size());
     for (const BasicStatementPointer& pointer : statement.body)
         if (pointer->kind != BasicStatementKind::subroutine) statements.push_back(pointer.get());
-    runStatementSequence(statements);
+    runStatementSequence(statements, nullptr);
     return BasicFlow::normal();
 }

@@ -1,5 +1,6 @@
 #include "BasicLanguage/BasicTextMembers.hpp"
 
+#include "BasicLanguage/BasicNumberText.hpp"
 #include "BasicUnicode/BasicUnicode.hpp"
 
 #include <unicode/uchar.h>
@@ -45,14 +46,6 @@ std::size_t findAligned(std::string_view haystack, std::string_view needle,
 
 } // namespace
 
-std::int64_t truncatedWhole(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (value >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (value < -limit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(std::trunc(value));
-}
-
 std::string append(std::string_view first, std::string_view second) {
     std::string joined;
     joined.reserve(first.size() + second.size());
@@ -96,20 +89,20 @@ std::string lowerCase(std::string_view text) { return BasicUnicode::lowercased(t
 
 std::string_view subText(std::string_view text, const BasicTextCharacterIndex& characters,
                          double start, double length) {
-    const std::int64_t count = std::max<std::int64_t>(0, truncatedWhole(length));
-    return characterRange(text, characters, truncatedWhole(start),
+    const std::int64_t count = std::max<std::int64_t>(0, BasicNumberText::saturatingInt64(length));
+    return characterRange(text, characters, BasicNumberText::saturatingInt64(start),
                           static_cast<std::uint64_t>(count));
 }
 
 std::string_view subTextToEnd(std::string_view text, const BasicTextCharacterIndex& characters,
                               double start) {
-    return characterRange(text, characters, truncatedWhole(start),
+    return characterRange(text, characters, BasicNumberText::saturatingInt64(start),
                           std::numeric_limits<std::uint64_t>::max());
 }
 
 std::string_view characterAt(std::string_view text, const BasicTextCharacterIndex& characters,
                              double position) {
-    const std::int64_t index = truncatedWhole(position);
+    const std::int64_t index = BasicNumberText::saturatingInt64(position);
     if (index < 1) return {};
     return characterRange(text, characters, index, 1);
 }

@@ -10,9 +10,6 @@
 
 namespace BasicTextMembers {
 
-// Truncates toward zero; NaN gives 0 and values outside the signed 64-bit range saturate.
-std::int64_t truncatedWhole(double value);
-
 std::string append(std::string_view first, std::string_view second);
 // Character-wise, case-sensitive, with canonical equivalence; an empty prefix/suffix matches.
 // Only the characters at the start or end are examined.

@@ -352,6 +352,11 @@ void BasicValue::appendText(std::string_view utf8)
     storage->characterIndex.reset();
 }
 
+bool BasicValue::textIsShared() const noexcept
+{
+    return tag() == Tag::heapText && large_.text->references.load(std::memory_order_acquire) != 1;
+}
+
 void BasicValue::appendTextForm(const BasicValue& other)
 {
     if (other.isText()) {

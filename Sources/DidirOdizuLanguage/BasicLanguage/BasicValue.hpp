@@ -181,6 +181,16 @@ public:
     // holds the only reference (pass an rvalue to allow that).
     static BasicValue concatenateTextForms(BasicValue left, const BasicValue& right);
 
+    // True when both values hold the very same payload: the same shared text buffer or array,
+    // or the same inline bytes. Lets the evaluator check that a variable it snapshotted still
+    // holds that value before appending to it in place.
+    bool identicalTo(const BasicValue& other) const noexcept
+    {
+        return raw_[0] == other.raw_[0] && raw_[1] == other.raw_[1];
+    }
+    // True when this text's buffer is shared with another value (appending would copy it).
+    bool textIsShared() const noexcept;
+
     // --- comparisons --------------------------------------------------------------------
     // Texts: canonical equivalence, byte comparison when both are ASCII.
     static bool textsEqual(std::string_view a, std::string_view b);

@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -36,7 +37,8 @@ std::unique_ptr<icu::Collator> makeCollator(bool caseInsensitive)
 
 int compareWith(icu::Collator* collator, std::string_view a, std::string_view b)
 {
-    if (collator) {
+    constexpr std::size_t largest = static_cast<std::size_t>(INT32_MAX);
+    if (collator && a.size() <= largest && b.size() <= largest) {
         UErrorCode status = U_ZERO_ERROR;
         UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                                                         icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
