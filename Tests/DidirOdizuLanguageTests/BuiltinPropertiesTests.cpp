@@ -204,6 +204,15 @@ TextWindow.WriteLine(Turtle.X + "," + Turtle.Y + " " + Turtle.Angle + " " + Turt
     EXPECT_EQ(std::make_pair(shape.shape.x, shape.shape.y), std::make_pair(486.0, 86.0));
     EXPECT_EQ(shape.animationDuration, 0);
     EXPECT_EQ(drawing.runtime->graphicsShapeOrder, std::vector<std::string>{"Turtle"});
+
+    // A move to a point that is no number animates for the longest time, never for NaN seconds.
+    RuntimeRun slow;
+    slow.runtime->turtle.visible = true;
+    slow.run("Turtle.X = 500\nTurtle.Y = \"nan\"");
+    ASSERT_EQ(slow.graphicsEvents.size(), 2u);
+    EXPECT_DOUBLE_EQ(std::get<BasicGraphicsEvent::AddOrUpdateShape>(slow.graphicsEvents[0].value).animationDuration,
+                     100.0 * 5 / 500);
+    EXPECT_EQ(std::get<BasicGraphicsEvent::AddOrUpdateShape>(slow.graphicsEvents[1].value).animationDuration, 8);
 }
 
 TEST(BuiltinPropertiesTests, AnimationIntervalIsCappedAndResentToSpriteShapes)

@@ -166,15 +166,12 @@ TEST(ExpressionTest, VeryDeepExpressionsEndInALanguageErrorNotACrash)
     std::string nested = "F()";
     for (int i = 0; i < 900; ++i) nested = "(" + nested + " + 1)";
     const std::string source = "Sub F\n If d < 60 Then\n  d = d + 1\n  x = " + nested + "\n EndIf\nEndSub\nF()\n";
-    std::string message;
-    runOnThreadWithStack(1024 * 1024, [&] {
-        RuntimeRun run;
-        run.runtime->subroutineDepthLimit = 64;
-        run.runtime->activeCallDepthLimit = 64;
-        run.run(source);
-        message = run.errorMessage();
-    });
-    EXPECT_EQ(message, "The program nests expressions, blocks or calls too deeply. Execution was stopped to protect "
+    RuntimeRun run;
+    run.runtime->subroutineDepthLimit = 64;
+    run.runtime->activeCallDepthLimit = 64;
+    run.program = BasicParser::parseSource(source, BasicSourceName("Main.sb"));
+    runOnThreadWithStack(1024 * 1024, [&] { run.execute(); });
+    EXPECT_EQ(run.errorMessage(), "The program nests expressions, blocks or calls too deeply. Execution was stopped to protect "
                        "the runtime from stack exhaustion.");
 }
 

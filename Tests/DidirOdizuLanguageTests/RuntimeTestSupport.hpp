@@ -39,6 +39,12 @@ struct RuntimeRun {
     const std::string& run(std::string_view source)
     {
         program = BasicParser::parseSource(source, BasicSourceName("Main.sb"));
+        return execute();
+    }
+
+    // Executes the program parsed before.
+    const std::string& execute()
+    {
         try {
             runtime->execute(program);
         } catch (const BasicLanguageError& thrown) {

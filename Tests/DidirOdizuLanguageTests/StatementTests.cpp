@@ -253,4 +253,20 @@ TEST(StatementTest, InvocationDepthLimitIs64)
     EXPECT_EQ(events.error->executionContext->classification, BasicExecutionLimitClassification::recursiveEventDispatch);
 }
 
+TEST(StatementTest, ArraysNestedIntoThemselvesWithoutBoundEndInAnError)
+{
+    const char* message = "Arrays cannot be nested more than 256 levels deep.";
+    for (const char* source : {"a[1] = 0\nWhile 1\n  a[1] = a\nEndWhile",
+                               "a[1] = 0\nWhile 1\n  b = a\n  a[\"x\"][2] = b\nEndWhile",
+                               "a[1] = 0\nWhile 1\n  Array.SetValue(a, 1, a)\nEndWhile"}) {
+        RuntimeRun run;
+        run.run(source);
+        EXPECT_EQ(run.errorMessage(), message) << source;
+        // What was built so far is still a valid value that prints and is released.
+        EXPECT_FALSE(run.runtime->getVariable("a")->stringValue().empty());
+    }
+    // Nesting below the bound is fine.
+    EXPECT_EQ(runProgram("For i = 1 To 200\n  a[1] = a\nEndFor\nTextWindow.Write(Array.IsArray(a))"), "True");
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // The clamps that BasicInterpreter::run applies to its limits and to the desktop size.
+#include "BasicLanguage/BasicExecutionDefaults.hpp"
 #include "BasicLanguage/BasicInterpreter.hpp"
 
 #include <cstdint>
@@ -8,10 +9,11 @@
 struct BasicRunLimits {
     BasicRunLimits() = delete;
 
-    static constexpr std::int64_t maximumStatementLimit = 100'000'000;
+    // Wider than the settings ranges: a run accepts down to 1 statement and 0.01 seconds.
+    static constexpr std::int64_t maximumStatementLimit = BasicExecutionDefaults::maximumStatementBudget;
     static constexpr double minimumExecutionTimeout = 0.01;
-    static constexpr double maximumExecutionTimeout = 300;
-    static constexpr int maximumSubroutineDepth = 64;
+    static constexpr double maximumExecutionTimeout = BasicExecutionDefaults::maximumDispatchTimeoutSeconds;
+    static constexpr int maximumSubroutineDepth = BasicExecutionDefaults::maximumSubroutineDepthLimit;
     static constexpr double defaultDesktopWidth = 1440;
     static constexpr double defaultDesktopHeight = 900;
 

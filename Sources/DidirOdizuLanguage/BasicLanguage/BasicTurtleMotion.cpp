@@ -53,9 +53,10 @@ void BasicRuntime::turtleMoveTo(double x, double y)
     }
     turtle.x = x;
     turtle.y = y;
+    // A move to a point that is not finite animates for the longest time instead of NaN seconds.
     double duration = 0;
     if (!(turtle.speed >= 10))
-        duration = std::min(distance * (10 - turtle.speed) / std::max(turtle.speed * 100, 100.0), 8.0);
+        duration = std::fmin(distance * (10 - turtle.speed) / std::max(turtle.speed * 100, 100.0), 8.0);
     updateTurtleShape(duration);
 }
 
