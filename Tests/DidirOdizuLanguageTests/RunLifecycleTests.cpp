@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -231,10 +232,13 @@ TEST(RunLifecycle, FailingHandlerIsReportedOnceAndPausesEvents)
         std::lock_guard guard(reports->lock);
         reports->texts.push_back(report);
     };
-    std::shared_ptr<BasicRuntimeEventSession> session;
-    parameters.eventSessionHandler = [&](const std::shared_ptr<BasicRuntimeEventSession>& given) { session = given; };
+    std::promise<std::shared_ptr<BasicRuntimeEventSession>> sessionPromise;
+    parameters.eventSessionHandler = [&](const std::shared_ptr<BasicRuntimeEventSession>& given) {
+        sessionPromise.set_value(given);
+    };
     auto cancellation = parameters.cancellation;
-    std::thread driver([&] {
+    std::thread driver([&, sessionFuture = sessionPromise.get_future()]() mutable {
+        const auto session = sessionFuture.get();
         std::this_thread::sleep_for(100ms);
         session->send(BasicGraphicsInputEvent::mouseDown(1, 1, "left"));
         for (int i = 0; i < 100 && !session->isPausedAfterFailure(); ++i)

@@ -1,5 +1,6 @@
 #include "BasicLanguage/BasicRuntime.hpp"
 
+#include "BasicDebugging/BasicDebugSession.hpp"
 #include "BasicDebugging/BasicDebugSnapshot.hpp"
 #include "BasicExtensions/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
 #include "BasicLanguage/BasicNameTable.hpp"
@@ -7,6 +8,7 @@
 #include "BasicLanguage/BasicToken.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <pthread.h>
 #include <time.h>
 
@@ -35,12 +37,21 @@ const char* lowestUsableStackAddress()
 
 } // namespace
 
+std::uint64_t BasicRuntime::nextSubroutineGeneration() noexcept
+{
+    // Unique in the process, so a call node's cached Sub is never taken for the Sub of another
+    // record that happens to live at the same address.
+    static std::atomic<std::uint64_t> generations{0};
+    return generations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 BasicRuntime::BasicRuntime()
     : cancellation(std::make_shared<BasicExecutionCancellation>()), initialLocation_{BasicSourceName("Main.sb"), 1, 1},
       currentLocation_(&initialLocation_)
 {
     dispatchStartedAtUptime = systemUptime();
     frames_.resize(1);
+    subroutineGeneration_ = nextSubroutineGeneration();
 }
 
 BasicRuntime::~BasicRuntime() = default;
@@ -73,12 +84,28 @@ void BasicRuntime::execute(const BasicStatementList& statements)
 {
     beginDispatch();
     activeExecutionDispatchDepth += 1;
-    struct DepthRestore {
+    struct DispatchEnd {
         BasicRuntime& runtime;
-        ~DepthRestore() { runtime.activeExecutionDispatchDepth = std::max<std::int64_t>(runtime.activeExecutionDispatchDepth - 1, 0); }
-    } restore{*this};
+        ~DispatchEnd()
+        {
+            runtime.activeExecutionDispatchDepth = std::max<std::int64_t>(runtime.activeExecutionDispatchDepth - 1, 0);
+            runtime.refreshDebugSnapshot();
+        }
+    } end{*this};
     registerSubroutines(statements);
     executeStatements(statements);
+}
+
+void BasicRuntime::refreshDebugSnapshot() noexcept
+{
+    // What the debugger shows after the run stops is where the program ended.
+    if (!debugSession) return;
+    try {
+        auto build = [this] { return debugDetails(); };
+        debugSession->refreshSnapshot(build);
+    } catch (...) {
+        // Only the debugger's view is left behind; the run's own result is not affected.
+    }
 }
 
 BasicExecutionDiagnosticContext

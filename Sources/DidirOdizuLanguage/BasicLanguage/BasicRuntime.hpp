@@ -99,7 +99,7 @@ public:
     std::int64_t statementLimit = BasicExecutionDefaults::statementBudget;
     // variables: see getVariable / setVariable / variableFrames below.
     BasicTextKeyMap<BasicValue> properties; // lower-cased qualified name → value
-    BasicTextKeyMap<BasicSubroutine> subroutines; // lower-cased key → Sub
+    BasicTextKeyMap<BasicSubroutine> subroutines; // lower-cased key → Sub; filled by registerSubroutines
     std::optional<std::string> activeModuleNamespace;
     std::set<std::string> exportedModuleValues;
     std::int64_t subroutineDepthLimit = BasicExecutionDefaults::subroutineDepthLimit;
@@ -184,6 +184,8 @@ public:
     void execute(const BasicStatementList& statements);
     // Starts a new dispatch: a fresh statement budget and wall-clock timer.
     void beginDispatch();
+    // Brings the debugger's latest snapshot up to date at the end of a dispatch (no debugger: nothing).
+    void refreshDebugSnapshot() noexcept;
     void registerSubroutines(const BasicStatementList& statements,
                              const std::optional<std::string>& moduleNamespace = std::nullopt);
     BasicFlow executeStatements(const BasicStatementList& statements);
@@ -355,5 +357,6 @@ private:
     std::size_t frameCount_ = 1;
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;
-    std::uint64_t subroutineGeneration_ = 1;
+    std::uint64_t subroutineGeneration_ = 0;
+    static std::uint64_t nextSubroutineGeneration() noexcept;
 };

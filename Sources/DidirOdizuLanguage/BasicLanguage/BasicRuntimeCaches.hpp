@@ -1,6 +1,7 @@
 #pragma once
 // What the interpreter remembers in call and member nodes after their first evaluation.
 // The qualified name of a callee or member is fixed by the syntax, so it is formed once.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,9 +20,10 @@ struct BasicCallCache {
     enum class InPlaceArrayCall : unsigned char { none, setValue, removeValue };
     InPlaceArrayCall inPlaceArrayCall = InPlaceArrayCall::none;
     // The program Sub this call reached, valid for `runtime` while its subroutine table keeps
-    // `generation` and no module namespace is active.
+    // `generation` and size and no module namespace is active.
     const BasicRuntime* runtime = nullptr;
     std::uint64_t generation = 0;
+    std::size_t subroutineCount = 0;
     const BasicSubroutine* subroutine = nullptr;
 };
 

@@ -57,10 +57,12 @@ BasicValue BasicRuntime::invokeCached(BasicCallCache& cache, std::span<const Bas
     if (cache.builtin) return invokeBuiltin(*cache.builtin, cache.writtenName, arguments);
     const BasicSubroutine* subroutine;
     if (!activeModuleNamespace) {
-        if (cache.runtime != this || cache.generation != subroutineGeneration_) {
+        if (cache.runtime != this || cache.generation != subroutineGeneration_ ||
+            cache.subroutineCount != subroutines.size()) {
             cache.subroutine = findSubroutine(cache.lowercasedName);
             cache.runtime = this;
             cache.generation = subroutineGeneration_;
+            cache.subroutineCount = subroutines.size();
         }
         subroutine = cache.subroutine;
     } else {

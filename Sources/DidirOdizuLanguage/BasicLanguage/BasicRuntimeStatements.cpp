@@ -21,7 +21,7 @@ std::string lowercasedKey(std::string_view text)
 void BasicRuntime::registerSubroutines(const BasicStatementList& statements,
                                        const std::optional<std::string>& moduleNamespace)
 {
-    subroutineGeneration_ += 1;
+    subroutineGeneration_ = nextSubroutineGeneration();
     for (const BasicStatementPointer& pointer : statements) {
         const BasicStatement& statement = *pointer;
         switch (statement.kind) {
