@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "a[1] = \"x\"\nr = Array.SetValue(a, 3, \"z\")\nTextWindow.Write(a + \"|\" + r + \"|\")\n"
                     "Array.RemoveValue(a, 1)\nTextWindow.Write(a)\nn = 5\nArray.RemoveValue(n, 1)\nTextWindow.Write(Array.IsArray(n))",
                     "1=x;3=z;||3=z;True"},
+        ProgramCase{"SelfAdditionReadsTheVariableFirst",
+                    "Sub F\n s = \"changed\"\n x = 100\n Return \"!\"\nEndSub\ns = \"ab\"\ns = s + F() + 1\nx = 1\n"
+                    "x = x + Len()\nSub Len\n x = 50\n Return 2\nEndSub\nTextWindow.Write(s + \" \" + x)",
+                    "ab!1 3"},
+        ProgramCase{"SelfAdditionFollowsTheAdditionRules",
+                    "s = \"t\"\ns = s + unset\na[1] = 2\ns = s + a\nx = 1\nx = x + \"1\"\ny = 1\ny = y + True\n"
+                    "TextWindow.Write(s + \" \" + x + \" \" + y)\nz = 1\nz = z + a",
+                    "t1=2; 11 2error: Addition requires a number; received '1=2;'."},
         ProgramCase{"EventPropertyRegistersHandlerName",
                     "GraphicsWindow.MouseDown = OnClick\nControls.ButtonClicked = \"Pressed\"\nGraphicsWindow.KeyDown = 5\n"
                     "TextWindow.Write(GraphicsWindow.KeyDown)",

@@ -234,11 +234,6 @@ void BasicRuntime::pushLoopFrame(const char* kind)
     loopFrames.push_back(BasicLoopDiagnosticFrame{kind, currentSourceLocation(), 0, renderOperationCount});
 }
 
-void BasicRuntime::popLoopFrame() noexcept
-{
-    if (!loopFrames.empty()) loopFrames.pop_back();
-}
-
 std::optional<std::string> BasicRuntime::debugLoopDescription() const
 {
     if (loopFrames.empty()) return std::nullopt;

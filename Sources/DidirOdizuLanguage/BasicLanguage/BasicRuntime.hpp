@@ -281,10 +281,7 @@ private:
     };
     using Frame = std::vector<FrameEntry>;
 
-    friend struct BasicRuntimeCallGuard;
-
-    // Hot paths keyed by interned ids.
-    // Fast paths for the global frame outside modules; everything else goes the slow way.
+    // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
     const BasicValue* findVariable(std::uint32_t id) const
     {
         if (frameCount_ == 1 && !activeModuleNamespace) [[likely]]
@@ -321,7 +318,7 @@ private:
 
     template <class Statements> BasicFlow runStatementSequence(const Statements& statements, double* carriedUptime);
     BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
-    bool appendToTextVariable(std::uint32_t id, const BasicExpression& value);
+    bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
     BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
     BasicFlow executeConditional(const BasicConditionalStatement& statement);
     BasicFlow executeForLoop(const BasicForLoopStatement& statement);
@@ -332,10 +329,7 @@ private:
     void checkWallClock(double now);
     void runDebuggerGate();
     void pushLoopFrame(const char* kind);
-    void popLoopFrame() noexcept;
 
-    BasicValue invokeResolved(std::string_view name, std::string_view lowercasedName,
-                              const BasicBuiltinMember* builtin, std::span<const BasicValue> arguments);
     BasicValue invokeBuiltin(const BasicBuiltinMember& builtin, std::string_view name,
                              std::span<const BasicValue> arguments);
     const BasicSubroutine* findSubroutine(std::string_view lowercasedName) const;

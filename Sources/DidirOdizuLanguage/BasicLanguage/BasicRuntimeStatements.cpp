@@ -182,7 +182,7 @@ BasicFlow BasicRuntime::executeAssignment(const BasicAssignmentStatement& statem
         // The common case, kept free of the member machinery.
         const auto& variable = target.as<BasicVariableExpression>();
         const std::uint32_t id = variable.name.id ? variable.name.id : BasicNameTable::intern(variable.name.lowercased);
-        if (appendToTextVariable(id, *statement.value)) return BasicFlow::normal();
+        if (assignSelfAddition(id, *statement.value)) return BasicFlow::normal();
         BasicValue value = evaluate(*statement.value);
         storeVariable(id, std::move(value));
         return BasicFlow::normal();
@@ -208,7 +208,7 @@ BasicFlow BasicRuntime::executeAssignment(const BasicAssignmentStatement& statem
     return BasicFlow::normal();
 }
 
-bool BasicRuntime::appendToTextVariable(std::uint32_t id, const BasicExpression& value)
+bool BasicRuntime::assignSelfAddition(std::uint32_t id, const BasicExpression& value)
 {
     // s = s + a + b ... with s holding a text: once the left side is a text every further "+"
     // concatenates, so the operands are evaluated in their order and appended to s's own buffer,
