@@ -2,7 +2,10 @@
 #include "BasicLanguage/BasicBuiltinDispatcher.hpp"
 #include "BasicLanguage/BasicRuntime.hpp"
 #include "BasicLanguage/BasicSmallObjectBuiltins.hpp"
+#include "BasicPlatform/BasicPlatformWording.hpp"
 #include "BasicPlatform/BasicSystemInformation.hpp"
+
+#include <string>
 
 namespace {
 
@@ -13,7 +16,8 @@ BasicValue compName(BasicRuntime&, const BasicBuiltinCall&)
 
 BasicValue osName(BasicRuntime&, const BasicBuiltinCall&)
 {
-    return BasicValue::text("Linux " + BasicSystemInformation::operatingSystemVersion());
+    return BasicValue::text(std::string(BasicPlatformWording::operatingSystem) + " " +
+                            BasicSystemInformation::operatingSystemVersion());
 }
 
 BasicValue physicalMem(BasicRuntime&, const BasicBuiltinCall&)

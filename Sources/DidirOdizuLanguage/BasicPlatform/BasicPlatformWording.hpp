@@ -1,0 +1,10 @@
+#pragma once
+// The one place where user-visible texts name the platform Orvanta runs on (its system name,
+// file manager, secret store and shortcut keys).
+#include <string_view>
+
+namespace BasicPlatformWording {
+
+inline constexpr std::string_view operatingSystem = "Linux";
+
+} // namespace BasicPlatformWording
