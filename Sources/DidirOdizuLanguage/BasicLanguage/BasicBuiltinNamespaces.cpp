@@ -9,6 +9,16 @@ void registerMathBuiltins(BasicBuiltinTable& table);
 void registerArrayBuiltins(BasicBuiltinTable& table);
 void registerSoundBuiltins(BasicBuiltinTable& table);
 void registerClockBuiltins(BasicBuiltinTable& table);
+void registerNetworkBuiltins(BasicBuiltinTable& table);
+void registerImageListBuiltins(BasicBuiltinTable& table);
+void registerShapesBuiltins(BasicBuiltinTable& table);
+void registerShapeAnimationBuiltins(BasicBuiltinTable& table);
+void registerLDShapesBuiltins(BasicBuiltinTable& table);
+void registerFileBuiltins(BasicBuiltinTable& table);
+void registerMouseBuiltins(BasicBuiltinTable& table);
+void registerDesktopBuiltins(BasicBuiltinTable& table);
+void registerTurtleBuiltins(BasicBuiltinTable& table);
+void registerControlsBuiltins(BasicBuiltinTable& table);
 
 void registerBasicBuiltinNamespaces(BasicBuiltinTable& table)
 {
@@ -24,6 +34,16 @@ void registerBasicBuiltinNamespaces(BasicBuiltinTable& table)
     registerArrayBuiltins(table);
     registerSoundBuiltins(table);
     registerClockBuiltins(table);
+    registerNetworkBuiltins(table);
+    registerImageListBuiltins(table);
+    registerShapesBuiltins(table);
+    registerShapeAnimationBuiltins(table);
+    registerLDShapesBuiltins(table);
+    registerFileBuiltins(table);
+    registerMouseBuiltins(table);
+    registerDesktopBuiltins(table);
+    registerTurtleBuiltins(table);
+    registerControlsBuiltins(table);
     registerGraphicsPropertyBuiltins(table);
     registerRunPropertyBuiltins(table);
     registerClockPropertyBuiltins(table);

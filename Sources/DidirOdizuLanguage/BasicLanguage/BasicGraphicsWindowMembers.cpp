@@ -1,6 +1,8 @@
 #include "BasicLanguage/BasicGraphicsWindowMembers.hpp"
 
+#include "BasicGraphics/BasicImageMetadata.hpp"
 #include "BasicLanguage/BasicBuiltinDispatcher.hpp"
+#include "BasicLanguage/BasicImageResolution.hpp"
 #include "BasicLanguage/BasicMathMembers.hpp"
 #include "BasicLanguage/BasicNumberText.hpp"
 #include "BasicLanguage/BasicRuntime.hpp"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 namespace BasicGraphicsWindowMembers {
 
@@ -230,6 +233,40 @@ BasicValue drawBoundText(BasicRuntime& runtime, const BasicBuiltinCall& call)
     return draw(runtime, std::move(command));
 }
 
+// DrawImage (path, x, y) at the image's own size, DrawResizedImage (path, x, y, width, height).
+BasicValue drawImage(BasicRuntime& runtime, const BasicBuiltinCall& call, bool resized)
+{
+    const std::string path = call.string(0);
+    const std::filesystem::path file = resolvedImageURL(runtime, path);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        throw runtime.runtimeError(std::string(call.name) + " could not find image '" + path + "'.");
+    double width = 64;
+    double height = 64;
+    if (resized) {
+        width = call.number(3);
+        height = call.number(4);
+    } else if (const std::optional<BasicImagePixelSize> size = BasicImageMetadata::pixelSize(file)) {
+        width = size->width;
+        height = size->height;
+    }
+    const double x = call.number(1);
+    const double y = call.number(2);
+    BasicGraphicsCommand command;
+    command.kind = Kind::image;
+    command.x = x;
+    command.y = y;
+    command.width = width >= 1 ? width : 1; // NaN too becomes 1
+    command.height = height >= 1 ? height : 1;
+    command.penColor = "Black";
+    command.brushColor = "White";
+    command.penWidth = 1;
+    command.fontName = "Arial";
+    command.fontSize = 12;
+    command.imagePath = file.string();
+    return draw(runtime, std::move(command));
+}
+
 } // namespace
 
 void registerGraphicsWindowBuiltins(BasicBuiltinTable& table)
@@ -251,4 +288,8 @@ void registerGraphicsWindowBuiltins(BasicBuiltinTable& table)
     table.addMember("GraphicsWindow.GetRandomColor", getRandomColor);
     table.addMember("GraphicsWindow.DrawText", drawText);
     table.addMember("GraphicsWindow.DrawBoundText", drawBoundText);
+    table.addMember("GraphicsWindow.DrawImage",
+                    [](BasicRuntime& runtime, const BasicBuiltinCall& call) { return drawImage(runtime, call, false); });
+    table.addMember("GraphicsWindow.DrawResizedImage",
+                    [](BasicRuntime& runtime, const BasicBuiltinCall& call) { return drawImage(runtime, call, true); });
 }

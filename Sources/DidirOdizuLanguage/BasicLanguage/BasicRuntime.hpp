@@ -254,6 +254,8 @@ public:
     std::optional<std::string> controlAt(double x, double y) const;
 
     // ---- turtle motion ----------------------------------------------------------------------
+    // Moves the turtle by a distance along its heading (negative: backward).
+    void turtleMove(double distance);
     // Moves the turtle to a point, drawing the trail when the pen is down, and updates its shape.
     void turtleMoveTo(double x, double y);
     // Sends the turtle's current look (or its removal when hidden); duration in seconds.

@@ -34,6 +34,12 @@ BasicGraphicsShape turtleShape(const BasicTurtleState& turtle, const std::string
 
 } // namespace
 
+void BasicRuntime::turtleMove(double distance)
+{
+    const double r = turtle.angle * degreesToRadians;
+    turtleMoveTo(turtle.x + distance * std::cos(r), turtle.y + distance * std::sin(r));
+}
+
 void BasicRuntime::turtleMoveTo(double x, double y)
 {
     const double distance = std::hypot(x - turtle.x, y - turtle.y);

@@ -1,0 +1,60 @@
+#include "BasicLanguage/BasicDownloadWriter.hpp"
+
+#include "BasicPlatform/BasicPlatformError.hpp"
+#include "BasicPlatform/BasicUUID.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw BasicPlatformError("Could not write the file " + quoted(path), errno);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace
+
+void BasicDownloadWriter::writeReplacing(const std::filesystem::path& path, std::string_view bytes)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw BasicPlatformError("Could not create the folder " + quoted(folder), error.value());
+
+    const std::filesystem::path staging = folder / ("." + BasicUUID::randomText() + ".download");
+    const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) throw BasicPlatformError("Could not create a file in the folder " + quoted(folder), errno);
+    try {
+        writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0) throw BasicPlatformError("Could not write the file " + quoted(path), errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(staging.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(staging.c_str());
+        throw BasicPlatformError("Could not write the file " + quoted(path), code);
+    }
+    if (std::rename(staging.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(staging.c_str());
+        throw BasicPlatformError("Could not save the file " + quoted(path), code);
+    }
+}
