@@ -1,4 +1,5 @@
 #include "BasicLanguage/BasicDownloadWriter.hpp"
+#include "BasicPlatform/BasicFileWriting.hpp"
 
 #include "BasicPlatform/BasicPlatformError.hpp"
 #include "BasicPlatform/BasicUUID.hpp"
@@ -12,20 +13,8 @@
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw BasicPlatformError("Could not write the file " + quoted(path), errno);
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
+using BasicFileWriting::quoted;
+using BasicFileWriting::writeAll;
 
 } // namespace
 

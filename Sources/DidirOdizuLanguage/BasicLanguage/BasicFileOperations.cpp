@@ -1,4 +1,5 @@
 #include "BasicLanguage/BasicFileOperations.hpp"
+#include "BasicPlatform/BasicFileWriting.hpp"
 
 #include "BasicLanguage/BasicFileLocations.hpp"
 #include "BasicPlatform/BasicPlatformError.hpp"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using BasicFileWriting::quoted;
 
 class Descriptor {
 public:
@@ -40,18 +41,7 @@ private:
     int fd_;
 };
 
-void writeAll(int fd, std::string_view bytes, const fs::path& path)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw BasicPlatformError("Could not write the file " + quoted(path), errno);
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
+using BasicFileWriting::writeAll;
 
 bool itemExists(const fs::path& path)
 {

@@ -1,4 +1,5 @@
 #include "BasicLanguage/BasicModuleLoader.hpp"
+#include "BasicPlatform/BasicFileWriting.hpp"
 
 #include "BasicExtensions/BasicExtensionNamespaceRules.hpp"
 #include "BasicLanguage/BasicBoundedFileReader.hpp"
@@ -19,15 +20,7 @@ fs::path withoutTrailingSeparator(fs::path path)
     return fs::path(text);
 }
 
-// True when `path` is `folder` or lies below it.
-bool isInside(const fs::path& path, const fs::path& folder)
-{
-    const std::string& pathText = path.native();
-    std::string prefix = folder.native();
-    if (pathText == prefix) return true;
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    return pathText.size() > prefix.size() && pathText.compare(0, prefix.size(), prefix) == 0;
-}
+using BasicFileWriting::isInside;
 
 // Lower-cased extension of the last component, without its dot ("" when there is none).
 std::string lowercasedExtension(const fs::path& path)

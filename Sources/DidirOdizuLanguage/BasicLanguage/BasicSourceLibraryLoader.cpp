@@ -1,4 +1,5 @@
 #include "BasicLanguage/BasicSourceLibraryLoader.hpp"
+#include "BasicPlatform/BasicFileWriting.hpp"
 
 #include "BasicExtensions/BasicExtensionNamespaceRules.hpp"
 #include "BasicLanguage/BasicBoundedFileReader.hpp"
@@ -16,14 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isInside(const fs::path& path, const fs::path& folder)
-{
-    const std::string& pathText = path.native();
-    std::string prefix = folder.native();
-    if (pathText == prefix) return true;
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    return pathText.size() > prefix.size() && pathText.compare(0, prefix.size(), prefix) == 0;
-}
+using BasicFileWriting::isInside;
 
 BasicSourceLibraryManifest readManifest(const fs::path& packageFolder)
 {

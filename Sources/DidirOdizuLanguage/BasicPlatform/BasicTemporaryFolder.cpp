@@ -1,4 +1,5 @@
 #include "BasicPlatform/BasicTemporaryFolder.hpp"
+#include "BasicPlatform/BasicFileWriting.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,9 +14,7 @@
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
+using BasicFileWriting::quoted;
 
 class FileDescriptor {
 public:
@@ -38,15 +37,7 @@ private:
 };
 
 void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw BasicPlatformError("Could not write the file " + quoted(path), errno);
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    BasicFileWriting::writeAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 // Moves `from` to `to` unless `to` exists.
