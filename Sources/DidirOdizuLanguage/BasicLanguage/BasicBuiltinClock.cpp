@@ -1,6 +1,5 @@
-// The Clock namespace of the built-in library: the call forms (Clock.Hour()). They read the
-// clock afresh on every call and ignore any arguments; the property forms are registered
-// with the other built-in properties.
+// The Clock namespace of the built-in library. Every value is read afresh, both as a call
+// (Clock.Hour(), arguments ignored) and as a property (Clock.Hour).
 #include "BasicLanguage/BasicBuiltinDispatcher.hpp"
 #include "BasicLanguage/BasicClock.hpp"
 #include "BasicLanguage/BasicRuntime.hpp"
@@ -8,27 +7,43 @@
 namespace {
 
 template <BasicClock::Member member>
-BasicValue clockMember(BasicRuntime&, const BasicBuiltinCall&) {
+BasicValue clockValue(BasicRuntime&)
+{
     const BasicClock::Value value = BasicClock::value(member, BasicClock::now());
-    if (const double* number = std::get_if<double>(&value)) return BasicValue::number(*number);
+    if (const double* number = std::get_if<double>(&value))
+        return BasicValue::number(*number);
     return BasicValue::text(std::get<std::string>(value));
+}
+
+template <BasicClock::Member member>
+BasicValue clockMember(BasicRuntime& runtime, const BasicBuiltinCall&)
+{
+    return clockValue<member>(runtime);
+}
+
+template <BasicClock::Member member>
+void addClockValue(BasicBuiltinTable& table, std::string_view name)
+{
+    table.addMember(name, clockMember<member>);
+    table.addPropertyGetter(name, clockValue<member>);
 }
 
 } // namespace
 
-void registerClockBuiltins(BasicBuiltinTable& table) {
+void registerClockBuiltins(BasicBuiltinTable& table)
+{
     using M = BasicClock::Member;
-    table.addMember("Clock.Year", clockMember<M::year>);
-    table.addMember("Clock.Month", clockMember<M::month>);
-    table.addMember("Clock.Day", clockMember<M::day>);
-    table.addMember("Clock.Hour", clockMember<M::hour>);
-    table.addMember("Clock.Minute", clockMember<M::minute>);
-    table.addMember("Clock.Second", clockMember<M::second>);
-    table.addMember("Clock.Millisecond", clockMember<M::millisecond>);
-    table.addMember("Clock.MonthName", clockMember<M::monthName>);
-    table.addMember("Clock.WeekDay", clockMember<M::weekDay>);
-    table.addMember("Clock.DayOfWeek", clockMember<M::dayOfWeek>);
-    table.addMember("Clock.ElapsedMilliseconds", clockMember<M::elapsedMilliseconds>);
-    table.addMember("Clock.Date", clockMember<M::date>);
-    table.addMember("Clock.Time", clockMember<M::time>);
+    addClockValue<M::year>(table, "Clock.Year");
+    addClockValue<M::month>(table, "Clock.Month");
+    addClockValue<M::day>(table, "Clock.Day");
+    addClockValue<M::hour>(table, "Clock.Hour");
+    addClockValue<M::minute>(table, "Clock.Minute");
+    addClockValue<M::second>(table, "Clock.Second");
+    addClockValue<M::millisecond>(table, "Clock.Millisecond");
+    addClockValue<M::monthName>(table, "Clock.MonthName");
+    addClockValue<M::weekDay>(table, "Clock.WeekDay");
+    addClockValue<M::dayOfWeek>(table, "Clock.DayOfWeek");
+    addClockValue<M::elapsedMilliseconds>(table, "Clock.ElapsedMilliseconds");
+    addClockValue<M::date>(table, "Clock.Date");
+    addClockValue<M::time>(table, "Clock.Time");
 }

@@ -68,4 +68,7 @@ void registerMathBuiltins(BasicBuiltinTable& table) {
     table.addMember("Math.Remainder", remainder);
     table.addMember("Math.GetDegrees", unary<M::degrees>);
     table.addMember("Math.GetRadians", unary<M::radians>);
+
+    table.addPropertyGetter("Math.Pi", [](BasicRuntime&) { return BasicValue::number(BasicMathMembers::pi); });
+    table.addPropertyGetter("Math.E", [](BasicRuntime&) { return BasicValue::number(2.718281828459045); });
 }

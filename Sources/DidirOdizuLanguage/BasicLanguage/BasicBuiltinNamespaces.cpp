@@ -46,5 +46,4 @@ void registerBasicBuiltinNamespaces(BasicBuiltinTable& table)
     registerControlsBuiltins(table);
     registerGraphicsPropertyBuiltins(table);
     registerRunPropertyBuiltins(table);
-    registerClockPropertyBuiltins(table);
 }

@@ -14,4 +14,3 @@ void registerGraphicsPropertyBuiltins(BasicBuiltinTable& table);
 // Timer, Program, File, Desktop, OperatingSystem, Turtle and Shapes animation properties.
 void registerRunPropertyBuiltins(BasicBuiltinTable& table);
 // Clock and Math properties.
-void registerClockPropertyBuiltins(BasicBuiltinTable& table);
