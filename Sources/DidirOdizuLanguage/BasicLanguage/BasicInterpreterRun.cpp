@@ -1,5 +1,5 @@
 // BasicInterpreter::run: one whole program, from text to result, on the calling thread.
-#include "BasicInterpreter.hpp"
+#include "BasicLanguage/BasicInterpreter.hpp"
 
 #include "BasicExtensions/BasicLibraryRuntimeRegistry.hpp"
 #include "BasicLanguage/BasicParser.hpp"
@@ -103,7 +103,6 @@ BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
     program.programEnded = [state] { return state->runtime.programEnded; };
     auto box = BasicRuntimeBox::make(std::move(program), timerDriver, parameters.eventErrorHandler, cancellation);
     auto session = BasicRuntimeBox::makeEventSession(box, parameters.eventErrorHandler);
-    timerDriver->setEventSession(session);
     if (parameters.eventSessionHandler)
         parameters.eventSessionHandler(session);
 
