@@ -1,0 +1,166 @@
+// LDFile: CSV tables, line arrays and file times, on real files.
+#include "ExtensionProviderTestSupport.hpp"
+
+#include "BasicExtensionProviders/CSVFileCompatibilityProvider.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Value = BasicRuntimeValue;
+using Table = CSVFileCompatibilityProvider::Table;
+
+Value row(std::vector<std::string> cells)
+{
+    Value::Array fields;
+    for (std::size_t index = 0; index < cells.size(); ++index)
+        fields.emplace(std::to_string(index + 1), Value::string(cells[index]));
+    return Value::array(std::move(fields));
+}
+
+Value table(std::vector<std::vector<std::string>> rows)
+{
+    Value::Array records;
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        records.emplace(std::to_string(index + 1), row(rows[index]));
+    return Value::array(std::move(records));
+}
+
+std::string message(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(ExtensionProviderCSV, ParsingHandlesQuotesLineEndsAndEmptyFields)
+{
+    const struct {
+        const char* text;
+        Table expected;
+    } cases[] = {
+        {"a,\"b,c\",d\n", {{"a", "b,c", "d"}}},
+        {"\"say \"\"hi\"\"\nthere\",x", {{"say \"hi\"\nthere", "x"}}},
+        {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"a,,c", {{"a", "", "c"}}},
+        {"a\n\nb", {{"a"}, {""}, {"b"}}},
+        {"\"q\"tail,x\"y", {{"qtail", "x\"y"}}},     // text after the closing quote joins the field
+        {"a\rb,c", {{"ab", "c"}}},                    // a lone carriage return is dropped
+        {"\"open,end", {{"open,end"}}},               // unterminated quotes run to the end
+        {"", {}},
+        {"x,", {{"x", ""}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        EXPECT_EQ(CSVFileCompatibilityProvider::parseCSV(testCase.text), testCase.expected);
+    }
+}
+
+TEST(ExtensionProviderCSV, ReadingAppliesThePlaceholderAndTransposes)
+{
+    ExtensionTestFolder folder;
+    folder.write("t.csv", "a,,c\n1\nx,y\n");
+    CSVFileCompatibilityProvider files(folder.path);
+    EXPECT_EQ(files.invoke("ReadCSV", {Value::string("t.csv")}), table({{"a", "", "c"}, {"1"}, {"x", "y"}}));
+    EXPECT_TRUE(files.setValue(Value::string("-"), "CSVPlaceholder"));
+    EXPECT_EQ(files.value("csvplaceholder"), Value::string("-"));
+    EXPECT_EQ(files.invoke("readcsv", {Value::string("t.csv")}), table({{"a", "-", "c"}, {"1"}, {"x", "y"}}));
+    EXPECT_EQ(files.invoke("ReadCSVTransposed", {Value::string("t.csv")}),
+              table({{"a", "1", "x"}, {"-", "-", "y"}, {"c", "-", "-"}}));
+    EXPECT_FALSE(files.setValue(Value::string("x"), "Separator"));
+}
+
+TEST(ExtensionProviderCSV, WritingOrdersKeysQuotesCellsAndReadsBack)
+{
+    ExtensionTestFolder folder;
+    CSVFileCompatibilityProvider files(folder.path);
+    const Value rows = Value::array({
+        {"x", row({"last"})},
+        {"10", Value::array({{"2", Value::number(2.5)}, {"1", Value::boolean(true)}, {"b", Value::null()}})},
+        {"2", row({"line\nbreak", "say \"hi\"", "a,b"})},
+        {"-1", Value::string("not a row")},
+    });
+    EXPECT_EQ(files.invoke("WriteCSV", {Value::string("sub\\dir\\out.csv"), rows}), Value::string(""));
+    EXPECT_EQ(folder.read("sub/dir/out.csv"), "\n\"line\nbreak\",\"say \"\"hi\"\"\",\"a,b\"\nTrue,2.5,\nlast");
+    EXPECT_EQ(files.invoke("ReadCSV", {Value::string("sub/dir/out.csv")}),
+              table({{""}, {"line\nbreak", "say \"hi\"", "a,b"}, {"True", "2.5", ""}, {"last"}}));
+}
+
+TEST(ExtensionProviderCSV, LinesSplitAtEveryLineBreakCharacter)
+{
+    ExtensionTestFolder folder;
+    folder.write("l.txt", "a\n\nb\n");
+    folder.write("crlf.txt", "a\r\nb\xE2\x80\xA8" "c");
+    folder.write("empty.txt", "");
+    CSVFileCompatibilityProvider files(folder.path);
+    EXPECT_EQ(files.invoke("ReadToArray", {Value::string("l.txt")}), row({"a", " ", "b"}));
+    EXPECT_EQ(files.invoke("Length", {Value::string("l.txt")}), Value::number(3));
+    EXPECT_EQ(files.invoke("readtoarray", {Value::string("crlf.txt")}), row({"a", " ", "b", "c"}));
+    EXPECT_EQ(files.invoke("length", {Value::string("empty.txt")}), Value::number(0));
+    EXPECT_EQ(files.invoke("ReadToArray", {Value::string("empty.txt")}), Value::array({}));
+}
+
+TEST(ExtensionProviderCSV, FailuresLeaveFilesAlone)
+{
+    ExtensionTestFolder folder;
+    folder.write("keep.csv", "old");
+    folder.write("bad.txt", "\xFF\xFE");
+    CSVFileCompatibilityProvider files(folder.path);
+    EXPECT_EQ(message([&] { files.invoke("ReadCsv", {Value::string("")}); }), "Files.ReadCsv requires a file path.");
+    EXPECT_EQ(message([&] { files.invoke("Length", {}); }), "Files.Length requires a file path.");
+    EXPECT_EQ(message([&] { files.invoke("WriteCSV", {Value::string("keep.csv"), Value::number(3)}); }),
+              "Files.WriteCSV expects a file path and a two-dimensional array.");
+    EXPECT_EQ(folder.read("keep.csv"), "old");
+    EXPECT_NE(message([&] { files.invoke("ReadCSV", {Value::string("missing.csv")}); }).find("missing.csv"),
+              std::string::npos);
+    EXPECT_NE(message([&] { files.invoke("ReadToArray", {Value::string("bad.txt")}); }), "no error");
+    EXPECT_NE(message([&] { files.invoke("ReadCSV", {Value::string(".")}); }), "no error");
+    EXPECT_EQ(files.invoke("Delete", {Value::string("keep.csv")}), std::nullopt);
+}
+
+TEST(ExtensionProviderCSV, FileTimesShowAsDates)
+{
+    ExtensionTestFolder folder;
+    folder.write("t.csv", "a");
+    CSVFileCompatibilityProvider files(folder.path);
+    for (const char* member : {"ModifiedTime", "AccessTime"})
+        EXPECT_NE(files.invoke(member, {Value::string("t.csv")})->stringPayload(), "") << member;
+    EXPECT_TRUE(files.invoke("CreationTime", {Value::string("t.csv")})->isString());
+    EXPECT_NE(message([&] { files.invoke("ModifiedTime", {Value::string("gone.csv")}); }), "no error");
+}
+
+TEST(ExtensionProviderCSV, DrivePathsWithBackslashesResolveUnderTheWorkingDirectory)
+{
+    ExtensionTestFolder folder;
+    folder.write("data/t.csv", "a,\"b,c\",d\n");
+    CSVFileCompatibilityProvider files(folder.path);
+    EXPECT_EQ(files.invoke("ReadCSV", {Value::string("C:\\data\\t.csv")}), table({{"a", "b,c", "d"}}));
+}
+
+TEST(ExtensionProviderCSV, ProgramsReachTheProviderThroughBothNamespaces)
+{
+    ExtensionTestFolder folder;
+    folder.write("data/t.csv", "a,\"b,c\",d\n");
+    const auto run = runWithExtensions(R"(
+t = LDFile.ReadCSV("data/t.csv")
+TextWindow.WriteLine(t[1][2])
+Files.CSVPlaceholder = "?"
+rows[1][1] = "x"
+rows[1][3] = "z"
+Files.WriteCSV("out/o.csv", rows)
+TextWindow.WriteLine(LDFile.Length("out/o.csv"))
+TextWindow.WriteLine(LDFile.ReadCSV(""))
+)",
+                                       folder.path);
+    EXPECT_EQ(run.output, "b,c\n1\n");
+    EXPECT_EQ(run.error, "Files.ReadCSV requires a file path.");
+    EXPECT_EQ(folder.read("out/o.csv"), "x,z");
+}
+
+} // namespace
