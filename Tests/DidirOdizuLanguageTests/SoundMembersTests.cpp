@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "RuntimeFolderOverride.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -91,25 +93,6 @@ TEST(SoundMembersTests, VolumeIsClampedAndScaled) {
     }
     EXPECT_EQ(BasicSoundMembers::memberNamed("SetVolume")->kind, Kind::setVolume);
 }
-
-// Sets XDG_RUNTIME_DIR for one test and restores it afterwards.
-class RuntimeFolderOverride {
-public:
-    explicit RuntimeFolderOverride(const std::string& folder) {
-        if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) previous_ = saved;
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    }
-    ~RuntimeFolderOverride() {
-        if (previous_) {
-            ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 class SoundMusicTests : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "RuntimeFolderOverride.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,25 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets XDG_RUNTIME_DIR for one test and restores it afterwards.
-class RuntimeFolderOverride {
-public:
-    explicit RuntimeFolderOverride(const std::string& folder) {
-        if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) previous_ = saved;
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    }
-    ~RuntimeFolderOverride() {
-        if (previous_) {
-            ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 class TemporaryFolderTests : public ::testing::Test {
 protected:
