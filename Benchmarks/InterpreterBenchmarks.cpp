@@ -1,6 +1,6 @@
 // Hot paths of the interpreter. "statements/s" counts executed statements per second.
-#include "BasicLanguage/BasicParser.hpp"
-#include "BasicLanguage/BasicRuntime.hpp"
+#include "Core/BasicParser.hpp"
+#include "Core/BasicRuntime.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Text.GetSubText(s, i, 1) over every position of a long text, through the dispatcher: linear
 // in the text's length for ASCII and non-ASCII text alike (the character index is built once
 // per text value and the text argument is not copied).
-#include "BasicLanguage/BasicRuntime.hpp"
+#include "Core/BasicRuntime.hpp"
 
 #include <benchmark/benchmark.h>
 

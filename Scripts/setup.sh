@@ -7,7 +7,12 @@ packages=(
   libicu-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3 sox lua5.4 zip unzip
+  python3 sox lua5.4 zip unzip bc
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6websockets6-dev libgl-dev libxkbcommon-dev
+  qt6-qpa-plugins fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libusb-1.0-0-dev libseccomp-dev libsecret-1-dev bubblewrap
+  xvfb xauth x11-utils xdotool imagemagick desktop-file-utils shared-mime-info xdg-utils
+  dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi python3-icu
 )
 
 missing=()

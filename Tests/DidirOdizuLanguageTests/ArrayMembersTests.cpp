@@ -1,4 +1,4 @@
-#include "BasicLanguage/BasicArrayMembers.hpp"
+#include "Library/BasicArrayMembers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BasicExtensions/BasicRuntimeValue.hpp"
-#include "BasicLanguage/BasicValue.hpp"
+#include "Core/BasicRuntimeValue.hpp"
+#include "Core/BasicValue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BasicUnicode/BasicUnicode.hpp"
+#include "Foundation/BasicUnicode.hpp"
 
 #include <gtest/gtest.h>
 

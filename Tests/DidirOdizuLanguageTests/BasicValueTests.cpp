@@ -1,6 +1,6 @@
-#include "BasicExtensions/BasicRuntimeValue.hpp"
-#include "BasicLanguage/BasicNumberText.hpp"
-#include "BasicLanguage/BasicValue.hpp"
+#include "Core/BasicRuntimeValue.hpp"
+#include "Foundation/BasicNumberText.hpp"
+#include "Core/BasicValue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Built-in properties of GraphicsWindow, Mouse, Controls, Timer, Program, File, Desktop, the
 // personal folder, Turtle, shape animation, Clock and Math.
-#include "BasicLanguage/BasicRuntimeTimerDriver.hpp"
-#include "BasicPlatform/BasicUserDirectories.hpp"
+#include "Core/BasicRuntimeTimerDriver.hpp"
+#include "Foundation/BasicUserDirectories.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

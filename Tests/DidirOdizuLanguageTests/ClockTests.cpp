@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "BasicLanguage/BasicClock.hpp"
+#include "Library/BasicClock.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BasicGraphics/BasicColor.hpp"
+#include "Core/BasicColor.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "BasicEditorServices/BasicCompletionQuery.hpp"
-#include "BasicEditorServices/BasicStandardCompletionCatalogue.hpp"
+#include "EditorServices/BasicCompletionQuery.hpp"
+#include "EditorServices/BasicStandardCompletionCatalogue.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BasicEditorServices/BasicLibraryManifest.hpp"
-#include "BasicPlatform/BasicPlatformError.hpp"
+#include "EditorServices/BasicLibraryManifest.hpp"
+#include "Foundation/BasicPlatformError.hpp"
 #include "ModuleTestFolder.hpp"
 
 namespace {

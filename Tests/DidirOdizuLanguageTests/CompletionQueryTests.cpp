@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "BasicEditorServices/BasicCompletionQuery.hpp"
-#include "BasicEditorServices/BasicLibraryManifest.hpp"
-#include "BasicEditorServices/BasicStandardCompletionCatalogue.hpp"
-#include "BasicUnicode/BasicUnicode.hpp"
+#include "EditorServices/BasicCompletionQuery.hpp"
+#include "EditorServices/BasicLibraryManifest.hpp"
+#include "EditorServices/BasicStandardCompletionCatalogue.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "ModuleTestFolder.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "BasicDebugging/BasicDebugSession.hpp"
+#include "Core/BasicDebugSession.hpp"
 
 using namespace std::chrono_literals;
 

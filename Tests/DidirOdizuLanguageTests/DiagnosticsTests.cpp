@@ -1,7 +1,7 @@
-#include "BasicLanguage/BasicDiagnostic.hpp"
-#include "BasicLanguage/BasicExecutionCancellation.hpp"
-#include "BasicLanguage/BasicExecutionResult.hpp"
-#include "BasicLanguage/BasicLanguageError.hpp"
+#include "Core/BasicDiagnostic.hpp"
+#include "Core/BasicExecutionCancellation.hpp"
+#include "Core/BasicExecutionResult.hpp"
+#include "Core/BasicLanguageError.hpp"
 
 #include <gtest/gtest.h>
 

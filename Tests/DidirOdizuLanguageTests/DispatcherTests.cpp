@@ -1,10 +1,10 @@
 // The built-in dispatcher: resolution order, providers, argument readers and their messages.
 #include "RuntimeTestSupport.hpp"
 
-#include "BasicExtensions/BasicCompositeLibraryRuntimeProvider.hpp"
-#include "BasicExtensions/BasicExtensionError.hpp"
-#include "BasicExtensions/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
-#include "BasicLanguage/BasicBuiltinDispatcher.hpp"
+#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
+#include "Core/BasicExtensionError.hpp"
+#include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
+#include "Core/BasicBuiltinDispatcher.hpp"
 
 #include <gtest/gtest.h>
 

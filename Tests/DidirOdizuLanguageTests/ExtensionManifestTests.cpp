@@ -1,5 +1,5 @@
-#include "BasicExtensions/BasicExecutableExtensionManifest.hpp"
-#include "BasicExtensions/BasicExtensionError.hpp"
+#include "Packages/BasicExecutableExtensionManifest.hpp"
+#include "Core/BasicExtensionError.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

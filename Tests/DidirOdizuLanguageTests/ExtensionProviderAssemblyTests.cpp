@@ -2,12 +2,12 @@
 // and the helpers every provider shares.
 #include "ExtensionProviderTestSupport.hpp"
 
-#include "BasicExtensionProviders/NativeExtensionError.hpp"
-#include "BasicExtensionProviders/NativeExtensionSupport.hpp"
-#include "BasicExtensions/BasicCompositeLibraryRuntimeProvider.hpp"
-#include "BasicExtensions/BasicLibraryRuntimeRegistry.hpp"
-#include "BasicGameController/BasicGameControllerProvider.hpp"
-#include "BasicPlatform/BasicUserDirectories.hpp"
+#include "ExtensionProviders/NativeExtensionError.hpp"
+#include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
+#include "Core/BasicLibraryRuntimeRegistry.hpp"
+#include "GameController/BasicGameControllerProvider.hpp"
+#include "Foundation/BasicUserDirectories.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // LDFile: CSV tables, line arrays and file times, on real files.
 #include "ExtensionProviderTestSupport.hpp"
 
-#include "BasicExtensionProviders/CSVFileCompatibilityProvider.hpp"
+#include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // LDDateTime and LDSort, directly and through whole runs.
 #include "ExtensionProviderTestSupport.hpp"
 
-#include "BasicExtensionProviders/BasicExpandedUtilityProviders.hpp"
-#include "BasicExtensionProviders/DateTimeCompatibilityProvider.hpp"
-#include "BasicExtensionProviders/SortCompatibilityProvider.hpp"
+#include "ExtensionProviders/BasicExpandedUtilityProviders.hpp"
+#include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
+#include "ExtensionProviders/SortCompatibilityProvider.hpp"
 
 #include <gtest/gtest.h>
 

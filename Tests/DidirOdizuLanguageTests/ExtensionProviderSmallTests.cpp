@@ -1,11 +1,11 @@
 // PowerMouse, PowerInformation, PowerDate, DataExtension and LDColours.
 #include "ExtensionProviderTestSupport.hpp"
 
-#include "BasicExtensionProviders/ColorCompatibilityProvider.hpp"
-#include "BasicExtensionProviders/DateTimeClockProvider.hpp"
-#include "BasicExtensionProviders/MouseInfoProvider.hpp"
-#include "BasicExtensionProviders/SystemInfoProvider.hpp"
-#include "BasicPlatform/BasicSystemInformation.hpp"
+#include "ExtensionProviders/ColorCompatibilityProvider.hpp"
+#include "ExtensionProviders/DateTimeClockProvider.hpp"
+#include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "ExtensionProviders/SystemInfoProvider.hpp"
+#include "Foundation/BasicSystemInformation.hpp"
 
 #include <gtest/gtest.h>
 

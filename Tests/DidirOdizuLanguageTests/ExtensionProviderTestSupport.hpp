@@ -2,8 +2,8 @@
 // Whole runs with the built-in extension providers of one run.
 #include <gtest/gtest.h>
 
-#include "BasicExtensionProviders/BasicNativeLibraryProviders.hpp"
-#include "BasicLanguage/BasicInterpreter.hpp"
+#include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
+#include "Core/BasicInterpreter.hpp"
 
 #include <cstdlib>
 #include <filesystem>

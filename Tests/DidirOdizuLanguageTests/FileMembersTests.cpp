@@ -1,9 +1,9 @@
 // The File members on real files: path resolution, the reporting write members, reading,
 // listing, line operations and the folders that File members never delete or overwrite.
-#include "BasicLanguage/BasicFileLocations.hpp"
-#include "BasicLanguage/BasicFilePaths.hpp"
-#include "BasicPlatform/BasicTemporaryFolder.hpp"
-#include "BasicPlatform/BasicUUID.hpp"
+#include "Foundation/BasicFileLocations.hpp"
+#include "Library/BasicFilePaths.hpp"
+#include "Foundation/BasicTemporaryFolder.hpp"
+#include "Foundation/BasicUUID.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "BasicGIP/BasicGIPFramingError.hpp"
-#include "BasicGIP/BasicGIPMessageStreamDecoder.hpp"
+#include "GameController/GIP/BasicGIPFramingError.hpp"
+#include "GameController/GIP/BasicGIPMessageStreamDecoder.hpp"
 #include "GIPTestBytes.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "BasicGIP/BasicGIPControllerAdapter.hpp"
-#include "BasicGIP/BasicGIPFramingError.hpp"
-#include "BasicGIP/BasicGIPGamepadReport.hpp"
-#include "BasicGIP/BasicGIPHostSession.hpp"
+#include "GameController/GIP/BasicGIPControllerAdapter.hpp"
+#include "GameController/GIP/BasicGIPFramingError.hpp"
+#include "GameController/GIP/BasicGIPGamepadReport.hpp"
+#include "GameController/GIP/BasicGIPHostSession.hpp"
 #include "GIPTestBytes.hpp"
 
 #include <gtest/gtest.h>

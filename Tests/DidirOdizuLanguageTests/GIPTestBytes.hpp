@@ -1,6 +1,6 @@
 #pragma once
 // Byte strings written as hexadecimal text ("20 00 05 0E") for GIP tests.
-#include "BasicGIP/BasicGIPBytes.hpp"
+#include "GameController/GIP/BasicGIPBytes.hpp"
 
 #include <cstdio>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "BasicExtensions/BasicExtensionError.hpp"
-#include "BasicGameController/BasicGameControllerProvider.hpp"
-#include "BasicLanguage/BasicInterpreter.hpp"
+#include "Core/BasicExtensionError.hpp"
+#include "GameController/BasicGameControllerProvider.hpp"
+#include "Core/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>
 

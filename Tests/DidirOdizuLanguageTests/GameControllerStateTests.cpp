@@ -1,4 +1,4 @@
-#include "BasicGameController/BasicGameControllerState.hpp"
+#include "GameController/BasicGameControllerState.hpp"
 
 #include <gtest/gtest.h>
 

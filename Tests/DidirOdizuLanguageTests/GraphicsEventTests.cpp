@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BasicGraphics/BasicGraphicsEvent.hpp"
-#include "BasicGraphics/BasicGraphicsEventJSON.hpp"
-#include "BasicGraphics/BasicGraphicsInputEvent.hpp"
-#include "BasicLanguage/BasicTextWindowConfiguration.hpp"
-#include "BasicLanguage/BasicTextWindowEvent.hpp"
+#include "Core/BasicGraphicsEvent.hpp"
+#include "Core/BasicGraphicsEventJSON.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
+#include "Core/BasicTextWindowConfiguration.hpp"
+#include "Core/BasicTextWindowEvent.hpp"
 
 namespace {
 

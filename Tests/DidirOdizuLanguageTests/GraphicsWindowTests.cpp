@@ -1,5 +1,5 @@
 // GraphicsWindow call members: drawing commands, pixels, colours, messages and visibility.
-#include "BasicLanguage/BasicGraphicsWindowMembers.hpp"
+#include "Library/BasicGraphicsWindowMembers.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

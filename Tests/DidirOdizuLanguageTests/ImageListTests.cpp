@@ -1,6 +1,6 @@
 // ImageList members, image names resolved to local files and web images in the cache folder,
 // and the GraphicsWindow image members.
-#include "BasicLanguage/BasicImageResolution.hpp"
+#include "Library/BasicImageResolution.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"

@@ -1,4 +1,4 @@
-#include "BasicGraphics/BasicImageMetadata.hpp"
+#include "Library/BasicImageMetadata.hpp"
 #include "ModuleTestFolder.hpp"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "BasicLanguage/BasicImportExpansion.hpp"
-#include "BasicLanguage/BasicLanguageError.hpp"
-#include "BasicLanguage/BasicModuleLoader.hpp"
-#include "BasicLanguage/BasicParser.hpp"
+#include "Packages/BasicImportExpansion.hpp"
+#include "Core/BasicLanguageError.hpp"
+#include "Packages/BasicModuleLoader.hpp"
+#include "Core/BasicParser.hpp"
 #include "ModuleTestFolder.hpp"
 #include "SyntaxDump.hpp"
 

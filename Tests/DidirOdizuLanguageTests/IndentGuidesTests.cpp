@@ -1,4 +1,4 @@
-#include "BasicEditorServices/BasicIndentGuides.hpp"
+#include "EditorServices/BasicIndentGuides.hpp"
 
 #include <gtest/gtest.h>
 

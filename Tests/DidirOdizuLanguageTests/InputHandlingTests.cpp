@@ -1,9 +1,9 @@
 // Input events applied to a run: the input state, the handlers they run and what a failing
 // handler leaves behind.
-#include "BasicLanguage/BasicInterpreter.hpp"
-#include "BasicLanguage/BasicRuntimeBox.hpp"
-#include "BasicLanguage/BasicRuntimeEventSession.hpp"
-#include "BasicLanguage/BasicRuntimeTimerDriver.hpp"
+#include "Core/BasicInterpreter.hpp"
+#include "Core/BasicRuntimeBox.hpp"
+#include "Core/BasicRuntimeEventSession.hpp"
+#include "Core/BasicRuntimeTimerDriver.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

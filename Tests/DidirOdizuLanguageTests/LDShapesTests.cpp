@@ -1,7 +1,7 @@
 // Overlap tests, the point test and the shapes under a point, under the Shapes and LDShapes names.
-#include "BasicLanguage/BasicBuiltinDispatcher.hpp"
-#include "BasicLanguage/BasicShapeHitTests.hpp"
-#include "BasicLanguage/BasicShapeRegistry.hpp"
+#include "Core/BasicBuiltinDispatcher.hpp"
+#include "Library/BasicShapeHitTests.hpp"
+#include "Library/BasicShapeRegistry.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

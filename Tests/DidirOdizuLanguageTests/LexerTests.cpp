@@ -1,5 +1,5 @@
-#include "BasicLanguage/BasicLanguageError.hpp"
-#include "BasicLanguage/BasicLexer.hpp"
+#include "Core/BasicLanguageError.hpp"
+#include "Core/BasicLexer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BasicNativeLibraries/BasicJSONCodingError.hpp"
-#include "BasicNativeLibraries/BasicLibraryRPCValue.hpp"
+#include "Packages/BasicJSONCodingError.hpp"
+#include "Packages/BasicLibraryRPCValue.hpp"
 
 #include <gtest/gtest.h>
 

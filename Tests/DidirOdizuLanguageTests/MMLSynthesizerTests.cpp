@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BasicMMLSynthesizer/BasicMMLSynthesizer.hpp"
+#include "Library/BasicMMLSynthesizer.hpp"
 
 namespace {
 

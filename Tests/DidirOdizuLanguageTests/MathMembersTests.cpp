@@ -1,4 +1,4 @@
-#include "BasicLanguage/BasicMathMembers.hpp"
+#include "Library/BasicMathMembers.hpp"
 
 #include <gtest/gtest.h>
 

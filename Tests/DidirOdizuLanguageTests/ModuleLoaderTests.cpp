@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "BasicLanguage/BasicModuleError.hpp"
-#include "BasicLanguage/BasicModuleLoader.hpp"
-#include "BasicPlatform/BasicPlatformError.hpp"
+#include "Packages/BasicModuleError.hpp"
+#include "Packages/BasicModuleLoader.hpp"
+#include "Foundation/BasicPlatformError.hpp"
 #include "ModuleTestFolder.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "BasicLanguage/BasicSourceLibraryManifest.hpp"
+#include "Packages/BasicSourceLibraryManifest.hpp"
 
 class ModuleTestFolder {
 public:

@@ -1,4 +1,4 @@
-#include "BasicEditorServices/BasicMultiCursorEditing.hpp"
+#include "EditorServices/BasicMultiCursorEditing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BasicLanguage/BasicNetworkMembers.hpp"
+#include "Library/BasicNetworkMembers.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"

@@ -1,8 +1,8 @@
 #include "SyntaxDump.hpp"
 
-#include "BasicLanguage/BasicLanguageError.hpp"
-#include "BasicLanguage/BasicNameTable.hpp"
-#include "BasicLanguage/BasicParser.hpp"
+#include "Core/BasicLanguageError.hpp"
+#include "Foundation/BasicNameTable.hpp"
+#include "Core/BasicParser.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Program, Timer, Keyboard and PowerInformation members.
-#include "BasicLanguage/BasicRuntimeTimerDriver.hpp"
-#include "BasicPlatform/BasicSystemInformation.hpp"
+#include "Core/BasicRuntimeTimerDriver.hpp"
+#include "Foundation/BasicSystemInformation.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

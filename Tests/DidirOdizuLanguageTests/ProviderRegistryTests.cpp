@@ -1,8 +1,8 @@
-#include "BasicExtensions/BasicCompositeLibraryRuntimeProvider.hpp"
-#include "BasicExtensions/BasicExtensionError.hpp"
-#include "BasicExtensions/BasicLibraryNamespaceCompatibility.hpp"
-#include "BasicExtensions/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
-#include "BasicExtensions/BasicLibraryRuntimeRegistry.hpp"
+#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
+#include "Core/BasicExtensionError.hpp"
+#include "Core/BasicLibraryNamespaceCompatibility.hpp"
+#include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
+#include "Core/BasicLibraryRuntimeRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Whole runs through BasicInterpreter::run: endings, clamps, units, events and keep-alive.
 #include <gtest/gtest.h>
 
-#include "BasicGraphics/BasicGraphicsEvent.hpp"
-#include "BasicGraphics/BasicGraphicsInputEvent.hpp"
-#include "BasicLanguage/BasicInterpreter.hpp"
-#include "BasicLanguage/BasicRunLimits.hpp"
-#include "BasicLanguage/BasicRuntimeEventSession.hpp"
+#include "Core/BasicGraphicsEvent.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
+#include "Core/BasicInterpreter.hpp"
+#include "Core/BasicRunLimits.hpp"
+#include "Core/BasicRuntimeEventSession.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The debugger gate of the statement loop, driven from another thread as the debugger panel does.
 #include "RuntimeTestSupport.hpp"
 
-#include "BasicDebugging/BasicDebugSession.hpp"
+#include "Core/BasicDebugSession.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Runs program text on a BasicRuntime directly: parse, build a record, execute.
-#include "BasicLanguage/BasicDiagnostic.hpp"
-#include "BasicLanguage/BasicLanguageError.hpp"
-#include "BasicLanguage/BasicParser.hpp"
-#include "BasicLanguage/BasicRuntime.hpp"
+#include "Core/BasicDiagnostic.hpp"
+#include "Core/BasicLanguageError.hpp"
+#include "Core/BasicParser.hpp"
+#include "Core/BasicRuntime.hpp"
 
 #include <deque>
 #include <functional>

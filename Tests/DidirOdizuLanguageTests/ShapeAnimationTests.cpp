@@ -1,5 +1,5 @@
 // The Shapes members that change existing shapes: one updateShape, one event per change.
-#include "BasicLanguage/BasicShapeRegistry.hpp"
+#include "Library/BasicShapeRegistry.hpp"
 #include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The shape registry and the Shapes members that create, read and remove shapes.
-#include "BasicLanguage/BasicShapeRegistry.hpp"
-#include "BasicUnicode/BasicUnicode.hpp"
+#include "Library/BasicShapeRegistry.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
 

@@ -1,4 +1,4 @@
-#include "BasicEditorServices/BasicEditorAssistance.hpp"
+#include "EditorServices/BasicEditorAssistance.hpp"
 
 #include <gtest/gtest.h>
 

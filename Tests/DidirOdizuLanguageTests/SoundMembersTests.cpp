@@ -12,9 +12,9 @@
 #include <regex>
 #include <string>
 
-#include "BasicLanguage/BasicSoundMembers.hpp"
-#include "BasicMMLSynthesizer/BasicMMLSynthesizer.hpp"
-#include "BasicPlatform/BasicPlatformError.hpp"
+#include "Library/BasicSoundMembers.hpp"
+#include "Library/BasicMMLSynthesizer.hpp"
+#include "Foundation/BasicPlatformError.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "BasicLanguage/BasicSourceLibraryError.hpp"
-#include "BasicLanguage/BasicSourceLibraryLoader.hpp"
-#include "BasicLanguage/BasicSourceLibraryManifest.hpp"
-#include "BasicPlatform/BasicPlatformError.hpp"
+#include "Packages/BasicSourceLibraryError.hpp"
+#include "Packages/BasicSourceLibraryLoader.hpp"
+#include "Packages/BasicSourceLibraryManifest.hpp"
+#include "Foundation/BasicPlatformError.hpp"
 #include "ModuleTestFolder.hpp"
 
 namespace {

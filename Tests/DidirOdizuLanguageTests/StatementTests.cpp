@@ -1,7 +1,7 @@
 // Statement execution: loops, conditionals, Subs, modules, Return, event registration, limits.
 #include "RuntimeTestSupport.hpp"
 
-#include "BasicLanguage/BasicRuntimeTimerDriver.hpp"
+#include "Core/BasicRuntimeTimerDriver.hpp"
 
 #include <gtest/gtest.h>
 

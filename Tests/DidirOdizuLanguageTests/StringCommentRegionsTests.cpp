@@ -1,4 +1,4 @@
-#include "BasicEditorServices/BasicStringCommentRegions.hpp"
+#include "EditorServices/BasicStringCommentRegions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "BasicNativeLibraries/BasicJSONCodingError.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryBuildConfiguration.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryBuildMetadata.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryParseResult.hpp"
+#include "Packages/BasicJSONCodingError.hpp"
+#include "Packages/BasicSwiftLibraryBuildConfiguration.hpp"
+#include "Packages/BasicSwiftLibraryBuildMetadata.hpp"
+#include "Packages/BasicSwiftLibraryParseResult.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

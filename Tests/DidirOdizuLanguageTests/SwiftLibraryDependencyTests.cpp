@@ -1,6 +1,6 @@
-#include "BasicNativeLibraries/BasicJSONCodingError.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryDependency.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryError.hpp"
+#include "Packages/BasicJSONCodingError.hpp"
+#include "Packages/BasicSwiftLibraryDependency.hpp"
+#include "Packages/BasicSwiftLibraryError.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#include "BasicNativeLibraries/BasicJSONCodingError.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryError.hpp"
-#include "BasicNativeLibraries/BasicSwiftLibraryManifest.hpp"
+#include "Packages/BasicJSONCodingError.hpp"
+#include "Packages/BasicSwiftLibraryError.hpp"
+#include "Packages/BasicSwiftLibraryManifest.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

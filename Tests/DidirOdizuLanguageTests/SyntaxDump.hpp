@@ -1,6 +1,6 @@
 #pragma once
 // Compact text form of syntax trees, so parser tests can state the expected tree in one line.
-#include "BasicLanguage/BasicSyntax.hpp"
+#include "Core/BasicSyntax.hpp"
 
 #include <sstream>
 #include <string>

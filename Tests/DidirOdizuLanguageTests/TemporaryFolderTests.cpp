@@ -16,9 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BasicPlatform/BasicPlatformError.hpp"
-#include "BasicPlatform/BasicTemporaryFolder.hpp"
-#include "BasicPlatform/BasicUUID.hpp"
+#include "Foundation/BasicPlatformError.hpp"
+#include "Foundation/BasicTemporaryFolder.hpp"
+#include "Foundation/BasicUUID.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "BasicLanguage/BasicRuntime.hpp"
-#include "BasicLanguage/BasicTextMembers.hpp"
+#include "Core/BasicRuntime.hpp"
+#include "Library/BasicTextMembers.hpp"
 
 #include <gtest/gtest.h>
 

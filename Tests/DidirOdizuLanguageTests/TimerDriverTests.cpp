@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "BasicGraphics/BasicGraphicsInputEvent.hpp"
-#include "BasicLanguage/BasicExecutionCancellation.hpp"
-#include "BasicLanguage/BasicRuntimeBox.hpp"
-#include "BasicLanguage/BasicRuntimeEventSession.hpp"
-#include "BasicLanguage/BasicRuntimeTimerDriver.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
+#include "Core/BasicExecutionCancellation.hpp"
+#include "Core/BasicRuntimeBox.hpp"
+#include "Core/BasicRuntimeEventSession.hpp"
+#include "Core/BasicRuntimeTimerDriver.hpp"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

@@ -1,5 +1,5 @@
-#include "BasicLanguage/BasicInterpreter.hpp"
-#include "BasicLanguage/BasicNameTable.hpp"
+#include "Core/BasicInterpreter.hpp"
+#include "Foundation/BasicNameTable.hpp"
 
 #include <gtest/gtest.h>
 

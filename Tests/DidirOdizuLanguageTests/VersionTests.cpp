@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BasicOrvantaVersion/BasicOrvantaVersion.hpp"
+#include "Foundation/BasicOrvantaVersion.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BasicLanguage/BasicExecutionCancellation.hpp"
-#include "BasicLanguage/BasicWebFetch.hpp"
-#include "BasicPlatform/BasicPlatformError.hpp"
+#include "Core/BasicExecutionCancellation.hpp"
+#include "Library/BasicWebFetch.hpp"
+#include "Foundation/BasicPlatformError.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "RuntimeTestSupport.hpp"
 

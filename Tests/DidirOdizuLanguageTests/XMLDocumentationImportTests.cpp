@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "BasicEditorServices/BasicXMLDocumentationImporter.hpp"
-#include "BasicEditorServices/BasicXMLEventReader.hpp"
-#include "BasicOrvantaVersion/BasicOrvantaVersion.hpp"
+#include "EditorServices/BasicXMLDocumentationImporter.hpp"
+#include "EditorServices/BasicXMLEventReader.hpp"
+#include "Foundation/BasicOrvantaVersion.hpp"
 #include "ModuleTestFolder.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 // Exit status: 0 success, 1 with a diagnostic, 2 usage error.
 #include "SbrunOptions.hpp"
 
-#include "BasicGraphics/BasicGraphicsEventJSON.hpp"
-#include "BasicLanguage/BasicInterpreter.hpp"
+#include "Core/BasicGraphicsEventJSON.hpp"
+#include "Core/BasicInterpreter.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,0 @@
-#include "BasicLanguage/BasicSourceLocation.hpp"
-
-std::string BasicSourceLocation::display() const
-{
-    return sourceName.str() + ":" + std::to_string(line) + ":" + std::to_string(column);
-}

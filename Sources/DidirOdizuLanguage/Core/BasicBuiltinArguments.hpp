@@ -1,0 +1,50 @@
+#pragma once
+// One call of a built-in member as its handler sees it, with the argument readers.
+#include "Core/BasicValue.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class BasicRuntime;
+
+struct BasicBuiltinCall {
+    BasicRuntime& runtime;
+    // The qualified name as the program wrote it (TextWindow.WriteLine, textwindow.WRITELINE);
+    // messages quote it unchanged.
+    std::string_view name;
+    std::span<const BasicValue> arguments;
+
+    std::size_t count() const noexcept { return arguments.size(); }
+    // The argument at `index` (from 0), or nullptr when the call has fewer arguments.
+    const BasicValue* argument(std::size_t index) const noexcept
+    {
+        return index < arguments.size() ? &arguments[index] : nullptr;
+    }
+
+    // Text form of the argument; fails with "<name> is missing argument <n>.".
+    std::string string(std::size_t index) const;
+    // Text form of the argument, or the empty text when it is absent.
+    std::string stringOrEmpty(std::size_t index) const;
+    // Numeric coercion of the argument; fails with the missing-argument message or
+    // "<name> requires a number; received '<text form>'.".
+    double number(std::size_t index) const;
+    // The first `count` arguments as numbers; fails with "<name> expects <count> numeric arguments."
+    // when fewer are given.
+    std::vector<double> numbers(std::size_t count) const;
+    // The boolean coercion of the argument (false when absent): numbers non-zero, booleans
+    // themselves, texts "true", "yes", "1" or "on" after trimming, in any case.
+    bool boolean(std::size_t index) const;
+};
+
+// The messages of the argument readers.
+namespace BasicBuiltinArgumentMessages {
+std::string missingArgument(std::string_view name, std::size_t index);
+std::string expectsNumericArguments(std::string_view name, std::size_t count);
+std::string requiresNumber(std::string_view name, const BasicValue& value);
+} // namespace BasicBuiltinArgumentMessages
+
+// The text without white space and line breaks at both ends.
+std::string_view basicTrimmedWhitespace(std::string_view text);

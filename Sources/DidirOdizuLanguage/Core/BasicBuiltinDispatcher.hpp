@@ -1,0 +1,81 @@
+#pragma once
+// The table of built-in members and properties that BasicRuntime::invoke and the member
+// reads and writes consult before the program's Subs and the providers.
+//
+// Adding a namespace: write one .cpp with a function
+//     void registerMyNamespaceBuiltins(BasicBuiltinTable& table)
+//     {
+//         table.addMember("MyNamespace.DoThing", [](BasicRuntime& runtime, const BasicBuiltinCall& call) {
+//             runtime.appendOutput(call.string(0), true);
+//             return BasicValue(); // null: no result
+//         });
+//         table.addPropertyGetter("MyNamespace.Size", [](BasicRuntime& runtime) { ... });
+//         table.addPropertySetter("MyNamespace.Size", [](BasicRuntime& runtime, const BasicValue& value) { ... },
+//                                 BasicBuiltinSetterStage::afterProviders);
+//     }
+// and add one line calling it to the list in BasicBuiltinNamespaces.cpp. Names are matched
+// lower-cased, so register them in any case. Registering one name twice is a programming error
+// (std::logic_error when the table is built).
+#include "Core/BasicBuiltinArguments.hpp"
+#include "Core/BasicValue.hpp"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class BasicRuntime;
+
+using BasicBuiltinMemberHandler = BasicValue (*)(BasicRuntime& runtime, const BasicBuiltinCall& call);
+using BasicBuiltinPropertyGetter = BasicValue (*)(BasicRuntime& runtime);
+using BasicBuiltinPropertySetter = void (*)(BasicRuntime& runtime, const BasicValue& value);
+
+// When a member write applies a built-in setter. Every member write first stores the value in
+// the run's stored properties; TextWindow properties are handled before anything else.
+enum class BasicBuiltinSetterStage : unsigned char {
+    // Before the providers are asked; the write ends here (File.LastError, Timer.Interval,
+    // Mouse.MouseX/Y, Turtle.X/Y/Angle/Speed).
+    beforeProviders,
+    // Only when no provider of the namespace handled the write (the GraphicsWindow settings,
+    // Shapes.AnimationInterval).
+    afterProviders,
+};
+
+struct BasicBuiltinMember {
+    std::string qualifiedName; // lower-cased "namespace.member"
+    BasicBuiltinMemberHandler handler = nullptr;
+};
+
+struct BasicBuiltinProperty {
+    std::string qualifiedName; // lower-cased
+    BasicBuiltinPropertyGetter getter = nullptr; // absent: not readable through the table
+    BasicBuiltinPropertySetter setter = nullptr; // absent: read-only (the value is only stored)
+    BasicBuiltinSetterStage stage = BasicBuiltinSetterStage::afterProviders;
+};
+
+class BasicBuiltinTable {
+public:
+    // The table of the whole library, built once (thread-safe) from BasicBuiltinNamespaces.cpp.
+    static const BasicBuiltinTable& shared();
+
+    void addMember(std::string_view qualifiedName, BasicBuiltinMemberHandler handler);
+    void addPropertyGetter(std::string_view qualifiedName, BasicBuiltinPropertyGetter getter);
+    void addPropertySetter(std::string_view qualifiedName, BasicBuiltinPropertySetter setter,
+                           BasicBuiltinSetterStage stage);
+
+    // Look-ups by the lower-cased qualified name; nullptr when absent.
+    const BasicBuiltinMember* member(std::string_view lowercasedName) const;
+    const BasicBuiltinProperty* property(std::string_view lowercasedName) const;
+
+    std::size_t memberCount() const noexcept { return members_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, BasicBuiltinMember, Hash, std::equal_to<>> members_;
+    std::unordered_map<std::string, BasicBuiltinProperty, Hash, std::equal_to<>> properties_;
+};
+
+// Calls every namespace's registration function (BasicBuiltinNamespaces.cpp).
+void registerBasicBuiltinNamespaces(BasicBuiltinTable& table);

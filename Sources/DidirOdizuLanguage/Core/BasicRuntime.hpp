@@ -1,0 +1,358 @@
+#pragma once
+// The run-state record of one run: counters and limits, variables and subroutines, the call
+// stack and loop frames, the output channels, the state of the built-in objects, the providers
+// and the debugger gate. Every operation of the interpreter and of the built-in library is a
+// method that changes it in place. One thread uses it at a time.
+//
+// The statement lists given to execute(), registerSubroutines() and executeStatements() are
+// referenced, not copied: they must outlive the record (subroutine bodies and source locations
+// point into them).
+#include "Core/BasicLibraryRuntimeRegistry.hpp"
+#include "Core/BasicGraphicsConfiguration.hpp"
+#include "Core/BasicGraphicsEvent.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
+#include "Core/BasicGraphicsShape.hpp"
+#include "Core/BasicBuiltinArguments.hpp"
+#include "Library/BasicControlRecord.hpp"
+#include "Core/BasicExecutionCancellation.hpp"
+#include "Core/BasicExecutionDefaults.hpp"
+#include "Core/BasicExecutionDiagnosticContext.hpp"
+#include "Core/BasicFlow.hpp"
+#include "Core/BasicLanguageError.hpp"
+#include "Foundation/BasicSourceLocation.hpp"
+#include "Core/BasicSyntax.hpp"
+#include "Core/BasicTextWindowConfiguration.hpp"
+#include "Core/BasicTextWindowEvent.hpp"
+#include "Library/BasicTurtleState.hpp"
+#include "Core/BasicValue.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class BasicDebugSession;
+class BasicLibraryRuntimeProvider;
+class BasicRuntimeTimerDriver;
+struct BasicBuiltinMember;
+struct BasicMemberCache;
+struct BasicCallCache;
+struct BasicDebugSnapshotDetails;
+
+// Hash of text keys that also finds std::string_view without building a std::string.
+struct BasicTextKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+};
+template <class Value>
+using BasicTextKeyMap = std::unordered_map<std::string, Value, BasicTextKeyHash, std::equal_to<>>;
+
+// One running loop, for the limit diagnostics and the debugger.
+struct BasicLoopDiagnosticFrame {
+    std::string kind; // "For" or "While"
+    BasicSourceLocation sourceLocation;
+    std::int64_t iterations = 0;
+    std::int64_t renderOperationsAtStart = 0;
+};
+
+// A declared Sub.
+struct BasicSubroutine {
+    std::vector<std::string> parameters;       // as written
+    std::vector<std::uint32_t> parameterIds;   // interned lower-cased parameter names
+    const BasicStatementList* body = nullptr;  // points into the syntax tree
+    std::optional<std::string> moduleNamespace;
+    BasicSourceLocation declarationLocation;
+};
+
+class BasicRuntime {
+public:
+    // A record with the initial values of a run: default limits, a fresh cancellation flag,
+    // "Main.sb" line 1 column 1 as the current location, uptime now as the dispatch start.
+    BasicRuntime();
+    ~BasicRuntime();
+    BasicRuntime(const BasicRuntime&) = delete;
+    BasicRuntime& operator=(const BasicRuntime&) = delete;
+
+    // The most runtime invocations that may be nested.
+    static constexpr std::int64_t maximumInvocationDepth = 64;
+    // Arrays may hold arrays this many levels deep; a deeper store is a runtime error.
+    static constexpr int maximumArrayNestingDepth = 256;
+
+    // ---- fields of the record (in the order of the run-state table) --------------------
+    std::string output;
+    std::int64_t executedStatements = 0;
+    std::int64_t statementsInCurrentDispatch = 0;
+    double executionTimeout = BasicExecutionDefaults::dispatchTimeoutSeconds;
+    double dispatchStartedAtUptime = 0;
+    double dispatchExcludedWaitSeconds = 0;
+    std::int64_t activeExecutionDispatchDepth = 0;
+    std::int64_t executionDispatchSequence = 0;
+    std::int64_t statementLimit = BasicExecutionDefaults::statementBudget;
+    // variables: see getVariable / setVariable / variableFrames below.
+    BasicTextKeyMap<BasicValue> properties; // lower-cased qualified name → value
+    BasicTextKeyMap<BasicSubroutine> subroutines; // lower-cased key → Sub; filled by registerSubroutines
+    std::optional<std::string> activeModuleNamespace;
+    std::set<std::string> exportedModuleValues;
+    std::int64_t subroutineDepthLimit = BasicExecutionDefaults::subroutineDepthLimit;
+    std::int64_t activeCallDepthLimit = BasicExecutionDefaults::subroutineDepthLimit;
+    std::int64_t callDepth = 0;
+    std::int64_t invocationDepth = 0;
+    // currentSourceLocation: see currentSourceLocation() / setCurrentSourceLocation().
+    std::vector<std::string> callStack;
+    std::vector<BasicSourceLocation> callStackLocations;
+    std::optional<std::string> activeEventType;
+    std::int64_t eventDispatchDepth = 0;
+    std::vector<BasicLoopDiagnosticFrame> loopFrames;
+    std::int64_t totalLoopIterations = 0;
+    std::int64_t renderOperationCount = 0;
+    std::int64_t graphicsCallbackDepth = 0;
+    bool observedReentrantRendering = false;
+    std::function<std::optional<std::string>(const std::string& prompt)> inputProvider;
+    std::function<void(const BasicTextWindowEvent&)> textWindowHandler;
+    std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler;
+    BasicGraphicsConfiguration graphicsConfiguration;
+    std::map<std::string, BasicGraphicsShape> graphicsShapes;
+    std::vector<std::string> graphicsShapeOrder;
+    std::map<std::string, std::string> legacyShapeNames;
+    std::map<std::string, std::string> legacyShapeIDs;
+    std::map<std::string, std::int64_t> nextLegacyShapeIndex;
+    std::int64_t nextShapeID = 1;
+    std::string penColor = "Black";
+    std::string brushColor = "White";
+    double penWidth = 1.0;
+    std::map<std::string, std::string> graphicsEventHandlers; // event key → handler Sub name
+    double graphicsMouseX = 0;
+    double graphicsMouseY = 0;
+    std::string graphicsLastKey;
+    bool graphicsLeftButtonDown = false;
+    bool graphicsRightButtonDown = false;
+    bool graphicsMiddleButtonDown = false;
+    bool graphicsX1ButtonDown = false;
+    bool graphicsX2ButtonDown = false;
+    std::string graphicsLastMouseButton;
+    double graphicsMouseWheelDeltaX = 0;
+    double graphicsMouseWheelDeltaY = 0;
+    bool graphicsKeyRepeat = false;
+    std::set<std::string> graphicsKeysDown;
+    std::set<std::string> graphicsModifiersDown;
+    std::string graphicsLastText;
+    bool mouseCursorVisible = true;
+    std::map<std::string, std::vector<BasicValue>> stackValues;
+    std::string fileLastError;
+    std::vector<std::string> programArguments;
+    double desktopWidth = 1440;
+    double desktopHeight = 900;
+    double timerIntervalMilliseconds = 1000;
+    bool timerPaused = false;
+    std::string lastClickedButton;
+    std::string lastTypedTextBox;
+    std::string focusedTextBox;
+    bool textWindowVisible = false;
+    bool graphicsWindowVisible = false;
+    std::map<std::string, std::filesystem::path> imagePaths;
+    std::map<std::string, std::string> graphicsPixels;
+    double graphicsAnimationIntervalMilliseconds = 100;
+    bool programEnded = false;
+    BasicLibraryRuntimeRegistry extensionRegistry;
+    std::filesystem::path workingDirectory;
+    std::shared_ptr<BasicExecutionCancellation> cancellation;
+    std::function<void(double seconds)> programDelayHandler;
+    std::shared_ptr<BasicRuntimeTimerDriver> timerDriver;
+    std::shared_ptr<BasicDebugSession> debugSession;
+    BasicTextWindowConfiguration textWindowConfiguration;
+    // Turtle and Controls state (kept after the fields above so their layout stays put).
+    BasicTurtleState turtle;
+    std::optional<std::string> turtleShapeID;
+    std::map<std::string, BasicControlRecord> controls; // control id → record
+
+    // ---- the uptime clock of the run ---------------------------------------------------
+    // Seconds of system uptime (a monotonic clock); cheap enough to read per statement.
+    static double systemUptime() noexcept;
+
+    // ---- dispatches and statements -----------------------------------------------------
+    // Runs a statement list as one top-level dispatch of the main program: starts a dispatch,
+    // registers the list's Subs, executes it. Throws the first error unchanged.
+    void execute(const BasicStatementList& statements);
+    // Starts a new dispatch: a fresh statement budget and wall-clock timer.
+    void beginDispatch();
+    // Brings the debugger's latest snapshot up to date at the end of a dispatch (no debugger: nothing).
+    void refreshDebugSnapshot() noexcept;
+    void registerSubroutines(const BasicStatementList& statements,
+                             const std::optional<std::string>& moduleNamespace = std::nullopt);
+    BasicFlow executeStatements(const BasicStatementList& statements);
+    BasicFlow executeStatement(const BasicStatement& statement);
+    BasicLanguageError executionLimitError(BasicExecutionLimitKind limitKind);
+    // Hands the prompt to the input provider; the wait is not counted against the time limit.
+    std::optional<std::string> readInput(const std::string& prompt);
+    // Calls a provider; the time of a marked bounded wait is not counted against the time limit.
+    std::optional<BasicRuntimeValue> invokeProvider(BasicLibraryRuntimeProvider& provider, const std::string& member,
+                                                    const std::vector<BasicRuntimeValue>& arguments);
+    // Display name → display text of every variable and stored property, as the debugger shows them.
+    std::map<std::string, std::string> debugVariableSnapshot() const;
+    // "<kind> loop · iteration <n>" of the innermost loop, or nothing.
+    std::optional<std::string> debugLoopDescription() const;
+    static std::string qualifiedName(const BasicExpression& expression);
+
+    const BasicSourceLocation& currentSourceLocation() const noexcept { return *currentLocation_; }
+    void setCurrentSourceLocation(const BasicSourceLocation& location);
+
+    // ---- expressions and assignment -----------------------------------------------------
+    BasicValue evaluate(const BasicExpression& expression);
+    void assign(const BasicExpression& target, BasicValue value);
+    // The value of a variable through the frames, or nothing when it was never set.
+    std::optional<BasicValue> getVariable(std::string_view name) const;
+    void setVariable(std::string_view name, BasicValue value);
+    BasicValue evaluateBinary(std::string_view operatorText, const BasicValue& left, const BasicValue& right);
+    static int compare(const BasicValue& left, const BasicValue& right);
+    double requireNumber(const BasicValue& value, std::string_view name);
+    BasicLanguageError runtimeError(std::string message,
+                                    std::optional<BasicExecutionLimitClassification> classification = std::nullopt,
+                                    std::optional<BasicExecutionLimitKind> reachedLimit = std::nullopt) const;
+    static std::optional<std::pair<std::string, std::string>> extensionMember(std::string_view qualifiedName);
+    // (root variable name, index expressions outermost first) of an index target, or nothing.
+    static std::optional<std::pair<std::string, std::vector<const BasicExpression*>>>
+    arrayAssignmentPath(const BasicExpression& target);
+    void recordLoopIteration() noexcept;
+    BasicExecutionDiagnosticContext
+    diagnosticContext(std::optional<BasicExecutionLimitClassification> classification = std::nullopt) const;
+
+    // Member reads and writes (built-in properties, providers, stored properties).
+    BasicValue readMember(std::string_view qualifiedName);
+    void writeMember(std::string_view qualifiedName, const BasicValue& value);
+    // The event key of an event property ("mousedown" for GraphicsWindow.MouseDown), or nothing.
+    static std::optional<std::string> graphicsEventName(std::string_view qualifiedName);
+
+    // Variable frames: frame 0 is the global frame; every Sub call pushes one.
+    std::size_t variableFrameCount() const noexcept { return frameCount_; }
+    // The variables of one frame (lower-cased name → value), for tests and tools.
+    std::map<std::string, BasicValue> frameVariables(std::size_t frame) const;
+
+    // ---- calls ----------------------------------------------------------------------------
+    // Built-in members, then the program's Subs, then the providers; the name as written.
+    BasicValue invoke(std::string_view name, std::span<const BasicValue> arguments);
+    BasicValue invoke(std::string_view name, std::initializer_list<BasicValue> arguments)
+    {
+        return invoke(name, std::span<const BasicValue>(arguments.begin(), arguments.size()));
+    }
+
+    // ---- input handling ---------------------------------------------------------------------
+    // Applies one input event to the input state and runs its handler (and a follow-up handler)
+    // as a dispatch of its own. Throws the handler's error after restoring the call state.
+    void handleGraphicsInput(const BasicGraphicsInputEvent& event);
+    // Runs the handler registered under a lower-case event key, if any.
+    void dispatchRegisteredEvent(std::string_view eventKey);
+    // The id of the topmost visible control whose shape contains the point, or nothing.
+    std::optional<std::string> controlAt(double x, double y) const;
+
+    // ---- turtle motion ----------------------------------------------------------------------
+    // Moves the turtle by a distance along its heading (negative: backward).
+    void turtleMove(double distance);
+    // Moves the turtle to a point, drawing the trail when the pen is down, and updates its shape.
+    void turtleMoveTo(double x, double y);
+    // Sends the turtle's current look (or its removal when hidden); duration in seconds.
+    void updateTurtleShape(double animationDuration);
+
+    // ---- shared operations of the built-in library ----------------------------------------
+    void appendOutput(std::string_view text, bool newline);
+    std::string stringArgument(std::span<const BasicValue> arguments, std::size_t index, std::string_view name);
+    double argumentNumber(std::span<const BasicValue> arguments, std::size_t index, std::string_view name);
+    std::vector<double> numericArguments(std::span<const BasicValue> arguments, std::size_t count,
+                                         std::string_view name);
+    static bool booleanValue(const BasicValue& value);
+    void emitGraphics(const BasicGraphicsEvent& event);
+    void emitGraphicsConfiguration();
+    void emitTextWindow(const BasicTextWindowEvent& event);
+
+private:
+    struct GlobalSlot {
+        BasicValue value;
+        bool isSet = false;
+    };
+    struct FrameEntry {
+        std::uint32_t id = 0;
+        BasicValue value;
+    };
+    using Frame = std::vector<FrameEntry>;
+
+    // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
+    const BasicValue* findVariable(std::uint32_t id) const
+    {
+        if (frameCount_ == 1 && !activeModuleNamespace) [[likely]]
+            return id < globals_.size() && globals_[id].isSet ? &globals_[id].value : nullptr;
+        return findVariableSlow(id);
+    }
+    void storeVariable(std::uint32_t id, BasicValue value)
+    {
+        if (frameCount_ == 1 && !activeModuleNamespace && id < globals_.size() && globals_[id].isSet) [[likely]] {
+            globals_[id].value = std::move(value);
+            return;
+        }
+        storeVariableSlow(id, std::move(value));
+    }
+    const BasicValue* findVariableSlow(std::uint32_t id) const;
+    void storeVariableSlow(std::uint32_t id, BasicValue value);
+    BasicValue* globalSlotFor(std::uint32_t id);
+    std::uint32_t moduleVariableId(std::uint32_t id) const;
+
+    bool tryEvaluateNumber(const BasicExpression& expression, double& result) const;
+    BasicValue evaluateCall(const BasicCallExpression& call);
+    BasicValue evaluateMember(const BasicMemberExpression& member);
+    BasicValue evaluateIndex(const BasicIndexExpression& index);
+    BasicValue evaluateUnary(const BasicUnaryExpression& unary);
+    BasicValue evaluateBinaryExpression(const BasicBinaryExpression& binary);
+    BasicValue applyBinary(BasicBinaryOperator op, std::string_view operatorText, const BasicValue& left,
+                           const BasicValue& right);
+    bool evaluateInPlaceArrayCall(const BasicCallExpression& call, std::string_view lowercasedName,
+                                  std::span<BasicValue> arguments);
+    BasicValue& variableSlotForUpdate(std::uint32_t id);
+    void afterVariableUpdate(std::uint32_t id);
+    BasicValue invokeCached(BasicCallCache& cache, std::span<const BasicValue> arguments);
+    void assignIndex(const BasicIndexExpression& target, BasicValue value);
+
+    template <class Statements> BasicFlow runStatementSequence(const Statements& statements, double* carriedUptime);
+    BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
+    bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
+    BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
+    BasicFlow executeConditional(const BasicConditionalStatement& statement);
+    BasicFlow executeForLoop(const BasicForLoopStatement& statement);
+    BasicFlow executeWhileLoop(const BasicWhileLoopStatement& statement);
+    BasicFlow executeExportValue(const BasicExportValueStatement& statement);
+    BasicFlow executeModule(const BasicModuleStatement& statement);
+    void registerEventHandler(const std::string& eventKey, std::string handlerName);
+    void checkWallClock(double now);
+    void runDebuggerGate();
+    void pushLoopFrame(const char* kind);
+
+    BasicValue invokeBuiltin(const BasicBuiltinMember& builtin, std::string_view name,
+                             std::span<const BasicValue> arguments);
+    const BasicSubroutine* findSubroutine(std::string_view lowercasedName) const;
+    BasicValue callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
+                              std::span<const BasicValue> arguments);
+    std::optional<BasicValue> invokeProviderMember(std::string_view name, std::span<const BasicValue> arguments);
+    BasicLanguageError unknownMethodError(std::string_view name) const;
+    BasicLanguageError depthError(std::string message) const;
+    void checkNativeStack() const;
+    void checkArrayNesting(const BasicValue& stored, std::size_t levelsAbove) const;
+    BasicValue readMember(const BasicMemberCache& member);
+    void writeMember(const BasicMemberCache& member, const BasicValue& value);
+    void writeTextWindowProperty(std::string_view rest, const BasicValue& value);
+    BasicDebugSnapshotDetails debugDetails() const;
+
+    std::vector<GlobalSlot> globals_;            // indexed by interned name id
+    std::vector<std::uint32_t> setGlobalIds_;     // ids whose slot was ever set, in order
+    std::vector<Frame> frames_;                   // frames_[0] unused: the global frame is globals_
+    std::size_t frameCount_ = 1;
+    BasicSourceLocation initialLocation_;
+    const BasicSourceLocation* currentLocation_;
+    std::uint64_t subroutineGeneration_ = 0;
+    static std::uint64_t nextSubroutineGeneration() noexcept;
+};

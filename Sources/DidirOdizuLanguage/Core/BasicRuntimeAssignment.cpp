@@ -1,0 +1,307 @@
+// Variables through the frames, assignment to variables, array elements and members, and
+// member reads.
+#include "Core/BasicRuntime.hpp"
+
+#include "Core/BasicBuiltinDispatcher.hpp"
+#include "Foundation/BasicNameTable.hpp"
+#include "Core/BasicRuntimeCaches.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <algorithm>
+
+namespace {
+
+inline std::uint32_t nameId(const BasicName& name)
+{
+    return name.id ? name.id : BasicNameTable::intern(name.lowercased);
+}
+
+// The deepest nesting of arrays inside `value` (0 for a value that is no array). Stored arrays
+// never exceed the runtime's limit, so the recursion is bounded.
+int arrayDepth(const BasicValue& value, int limit)
+{
+    if (!value.isArray()) return 0;
+    int deepest = 0;
+    value.arrayPayload().forEach([&](const BasicValueArrayKey&, const BasicValue& element) {
+        if (element.isArray() && deepest < limit) deepest = std::max(deepest, arrayDepth(element, limit));
+    });
+    return deepest + 1;
+}
+
+} // namespace
+
+// ---- variables -------------------------------------------------------------------------
+
+std::uint32_t BasicRuntime::moduleVariableId(std::uint32_t id) const
+{
+    return BasicNameTable::intern("$module." + BasicUnicode::lowercased(*activeModuleNamespace) + "." +
+                                  BasicNameTable::text(id));
+}
+
+const BasicValue* BasicRuntime::findVariableSlow(std::uint32_t id) const
+{
+    if (frameCount_ > 1) {
+        for (const FrameEntry& entry : frames_[frameCount_ - 1])
+            if (entry.id == id) return &entry.value;
+    }
+    if (activeModuleNamespace) {
+        const std::uint32_t moduleId = moduleVariableId(id);
+        if (moduleId < globals_.size() && globals_[moduleId].isSet) return &globals_[moduleId].value;
+    }
+    if (id < globals_.size() && globals_[id].isSet) return &globals_[id].value;
+    return nullptr;
+}
+
+BasicValue* BasicRuntime::globalSlotFor(std::uint32_t id)
+{
+    if (id >= globals_.size()) globals_.resize(std::max<std::size_t>(id + 1, globals_.size() * 2));
+    GlobalSlot& slot = globals_[id];
+    if (!slot.isSet) {
+        slot.isSet = true;
+        setGlobalIds_.push_back(id);
+    }
+    return &slot.value;
+}
+
+void BasicRuntime::storeVariableSlow(std::uint32_t id, BasicValue value)
+{
+    if (frameCount_ > 1) {
+        for (FrameEntry& entry : frames_[frameCount_ - 1])
+            if (entry.id == id) {
+                entry.value = std::move(value);
+                return;
+            }
+    }
+    if (activeModuleNamespace) {
+        const std::string name = BasicNameTable::text(id);
+        const std::string exportKey = BasicUnicode::lowercased(*activeModuleNamespace) + "." + name;
+        if (exportedModuleValues.count(exportKey)) properties[exportKey] = value;
+        *globalSlotFor(moduleVariableId(id)) = std::move(value);
+        return;
+    }
+    *globalSlotFor(id) = std::move(value);
+}
+
+std::optional<BasicValue> BasicRuntime::getVariable(std::string_view name) const
+{
+    const BasicValue* value = findVariable(BasicNameTable::internName(name));
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+void BasicRuntime::setVariable(std::string_view name, BasicValue value)
+{
+    storeVariable(BasicNameTable::internName(name), std::move(value));
+}
+
+// ---- assignment ------------------------------------------------------------------------
+
+void BasicRuntime::assign(const BasicExpression& target, BasicValue value)
+{
+    switch (target.kind) {
+    case BasicExpressionKind::variable:
+        storeVariable(nameId(target.as<BasicVariableExpression>().name), std::move(value));
+        return;
+    case BasicExpressionKind::index:
+        assignIndex(target.as<BasicIndexExpression>(), std::move(value));
+        return;
+    case BasicExpressionKind::member:
+        writeMember(basicMemberCache(target.as<BasicMemberExpression>()), value);
+        return;
+    default:
+        throw runtimeError("Invalid assignment target.");
+    }
+}
+
+std::optional<std::pair<std::string, std::vector<const BasicExpression*>>>
+BasicRuntime::arrayAssignmentPath(const BasicExpression& target)
+{
+    std::vector<const BasicExpression*> indexes;
+    const BasicExpression* current = &target;
+    while (const auto* index = current->asIf<BasicIndexExpression>()) {
+        indexes.push_back(index->index.get());
+        current = index->base.get();
+    }
+    const auto* root = current->asIf<BasicVariableExpression>();
+    if (!root) return std::nullopt;
+    std::reverse(indexes.begin(), indexes.end());
+    return std::make_pair(root->name.written, std::move(indexes));
+}
+
+void BasicRuntime::checkArrayNesting(const BasicValue& stored, std::size_t levelsAbove) const
+{
+    if (levelsAbove > static_cast<std::size_t>(maximumArrayNestingDepth) ||
+        arrayDepth(stored, maximumArrayNestingDepth) + static_cast<int>(levelsAbove) > maximumArrayNestingDepth)
+        throw runtimeError("Arrays cannot be nested more than " + std::to_string(maximumArrayNestingDepth) +
+                           " levels deep.");
+}
+
+BasicValue& BasicRuntime::variableSlotForUpdate(std::uint32_t id)
+{
+    if (frameCount_ > 1) {
+        for (FrameEntry& entry : frames_[frameCount_ - 1])
+            if (entry.id == id) return entry.value;
+    }
+    if (activeModuleNamespace) {
+        const std::uint32_t moduleId = moduleVariableId(id);
+        const bool moduleSet = moduleId < globals_.size() && globals_[moduleId].isSet;
+        BasicValue* slot = globalSlotFor(moduleId);
+        // A module's first write starts from what a read would give: the global of that name.
+        if (!moduleSet && id < globals_.size() && globals_[id].isSet) *slot = globals_[id].value;
+        return *slot;
+    }
+    return *globalSlotFor(id);
+}
+
+void BasicRuntime::afterVariableUpdate(std::uint32_t id)
+{
+    if (!activeModuleNamespace) return;
+    if (frameCount_ > 1) {
+        for (const FrameEntry& entry : frames_[frameCount_ - 1])
+            if (entry.id == id) return;
+    }
+    const std::string exportKey = BasicUnicode::lowercased(*activeModuleNamespace) + "." + BasicNameTable::text(id);
+    if (exportedModuleValues.count(exportKey)) properties[exportKey] = globals_[moduleVariableId(id)].value;
+}
+
+void BasicRuntime::assignIndex(const BasicIndexExpression& target, BasicValue value)
+{
+    // The index expressions, innermost first, and the root variable.
+    const BasicExpression* indexesInnermostFirst[8];
+    std::vector<const BasicExpression*> manyIndexes;
+    std::size_t count = 0;
+    const BasicExpression* current = &target;
+    while (const auto* index = current->asIf<BasicIndexExpression>()) {
+        if (count < 8)
+            indexesInnermostFirst[count] = index->index.get();
+        else {
+            if (count == 8) manyIndexes.assign(indexesInnermostFirst, indexesInnermostFirst + 8);
+            manyIndexes.push_back(index->index.get());
+        }
+        ++count;
+        current = index->base.get();
+    }
+    const auto* root = current->asIf<BasicVariableExpression>();
+    if (!root) throw runtimeError("Array assignment must ultimately reference a named array.");
+    auto indexAt = [&](std::size_t innermostFirst) {
+        return count <= 8 ? indexesInnermostFirst[innermostFirst] : manyIndexes[innermostFirst];
+    };
+
+    // Keys from the outermost (first written) to the innermost.
+    BasicValue inlineKeys[8];
+    std::vector<BasicValue> manyKeys;
+    if (count > 8) manyKeys.resize(count);
+    BasicValue* keys = count <= 8 ? inlineKeys : manyKeys.data();
+    for (std::size_t position = 0; position < count; ++position) {
+        checkNativeStack();
+        keys[position] = evaluate(*indexAt(count - 1 - position));
+    }
+    checkArrayNesting(value, count);
+
+    const std::uint32_t id = nameId(root->name);
+    BasicValue& slot = variableSlotForUpdate(id);
+    BasicValueArray* level = &slot.makeMutableArray();
+    for (std::size_t position = 0; position + 1 < count; ++position)
+        level = &level->slot(keys[position]).makeMutableArray();
+    level->slot(keys[count - 1]) = std::move(value);
+    afterVariableUpdate(id);
+}
+
+bool BasicRuntime::evaluateInPlaceArrayCall(const BasicCallExpression& call, std::string_view lowercasedName,
+                                            std::span<BasicValue> arguments)
+{
+    const std::uint32_t id = nameId(call.arguments.front()->as<BasicVariableExpression>().name);
+    // Drop the evaluated copy of the array so that the variable's array is changed in place.
+    arguments[0] = BasicValue();
+    if (lowercasedName == "array.setvalue") {
+        checkArrayNesting(arguments[2], 1);
+        BasicValue& slot = variableSlotForUpdate(id);
+        slot.makeMutableArray().slot(arguments[1]) = arguments[2];
+    } else {
+        BasicValue& slot = variableSlotForUpdate(id);
+        slot.makeMutableArray().remove(arguments[1]);
+    }
+    afterVariableUpdate(id);
+    return true;
+}
+
+// ---- members ---------------------------------------------------------------------------
+
+BasicValue BasicRuntime::readMember(std::string_view qualifiedName)
+{
+    BasicMemberCache cache;
+    cache.writtenName = std::string(qualifiedName);
+    cache.lowercasedName = BasicUnicode::lowercased(qualifiedName);
+    cache.property = BasicBuiltinTable::shared().property(cache.lowercasedName);
+    return readMember(cache);
+}
+
+BasicValue BasicRuntime::readMember(const BasicMemberCache& member)
+{
+    if (member.property && member.property->getter) return member.property->getter(*this);
+    if (!extensionRegistry.empty()) {
+        if (auto parts = extensionMember(member.writtenName)) {
+            if (auto provider = extensionRegistry.provider(parts->first)) {
+                std::optional<BasicRuntimeValue> value;
+                try {
+                    value = provider->value(parts->second);
+                } catch (const BasicLanguageError&) {
+                    throw;
+                } catch (const std::exception& error) {
+                    throw runtimeError(error.what());
+                }
+                if (value) {
+                    try {
+                        return BasicValue(*value);
+                    } catch (const BasicValueNestingError& error) {
+                        throw runtimeError(error.what());
+                    }
+                }
+            }
+        }
+    }
+    auto stored = properties.find(member.lowercasedName);
+    return stored == properties.end() ? BasicValue() : stored->second;
+}
+
+void BasicRuntime::writeMember(std::string_view qualifiedName, const BasicValue& value)
+{
+    BasicMemberCache cache;
+    cache.writtenName = std::string(qualifiedName);
+    cache.lowercasedName = BasicUnicode::lowercased(qualifiedName);
+    cache.property = BasicBuiltinTable::shared().property(cache.lowercasedName);
+    writeMember(cache, value);
+}
+
+void BasicRuntime::writeMember(const BasicMemberCache& member, const BasicValue& value)
+{
+    properties[member.lowercasedName] = value;
+    constexpr std::string_view textWindowPrefix = "textwindow.";
+    if (member.lowercasedName.starts_with(textWindowPrefix)) {
+        writeTextWindowProperty(std::string_view(member.lowercasedName).substr(textWindowPrefix.size()), value);
+        emitTextWindow(BasicTextWindowEvent::configure(textWindowConfiguration));
+        return;
+    }
+    const BasicBuiltinProperty* property = member.property;
+    if (property && property->setter && property->stage == BasicBuiltinSetterStage::beforeProviders) {
+        property->setter(*this, value);
+        return;
+    }
+    if (!extensionRegistry.empty()) {
+        if (auto parts = extensionMember(member.writtenName)) {
+            if (auto provider = extensionRegistry.provider(parts->first)) {
+                bool handled = false;
+                try {
+                    handled = provider->setValue(value.toRuntimeValue(), parts->second);
+                } catch (const BasicLanguageError&) {
+                    throw;
+                } catch (const std::exception& error) {
+                    throw runtimeError(error.what());
+                }
+                if (handled) return;
+            }
+        }
+    }
+    if (property && property->setter && property->stage == BasicBuiltinSetterStage::afterProviders)
+        property->setter(*this, value);
+}

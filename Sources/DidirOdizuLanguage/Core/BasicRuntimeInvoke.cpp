@@ -1,0 +1,177 @@
+// Calls: built-in members, then the program's Subs, then the providers.
+#include "Core/BasicRuntime.hpp"
+
+#include "Core/BasicBuiltinDispatcher.hpp"
+#include "Core/BasicRuntimeCaches.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <vector>
+
+namespace {
+
+struct InvocationDepthGuard {
+    std::int64_t& depth;
+    explicit InvocationDepthGuard(std::int64_t& depth_) : depth(depth_) { depth += 1; }
+    ~InvocationDepthGuard() { depth -= 1; }
+};
+
+} // namespace
+
+BasicValue BasicRuntime::evaluateCall(const BasicCallExpression& call)
+{
+    checkNativeStack();
+    BasicCallCache& cache = basicCallCache(call);
+    const std::size_t count = call.arguments.size();
+    constexpr std::size_t inlineCount = 4;
+    BasicValue inlineArguments[inlineCount];
+    std::vector<BasicValue> manyArguments;
+    if (count > inlineCount) manyArguments.resize(count);
+    BasicValue* arguments = count <= inlineCount ? inlineArguments : manyArguments.data();
+    for (std::size_t index = 0; index < count; ++index) arguments[index] = evaluate(*call.arguments[index]);
+    const std::span<BasicValue> span(arguments, count);
+    if (cache.inPlaceArrayCall != BasicCallCache::InPlaceArrayCall::none) {
+        evaluateInPlaceArrayCall(call, cache.lowercasedName, span);
+        return BasicValue();
+    }
+    return invokeCached(cache, span);
+}
+
+BasicLanguageError BasicRuntime::depthError(std::string message) const
+{
+    return runtimeError(std::move(message), eventDispatchDepth > 1 ? BasicExecutionLimitClassification::recursiveEventDispatch
+                                                                   : BasicExecutionLimitClassification::deepSubroutineCalls);
+}
+
+BasicLanguageError BasicRuntime::unknownMethodError(std::string_view name) const
+{
+    return runtimeError("Unknown method '" + std::string(name) +
+                        "'. The library may not be implemented yet or its extension provider did not handle it.");
+}
+
+BasicValue BasicRuntime::invokeCached(BasicCallCache& cache, std::span<const BasicValue> arguments)
+{
+    if (invocationDepth >= maximumInvocationDepth)
+        throw depthError("Maximum nested runtime invocation depth (" + std::to_string(maximumInvocationDepth) +
+                         ") exceeded. The call was stopped before exhausting the thread stack.");
+    InvocationDepthGuard guard(invocationDepth);
+    if (cache.builtin) return invokeBuiltin(*cache.builtin, cache.writtenName, arguments);
+    const BasicSubroutine* subroutine;
+    if (!activeModuleNamespace) {
+        if (cache.runtime != this || cache.generation != subroutineGeneration_ ||
+            cache.subroutineCount != subroutines.size()) {
+            cache.subroutine = findSubroutine(cache.lowercasedName);
+            cache.runtime = this;
+            cache.generation = subroutineGeneration_;
+            cache.subroutineCount = subroutines.size();
+        }
+        subroutine = cache.subroutine;
+    } else {
+        subroutine = findSubroutine(cache.lowercasedName);
+    }
+    if (subroutine) return callSubroutine(*subroutine, cache.writtenName, arguments);
+    if (std::optional<BasicValue> result = invokeProviderMember(cache.writtenName, arguments)) return std::move(*result);
+    throw unknownMethodError(cache.writtenName);
+}
+
+BasicValue BasicRuntime::invoke(std::string_view name, std::span<const BasicValue> arguments)
+{
+    BasicCallCache cache;
+    cache.writtenName = std::string(name);
+    cache.lowercasedName = BasicUnicode::lowercased(name);
+    cache.builtin = BasicBuiltinTable::shared().member(cache.lowercasedName);
+    return invokeCached(cache, arguments);
+}
+
+BasicValue BasicRuntime::invokeBuiltin(const BasicBuiltinMember& builtin, std::string_view name,
+                                       std::span<const BasicValue> arguments)
+{
+    try {
+        return builtin.handler(*this, BasicBuiltinCall{*this, name, arguments});
+    } catch (const BasicLanguageError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // A library failure is reported at the statement that called the member.
+        throw runtimeError(error.what());
+    }
+}
+
+const BasicSubroutine* BasicRuntime::findSubroutine(std::string_view lowercasedName) const
+{
+    if (activeModuleNamespace && lowercasedName.find('.') == std::string_view::npos) {
+        const std::string ns = BasicUnicode::lowercased(*activeModuleNamespace);
+        for (const std::string& key : {ns + ".$" + std::string(lowercasedName), ns + "." + std::string(lowercasedName)}) {
+            auto found = subroutines.find(key);
+            if (found != subroutines.end()) return &found->second;
+        }
+    }
+    auto found = subroutines.find(lowercasedName);
+    return found == subroutines.end() ? nullptr : &found->second;
+}
+
+BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
+                                        std::span<const BasicValue> arguments)
+{
+    if (callDepth >= activeCallDepthLimit)
+        throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
+                         ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
+    if (arguments.size() != subroutine.parameters.size())
+        throw runtimeError("Subroutine '" + std::string(name) + "' expects " +
+                           std::to_string(subroutine.parameters.size()) + " argument(s), received " +
+                           std::to_string(arguments.size()) + ".");
+
+    callDepth += 1;
+    if (subroutine.moduleNamespace && name.find('.') == std::string_view::npos)
+        callStack.push_back(*subroutine.moduleNamespace + "." + std::string(name));
+    else
+        callStack.emplace_back(name);
+    callStackLocations.push_back(subroutine.declarationLocation);
+
+    if (frames_.size() <= frameCount_) frames_.emplace_back();
+    Frame& frame = frames_[frameCount_];
+    frame.clear();
+    for (std::size_t index = 0; index < arguments.size(); ++index)
+        frame.push_back(FrameEntry{subroutine.parameterIds[index], arguments[index]});
+    frameCount_ += 1;
+
+    std::optional<std::string> rememberedNamespace = std::move(activeModuleNamespace);
+    activeModuleNamespace = subroutine.moduleNamespace;
+
+    struct Unwind {
+        BasicRuntime& runtime;
+        std::optional<std::string>& rememberedNamespace;
+        ~Unwind()
+        {
+            runtime.frameCount_ -= 1;
+            runtime.frames_[runtime.frameCount_].clear();
+            runtime.callDepth -= 1;
+            runtime.activeModuleNamespace = std::move(rememberedNamespace);
+            if (!runtime.callStack.empty()) runtime.callStack.pop_back();
+            if (!runtime.callStackLocations.empty()) runtime.callStackLocations.pop_back();
+        }
+    } unwind{*this, rememberedNamespace};
+
+    BasicFlow flow = executeStatements(*subroutine.body);
+    return flow.isReturned() ? std::move(flow.value) : BasicValue();
+}
+
+std::optional<BasicValue> BasicRuntime::invokeProviderMember(std::string_view name, std::span<const BasicValue> arguments)
+{
+    if (extensionRegistry.empty()) return std::nullopt;
+    auto parts = extensionMember(name);
+    if (!parts) return std::nullopt;
+    std::shared_ptr<BasicLibraryRuntimeProvider> provider = extensionRegistry.provider(parts->first);
+    if (!provider) return std::nullopt;
+    std::optional<BasicRuntimeValue> result;
+    try {
+        std::vector<BasicRuntimeValue> converted;
+        converted.reserve(arguments.size());
+        for (const BasicValue& argument : arguments) converted.push_back(argument.toRuntimeValue());
+        result = invokeProvider(*provider, parts->second, converted);
+        if (!result) return std::nullopt;
+        return BasicValue(*result);
+    } catch (const BasicLanguageError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw runtimeError(error.what());
+    }
+}

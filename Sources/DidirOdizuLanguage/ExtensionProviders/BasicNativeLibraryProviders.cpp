@@ -1,0 +1,75 @@
+#include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
+
+#include "ExtensionProviders/ArrayCompatibilityProvider.hpp"
+#include "ExtensionProviders/ColorCompatibilityProvider.hpp"
+#include "ExtensionProviders/DataCompatibilityProvider.hpp"
+#include "ExtensionProviders/BasicExpandedUtilityProviders.hpp"
+#include "ExtensionProviders/DateTimeClockProvider.hpp"
+#include "ExtensionProviders/MathCompatibilityProvider.hpp"
+#include "ExtensionProviders/MathSupplementProvider.hpp"
+#include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "ExtensionProviders/SystemInfoProvider.hpp"
+#include "ExtensionProviders/TextSupplementProvider.hpp"
+#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
+#include "GameController/BasicGameControllerProvider.hpp"
+
+namespace {
+
+using ProviderList = std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>;
+
+std::shared_ptr<BasicLibraryRuntimeProvider> composite(std::string name, ProviderList members)
+{
+    return std::make_shared<BasicCompositeLibraryRuntimeProvider>(std::move(name), std::move(members));
+}
+
+// The first provider of `list` whose namespace is exactly `name`, or nullptr.
+std::shared_ptr<BasicLibraryRuntimeProvider> named(const ProviderList& list, const std::string& name)
+{
+    for (const auto& provider : list)
+        if (provider && provider->namespaceName() == name)
+            return provider;
+    return nullptr;
+}
+
+// `members` followed by `nested` when there is one.
+ProviderList with(ProviderList members, std::shared_ptr<BasicLibraryRuntimeProvider> nested)
+{
+    if (nested)
+        members.push_back(std::move(nested));
+    return members;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProviders::make(
+    const std::filesystem::path& workingDirectory, std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler,
+    std::shared_ptr<BasicGameControllerState> controllerState, const ProviderList& additionalSystemProviders)
+{
+    (void)graphicsWindowHandler; // for the game window providers
+    if (!controllerState)
+        controllerState = std::make_shared<BasicGameControllerState>();
+
+    ProviderList systemMembers = {std::make_shared<SystemInfoProvider>()};
+    systemMembers.insert(systemMembers.end(), additionalSystemProviders.begin(), additionalSystemProviders.end());
+
+    const ProviderList expanded = BasicExpandedUtilityProviders::make(workingDirectory);
+
+    ProviderList providers;
+    providers.push_back(composite("Arrays", {std::make_shared<ArrayCompatibilityProvider>(workingDirectory)}));
+    providers.push_back(composite("Colors", {std::make_shared<ColorCompatibilityProvider>()}));
+    providers.push_back(
+        composite("Math", {std::make_shared<MathSupplementProvider>(), std::make_shared<MathCompatibilityProvider>()}));
+    providers.push_back(composite("Text", {std::make_shared<TextSupplementProvider>()}));
+    providers.push_back(composite("Files", with({}, named(expanded, "Files"))));
+    providers.push_back(
+        composite("DateTime", with({std::make_shared<DateTimeClockProvider>()}, named(expanded, "DateTime"))));
+    providers.push_back(composite("Data", {std::make_shared<DataCompatibilityProvider>()}));
+    providers.push_back(composite("System", std::move(systemMembers)));
+    providers.push_back(composite("Mouse", {std::make_shared<MouseInfoProvider>()}));
+    for (const char* name : {"Network", "Audio", "Clipboard", "Keyboard", "Serial", "GameWindow", "GameControls"})
+        providers.push_back(composite(name, {}));
+    providers.push_back(std::make_shared<BasicGameControllerProvider>(std::move(controllerState)));
+    if (auto sort = named(expanded, "Sort"))
+        providers.push_back(std::move(sort));
+    return providers;
+}

@@ -1,0 +1,303 @@
+#include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
+
+#include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
+#include "ExtensionProviders/FileProviderError.hpp"
+#include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicFileWriting.hpp"
+#include "Foundation/BasicPlatformError.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readText(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw BasicPlatformError("Could not open the file " + BasicFileWriting::quoted(path), errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int code = errno;
+            ::close(fd);
+            throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(path), code);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    if (!BasicUnicode::isValidUTF8(bytes))
+        throw BasicPlatformError("The file " + BasicFileWriting::quoted(path) + " is not UTF-8 text.");
+    return bytes;
+}
+
+// Replaces `path` with `bytes` through a hidden file in the same folder.
+void writeAtomically(const std::filesystem::path& path, const std::string& bytes)
+{
+    const std::filesystem::path folder = path.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), error.value());
+    std::string aside = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0)
+        throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), errno);
+    try {
+        ::fchmod(fd, 0644);
+        BasicFileWriting::writeAll(fd, bytes, path);
+        if (::close(fd) != 0)
+            throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(aside.c_str());
+        throw;
+    }
+    if (::rename(aside.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(aside.c_str());
+        throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), code);
+    }
+}
+
+// Decimal integer keys in numeric order; any other key after them all. Stable.
+std::vector<const BasicRuntimeValue::Array::value_type*> entriesByKey(const BasicRuntimeValue::Array& array)
+{
+    auto keyNumber = [](const std::string& key) {
+        long long number = 0;
+        const char* begin = key.data();
+        const char* end = key.data() + key.size();
+        if (begin != end && *begin == '+')
+            ++begin;
+        if (begin == end)
+            return LLONG_MAX;
+        const auto result = std::from_chars(begin, end, number);
+        if (result.ec != std::errc() || result.ptr != end)
+            return LLONG_MAX;
+        return number;
+    };
+    std::vector<std::pair<long long, const BasicRuntimeValue::Array::value_type*>> keyed;
+    for (const auto& entry : array)
+        keyed.emplace_back(keyNumber(entry.first), &entry);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const BasicRuntimeValue::Array::value_type*> ordered;
+    for (const auto& pair : keyed)
+        ordered.push_back(pair.second);
+    return ordered;
+}
+
+std::string csvCell(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char character : text) {
+        if (character == '"')
+            quoted += '"';
+        quoted += character;
+    }
+    return quoted + "\"";
+}
+
+bool isLineBreak(char32_t codePoint)
+{
+    return (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85 || codePoint == 0x2028 ||
+           codePoint == 0x2029;
+}
+
+std::string fileTime(const std::filesystem::path& path, const std::string& lower)
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &info) != 0)
+        throw BasicPlatformError("Could not read the attributes of " + BasicFileWriting::quoted(path), errno);
+    const struct statx_timestamp* stamp = nullptr;
+    if (lower == "creationtime")
+        stamp = (info.stx_mask & STATX_BTIME) ? &info.stx_btime : nullptr;
+    else if (lower == "accesstime")
+        stamp = (info.stx_mask & STATX_ATIME) ? &info.stx_atime : nullptr;
+    else
+        stamp = (info.stx_mask & STATX_MTIME) ? &info.stx_mtime : nullptr;
+    if (!stamp)
+        return "";
+    return DateTimeCompatibilityProvider::displayText(static_cast<double>(stamp->tv_sec) + stamp->tv_nsec / 1e9);
+}
+
+} // namespace
+
+CSVFileCompatibilityProvider::Table CSVFileCompatibilityProvider::parseCSV(const std::string& text)
+{
+    Table table;
+    std::vector<std::string> record;
+    std::string field;
+    bool inQuotes = false;
+    const auto characters = BasicUnicode::characters(text);
+    for (std::size_t index = 0; index < characters.size(); ++index) {
+        const std::string_view character = characters[index];
+        if (inQuotes) {
+            if (character != "\"") {
+                field += character;
+                continue;
+            }
+            if (index + 1 < characters.size() && characters[index + 1] == "\"") {
+                field += '"';
+                ++index;
+                continue;
+            }
+            inQuotes = false;
+            continue; // the next character is read unquoted
+        }
+        if (character == "\"" && field.empty()) {
+            inQuotes = true;
+        } else if (character == ",") {
+            record.push_back(std::move(field));
+            field.clear();
+        } else if (character == "\n" || character == "\r\n") {
+            record.push_back(std::move(field));
+            field.clear();
+            table.push_back(std::move(record));
+            record.clear();
+        } else if (character != "\r") {
+            field += character;
+        }
+    }
+    if (!field.empty() || !record.empty()) {
+        record.push_back(std::move(field));
+        table.push_back(std::move(record));
+    }
+    return table;
+}
+
+std::string CSVFileCompatibilityProvider::formatCSV(const BasicRuntimeValue::Array& rows)
+{
+    std::string text;
+    bool first = true;
+    for (const auto* row : entriesByKey(rows)) {
+        if (!first)
+            text += '\n';
+        first = false;
+        if (!row->second.isArray())
+            continue;
+        bool firstCell = true;
+        for (const auto* cell : entriesByKey(row->second.arrayPayload())) {
+            if (!firstCell)
+                text += ',';
+            firstCell = false;
+            text += csvCell(cell->second.stringValue());
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> CSVFileCompatibilityProvider::splitLines(const std::string& text)
+{
+    std::vector<std::string> pieces(1);
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const std::size_t start = offset;
+        const char32_t codePoint = BasicUnicode::decodeNext(text, offset);
+        if (isLineBreak(codePoint))
+            pieces.emplace_back();
+        else
+            pieces.back().append(text, start, offset - start);
+    }
+    if (pieces.back().empty())
+        pieces.pop_back();
+    return pieces;
+}
+
+std::filesystem::path CSVFileCompatibilityProvider::resolvedPath(const std::string& member,
+                                                                 const std::vector<BasicRuntimeValue>& arguments) const
+{
+    const std::string text = arguments.empty() ? std::string() : arguments.front().stringValue();
+    if (text.empty())
+        throw FileProviderError::path("Files." + member + " requires a file path.");
+    return projectURL(text, workingDirectory_);
+}
+
+BasicRuntimeValue CSVFileCompatibilityProvider::tableValue(const Table& table) const
+{
+    std::string placeholder;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        placeholder = csvPlaceholder_;
+    }
+    BasicRuntimeValue::Array records;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        BasicRuntimeValue::Array fields;
+        for (std::size_t column = 0; column < table[row].size(); ++column) {
+            const std::string& field = table[row][column];
+            fields.emplace(std::to_string(column + 1), BasicRuntimeValue::string(field.empty() ? placeholder : field));
+        }
+        records.emplace(std::to_string(row + 1), BasicRuntimeValue::array(std::move(fields)));
+    }
+    return BasicRuntimeValue::array(std::move(records));
+}
+
+std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std::string& member,
+                                                                      const std::vector<BasicRuntimeValue>& arguments)
+{
+    const std::string lower = lowercasedMember(member);
+    if (lower == "readcsv")
+        return tableValue(parseCSV(readText(resolvedPath(member, arguments))));
+    if (lower == "readcsvtransposed") {
+        const Table table = parseCSV(readText(resolvedPath(member, arguments)));
+        std::size_t width = 0;
+        for (const auto& record : table)
+            width = std::max(width, record.size());
+        Table transposed(width, std::vector<std::string>(table.size()));
+        for (std::size_t row = 0; row < table.size(); ++row)
+            for (std::size_t column = 0; column < table[row].size(); ++column)
+                transposed[column][row] = table[row][column];
+        return tableValue(transposed);
+    }
+    if (lower == "writecsv") {
+        const auto path = resolvedPath(member, arguments);
+        if (arguments.size() < 2 || !arguments[1].isArray())
+            throw FileProviderError::operation("Files.WriteCSV expects a file path and a two-dimensional array.");
+        writeAtomically(path, formatCSV(arguments[1].arrayPayload()));
+        return BasicRuntimeValue::string("");
+    }
+    if (lower == "readtoarray") {
+        BasicRuntimeValue::Array lines;
+        const auto pieces = splitLines(readText(resolvedPath(member, arguments)));
+        for (std::size_t index = 0; index < pieces.size(); ++index)
+            lines.emplace(std::to_string(index + 1), BasicRuntimeValue::string(pieces[index].empty() ? " " : pieces[index]));
+        return BasicRuntimeValue::array(std::move(lines));
+    }
+    if (lower == "length")
+        return BasicRuntimeValue::number(
+            static_cast<double>(splitLines(readText(resolvedPath(member, arguments))).size()));
+    if (lower == "creationtime" || lower == "accesstime" || lower == "modifiedtime")
+        return BasicRuntimeValue::string(fileTime(resolvedPath(member, arguments), lower));
+    return std::nullopt;
+}
+
+std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::value(const std::string& property)
+{
+    if (lowercasedMember(property) != "csvplaceholder")
+        return std::nullopt;
+    std::lock_guard<std::mutex> guard(lock_);
+    return BasicRuntimeValue::string(csvPlaceholder_);
+}
+
+bool CSVFileCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
+{
+    if (lowercasedMember(property) != "csvplaceholder")
+        return false;
+    std::string text = newValue.stringValue();
+    std::lock_guard<std::mutex> guard(lock_);
+    csvPlaceholder_ = std::move(text);
+    return true;
+}

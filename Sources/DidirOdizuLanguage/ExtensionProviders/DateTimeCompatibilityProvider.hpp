@@ -1,0 +1,38 @@
+#pragma once
+// LDDateTime: dates as day numbers counted from an epoch, parsed from and shown as texts in
+// the user's locale and time zone.
+#include "Core/BasicLibraryRuntimeProvider.hpp"
+
+#include <optional>
+#include <string>
+
+class DateTimeCompatibilityProvider : public BasicLibraryRuntimeProvider {
+public:
+    // 1900-01-01 00:00:00 UTC in seconds from the Unix epoch.
+    static constexpr double defaultEpoch = -2'208'988'800.0;
+
+    explicit DateTimeCompatibilityProvider(double epochSeconds = defaultEpoch) : epoch_(epochSeconds) {}
+
+    std::string namespaceName() const override { return "LDDateTime"; }
+    double epoch() const { return epoch_; }
+
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> value(const std::string& property) override;
+    bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
+
+    // Seconds from the Unix epoch of a date text (a day number, ISO 8601 internet date-time,
+    // the locale's short date and medium time, or one of a few fixed patterns); throws
+    // DateTimeProviderError when none reads it.
+    double parseDate(const std::string& text) const;
+    // Short date and medium time in the user's locale and time zone.
+    static std::string displayText(double unixSeconds);
+
+private:
+    double days(double unixSeconds) const { return (unixSeconds - epoch_) / 86'400.0; }
+    double seconds(double dayNumber) const { return epoch_ + dayNumber * 86'400.0; }
+    std::optional<BasicRuntimeValue> component(const std::string& lower, double dayNumber) const;
+    double oaDate(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) const;
+
+    double epoch_;
+};

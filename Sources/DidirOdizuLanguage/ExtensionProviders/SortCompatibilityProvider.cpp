@@ -1,0 +1,167 @@
+#include "ExtensionProviders/SortCompatibilityProvider.hpp"
+
+#include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+bool isDigit(char32_t codePoint) { return codePoint >= U'0' && codePoint <= U'9'; }
+
+std::size_t digitRunEnd(const std::u32string& text, std::size_t start)
+{
+    while (start < text.size() && isDigit(text[start]))
+        ++start;
+    return start;
+}
+
+// The truth of a value written to the case-sensitivity switch.
+bool truth(const BasicRuntimeValue& value)
+{
+    switch (value.kind()) {
+    case BasicRuntimeValue::Kind::number:
+        return value.numberPayload() != 0;
+    case BasicRuntimeValue::Kind::boolean:
+        return value.booleanPayload();
+    case BasicRuntimeValue::Kind::string: {
+        const std::string& text = value.stringPayload();
+        const auto first = text.find_first_not_of(" \t\n\r\v\f");
+        if (first == std::string::npos)
+            return false;
+        const auto last = text.find_last_not_of(" \t\n\r\v\f");
+        const std::string word = BasicUnicode::lowercased(text.substr(first, last - first + 1));
+        return word == "true" || word == "1" || word == "yes" || word == "on";
+    }
+    default:
+        return false;
+    }
+}
+
+// The user's locale order, ignoring case, with runs of digits compared by value.
+std::unique_ptr<icu::Collator> caseInsensitiveNumericCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !collator)
+            return nullptr;
+    }
+    collator->setStrength(icu::Collator::SECONDARY);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    return collator;
+}
+
+int collatorCompare(icu::Collator* collator, const std::string& a, const std::string& b)
+{
+    if (!collator)
+        return BasicUnicode::caseInsensitiveCompare(a, b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status))
+        return BasicUnicode::caseInsensitiveCompare(a, b);
+    return result;
+}
+
+} // namespace
+
+int SortCompatibilityProvider::literalNumericCompare(const std::string& a, const std::string& b)
+{
+    const std::u32string left = BasicUnicode::toUTF32(a);
+    const std::u32string right = BasicUnicode::toUTF32(b);
+    std::size_t i = 0, j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (isDigit(left[i]) && isDigit(right[j])) {
+            std::size_t leftEnd = digitRunEnd(left, i), rightEnd = digitRunEnd(right, j);
+            while (i + 1 < leftEnd && left[i] == U'0')
+                ++i;
+            while (j + 1 < rightEnd && right[j] == U'0')
+                ++j;
+            if (leftEnd - i != rightEnd - j)
+                return leftEnd - i < rightEnd - j ? -1 : 1;
+            for (; i < leftEnd; ++i, ++j)
+                if (left[i] != right[j])
+                    return left[i] < right[j] ? -1 : 1;
+            continue;
+        }
+        if (left[i] != right[j])
+            return left[i] < right[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < left.size())
+        return 1;
+    return j < right.size() ? -1 : 0;
+}
+
+BasicRuntimeValue::Array SortCompatibilityProvider::byValue(const BasicRuntimeValue::Array& values, bool caseSensitive)
+{
+    std::vector<std::string> keys;
+    std::vector<std::string> texts;
+    std::vector<const BasicRuntimeValue*> items;
+    for (const auto& [key, value] : values) {
+        keys.push_back(key);
+        texts.push_back(value.stringValue());
+        items.push_back(&value);
+    }
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto collator = caseSensitive ? nullptr : caseInsensitiveNumericCollator();
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byText = caseSensitive ? literalNumericCompare(texts[a], texts[b])
+                                         : collatorCompare(collator.get(), texts[a], texts[b]);
+        if (byText != 0)
+            return byText < 0;
+        return BasicUnicode::standardCompare(keys[a], keys[b]) < 0;
+    });
+    BasicRuntimeValue::Array result;
+    for (std::size_t position = 0; position < order.size(); ++position)
+        result.emplace(std::to_string(position + 1), *items[order[position]]);
+    return result;
+}
+
+bool SortCompatibilityProvider::isCaseSensitive() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return isCaseSensitive_;
+}
+
+std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::string& member,
+                                                                   const std::vector<BasicRuntimeValue>& arguments)
+{
+    if (arguments.empty() || !arguments.front().isArray())
+        return std::nullopt;
+    const std::string lower = lowercasedMember(member);
+    if (lower == "byindex")
+        return BasicRuntimeValue::array(arguments.front().arrayPayload());
+    if (lower == "byvalue")
+        return BasicRuntimeValue::array(byValue(arguments.front().arrayPayload(), isCaseSensitive()));
+    return std::nullopt;
+}
+
+std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::string& property)
+{
+    if (lowercasedMember(property) == "casesensitive")
+        return BasicRuntimeValue::boolean(isCaseSensitive());
+    return std::nullopt;
+}
+
+bool SortCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
+{
+    if (lowercasedMember(property) != "casesensitive")
+        return false;
+    const bool on = truth(newValue);
+    std::lock_guard<std::mutex> guard(lock_);
+    isCaseSensitive_ = on;
+    return true;
+}

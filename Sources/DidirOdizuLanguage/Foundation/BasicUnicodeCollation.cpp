@@ -1,0 +1,67 @@
+#include "Foundation/BasicUnicode.hpp"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace {
+// The user's locale, or the root collation when the process runs under the C/POSIX locale.
+icu::Locale collationLocale()
+{
+    const icu::Locale& locale = icu::Locale::getDefault();
+    if (std::strcmp(locale.getVariant(), "POSIX") == 0 || std::strlen(locale.getLanguage()) == 0)
+        return icu::Locale::getRoot();
+    return locale;
+}
+
+std::unique_ptr<icu::Collator> makeCollator(bool caseInsensitive)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(collationLocale(), status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            return nullptr;
+    }
+    if (caseInsensitive) {
+        collator->setStrength(icu::Collator::SECONDARY);
+    } else {
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    }
+    return collator;
+}
+
+int compareWith(icu::Collator* collator, std::string_view a, std::string_view b)
+{
+    constexpr std::size_t largest = static_cast<std::size_t>(INT32_MAX);
+    if (collator && a.size() <= largest && b.size() <= largest) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+        if (U_SUCCESS(status))
+            return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+    }
+    int result = a.compare(b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+} // namespace
+
+namespace BasicUnicode {
+
+int standardCompare(std::string_view a, std::string_view b)
+{
+    thread_local std::unique_ptr<icu::Collator> collator = makeCollator(false);
+    return compareWith(collator.get(), a, b);
+}
+
+int caseInsensitiveCompare(std::string_view a, std::string_view b)
+{
+    thread_local std::unique_ptr<icu::Collator> collator = makeCollator(true);
+    return compareWith(collator.get(), a, b);
+}
+
+} // namespace BasicUnicode

@@ -1,0 +1,143 @@
+#include "GameController/BasicGameControllerProvider.hpp"
+
+#include "Core/BasicExtensionError.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using Arguments = std::vector<BasicRuntimeValue>;
+
+std::string qualified(const std::string& member) { return "GameController." + member; }
+
+// Truncates toward zero; values beyond the 64-bit range saturate.
+std::int64_t truncatedIndex(double value)
+{
+    const double truncated = std::trunc(value);
+    if (truncated >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (truncated <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(truncated);
+}
+
+std::optional<std::int64_t> finiteIndex(const BasicRuntimeValue& value)
+{
+    const std::optional<double> number = value.numberValue();
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return truncatedIndex(*number);
+}
+
+// Absent when the call has no argument at `position`; throws when it is not a finite number.
+std::optional<std::int64_t> optionalControllerIndex(const Arguments& arguments, std::size_t position,
+                                                    const std::string& member)
+{
+    if (position >= arguments.size()) return std::nullopt;
+    const std::optional<std::int64_t> index = finiteIndex(arguments[position]);
+    if (!index) throw BasicExtensionError::invalidManifest(qualified(member) + " controller index must be numeric.");
+    return index;
+}
+
+BasicRuntimeValue number(std::int64_t value) { return BasicRuntimeValue::number(static_cast<double>(value)); }
+
+std::optional<std::string> axisForProperty(const std::string& key)
+{
+    static const std::pair<const char*, const char*> axes[] = {
+        {"leftstickx", "LeftStickX"},   {"leftsticky", "LeftStickY"},     {"rightstickx", "RightStickX"},
+        {"rightsticky", "RightStickY"}, {"lefttrigger", "LeftTrigger"},   {"righttrigger", "RightTrigger"},
+        {"dpadx", "DPadX"},             {"dpady", "DPadY"},
+    };
+    for (const auto& [propertyKey, axisName] : axes) {
+        if (key == propertyKey) return std::string(axisName);
+    }
+    return std::nullopt;
+}
+
+// The property name without its last `count` characters.
+std::string droppingLastCharacters(const std::string& text, std::size_t count)
+{
+    const std::vector<std::size_t> boundaries = BasicUnicode::characterBoundaries(text);
+    const std::size_t characters = boundaries.size() - 1;
+    if (characters <= count) return std::string();
+    return text.substr(0, boundaries[characters - count]);
+}
+
+} // namespace
+
+BasicGameControllerProvider::BasicGameControllerProvider(std::shared_ptr<BasicGameControllerState> state)
+    : state_(state ? std::move(state) : std::make_shared<BasicGameControllerState>())
+{
+}
+
+std::optional<BasicRuntimeValue> BasicGameControllerProvider::invoke(const std::string& member,
+                                                                     const Arguments& arguments)
+{
+    const std::string key = BasicUnicode::lowercased(member);
+    BasicGameControllerState& state = *state_;
+
+    if (key == "isbuttondown" || key == "getbutton") {
+        const std::string button = arguments.empty() ? std::string() : arguments[0].stringValue();
+        if (button.empty()) throw BasicExtensionError::invalidManifest(qualified(member) + " expects a button name.");
+        const auto index = optionalControllerIndex(arguments, 1, member);
+        return BasicRuntimeValue::boolean(state.isButtonDown(button, index));
+    }
+    if (key == "getaxis") {
+        const std::string axis = arguments.empty() ? std::string() : arguments[0].stringValue();
+        if (axis.empty()) throw BasicExtensionError::invalidManifest("GameController.GetAxis expects an axis name.");
+        const auto index = optionalControllerIndex(arguments, 1, member);
+        return BasicRuntimeValue::number(state.snapshotAt(index).axis(axis));
+    }
+    if (key == "getcount" || key == "count") return number(state.count());
+    if (key == "getname" || key == "controllername") {
+        const auto index = optionalControllerIndex(arguments, 0, member);
+        return BasicRuntimeValue::string(state.snapshotAt(index).name);
+    }
+    if (key == "selectcontroller" || key == "select") {
+        const std::optional<std::int64_t> index = arguments.empty() ? std::nullopt : finiteIndex(arguments[0]);
+        if (!index) {
+            throw BasicExtensionError::invalidManifest(
+                "GameController.SelectController expects a one-based controller index.");
+        }
+        return BasicRuntimeValue::boolean(state.select(*index));
+    }
+    if (key == "setbuttonmapping" || key == "mapbutton") {
+        if (arguments.size() < 2) {
+            throw BasicExtensionError::invalidManifest(
+                "GameController.SetButtonMapping expects logical and physical button names.");
+        }
+        return BasicRuntimeValue::boolean(state.setButtonMapping(arguments[0].stringValue(), arguments[1].stringValue()));
+    }
+    if (key == "getbuttonmapping") {
+        if (arguments.empty()) {
+            throw BasicExtensionError::invalidManifest("GameController.GetButtonMapping expects a logical button name.");
+        }
+        const std::string logical = arguments[0].stringValue();
+        return BasicRuntimeValue::string(state.buttonMapping(logical).value_or(logical));
+    }
+    return std::nullopt;
+}
+
+std::optional<BasicRuntimeValue> BasicGameControllerProvider::value(const std::string& property)
+{
+    const std::string key = BasicUnicode::lowercased(property);
+    BasicGameControllerState& state = *state_;
+
+    if (key == "count" || key == "controllercount") return number(state.count());
+    if (key == "activeindex" || key == "selectedindex") return number(state.activeIndex());
+    if (key == "lasteventcontrollerindex") return number(state.lastEventControllerIndex());
+    if (key == "lasteventcontrollername") return BasicRuntimeValue::string(state.lastEventControllerName());
+    if (key == "isconnected") return BasicRuntimeValue::boolean(state.snapshot().isConnected);
+    if (key == "name" || key == "controllername") return BasicRuntimeValue::string(state.snapshot().name);
+    if (const std::optional<std::string> axis = axisForProperty(key)) {
+        return BasicRuntimeValue::number(state.snapshot().axis(*axis));
+    }
+    static const std::string suffix = "buttondown";
+    if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        const std::string button = droppingLastCharacters(property, suffix.size());
+        return BasicRuntimeValue::boolean(state.isButtonDown(button, std::nullopt));
+    }
+    return std::nullopt;
+}
+
+bool BasicGameControllerProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }

@@ -1,0 +1,24 @@
+#pragma once
+// The GameController namespace: a stateless view over the run's shared controller state.
+#include "Core/BasicLibraryRuntimeProvider.hpp"
+#include "GameController/BasicGameControllerState.hpp"
+
+#include <memory>
+
+class BasicGameControllerProvider : public BasicLibraryRuntimeProvider {
+public:
+    // A null state is replaced by a fresh, empty one (every query then reports no controller).
+    explicit BasicGameControllerProvider(std::shared_ptr<BasicGameControllerState> state);
+
+    std::string namespaceName() const override { return "GameController"; }
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> value(const std::string& property) override;
+    // Every property is read-only.
+    bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
+
+    const std::shared_ptr<BasicGameControllerState>& state() const noexcept { return state_; }
+
+private:
+    std::shared_ptr<BasicGameControllerState> state_;
+};

@@ -1,0 +1,105 @@
+#include "Packages/BasicExecutableExtensionManifest.hpp"
+
+#include "Core/BasicExtensionError.hpp"
+#include "Core/BasicExtensionNamespaceRules.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::int64_t decodeInteger(const nlohmann::json& value, const char* key)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue <= static_cast<std::uint64_t>(INT64_MAX))
+            return static_cast<std::int64_t>(unsignedValue);
+    } else if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+            return static_cast<std::int64_t>(number);
+    }
+    throw nlohmann::json::type_error::create(
+        302, std::string("the value of \"") + key + "\" is not a whole number that fits in 64 bits", &value);
+}
+
+std::string decodeString(const nlohmann::json& object, const char* key)
+{
+    return object.at(key).get<std::string>();
+}
+
+bool textsEqual(const std::string& a, const std::string& b)
+{
+    return a == b || BasicUnicode::canonicallyEqual(a, b);
+}
+
+} // namespace
+
+BasicExecutableExtensionManifest BasicExecutableExtensionManifest::fromJSON(const nlohmann::json& json)
+{
+    if (!json.is_object())
+        throw nlohmann::json::type_error::create(302, "an extension manifest must be a JSON object", &json);
+    BasicExecutableExtensionManifest manifest;
+    manifest.formatVersion = decodeInteger(json.at("formatVersion"), "formatVersion");
+    manifest.name = decodeString(json, "name");
+    manifest.version = decodeString(json, "version");
+    manifest.namespaceName = decodeString(json, "namespace");
+    manifest.providerType = decodeString(json, "providerType");
+    manifest.minimumOrvantaVersion = decodeString(json, "minimumOrvantaVersion");
+    manifest.summary = decodeString(json, "summary");
+    return manifest;
+}
+
+nlohmann::json BasicExecutableExtensionManifest::toJSON() const
+{
+    return nlohmann::json{
+        {"formatVersion", formatVersion},
+        {"name", name},
+        {"version", version},
+        {"namespace", namespaceName},
+        {"providerType", providerType},
+        {"minimumOrvantaVersion", minimumOrvantaVersion},
+        {"summary", summary},
+    };
+}
+
+BasicExecutableExtensionManifest BasicExecutableExtensionManifest::load(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::filesystem::filesystem_error("cannot read the extension manifest", path,
+                                                std::error_code(errno ? errno : ENOENT, std::generic_category()));
+    std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        throw std::filesystem::filesystem_error("cannot read the extension manifest", path,
+                                                std::make_error_code(std::errc::io_error));
+    BasicExecutableExtensionManifest manifest = fromJSON(nlohmann::json::parse(contents));
+    manifest.validate();
+    return manifest;
+}
+
+void BasicExecutableExtensionManifest::validate() const
+{
+    if (formatVersion != 1)
+        throw BasicExtensionError::unsupportedManifestVersion(formatVersion);
+    if (!BasicExtensionNamespaceRules::isIdentifier(namespaceName))
+        throw BasicExtensionError::invalidNamespace(namespaceName);
+    if (BasicExtensionNamespaceRules::trimmed(name).empty()
+        || !BasicExtensionNamespaceRules::isIdentifier(providerType, /*allowDots=*/true))
+        throw BasicExtensionError::invalidManifest("An extension needs a name and a valid Swift provider type.");
+}
+
+bool operator==(const BasicExecutableExtensionManifest& a, const BasicExecutableExtensionManifest& b)
+{
+    return a.formatVersion == b.formatVersion && textsEqual(a.name, b.name) && textsEqual(a.version, b.version)
+        && textsEqual(a.namespaceName, b.namespaceName) && textsEqual(a.providerType, b.providerType)
+        && textsEqual(a.minimumOrvantaVersion, b.minimumOrvantaVersion) && textsEqual(a.summary, b.summary);
+}

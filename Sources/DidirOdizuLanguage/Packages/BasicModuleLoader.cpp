@@ -1,0 +1,102 @@
+#include "Packages/BasicModuleLoader.hpp"
+#include "Foundation/BasicFileWriting.hpp"
+
+#include "Core/BasicExtensionNamespaceRules.hpp"
+#include "Foundation/BasicBoundedFileReader.hpp"
+#include "Packages/BasicModuleError.hpp"
+#include "Foundation/BasicUnicode.hpp"
+
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path withoutTrailingSeparator(fs::path path)
+{
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return fs::path(text);
+}
+
+using BasicFileWriting::isInside;
+
+// Lower-cased extension of the last component, without its dot ("" when there is none).
+std::string lowercasedExtension(const fs::path& path)
+{
+    std::string extension = withoutTrailingSeparator(path).filename().extension().string();
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    return BasicUnicode::lowercased(extension);
+}
+
+} // namespace
+
+fs::path BasicModuleLoader::standardizedPath(const fs::path& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) absolute = path;
+    return withoutTrailingSeparator(absolute.lexically_normal());
+}
+
+fs::path BasicModuleLoader::standardizedResolvedPath(const fs::path& path)
+{
+    const fs::path standardized = standardizedPath(path);
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(standardized, error);
+    if (error || resolved.empty()) return standardized;
+    return withoutTrailingSeparator(resolved.lexically_normal());
+}
+
+std::optional<fs::path> BasicModuleLoader::resolve(std::string_view name, const fs::path& importerDirectory,
+                                                    const fs::path& projectDirectory)
+{
+    const std::string trimmed = BasicExtensionNamespaceRules::trimmed(name);
+    if (trimmed.empty()) throw BasicModuleError(BasicModuleError::Kind::invalidName);
+    if (trimmed.front() == '/' || trimmed.find('\\') != std::string::npos)
+        throw BasicModuleError(BasicModuleError::Kind::pathOutsideProject);
+
+    const std::string extension = lowercasedExtension(fs::path(trimmed));
+    if (!extension.empty() && extension != "sb") return std::nullopt;
+    // No file name holds a NUL character, and the system would cut the path at it.
+    if (trimmed.find('\0') != std::string::npos) return std::nullopt;
+
+    const fs::path project = standardizedResolvedPath(projectDirectory);
+    const fs::path importer = standardizedResolvedPath(importerDirectory);
+
+    std::vector<fs::path> candidates;
+    fs::path relative = withoutTrailingSeparator(importer / trimmed);
+    if (extension.empty()) relative += ".sb";
+    candidates.push_back(std::move(relative));
+    if (trimmed.find('/') == std::string::npos) {
+        const std::string fileName = trimmed + ".sb";
+        candidates.push_back(importer / "Modules" / fileName);
+        candidates.push_back(project / "Modules" / fileName);
+        candidates.push_back(project / fileName);
+    }
+
+    for (const fs::path& candidate : candidates) {
+        const fs::path resolved = standardizedResolvedPath(candidate);
+        if (!isInside(resolved, project)) throw BasicModuleError(BasicModuleError::Kind::pathOutsideProject);
+
+        std::error_code error;
+        const fs::file_status status = fs::status(resolved, error);
+        if (error || !fs::exists(status) || fs::is_directory(status)) continue;
+
+        if (lowercasedExtension(resolved) != "sb") throw BasicModuleError(BasicModuleError::Kind::invalidExtension);
+        const std::uintmax_t size = fs::file_size(resolved, error);
+        if (!error && size > maximumSourceBytes) throw BasicModuleError(BasicModuleError::Kind::sourceTooLarge);
+        return resolved;
+    }
+    return std::nullopt;
+}
+
+std::string BasicModuleLoader::readSource(const fs::path& path)
+{
+    std::string text = BasicBoundedFileReader::read(path, maximumSourceBytes);
+    if (text.size() > maximumSourceBytes) throw BasicModuleError(BasicModuleError::Kind::sourceTooLarge);
+    if (!BasicUnicode::isValidUTF8(text) || BasicExtensionNamespaceRules::trimmed(text).empty())
+        throw BasicModuleError(BasicModuleError::Kind::invalidSource);
+    return text;
+}
