@@ -1,0 +1,3 @@
+#include "Shell/OrvantaApplication.hpp"
+
+int main(int argc, char** argv) { return OrvantaApplication::main(argc, argv); }
