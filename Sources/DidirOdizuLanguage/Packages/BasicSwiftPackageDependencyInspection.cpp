@@ -2,7 +2,6 @@
 
 #include "Foundation/BasicUnicode.hpp"
 
-#include <cctype>
 #include <nlohmann/json.hpp>
 
 namespace BasicSwiftPackageDependencyClassificationText {
@@ -32,40 +31,19 @@ bool blocksHostLink(BasicSwiftPackageDependencyClassification classification)
 
 } // namespace BasicSwiftPackageDependencyClassificationText
 
-namespace {
 
-// The absolute URL text of a file path: "file://" and the path with reserved bytes percent-encoded.
-std::string fileURLText(const std::filesystem::path& path)
+std::string BasicSwiftPackageDependencyInspection::fileURL(const std::filesystem::path& path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out = "file://";
     for (unsigned char c : path.string()) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) out += static_cast<char>(c);
         else out += {'%', hex[c >> 4], hex[c & 15]};
     }
     return out;
 }
-
-std::filesystem::path pathOfFileURL(std::string_view text)
-{
-    if (text.rfind("file://", 0) == 0) text.remove_prefix(7);
-    auto value = [](char c) { return c >= 'a' ? c - 'a' + 10 : c >= 'A' ? c - 'A' + 10 : c - '0'; };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(value(text[i + 1]) * 16 + value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 std::string BasicSwiftPackageDependencyInspection::id() const
 {
@@ -80,7 +58,7 @@ nlohmann::json BasicSwiftPackageDependencyInspection::toJSON() const
         {"classification", BasicSwiftPackageDependencyClassificationText::rawValue(classification)},
         {"detail", detail},
     };
-    if (resolvedURL) json["resolvedURL"] = fileURLText(*resolvedURL);
+    if (resolvedURL) json["resolvedURL"] = *resolvedURL;
     return json;
 }
 
@@ -97,7 +75,7 @@ BasicSwiftPackageDependencyInspection BasicSwiftPackageDependencyInspection::fro
     record.classification = *parsed;
     const auto url = json.find("resolvedURL");
     if (url != json.end() && !url->is_null()) {
-        record.resolvedURL = pathOfFileURL(url->get<std::string>());
+        record.resolvedURL = url->get<std::string>();
     }
     return record;
 }

@@ -21,9 +21,12 @@ bool blocksHostLink(BasicSwiftPackageDependencyClassification classification);
 struct BasicSwiftPackageDependencyInspection {
     std::string name;
     std::string sourceLocation; // "path: …", "url: …", "unsupported .package declaration" or a manifest path
-    std::optional<std::filesystem::path> resolvedURL;
+    std::optional<std::string> resolvedURL; // absolute URL text ("file:///…", "https://…")
     BasicSwiftPackageDependencyClassification classification = BasicSwiftPackageDependencyClassification::unresolved;
     std::string detail;
+
+    // The absolute file URL of a path, reserved bytes percent-encoded.
+    static std::string fileURL(const std::filesystem::path& path);
 
     // The name lower-cased, "|", the source location unchanged.
     std::string id() const;

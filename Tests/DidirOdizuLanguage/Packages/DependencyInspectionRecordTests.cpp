@@ -27,7 +27,7 @@ TEST(DependencyInspectionRecordTests, IdentityAndJSON)
     EXPECT_EQ(json.at("classification"), "external");
     EXPECT_EQ(BasicSwiftPackageDependencyInspection::fromJSON(json), record);
 
-    record.resolvedURL = std::filesystem::path("/work/My Modules/Swift%Math");
+    record.resolvedURL = BasicSwiftPackageDependencyInspection::fileURL("/work/My Modules/Swift%Math");
     json = record.toJSON();
     EXPECT_EQ(json.at("resolvedURL"), "file:///work/My%20Modules/Swift%25Math");
     json["unknown"] = 3;
