@@ -23,6 +23,38 @@ struct SwiftPackageFixture {
         return folder / relative;
     }
 
+    // A package that really builds: its own DidirOdizuLanguage target (provider protocol and
+    // BasicRuntimeValue) and a provider "MathKit.MathProvider" answering Math.Twice(n).
+    static std::filesystem::path writeBuildable(const ModuleTestFolder& folder, const std::string& relative,
+                                                const std::string& libraryType = "type: .dynamic, ")
+    {
+        const std::filesystem::path package = write(folder, relative);
+        folder.write(relative + "/Package.swift",
+                     "// swift-tools-version:5.9\nimport PackageDescription\n\nlet package = Package(\n"
+                     "    name: \"MathKit\",\n"
+                     "    products: [.library(name: \"MathKit\", " + libraryType + "targets: [\"MathKit\"])],\n"
+                     "    targets: [\n        .target(name: \"DidirOdizuLanguage\"),\n"
+                     "        .target(name: \"MathKit\", dependencies: [\"DidirOdizuLanguage\"]),\n    ]\n)\n");
+        folder.write(relative + "/Sources/DidirOdizuLanguage/Provider.swift",
+                     "public enum BasicRuntimeValue: Equatable {\n    case number(Double)\n    case string(String)\n"
+                     "    case boolean(Bool)\n    case array([String: BasicRuntimeValue])\n    case null\n}\n\n"
+                     "public protocol BasicLibraryRuntimeProvider {\n    var namespace: String { get }\n"
+                     "    func invoke(member: String, arguments: [BasicRuntimeValue]) throws -> BasicRuntimeValue?\n"
+                     "    func value(for name: String) -> BasicRuntimeValue?\n"
+                     "    func setValue(_ value: BasicRuntimeValue, for name: String) throws -> Bool\n}\n\n"
+                     "public extension BasicLibraryRuntimeProvider {\n"
+                     "    func value(for name: String) -> BasicRuntimeValue? { nil }\n"
+                     "    func setValue(_ value: BasicRuntimeValue, for name: String) throws -> Bool { false }\n}\n");
+        folder.write(relative + "/Sources/MathKit/MathProvider.swift",
+                     "import DidirOdizuLanguage\n\npublic final class MathProvider: BasicLibraryRuntimeProvider {\n"
+                     "    public init() {}\n    public var namespace: String { \"Math\" }\n"
+                     "    public func invoke(member: String, arguments: [BasicRuntimeValue]) throws -> BasicRuntimeValue? {\n"
+                     "        guard member == \"Twice\", case .number(let n)? = arguments.first else { return nil }\n"
+                     "        return .number(n * 2)\n    }\n\n"
+                     "    /// Doubles a number.\n    public func twice(_ n: Double) -> Double { n * 2 }\n}\n");
+        return package;
+    }
+
     // A provider source with overloads, a documented member, an undocumented one and a property.
     static std::string provider(const std::string& namespaceLiteral = "math")
     {
