@@ -40,54 +40,74 @@ std::u16string_view trimmed(std::u16string_view text, bool lineEndsToo)
     return text;
 }
 
-// Walks Swift text one unit at a time, knowing whether a unit is code or part of a comment or a
-// double-quoted literal; `depth` counts braces of code, never below 0.
-class BraceScanner {
+// Walks Swift text one unit at a time, telling code from comments (line and nested block) and
+// double-quoted literals with backslash escapes.
+class SwiftTextWalker {
 public:
-    explicit BraceScanner(std::u16string_view text) : text_(text) {}
+    SwiftTextWalker(std::u16string_view text, std::size_t start) : text_(text), position_(start) {}
 
-    // Scans up to (not including) `end`.
-    void advance(std::size_t end)
-    {
-        while (position_ < end && position_ < text_.size()) {
-            const char16_t c = text_[position_];
-            const char16_t next = position_ + 1 < text_.size() ? text_[position_ + 1] : 0;
-            if (lineComment_) {
-                if (c == u'\n') lineComment_ = false;
-            } else if (blockDepth_ > 0) {
-                if (c == u'/' && next == u'*') { ++blockDepth_; ++position_; }
-                else if (c == u'*' && next == u'/') { --blockDepth_; ++position_; }
-            } else if (inString_) {
-                if (escaped_) escaped_ = false;
-                else if (c == u'\\') escaped_ = true;
-                else if (c == u'"') inString_ = false;
-            } else if (c == u'/' && next == u'/') {
-                lineComment_ = true;
-                ++position_;
-            } else if (c == u'/' && next == u'*') {
-                blockDepth_ = 1;
-                ++position_;
-            } else if (c == u'"') {
-                inString_ = true;
-            } else if (c == u'{') {
-                ++depth_;
-            } else if (c == u'}') {
-                if (depth_ > 0) --depth_;
-            }
-            ++position_;
-        }
-    }
-
-    int depth() const { return depth_; }
     std::size_t position() const { return position_; }
+    bool atEnd() const { return position_ >= text_.size(); }
+
+    // Moves past the next unit (a comment opener or closer as one step); returns the unit when it
+    // is code outside comments and literals, else 0.
+    char16_t next()
+    {
+        const char16_t c = text_[position_];
+        const char16_t following = position_ + 1 < text_.size() ? text_[position_ + 1] : 0;
+        char16_t code = 0;
+        if (lineComment_) {
+            if (c == u'\n') lineComment_ = false;
+        } else if (blockDepth_ > 0) {
+            if (c == u'/' && following == u'*') { ++blockDepth_; ++position_; }
+            else if (c == u'*' && following == u'/') { --blockDepth_; ++position_; }
+        } else if (inString_) {
+            if (escaped_) escaped_ = false;
+            else if (c == u'\\') escaped_ = true;
+            else if (c == u'"') inString_ = false;
+        } else if (c == u'/' && following == u'/') {
+            lineComment_ = true;
+            ++position_;
+        } else if (c == u'/' && following == u'*') {
+            blockDepth_ = 1;
+            ++position_;
+        } else if (c == u'"') {
+            inString_ = true;
+        } else {
+            code = c;
+        }
+        ++position_;
+        return code;
+    }
 
 private:
     std::u16string_view text_;
-    std::size_t position_ = 0;
+    std::size_t position_;
     bool lineComment_ = false;
     int blockDepth_ = 0;
     bool inString_ = false;
     bool escaped_ = false;
+};
+
+// Counts the braces of code while walking forward; never below 0.
+class BraceScanner {
+public:
+    explicit BraceScanner(std::u16string_view text) : walker_(text, 0) {}
+
+    // Scans up to (not including) `end`.
+    void advance(std::size_t end)
+    {
+        while (walker_.position() < end && !walker_.atEnd()) {
+            const char16_t code = walker_.next();
+            if (code == u'{') ++depth_;
+            else if (code == u'}' && depth_ > 0) --depth_;
+        }
+    }
+
+    int depth() const { return depth_; }
+
+private:
+    SwiftTextWalker walker_;
     int depth_ = 0;
 };
 
@@ -160,34 +180,17 @@ std::string joined(const std::set<std::string>& pieces, const std::string& separ
 
 std::optional<std::u16string> balancedParameterList(std::u16string_view text, std::size_t openingParen)
 {
-    bool lineComment = false, inString = false, escaped = false;
-    int blockDepth = 0, depth = 0;
+    SwiftTextWalker walker(text, openingParen);
+    int depth = 0;
     std::optional<std::size_t> start;
-    for (std::size_t i = openingParen; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        const char16_t next = i + 1 < text.size() ? text[i + 1] : 0;
-        if (lineComment) {
-            if (c == u'\n') lineComment = false;
-        } else if (blockDepth > 0) {
-            if (c == u'/' && next == u'*') { ++blockDepth; ++i; }
-            else if (c == u'*' && next == u'/') { --blockDepth; ++i; }
-        } else if (inString) {
-            if (escaped) escaped = false;
-            else if (c == u'\\') escaped = true;
-            else if (c == u'"') inString = false;
-        } else if (c == u'/' && next == u'/') {
-            lineComment = true;
-            ++i;
-        } else if (c == u'/' && next == u'*') {
-            blockDepth = 1;
-            ++i;
-        } else if (c == u'"') {
-            inString = true;
-        } else if (c == u'(') {
-            if (depth == 0) start = i + 1;
+    while (!walker.atEnd()) {
+        const std::size_t at = walker.position();
+        const char16_t code = walker.next();
+        if (code == u'(') {
+            if (depth == 0) start = at + 1;
             ++depth;
-        } else if (c == u')') {
-            if (depth == 1 && start) return std::u16string(text.substr(*start, i - *start));
+        } else if (code == u')') {
+            if (depth == 1 && start) return std::u16string(text.substr(*start, at - *start));
             --depth;
         }
     }

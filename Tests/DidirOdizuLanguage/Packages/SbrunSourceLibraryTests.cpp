@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ModuleTestFolder.hpp"
+#include "PackageTestSupport.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
 #include "Packages/BasicSourceLibraryTemplateCreator.hpp"
 
@@ -36,15 +37,8 @@ protected:
                                     "' '" + main.string() + "' > '" + (folder_ / "out").string() + "' 2> '" +
                                     (folder_ / "err").string() + "' < /dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(folder_ / "out"), read(folder_ / "err")};
-    }
-
-    static std::string read(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, PackageTestSupport::readFile(folder_ / "out"),
+                PackageTestSupport::readFile(folder_ / "err")};
     }
 
     ModuleTestFolder folder_;

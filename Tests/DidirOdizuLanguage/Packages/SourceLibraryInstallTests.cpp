@@ -1,6 +1,8 @@
 // Installing .sblib packages and writing the starter package.
 #include <gtest/gtest.h>
 
+#include "PackageTestSupport.hpp"
+
 #include "ModuleTestFolder.hpp"
 #include "Packages/BasicSourceLibraryError.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
@@ -11,16 +13,10 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using PackageTestSupport::errorOf;
+using PackageTestSupport::readFile;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -36,16 +32,6 @@ std::vector<std::string> childNames(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-template <class Call> std::string errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Building native packages with the real Swift package manager, then loading the result.
 #include <gtest/gtest.h>
 
+#include "../PackageTestSupport.hpp"
+
 #include "../SwiftPackageFixture.hpp"
 #include "Packages/BasicSwiftLibraryBuildMetadata.hpp"
 #include "Packages/BasicSwiftLibraryCompiler.hpp"
@@ -16,26 +18,10 @@
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
+using PackageTestSupport::errorOf;
+using PackageTestSupport::readFile;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <class Call> std::string errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 // One real build shared by the suite; the failure branches use their own small packages.
 class SwiftBuildTests : public ::testing::Test {
