@@ -153,6 +153,13 @@ TEST_F(SwiftBuildTests, RefusalsBeforeAndDuringTheBuild)
     EXPECT_EQ(readFile(handwritten / "Sources/MathKit/ORVRuntimeBridge.generated.swift"), own);
     EXPECT_FALSE(fs::exists(handwritten / "Artifacts"));
 
+    // Parses, but does not type-check: the package manager's diagnostic is the message.
+    const fs::path failing = SwiftPackageFixture::writeBuildable(*folder_, "Failing/Math.swlib");
+    folder_->write("Failing/Math.swlib/Sources/MathKit/Broken.swift", "let broken: Int = orvUndefinedSymbol\n");
+    const std::string failure = build(failing);
+    EXPECT_EQ(failure.rfind("Swift library compilation failed:\n", 0), 0u) << failure;
+    EXPECT_NE(failure.find("orvUndefinedSymbol"), std::string::npos) << failure;
+
     // "type: .dynamic" only in a comment: the package manager builds a static library.
     const fs::path staticPackage = SwiftPackageFixture::writeBuildable(*folder_, "Static/Math.swlib", "/* type: .dynamic */ ");
     const std::string message = build(staticPackage);
