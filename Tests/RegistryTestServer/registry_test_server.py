@@ -80,7 +80,8 @@ class Handler(BaseHTTPRequestHandler):
             body = base64.b64decode(spec["bodyBase64"])
         else:
             body = spec.get("body", "").encode()
-        headers = [tuple(pair) for pair in spec.get("headers", [])]
+        given = spec.get("headers", [])
+        headers = list(given.items()) if isinstance(given, dict) else [tuple(pair) for pair in given]
         if spec.get("checksum"):
             headers.append(("X-ORV-SHA256", hashlib.sha256(body).hexdigest()))
         drip = spec.get("drip")
