@@ -9,6 +9,17 @@
 
 #include <functional>
 
+inline void PrintTo(const ORVRegistryDependencyIssue& issue, std::ostream* out)
+{
+    *out << issue.id() << " (" << issue.detail << ")";
+}
+
+inline void PrintTo(const ORVRegistryDependencyStatus& status, std::ostream* out)
+{
+    *out << status.name << " " << status.requirement << " " << status.installedVersion.value_or("-") << " "
+         << status.isSatisfied;
+}
+
 namespace RegistryTesting {
 
 class StoreTest : public ::testing::Test {
