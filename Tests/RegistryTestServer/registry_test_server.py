@@ -76,7 +76,9 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
-        if "bodyBase64" in spec:
+        if "generate" in spec:
+            body = bytes(range(256)) * (spec["generate"] // 256) + bytes(range(spec["generate"] % 256))
+        elif "bodyBase64" in spec:
             body = base64.b64decode(spec["bodyBase64"])
         else:
             body = spec.get("body", "").encode()
@@ -93,8 +95,9 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Connection", "close")
         self.end_headers()
         if drip:
-            for index in range(len(body)):
-                self.wfile.write(body[index:index + 1])
+            step = spec.get("dripBytes", 1)
+            for index in range(0, len(body), step):
+                self.wfile.write(body[index:index + step])
                 self.wfile.flush()
                 time.sleep(drip)
         else:
@@ -265,6 +268,7 @@ def main():
             STATE["fixture"] = json.load(file)
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    server.handle_error = lambda request, address: None  # clients that hang up are expected
     if arguments.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(arguments.tls[0], arguments.tls[1])
