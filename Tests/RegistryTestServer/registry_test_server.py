@@ -266,6 +266,7 @@ def main():
     if arguments.fixture:
         with open(arguments.fixture, encoding="utf-8") as file:
             STATE["fixture"] = json.load(file)
+    ThreadingHTTPServer.request_queue_size = 64
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.handle_error = lambda request, address: None  # clients that hang up are expected

@@ -1,4 +1,7 @@
 #include "RegistryClientFixture.hpp"
+
+#include <atomic>
+#include <thread>
 #include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
 
 using RegistryTesting::base64Decoded;
@@ -300,6 +303,30 @@ TEST_P(ClientTest, BrokenServersEndInNetworkErrors)
     }
     server_->inject({{"status", 200}, {"body", "{\"items\":[]}"}, {"drip", 0.01}});
     EXPECT_TRUE(impatient.listPackages("", 1, 0).items.empty()) << "a slow but steady reply is fine";
+}
+
+TEST_P(ClientTest, OperationsRunConcurrentlyOnOneClient)
+{
+    const auto registry = client();
+    std::vector<std::thread> threads;
+    std::atomic<int> succeeded{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                if (i % 2 == 0 && registry.listPackages("", 10, 0).items.size() == 2) ++succeeded;
+                if (i % 2 == 1 && registry.downloadPackage("math", "1.1.0").data == "PK-math-1.1") ++succeeded;
+            } catch (const ORVRegistryError&) {
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(succeeded.load(), 8);
+}
+
+TEST_P(ClientTest, OversizedAnswersAreUnreadable)
+{
+    server_->inject({{"status", 200}, {"generate", 16 * 1024 * 1024 + 1}});
+    EXPECT_EQ(failure([&] { client().listPackages("", 1, 0); }).errorDescription(),
+              "The Registry response could not be read. The Registry response exceeds the 16 MB limit for answers.");
 }
 
 TEST(RegistryClientAddress, RefusesPlainHTTPAwayFromLoopback)

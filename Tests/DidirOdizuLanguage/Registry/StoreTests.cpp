@@ -105,6 +105,12 @@ TEST_F(StoreTest, CachesASpooledDownloadByRenamingIt)
     EXPECT_FALSE(fs::exists(spool));
     EXPECT_EQ(packages.readVerifiedCachedArchive("math", "1.0.0").first, "PK-spooled");
     folder_.write("store/Cache/.download-test.part", "PK-other");
+    folder_.write("store/Cache/.download-stale.part", "PK-killed");
+    fs::last_write_time(storePath() / "Cache" / ".download-stale.part",
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    packages.spoolDirectory();
+    EXPECT_FALSE(fs::exists(storePath() / "Cache" / ".download-stale.part")) << "a stale spool file is dropped";
+    EXPECT_TRUE(fs::exists(spool)) << "a fresh one is kept";
     EXPECT_EQ(storeFailure([&] { packages.cacheVerifiedArchiveFile(spool, "math", "1.0.0", digestOf("PK-spooled")); }),
               Case::checksumMismatch);
     EXPECT_FALSE(fs::exists(spool));
@@ -219,4 +225,15 @@ TEST_F(StoreTest, ADamagedIndexReadsEmptyAndIsKeptAside)
             EXPECT_EQ(read(entry.path()), std::string(4000, '['));
         }
     EXPECT_EQ(damaged, 1);
+}
+
+TEST(RegistryStoreLocation, DefaultsToTheDataHome)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", "/data/home/", 1);
+    EXPECT_EQ(ORVRegistryInstalledPackageStore().directoryURL(), fs::path("/data/home/Orvanta/DownloadedPackages"));
+    EXPECT_EQ(ORVRegistryInstalledPackageStore(fs::path("/x/./y/../z/")).indexURL(), fs::path("/x/z/installed-packages.json"));
+    if (saved) ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
 }

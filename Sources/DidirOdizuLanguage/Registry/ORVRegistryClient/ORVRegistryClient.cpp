@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr std::string_view tooLargeText = "The registry archive exceeds the 50 MB download limit.";
+constexpr std::string_view archiveTooLargeText = "The registry archive exceeds the 50 MB download limit.";
+constexpr std::string_view answerTooLargeText = "The Registry response exceeds the 16 MB limit for answers.";
+constexpr std::uint64_t maximumAnswerBytes = 16u * 1024u * 1024u;
 
 bool isUnreserved(unsigned char c)
 {
@@ -109,16 +111,17 @@ std::string ORVRegistryClient::endpoint(std::initializer_list<std::string_view> 
     return url;
 }
 
-BasicHTTPResponse ORVRegistryClient::send(BasicHTTPRequest request) const
+BasicHTTPResponse ORVRegistryClient::send(BasicHTTPRequest request, bool isDownload) const
 {
     if (protocols_.empty())
         throw ORVRegistryError::network("The Registry address must be an https address.");
     request.protocols = protocols_;
+    request.maximumBodyBytes = isDownload ? maximumDownloadBytes : maximumAnswerBytes;
     try {
         return BasicHTTPTransfer::perform(*session_, request);
     } catch (const BasicHTTPTransferError& error) {
         if (error.kind == BasicHTTPTransferError::Kind::tooLarge)
-            throw ORVRegistryError::invalidPayload(std::string(tooLargeText));
+            throw ORVRegistryError::invalidPayload(std::string(isDownload ? archiveTooLargeText : answerTooLargeText));
         throw ORVRegistryError::network(error.what());
     }
 }
@@ -166,8 +169,7 @@ BasicHTTPResponse ORVRegistryClient::download(const std::string& url, const char
     BasicHTTPRequest request;
     request.url = url;
     request.headers = {{"Accept", accept}};
-    request.maximumBodyBytes = maximumDownloadBytes;
-    BasicHTTPResponse response = send(std::move(request));
+    BasicHTTPResponse response = send(std::move(request), true);
     validate(response);
     return response;
 }
@@ -229,10 +231,9 @@ ORVRegistryVerifiedDownload ORVRegistryClient::downloadPackage(std::string_view 
     BasicHTTPRequest request;
     request.url = endpoint({"api", "v1", "packages", slug, version, "download"});
     request.headers = {{"Accept", "application/zip"}};
-    request.maximumBodyBytes = maximumDownloadBytes;
     request.chooseBodyFile = [fd](long status, const BasicHTTPHeaders&) { return status >= 200 && status <= 299 ? fd : -1; };
     request.observeFileBytes = [&hasher](std::string_view bytes) { hasher.update(bytes); };
-    const BasicHTTPResponse response = send(std::move(request));
+    const BasicHTTPResponse response = send(std::move(request), true);
     validate(response);
 
     ORVRegistryVerifiedDownload result;

@@ -51,7 +51,8 @@ public:
     std::string endpoint(std::initializer_list<std::string_view> segments) const;
 
 private:
-    BasicHTTPResponse send(BasicHTTPRequest request) const;
+    // Answers are capped at 16 MiB, downloads at maximumDownloadBytes.
+    BasicHTTPResponse send(BasicHTTPRequest request, bool isDownload = false) const;
     static void validate(const BasicHTTPResponse& response);
     // The checked digest of a download, given the one computed over its body.
     static std::string verifiedChecksum(const BasicHTTPResponse& response, const std::string& computed);

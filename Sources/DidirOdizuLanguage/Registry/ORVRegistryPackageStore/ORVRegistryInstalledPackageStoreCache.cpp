@@ -10,6 +10,7 @@
 #include "Registry/ORVRegistryText.hpp"
 
 #include <cerrno>
+#include <chrono>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -162,6 +163,16 @@ fs::path ORVRegistryInstalledPackageStore::cacheVerifiedArchive(std::string_view
 fs::path ORVRegistryInstalledPackageStore::spoolDirectory()
 {
     ORVRegistryDurableFile::createFolderWithoutLinks(directory_, cacheDirectory_);
+    // Spool files of downloads that were killed are dropped once nobody can still be writing them.
+    const auto staleBefore = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(cacheDirectory_, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".download-", 0) != 0 || name.size() < 5 || name.substr(name.size() - 5) != ".part") continue;
+        std::error_code ignored;
+        if (kindAt(entry.path()) == Kind::file && fs::last_write_time(entry.path(), ignored) < staleBefore && !ignored)
+            fs::remove(entry.path(), ignored);
+    }
     return cacheDirectory_;
 }
 
