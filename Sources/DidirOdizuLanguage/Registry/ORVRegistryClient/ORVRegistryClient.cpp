@@ -238,8 +238,6 @@ ORVRegistryVerifiedDownload ORVRegistryClient::downloadPackage(std::string_view 
 
     ORVRegistryVerifiedDownload result;
     result.sha256 = verifiedChecksum(response, hasher.finishHex());
-    if (::fsync(fd) != 0)
-        throw ORVRegistryError::network(std::string("The download could not be stored: ") + std::strerror(errno) + ".");
     if (const auto disposition = response.header("Content-Disposition"))
         result.suggestedFilename = ORVRegistryClientText::suggestedFilename(*disposition);
     result.spoolFile = spool;

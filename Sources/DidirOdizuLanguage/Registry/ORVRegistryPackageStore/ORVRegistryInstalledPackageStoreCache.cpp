@@ -213,6 +213,8 @@ fs::path ORVRegistryInstalledPackageStore::cacheVerifiedArchiveFile(const fs::pa
             if (total > maximumArchiveBytes) throw ORVRegistryStoreError::make(Case::archiveTooLarge);
             hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         }
+        // The bytes reach the disk before the archive gets its name.
+        if (::fsync(fd) != 0) throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(spoolFile), errno);
     }
     const std::string digest = hasher.finishHex();
     requireDigest(digest, expectedSHA256);
