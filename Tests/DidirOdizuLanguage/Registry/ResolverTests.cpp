@@ -1,5 +1,7 @@
 #include "StoreFixture.hpp"
 
+#include <pthread.h>
+
 using RegistryTesting::StoreTest;
 using Kind = ORVRegistryDependencyIssue::Kind;
 namespace fs = std::filesystem;
@@ -146,4 +148,48 @@ TEST_F(StoreTest, FindsUpdateCandidates)
     };
     EXPECT_EQ(candidates, expected);
     EXPECT_EQ(candidates[0].id(), "alpha@1.0.0");
+}
+
+TEST_F(StoreTest, LongChainsNeedNoDeepStack)
+{
+    constexpr int length = 3000;
+    nlohmann::json index = nlohmann::json::array();
+    for (int i = 0; i < length; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        std::vector<std::pair<std::string, std::string>> next;
+        if (i + 1 < length) next.push_back({"p" + std::to_string(i + 1), "from:1.0.0"});
+        package(name + ".swlib", name, "1.0.0", next);
+        index.push_back({{"slug", name}, {"version", "1.0.0"}, {"sha256", "a"}, {"packageRelativePath", name + ".swlib"},
+                         {"archiveRelativePath", "Cache/" + name + "/1.0.0.zip"}, {"installedAt", 1.0},
+                         {"dependencyNames", nlohmann::json::array()}});
+    }
+    folder_.write("store/installed-packages.json", index.dump());
+    ORVRegistryInstalledPackageRecord root;
+    root.slug = "p0";
+    root.version = "1.0.0";
+    root.packageRelativePath = "p0.swlib";
+
+    // A thread with a small stack: a recursive walk of this chain would overflow it.
+    struct Work {
+        ORVRegistryInstalledPackageStore store;
+        ORVRegistryInstalledPackageRecord root;
+        ORVRegistryDependencyResolutionReport report;
+    } work{store(), root, {}};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes,
+                             [](void* context) -> void* {
+                                 auto& job = *static_cast<Work*>(context);
+                                 job.report = job.store.resolveDependencies(job.root);
+                                 return nullptr;
+                             },
+                             &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(work.report.isResolved());
+    ASSERT_EQ(work.report.installationOrder.size(), static_cast<std::size_t>(length - 1));
+    EXPECT_EQ(work.report.installationOrder.front(), "p" + std::to_string(length - 1) + "@1.0.0");
 }

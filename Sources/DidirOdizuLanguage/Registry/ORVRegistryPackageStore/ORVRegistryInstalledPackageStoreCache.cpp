@@ -96,6 +96,7 @@ fs::path ORVRegistryInstalledPackageStore::slugFolder(std::string_view slug) con
 std::vector<ORVRegistryCachedPackageArchive> ORVRegistryInstalledPackageStore::cachedArchives() const
 {
     std::vector<ORVRegistryCachedPackageArchive> archives;
+    if (kindAt(cacheDirectory_) != Kind::folder) return archives;
     for (const auto& slug : visibleEntries(cacheDirectory_)) {
         const fs::path folder = cacheDirectory_ / slug;
         if (kindAt(folder) != Kind::folder || !isValidPathComponent(slug)) continue;

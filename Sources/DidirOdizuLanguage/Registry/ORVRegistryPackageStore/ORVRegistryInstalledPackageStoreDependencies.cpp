@@ -93,6 +93,8 @@ std::unordered_map<std::string, Record> selectedRecords(const std::vector<Record
     return selected;
 }
 
+// A depth-first walk with its own stack of frames, so a long chain of packages cannot exhaust the
+// thread's stack.
 class Walk {
 public:
     Walk(const fs::path& directory, std::unordered_map<std::string, Record> selected)
@@ -100,9 +102,39 @@ public:
     {
     }
 
-    void visit(const Record& record, bool isRoot)
+    void run(const Record& root)
     {
-        const std::string key = lowered(record.slug);
+        enter(root, true);
+        while (!frames_.empty()) {
+            Frame& frame = frames_.back();
+            if (frame.next < frame.dependencies.size()) {
+                const BasicSwiftLibraryDependency dependency = frame.dependencies[frame.next++];
+                const fs::path folder = frame.folder;
+                if (auto next = dependencyToVisit(dependency, folder)) enter(*next, false);
+                continue;
+            }
+            stack_.pop_back();
+            visited_.insert(frame.key);
+            if (!frame.isRoot) order_.push_back(frame.record.slug + "@" + frame.record.version);
+            frames_.pop_back();
+        }
+    }
+
+    ORVRegistryDependencyResolutionReport report() && { return {std::move(order_), std::move(issues_)}; }
+
+private:
+    struct Frame {
+        Record record;
+        std::string key;
+        fs::path folder;
+        std::vector<BasicSwiftLibraryDependency> dependencies;
+        std::size_t next = 0;
+        bool isRoot = false;
+    };
+
+    void enter(const Record& record, bool isRoot)
+    {
+        std::string key = lowered(record.slug);
         if (visited_.count(key) != 0) return;
         if (std::find(stack_.begin(), stack_.end(), key) != stack_.end()) {
             std::string path;
@@ -110,31 +142,28 @@ public:
             add({Issue::Kind::cycle, record.slug, "", "Dependency cycle detected: " + path + key + "."});
             return;
         }
-        stack_.push_back(key);
         const fs::path folder = ORVRegistryStoreRecords::joined(directory_, record.packageRelativePath);
-        BasicSwiftLibraryManifest manifest;
         try {
-            manifest = loadManifest(manifestLocation(folder), root_);
+            BasicSwiftLibraryManifest manifest = loadManifest(manifestLocation(folder), root_);
+            stack_.push_back(key);
+            frames_.push_back({record, std::move(key), folder, std::move(manifest.dependencies), 0, isRoot});
         } catch (const std::exception& error) {
             add({Issue::Kind::invalidManifest, record.slug, "",
                  std::string("Could not read installed manifest: ") + error.what()});
-            finish(key);
-            return;
+            visited_.insert(std::move(key));
         }
-        for (const auto& dependency : manifest.dependencies) visitDependency(dependency, folder);
-        finish(key);
-        if (!isRoot) order_.push_back(record.slug + "@" + record.version);
     }
 
-    ORVRegistryDependencyResolutionReport report() && { return {std::move(order_), std::move(issues_)}; }
-
-private:
-    void visitDependency(const BasicSwiftLibraryDependency& dependency, const fs::path& folder)
+    // The record a dependency leads to when the walk goes on into it; issues are added here.
+    std::optional<Record> dependencyToVisit(const BasicSwiftLibraryDependency& dependency, const fs::path& folder)
     {
         const std::string& name = dependency.name;
         const std::string& requirement = dependency.requirement;
         const auto pieces = ORVRegistryRequirement::split(requirement);
-        const auto issue = [&](Issue::Kind kind, std::string detail) { add({kind, name, requirement, std::move(detail)}); };
+        const auto issue = [&](Issue::Kind kind, std::string detail) -> std::optional<Record> {
+            add({kind, name, requirement, std::move(detail)});
+            return std::nullopt;
+        };
         if (pieces.size() != 2) return issue(Issue::Kind::unsupportedRequirement, "Dependency requirement is malformed.");
         if (pieces[0] == "branch" || pieces[0] == "revision")
             return issue(Issue::Kind::unsupportedRequirement,
@@ -154,21 +183,15 @@ private:
             local.sha256 = "local";
             local.packageRelativePath = target->target.string().substr(root_.string().size() + 1);
             for (const auto& nested : target->manifest.dependencies) local.dependencyNames.push_back(nested.name);
-            return visit(local, false);
+            return local;
         }
         const auto found = selected_.find(lowered(name));
         if (found == selected_.end()) return issue(Issue::Kind::missing, "No installed version of this dependency was found.");
         const Record& selected = found->second;
-        if (ORVRegistryRequirement::satisfies(selected.version, requirement)) return visit(selected, false);
+        if (ORVRegistryRequirement::satisfies(selected.version, requirement)) return selected;
         if (selected.isPinned())
             return issue(Issue::Kind::pinnedConflict, "Pinned version " + selected.version + " does not satisfy this requirement.");
-        issue(Issue::Kind::incompatible, "Installed version " + selected.version + " does not satisfy this requirement.");
-    }
-
-    void finish(const std::string& key)
-    {
-        stack_.pop_back();
-        visited_.insert(key);
+        return issue(Issue::Kind::incompatible, "Installed version " + selected.version + " does not satisfy this requirement.");
     }
 
     void add(Issue issue)
@@ -181,6 +204,7 @@ private:
     std::unordered_map<std::string, Record> selected_;
     std::set<std::string> visited_;
     std::vector<std::string> stack_;
+    std::vector<Frame> frames_;
     std::vector<std::string> order_;
     std::vector<Issue> issues_;
 };
@@ -238,7 +262,7 @@ ORVRegistryDependencyResolutionReport ORVRegistryInstalledPackageStore::resolveD
     const ORVRegistryInstalledPackageRecord& root) const
 {
     Walk walk(directory_, selectedRecords(records()));
-    walk.visit(root, true);
+    walk.run(root);
     return std::move(walk).report();
 }
 
