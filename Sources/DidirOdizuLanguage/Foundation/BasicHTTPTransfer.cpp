@@ -127,6 +127,7 @@ std::string systemCertificates()
 std::string sentence(std::string detail)
 {
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
+    if (!detail.empty() && detail.front() >= 'a' && detail.front() <= 'z') detail.front() = static_cast<char>(detail.front() - 'a' + 'A');
     return detail + ".";
 }
 
@@ -206,7 +207,7 @@ BasicHTTPResponse BasicHTTPTransfer::perform(const BasicHTTPSession& session, co
         throw BasicHTTPTransferError(Kind::fileWrite, sentence(std::string("The reply could not be written: ") +
                                                                std::strerror(exchange.writeError)));
     if (result == CURLE_UNSUPPORTED_PROTOCOL)
-        throw BasicHTTPTransferError(Kind::unsupportedScheme, "The address does not use a permitted protocol.");
+        throw BasicHTTPTransferError(Kind::unsupportedScheme, sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw BasicHTTPTransferError(Kind::timedOut, "The request timed out.");
     if (result != CURLE_OK)
