@@ -6,5 +6,7 @@
 namespace BasicPlatformWording {
 
 inline constexpr std::string_view operatingSystem = "Linux";
+// Stands where texts name the desktop's file browser.
+inline constexpr std::string_view fileManager = "file manager";
 
 } // namespace BasicPlatformWording
