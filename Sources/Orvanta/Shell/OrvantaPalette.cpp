@@ -1,6 +1,7 @@
 #include "Shell/OrvantaPalette.hpp"
 
 #include <QFontDatabase>
+#include <QPainter>
 
 QString OrvantaPalette::css(const QColor& colour, double opacity) {
     if (opacity >= 1.0) return colour.name(QColor::HexRgb);
@@ -12,4 +13,17 @@ QFont orvantaFont(double points, QFont::Weight weight, bool monospaced) {
     font.setPointSizeF(points * 0.75);
     font.setWeight(weight);
     return font;
+}
+
+QPixmap orvantaDotPixmap(const QColor& colour, int diameter) {
+    QPixmap dot(diameter * 2, diameter * 2);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(dot.rect());
+    painter.end();
+    dot.setDevicePixelRatio(2);
+    return dot;
 }

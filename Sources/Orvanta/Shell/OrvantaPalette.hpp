@@ -2,6 +2,7 @@
 // The fixed colours of the main window and its neighbours, and the point-to-font conversion.
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 
 namespace OrvantaPalette {
 inline const QColor window{244, 246, 249};
@@ -25,3 +26,6 @@ QString css(const QColor& colour, double opacity = 1.0);
 
 // A font of the given size in device-independent pixels (the layout's points).
 QFont orvantaFont(double points, QFont::Weight weight = QFont::Normal, bool monospaced = false);
+
+// A filled circle `diameter` pixels wide (the unsaved-changes and status dots).
+QPixmap orvantaDotPixmap(const QColor& colour, int diameter);
