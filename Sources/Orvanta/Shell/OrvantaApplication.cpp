@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace {
