@@ -23,6 +23,7 @@ BasicPlainCodeEditor::BasicPlainCodeEditor(BasicCodeEditorInputs inputs, QWidget
     view_->setObjectName("BasicCodeTextView");
     view_->setAccessibleName("Code editor");
     view_->setFrameShape(QFrame::NoFrame);
+    view_->document()->setDocumentMargin(10);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
     view_->setTabChangesFocus(false);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

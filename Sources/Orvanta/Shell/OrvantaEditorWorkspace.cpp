@@ -77,7 +77,7 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     headerLayout->addWidget(headerTitle_);
     headerLayout->addWidget(unsavedDot_);
     headerLayout->addStretch(1);
-    headerLayout->addWidget(chip);
+    headerLayout->addWidget(chip, 0, Qt::AlignVCenter);
     column->addWidget(header);
     column->addWidget(separatorLine(this));
 
