@@ -1,7 +1,7 @@
 #include "Shell/OrvantaProgramFile.hpp"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -56,14 +56,62 @@ std::variant<QString, OrvantaProgramFile::Failure> OrvantaProgramFile::read(cons
 }
 
 std::optional<OrvantaProgramFile::Failure> OrvantaProgramFile::write(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failure{sentence(file.errorString().toLocal8Bit().constData())};
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Failure{sentence(reason.toLocal8Bit().constData())};
+    // A link is written through to its target, so the link stays a link.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty()) target = resolved;
     }
-    if (!file.commit()) return Failure{sentence(file.errorString().toLocal8Bit().constData())};
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    const QFileInfo targetInfo(target);
+    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+
+    struct stat existing {};
+    const bool exists = ::stat(nativeTarget.constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) return Failure{QStringLiteral("It is not a regular file.")};
+
+    // The new text goes to a fresh hidden file beside the old one, which is replaced only once
+    // every byte is on disk: a failure at any step leaves the old file as it was.
+    QByteArray staging = folder + "/." + QFile::encodeName(targetInfo.fileName()) + ".XXXXXX";
+    const int descriptor = ::mkstemp(staging.data());
+    if (descriptor < 0) return Failure{errnoSentence(errno)};
+    auto fail = [&](int code) {
+        ::close(descriptor);
+        ::unlink(staging.constData());
+        return Failure{errnoSentence(code)};
+    };
+    const QByteArray bytes = text.toUtf8();
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        written += count;
+    }
+    const mode_t mode = exists ? (existing.st_mode & 07777) : [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    if (::fchmod(descriptor, mode) != 0) return fail(errno);
+    if (::fsync(descriptor) != 0) return fail(errno);
+    if (::close(descriptor) != 0) {
+        const int code = errno;
+        ::unlink(staging.constData());
+        return Failure{errnoSentence(code)};
+    }
+    if (::rename(staging.constData(), nativeTarget.constData()) != 0) {
+        const int code = errno;
+        ::unlink(staging.constData());
+        return Failure{errnoSentence(code)};
+    }
+    const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
+    }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing `.sb` program files: whole, strict UTF-8, regular files only, written
-// atomically (the old file stays intact when a write fails, its permissions are kept).
+// atomically (the old file stays intact when a write fails; its mode is kept; a link is
+// written through to its target).
 #include <QString>
 
 #include <cstdint>
