@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <deque>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* stream) { *stream << '"' << text.toStdString() << '"'; }
 
 class ScriptedDocumentDialogs : public OrvantaDocumentDialogs {
 public:
