@@ -35,6 +35,7 @@ BasicPlainCodeEditor::BasicPlainCodeEditor(BasicCodeEditorInputs inputs, QWidget
     connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &BasicPlainCodeEditor::reportCaret);
     connect(view_, &QPlainTextEdit::selectionChanged, this, &BasicPlainCodeEditor::reportCaret);
     if (inputs_.editorHandle) inputs_.editorHandle->setTextView(view_);
+    reportCaret();
     insertPendingSnippet();
 }
 

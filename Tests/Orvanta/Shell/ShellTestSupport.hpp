@@ -28,9 +28,10 @@ public:
     std::optional<QString> chooseSaveLocation(QWidget*, const QString&) override {
         ++saveQuestions;
         if (saveAnswers.empty()) return std::nullopt;
-        std::optional<QString> answer = saveAnswers.front();
+        const bool chosen = saveAnswers.front().has_value();
+        const QString answer = saveAnswers.front().value_or(QString());
         saveAnswers.pop_front();
-        return answer;
+        return chosen ? std::optional<QString>(answer) : std::nullopt;
     }
     UnsavedAnswer askAboutUnsavedDocuments(QWidget*, const QStringList& titles) override {
         lastUnsavedTitles = titles;
