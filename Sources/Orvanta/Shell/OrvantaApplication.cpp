@@ -47,7 +47,8 @@ int OrvantaApplication::main(int argc, char** argv) {
 
     OrvantaInstanceChannel channel(OrvantaInstanceChannel::defaultSocketPath());
     if (channel.handOff(commandLine.openPaths)) return 0;
-    channel.listen();
+    // Two launches at once: the one that lost the race to listen hands off to the winner.
+    if (!channel.listen() && channel.handOff(commandLine.openPaths)) return 0;
 
     registerOrvantaShellWindows();
     // Requests that arrive before the window exists wait in the queue.

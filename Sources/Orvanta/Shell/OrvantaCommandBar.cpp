@@ -23,7 +23,10 @@ namespace {
 // The 37-pixel "SB" badge with its diagonal gradient.
 class BrandBadge : public QWidget {
 public:
-    explicit BrandBadge(QWidget* parent) : QWidget(parent) { setFixedSize(37, 37); }
+    explicit BrandBadge(QWidget* parent) : QWidget(parent) {
+        setFixedSize(37, 37);
+        setAccessibleName(QStringLiteral("Orvanta"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -83,9 +83,16 @@ bool OrvantaInstanceChannel::handOff(const QStringList& paths, int timeoutMillis
 bool OrvantaInstanceChannel::listen() {
     if (socketPath_.isEmpty()) return false;
     server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them the socket is made elsewhere and renamed over the path, which
+    // would replace a live instance's socket. The folder itself is private (0700, ours).
     if (!server_->listen(socketPath_)) {
-        // A socket left by an instance that ended without cleaning up.
+        // A live instance keeps its socket; only one left by an instance that ended is replaced.
+        QLocalSocket probe;
+        probe.connectToServer(socketPath_);
+        if (probe.waitForConnected(1000)) {
+            probe.abort();
+            return false;
+        }
         QLocalServer::removeServer(socketPath_);
         if (!server_->listen(socketPath_)) return false;
     }

@@ -24,7 +24,8 @@ public:
 
     // True when a running instance took the paths (the caller then exits).
     bool handOff(const QStringList& paths, int timeoutMilliseconds = 5000);
-    // Becomes the instance that others hand off to. False when the socket cannot be made.
+    // Becomes the instance that others hand off to. False when the socket cannot be made or
+    // another instance already listens (which then takes the hand-off).
     bool listen();
 
     // The message's paths, or none for anything malformed (not JSON, not an object, a

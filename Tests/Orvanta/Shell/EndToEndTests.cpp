@@ -18,7 +18,7 @@ TEST(EndToEnd, TheRealApplicationShowsA1240By800OrvantaWindow) {
     const QString output = QString::fromUtf8(run.readAll());
     ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("window: Orvanta 1240x800")) << output.toStdString();
-    for (const char* name : {"main-window.png", "main-window-signature-hint.png"}) {
+    for (const char* name : {"main-window.png", "main-window-signature-hint.png", "main-window-new-tab.png"}) {
         const QFileInfo shot(QStringLiteral(ORV_SCREENSHOT_DIR "/") + name);
         EXPECT_TRUE(shot.exists()) << name;
         EXPECT_GT(shot.size(), 10000) << name;

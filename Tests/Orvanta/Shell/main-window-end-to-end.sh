@@ -45,4 +45,9 @@ xdotool key --window "$window" ctrl+End Return
 xdotool type --window "$window" --delay 20 'TextWindow.WriteLine('
 sleep 1
 import -window "$window" "$shots/main-window-signature-hint.png"
+
+# Ctrl+N opens a second untitled tab.
+xdotool key --window "$window" ctrl+n
+sleep 1
+import -window "$window" "$shots/main-window-new-tab.png"
 echo "screenshots: $shots"
