@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 using Field = OrvantaStateField;
@@ -163,9 +164,19 @@ void OrvantaEditorWorkspace::refreshHint() {
         hint_->hide();
         return;
     }
+    const bool entering = hint_->isHidden();
     hint_->show(*state_.currentSignatureHelp);
     placeHint();
     hint_->raise();
+    if (entering) {
+        // The card slides in from the top edge.
+        auto* slide = new QPropertyAnimation(hint_, "pos", hint_);
+        slide->setDuration(140);
+        slide->setStartValue(QPoint(hint_->x(), -hint_->height()));
+        slide->setEndValue(hint_->pos());
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void OrvantaEditorWorkspace::placeHint() {

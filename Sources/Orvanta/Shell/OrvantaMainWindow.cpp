@@ -110,6 +110,10 @@ OrvantaMainWindow::~OrvantaMainWindow() = default;
 
 void OrvantaMainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    // The run limits' settings window, registered by its owner.
+    file->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                    [] { OrvantaWindowRegistry::shared().openWindow(QStringLiteral("settings")); });
+    file->addSeparator();
     file->addAction(QStringLiteral("Close Window"), QKeySequence::Close, this, &QWidget::close);
     file->addSeparator();
     file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::closeAllWindows);

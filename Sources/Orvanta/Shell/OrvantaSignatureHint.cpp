@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +30,7 @@ QString firstLine(const std::string& text) {
 OrvantaSignatureHint::OrvantaSignatureHint(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OrvantaSignatureHint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Signature help"));
     setMaximumWidth(280);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -78,6 +80,9 @@ void OrvantaSignatureHint::show(const BasicSignatureHelp& help) {
     if (metrics.horizontalAdvance(detail) > limit) detail = metrics.elidedText(detail, Qt::ElideRight, limit);
     description_->setText(detail);
     description_->setVisible(!detail.isEmpty());
+    setAccessibleDescription(QStringList{name_->text(), signature_->text(), parameter ? parameter_->text() : QString(), detail}
+                                 .filter(QRegularExpression(QStringLiteral(".")))
+                                 .join(QStringLiteral(". ")));
     adjustSize();
     QWidget::show();
 }

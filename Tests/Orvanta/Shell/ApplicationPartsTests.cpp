@@ -3,6 +3,8 @@
 #include "ShellTestSupport.hpp"
 
 #include "Shell/OrvantaCommandBar.hpp"
+#include "Shell/OrvantaExecutionButtonLabel.hpp"
+#include "Shell/OrvantaPalette.hpp"
 #include "Shell/OrvantaDocumentTabBar.hpp"
 #include "Shell/OrvantaEditorWorkspace.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
@@ -101,4 +103,15 @@ TEST(MainWindowControls, FileShortcutsAndTheDirtyTabCloseAlert) {
     discard->click();
     QTRY_COMPARE(window.editorWorkspace()->tabBar()->tabTitles(), QStringList{"Untitled.sb"});
     EXPECT_EQ(window.statusText(), "Closed document tab");
+}
+
+TEST(ExecutionButtonLabel, StylesAButtonWithItsTitleAndFixedHeight) {
+    QPushButton button;
+    const OrvantaExecutionButtonLabel label{"Run", "play.fill", OrvantaPalette::green, 14};
+    label.apply(button);
+    EXPECT_EQ(button.text(), "Run");
+    EXPECT_EQ(button.height(), 39);
+    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_GE(button.minimumWidth(), button.fontMetrics().horizontalAdvance("Run")) << "the title is never cut";
+    EXPECT_TRUE(button.styleSheet().contains(OrvantaPalette::green.name()));
 }

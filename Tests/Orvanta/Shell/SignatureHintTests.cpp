@@ -49,7 +49,9 @@ TEST(SignatureHint, ClicksPassThroughTheCardToTheEditor) {
     EditorWindow editor;
     QTest::keyClicks(editor.view, "GraphicsWindow.DrawLine(");
     ASSERT_TRUE(editor.hint()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(editor.hint()->y(), 12, 5000); // slid in below the top edge
     QWidget* host = editor.hint()->parentWidget();
+    EXPECT_EQ(editor.hint()->geometry().right(), host->width() - 12 - 1) << "12 pixels from the right edge";
     const QPoint centre = editor.hint()->geometry().center();
     QWidget* target = host->childAt(centre);
     ASSERT_NE(target, nullptr);
