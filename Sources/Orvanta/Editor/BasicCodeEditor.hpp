@@ -7,7 +7,7 @@
 //
 // Contract (what the window relies on):
 // - every edit is written back through `text.set`;
-// - once the editor is built, and after every text change and every selection change: `onCursorChange(line, column)` (1-based
+// - after every text change and every selection change: `onCursorChange(line, column)` (1-based
 //   line = line-feed-separated pieces before the caret; 1-based column in UTF-16 units after
 //   the last line feed before the caret), then `onSignatureHelpChange` with
 //   BasicEditorAssistance::signatureHelp over its text, the selection start and

@@ -23,7 +23,6 @@ BasicPlainCodeEditor::BasicPlainCodeEditor(BasicCodeEditorInputs inputs, QWidget
     view_->setObjectName("BasicCodeTextView");
     view_->setAccessibleName("Code editor");
     view_->setFrameShape(QFrame::NoFrame);
-    view_->document()->setDocumentMargin(10);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
     view_->setTabChangesFocus(false);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -35,7 +34,6 @@ BasicPlainCodeEditor::BasicPlainCodeEditor(BasicCodeEditorInputs inputs, QWidget
     connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &BasicPlainCodeEditor::reportCaret);
     connect(view_, &QPlainTextEdit::selectionChanged, this, &BasicPlainCodeEditor::reportCaret);
     if (inputs_.editorHandle) inputs_.editorHandle->setTextView(view_);
-    reportCaret();
     insertPendingSnippet();
 }
 

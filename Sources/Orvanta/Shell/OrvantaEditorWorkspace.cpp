@@ -120,8 +120,13 @@ void OrvantaEditorWorkspace::rebuildEditorIfNeeded() {
     const QString id = state_.activeDocument().id.toString();
     if (editor_ && id == editorDocumentID_) return;
     editorDocumentID_ = id;
-    // A fresh editor per document: its undo history and caret belong to that document.
+    // A fresh editor per document: its undo history and caret belong to that document. It starts
+    // with the caret at the start and reports again once the user moves it.
     delete editor_;
+    editor_ = nullptr;
+    state_.set(state_.cursorLine, 1, Field::cursor);
+    state_.set(state_.cursorColumn, 1, Field::cursor);
+    state_.set(state_.currentSignatureHelp, std::optional<BasicSignatureHelp>(), Field::currentSignatureHelp);
     BasicCodeEditorInputs inputs;
     inputs.text = {[this] { return state_.activeDocument().source; },
                    [this](const QString& text) { actions_.setActiveEditorSource(text); }};
