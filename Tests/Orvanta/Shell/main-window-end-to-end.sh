@@ -18,8 +18,10 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 export XDG_RUNTIME_DIR="$work/run"
 unset QT_QPA_PLATFORM
 printf "' A maze, one step at a time\nTextWindow.WriteLine(\"Hello from Maze\")\n" > "$work/Maze.sb"
+printf "not a program\n" > "$work/notes.txt"
 
-"$orvanta" "$work/Maze.sb" &
+# Only the program opens; the text file is not an open request.
+"$orvanta" "$work/Maze.sb" "$work/notes.txt" -- first-argument &
 pid=$!
 
 window=""
