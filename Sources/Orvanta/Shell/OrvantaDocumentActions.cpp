@@ -1,7 +1,7 @@
 #include "Shell/OrvantaDocumentActions.hpp"
 
 #include "Editor/BasicCodeEditorHandle.hpp"
-#include "Foundation/BasicPlatformWording.hpp"
+#include "Shell/OrvantaPlatformWording.hpp"
 #include "Shell/OrvantaProgramFile.hpp"
 
 #include <QFileInfo>
@@ -88,7 +88,7 @@ void OrvantaDocumentActions::openBasicFile(const QString& path) {
     state_.set(state_.pendingSnippet, std::optional<QString>(), Field::pendingSnippet);
     state_.set(state_.currentSignatureHelp, std::optional<BasicSignatureHelp>(), Field::currentSignatureHelp);
     state_.set(state_.statusMessage, QStringLiteral("Opened %1 in a new tab").arg(name), Field::statusMessage);
-    state_.set(state_.output, QStringList{QStringLiteral("Loaded %1 from %2").arg(name, QString::fromUtf8(BasicPlatformWording::fileManager.data(), BasicPlatformWording::fileManager.size()))},
+    state_.set(state_.output, QStringList{OrvantaPlatformWording::worded(QStringLiteral("Loaded %1 from Finder")).arg(name)},
                Field::output);
 }
 

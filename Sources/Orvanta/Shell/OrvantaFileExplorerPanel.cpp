@@ -2,6 +2,7 @@
 
 #include "Shell/OrvantaMainWindowState.hpp"
 #include "Shell/OrvantaPalette.hpp"
+#include "Shell/OrvantaPlatformWording.hpp"
 #include "Shell/OrvantaProgramFile.hpp"
 #include "Shell/OrvantaProjectFiles.hpp"
 #include "Shell/OrvantaSymbols.hpp"
@@ -60,7 +61,7 @@ OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state
     header->addStretch(1);
     refreshButton_ = plainButton(this, QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh project files"));
     revealButton_ = plainButton(this, QStringLiteral("arrow.up.right.square"),
-                                QStringLiteral("Reveal project folder in the file manager"));
+                                OrvantaPlatformWording::worded(QStringLiteral("Reveal project folder in Finder")));
     header->addWidget(refreshButton_);
     header->addWidget(revealButton_);
     column->addLayout(header);

@@ -2,12 +2,12 @@
 
 #include "Editor/BasicCodeEditorCommandRouter.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
-#include "Foundation/BasicPlatformWording.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandBar.hpp"
 #include "Shell/OrvantaDesktopServices.hpp"
 #include "Shell/OrvantaEditorWorkspace.hpp"
 #include "Shell/OrvantaPalette.hpp"
+#include "Shell/OrvantaPlatformWording.hpp"
 #include "Shell/OrvantaSidePanelHost.hpp"
 #include "Shell/OrvantaSymbols.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
@@ -43,11 +43,6 @@ QLabel* statusLabel(QWidget* parent, const QString& text, bool monospaced, QFont
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(OrvantaPalette::css(OrvantaPalette::secondaryText)));
     return label;
-}
-
-QString linuxWording(QString text) {
-    return text.replace(QStringLiteral("macOS"), QString::fromUtf8(BasicPlatformWording::operatingSystem.data(),
-                                                                   BasicPlatformWording::operatingSystem.size()));
 }
 
 // The standard text-editing commands act on whatever text widget has the focus.
@@ -310,7 +305,7 @@ void OrvantaMainWindow::presentAbout() {
         aboutAlert_ = new QMessageBox(this);
         aboutAlert_->setWindowTitle(QStringLiteral("Orvanta"));
         aboutAlert_->setText(QStringLiteral("Orvanta"));
-        aboutAlert_->setInformativeText(linuxWording(
+        aboutAlert_->setInformativeText(OrvantaPlatformWording::worded(
             QStringLiteral("A modern, compatibility-first home for Didir Odizu programs. Built for macOS, with room to grow.")));
         aboutAlert_->addButton(QStringLiteral("Lovely"), QMessageBox::RejectRole);
         connect(aboutAlert_, &QMessageBox::finished, this, [this] { state_->set(state_->showingAbout, false, Field::showingAbout); });

@@ -56,6 +56,7 @@ TEST_F(DocumentActions, OpeningAFileTwiceThroughADotDotPathOnlySwitchesToItsTab)
     writeBytes(path("Maze.sb"), "TextWindow.WriteLine(1)\n");
     actions.openFilesFromFinder({path("Maze.sb")});
     EXPECT_EQ(titles(), (QStringList{"Untitled.sb", "Maze.sb"}));
+
     EXPECT_EQ(state.statusMessage, "Opened Maze.sb in a new tab");
     EXPECT_EQ(state.output, QStringList{"Loaded Maze.sb from file manager"});
     EXPECT_EQ(state.activeDocument().fileURL, path("Maze.sb"));
@@ -68,6 +69,10 @@ TEST_F(DocumentActions, OpeningAFileTwiceThroughADotDotPathOnlySwitchesToItsTab)
     EXPECT_EQ(state.statusMessage, "Switched to Maze.sb");
     EXPECT_EQ(state.activeDocument().source, "TextWindow.WriteLine(1)\n") << "not read again";
     EXPECT_EQ(state.output, QStringList{"Loaded Maze.sb from file manager"}) << "the switch says only the status";
+
+    writeBytes(path("Finder macOS.sb"), "");
+    actions.openBasicFile(path("Finder macOS.sb"));
+    EXPECT_EQ(state.output, QStringList{"Loaded Finder macOS.sb from file manager"}) << "names are never reworded";
 }
 
 TEST_F(DocumentActions, OpenSkipsOtherExtensionsAcceptsCapitalsAndLeavesTheLastActive) {

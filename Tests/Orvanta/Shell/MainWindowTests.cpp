@@ -7,6 +7,7 @@
 #include "Shell/OrvantaDocumentTabBar.hpp"
 #include "Shell/OrvantaEditorWorkspace.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
+#include "Shell/OrvantaPlatformWording.hpp"
 #include "Shell/OrvantaQuickHelpPanel.hpp"
 #include "Shell/OrvantaSidePanelHost.hpp"
 #include "Shell/OrvantaShortcutText.hpp"
@@ -229,6 +230,12 @@ TEST(ShellTables, ShortcutTextsPanelNamesAndSymbols) {
         EXPECT_TRUE(OrvantaSymbols::isShipped(symbol)) << symbol;
         EXPECT_FALSE(OrvantaSymbols::pixmap(symbol, 16, Qt::black).isNull()) << symbol;
     }
+}
+
+TEST(ShellTables, PlatformWordingReplacesTheOtherDesktopsNames) {
+    EXPECT_EQ(OrvantaPlatformWording::worded("Reveal project folder in Finder"), "Reveal project folder in file manager");
+    EXPECT_EQ(OrvantaPlatformWording::worded("Built for macOS on this Mac, secrets in the Keychain."),
+              "Built for Linux on this computer, secrets in the keyring.");
 }
 
 TEST(PanelResizeHandle, TheWidthIsClampedToItsRangeAndEachDragStartsFromTheCurrentWidth) {
