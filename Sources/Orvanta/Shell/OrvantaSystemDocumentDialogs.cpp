@@ -10,14 +10,22 @@ const QString programFilter = QStringLiteral("Didir Odizu programs (*.sb *.SB);;
 class SystemDocumentDialogs final : public OrvantaDocumentDialogs {
 public:
     QStringList chooseFilesToOpen(QWidget* parent) override {
-        return QFileDialog::getOpenFileNames(parent, QStringLiteral("Open"), QString(), programFilter);
+        QFileDialog dialog(parent, QStringLiteral("Open"), QString(), programFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return dialog.selectedFiles();
     }
 
     std::optional<QString> chooseSaveLocation(QWidget* parent, const QString& suggestedName) override {
-        const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save"), suggestedName,
-                                                          QStringLiteral("Didir Odizu programs (*.sb)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
+        QFileDialog dialog(parent, QStringLiteral("Save"), QString(), QStringLiteral("Didir Odizu programs (*.sb)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // A name typed without the extension still saves a program.
+        dialog.setDefaultSuffix(QStringLiteral("sb"));
+        dialog.selectFile(suggestedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().front();
     }
 
     UnsavedAnswer askAboutUnsavedDocuments(QWidget* parent, const QStringList& titles) override {
