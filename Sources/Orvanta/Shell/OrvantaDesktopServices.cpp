@@ -1,6 +1,5 @@
 #include "Shell/OrvantaDesktopServices.hpp"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFile>
@@ -36,12 +35,13 @@ bool OrvantaDesktopServices::openWithDefaultApplication(const QString& path) {
 }
 
 void OrvantaDesktopServices::revealInFileManager(const QString& path, const QDBusConnection& bus) {
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
     const QString folder = QFileInfo(path).absolutePath();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value()) {
+    if (!bus.isConnected()) {
         openWithDefaultApplication(folder);
         return;
     }
+    // Asynchronous throughout: a missing or hung file manager never holds the window.
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();

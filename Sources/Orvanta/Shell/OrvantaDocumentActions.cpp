@@ -176,8 +176,9 @@ void OrvantaDocumentActions::removeEditorDocument(const QUuid& id) {
     } else if (wasSelected) {
         selection = documents[std::min(index, documents.size() - 1)].id;
     }
-    state_.touch(Field::editorDocuments);
+    // The selection first, so that the editor is rebuilt once, for the document that stays.
     state_.set(state_.selectedEditorDocumentID, selection, Field::selectedEditorDocumentID);
+    state_.touch(Field::editorDocuments);
     state_.set(state_.currentSignatureHelp, std::optional<BasicSignatureHelp>(), Field::currentSignatureHelp);
     state_.set(state_.statusMessage, QStringLiteral("Closed document tab"), Field::statusMessage);
 }

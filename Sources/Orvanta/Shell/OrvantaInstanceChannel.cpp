@@ -11,6 +11,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <memory>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,7 +110,7 @@ void OrvantaInstanceChannel::accept() {
             continue;
         }
         socket->setReadBufferSize(maximumMessageSize + 1);
-        auto* buffer = new QByteArray;
+        auto buffer = std::make_shared<QByteArray>();
         // A peer that never finishes is dropped.
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
@@ -124,7 +126,7 @@ void OrvantaInstanceChannel::accept() {
         connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
             if (const std::optional<QStringList> paths = decode(*buffer)) emit openRequested(*paths);
-            delete buffer;
+            buffer->clear();
             socket->deleteLater();
         });
     }

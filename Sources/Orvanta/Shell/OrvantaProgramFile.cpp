@@ -97,6 +97,9 @@ std::optional<OrvantaProgramFile::Failure> OrvantaProgramFile::write(const QStri
         return static_cast<mode_t>(0666 & ~mask);
     }();
     if (::fchmod(descriptor, mode) != 0) return fail(errno);
+    // Best effort: an administrator saving someone's program leaves it theirs.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)::fchown(descriptor, existing.st_uid, existing.st_gid);
     if (::fsync(descriptor) != 0) return fail(errno);
     if (::close(descriptor) != 0) {
         const int code = errno;
