@@ -1,6 +1,7 @@
 // The real Orvanta on a virtual X server: its window, driven with xdotool, photographed.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,7 +11,9 @@ TEST(EndToEnd, TheRealApplicationShowsA1240By800OrvantaWindow) {
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1000x24", "bash",
+    // Each run starts its search for a free display elsewhere, so parallel runs rarely race for one.
+    const QString firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 800);
+    run.start("xvfb-run", {"-a", "-n", firstDisplay, "-s", "-screen 0 1600x1000x24", "bash",
                            ORV_SOURCE_DIR "/Tests/Orvanta/Shell/main-window-end-to-end.sh", ORV_ORVANTA_PATH,
                            ORV_SCREENSHOT_DIR});
     ASSERT_TRUE(run.waitForStarted(30000));
