@@ -14,7 +14,7 @@ static void ensureSymbolResources() {
 }
 
 namespace {
-// Theme names follow the freedesktop icon naming specification.
+// Theme names are the freedesktop standard icon names.
 const QHash<QString, QString>& themeNames() {
     static const QHash<QString, QString> names{
         {QStringLiteral("doc"), QStringLiteral("document-new")},

@@ -182,7 +182,7 @@ TEST_F(DocumentActions, AFailedSaveLeavesTheOldFileByteIdenticalAndTheDocumentDi
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Keep.sb"}) << "no temporary left";
 }
 
-TEST_F(DocumentActions, ClosingTabsSelectsAsSpecified) {
+TEST_F(DocumentActions, ClosingATabSelectsItsNeighbourOrKeepsTheSelection) {
     // Tabs A B C; the case closes one of them with a given selection.
     struct Case {
         const char* selected;
