@@ -5,6 +5,7 @@
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,9 @@ protected:
     {
         RuntimeRun runner;
         runner.runtime->workingDirectory = program;
-        if (startingLastError) runner.runtime->fileLastError = *startingLastError;
+        if (startingLastError) BasicLibraryState::of(*runner.runtime).fileLastError = *startingLastError;
         runner.run(source);
-        lastError = runner.runtime->fileLastError;
+        lastError = BasicLibraryState::of(*runner.runtime).fileLastError;
         return runner.error ? runner.runtime->output + "error: " + runner.error->message : runner.runtime->output;
     }
 

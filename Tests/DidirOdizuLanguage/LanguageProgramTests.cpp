@@ -9,7 +9,7 @@
 // Programs in folders whose name starts with "validate" are only validated; all others are run by
 // the headless runner (`sbrun --source-name <name> --arg <text>... <file>` in the program's folder)
 // and skipped while the runner is not built.
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>
 
