@@ -306,6 +306,15 @@ TEST_F(FileMembersTest, ReadContentsFailuresStopTheProgramWithoutTouchingLastErr
     EXPECT_EQ(run("x = File.ReadContents(\".\")").rfind("error: File.ReadContents failed: ", 0), 0u);
 }
 
+TEST_F(FileMembersTest, EndlessFilesFailWithAClearMessageInsteadOfExhaustingMemory)
+{
+    const std::string tooLarge = "Could not read the file '/dev/zero': it is larger than 256 MB.";
+    EXPECT_EQ(run("x = File.ReadContents(\"/dev/zero\")", "before"), "error: File.ReadContents failed: " + tooLarge);
+    EXPECT_EQ(lastError, "before");
+    EXPECT_EQ(run("TextWindow.WriteLine(\"[\" + File.ReadLine(\"/dev/zero\", 1) + \"]\")"), "[]\n");
+    EXPECT_EQ(lastError, tooLarge);
+}
+
 TEST_F(FileMembersTest, ExistsSizeAndPathParts)
 {
     writeBytes(program / "five.txt", "12345");
