@@ -2,6 +2,7 @@
 #include "Core/BasicRuntime.hpp"
 
 #include "Core/BasicBuiltinDispatcher.hpp"
+#include "Core/BasicMemoryCeiling.hpp"
 #include "Foundation/BasicOverloaded.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -141,8 +142,12 @@ void BasicRuntime::handleGraphicsInput(const BasicGraphicsInputEvent& event)
         if (std::string next = hook(*this, event); !next.empty()) followUp = std::move(next);
 
     if (programEnded || (cancellation && cancellation->isCancelled())) return;
-    dispatchRegisteredEvent(BasicUnicode::lowercased(event.eventName()));
-    if (!followUp.empty()) dispatchRegisteredEvent(followUp);
+    try {
+        dispatchRegisteredEvent(BasicUnicode::lowercased(event.eventName()));
+        if (!followUp.empty()) dispatchRegisteredEvent(followUp);
+    } catch (const std::bad_alloc&) {
+        throw runtimeError(BasicMemoryCeiling::exhaustedMessage);
+    }
 }
 
 void BasicRuntime::dispatchRegisteredEvent(std::string_view eventKey)

@@ -3,6 +3,7 @@
 #include "Core/BasicDebugSession.hpp"
 #include "Core/BasicDebugSnapshot.hpp"
 #include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
+#include "Core/BasicMemoryCeiling.hpp"
 #include "Foundation/BasicNameTable.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicToken.hpp"
@@ -93,7 +94,11 @@ void BasicRuntime::execute(const BasicStatementList& statements)
         }
     } end{*this};
     registerSubroutines(statements);
-    executeStatements(statements);
+    try {
+        executeStatements(statements);
+    } catch (const std::bad_alloc&) {
+        throw runtimeError(BasicMemoryCeiling::exhaustedMessage);
+    }
 }
 
 void BasicRuntime::refreshDebugSnapshot() noexcept

@@ -260,6 +260,8 @@ TEST_P(LanguageProgram, MeetsItsExpectations)
     for (const auto& line : expectations.output)
         expectedOutput += line + "\n";
     EXPECT_EQ(result.standardOutput, expectedOutput) << "exit status " << result.exitStatus << "\n" << result.standardError;
+    // sbrun exits 1 when the run ends with a diagnostic, 0 otherwise.
+    EXPECT_EQ(result.exitStatus, expectations.error ? 1 : 0) << result.standardError;
     const std::string errorLine = firstLine(result.standardError);
     if (expectations.error) {
         EXPECT_TRUE(errorMatches(errorLine, *expectations.error))
