@@ -11,6 +11,7 @@
 #include "Core/BasicRuntimeTimerDriver.hpp"
 #include "Library/BasicBuiltinNamespaces.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicTemporaryFileSweep.hpp"
 #include "Packages/BasicImportExpansion.hpp"
 
 #include <filesystem>
@@ -101,6 +102,7 @@ BasicStatementList BasicInterpreter::expandImports(BasicStatementList statements
 BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
 {
     installLibrary();
+    BasicTemporaryFileSweep::sweepOccasionally();
     auto cancellation = parameters.cancellation ? parameters.cancellation
                                                 : std::make_shared<BasicExecutionCancellation>();
     auto state = std::make_shared<BasicRunState>();
