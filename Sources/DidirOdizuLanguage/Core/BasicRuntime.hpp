@@ -309,7 +309,7 @@ private:
     const BasicSubroutine* findSubroutine(std::string_view lowercasedName) const;
     BasicValue callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
                               std::span<const BasicValue> arguments);
-    std::optional<BasicValue> invokeProviderMember(std::string_view name, std::span<const BasicValue> arguments);
+    std::optional<BasicValue> invokeProviderMember(BasicCallCache& cache, std::span<const BasicValue> arguments);
     BasicLanguageError unknownMethodError(std::string_view name) const;
     BasicLanguageError depthError(std::string message) const;
     void checkNativeStack() const;
