@@ -1,5 +1,5 @@
 // Lexes and parses arbitrary bytes: validation must return at most one diagnostic and never crash.
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "SbrunOptions.hpp"
 
 #include "Core/BasicGraphicsEventJSON.hpp"
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "Packages/BasicModuleLoader.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
 

@@ -22,26 +22,6 @@ std::string requiresNumber(std::string_view name, const BasicValue& value)
 
 } // namespace BasicBuiltinArgumentMessages
 
-std::string_view basicTrimmedWhitespace(std::string_view text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t next = begin;
-        if (!BasicUnicode::isWhitespace(BasicUnicode::decodeNext(text, next))) break;
-        begin = next;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        // Step back to the start of the last code point.
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        std::size_t probe = start;
-        if (!BasicUnicode::isWhitespace(BasicUnicode::decodeNext(text, probe))) break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
-
 std::string BasicRuntime::stringArgument(std::span<const BasicValue> arguments, std::size_t index, std::string_view name)
 {
     if (index >= arguments.size()) throw runtimeError(BasicBuiltinArgumentMessages::missingArgument(name, index));
@@ -69,7 +49,7 @@ bool BasicRuntime::booleanValue(const BasicValue& value)
     if (value.isNumber()) return value.numberPayload() != 0;
     if (value.isBoolean()) return value.booleanPayload();
     if (!value.isText()) return false;
-    const std::string_view text = basicTrimmedWhitespace(value.textPayload());
+    const std::string_view text = BasicUnicode::trimmed(value.textPayload());
     if (text.size() > 4) return false;
     const std::string lowered = BasicUnicode::lowercased(text);
     return lowered == "true" || lowered == "yes" || lowered == "1" || lowered == "on";

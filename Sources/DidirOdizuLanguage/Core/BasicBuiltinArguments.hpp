@@ -46,5 +46,3 @@ std::string expectsNumericArguments(std::string_view name, std::size_t count);
 std::string requiresNumber(std::string_view name, const BasicValue& value);
 } // namespace BasicBuiltinArgumentMessages
 
-// The text without white space and line breaks at both ends.
-std::string_view basicTrimmedWhitespace(std::string_view text);

@@ -2,16 +2,36 @@
 
 #include "Foundation/BasicUnicode.hpp"
 
+#include <atomic>
 #include <stdexcept>
+
+namespace {
+
+// Constant-initialised, so an installer running during static initialisation finds it set up.
+std::atomic<BasicBuiltinRegistration> installedRegistration{nullptr};
+
+} // namespace
+
+void BasicBuiltinTable::install(BasicBuiltinRegistration registration) noexcept
+{
+    installedRegistration.store(registration, std::memory_order_release);
+}
 
 const BasicBuiltinTable& BasicBuiltinTable::shared()
 {
     static const BasicBuiltinTable table = [] {
         BasicBuiltinTable built;
-        registerBasicBuiltinNamespaces(built);
+        if (const BasicBuiltinRegistration registration = installedRegistration.load(std::memory_order_acquire))
+            registration(built);
         return built;
     }();
     return table;
+}
+
+void BasicBuiltinTable::addInputHook(BasicInputHook hook)
+{
+    if (!hook) throw std::logic_error("Empty input hook registered");
+    inputHooks_.push_back(hook);
 }
 
 void BasicBuiltinTable::addMember(std::string_view qualifiedName, BasicBuiltinMemberHandler handler)

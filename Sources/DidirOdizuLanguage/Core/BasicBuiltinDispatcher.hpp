@@ -13,7 +13,8 @@
 //         table.addPropertySetter("MyNamespace.Size", [](BasicRuntime& runtime, const BasicValue& value) { ... },
 //                                 BasicBuiltinSetterStage::afterProviders);
 //     }
-// and add one line calling it to the list in BasicBuiltinNamespaces.cpp. Names are matched
+// and add one line calling it to the list in Library/BasicBuiltinNamespaces.cpp. The library
+// installs that list (BasicBuiltinTable::install) before the first run; the core never names it. Names are matched
 // lower-cased, so register them in any case. Registering one name twice is a programming error
 // (std::logic_error when the table is built).
 #include "Core/BasicBuiltinArguments.hpp"
@@ -22,12 +23,20 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class BasicRuntime;
+class BasicBuiltinTable;
+struct BasicGraphicsInputEvent;
 
 using BasicBuiltinMemberHandler = BasicValue (*)(BasicRuntime& runtime, const BasicBuiltinCall& call);
 using BasicBuiltinPropertyGetter = BasicValue (*)(BasicRuntime& runtime);
 using BasicBuiltinPropertySetter = void (*)(BasicRuntime& runtime, const BasicValue& value);
+// Fills the table with every namespace of the library.
+using BasicBuiltinRegistration = void (*)(BasicBuiltinTable& table);
+// Called after the core applied an input event to the input state, before the event's handler
+// runs; returns the key of a follow-up event to dispatch ("buttonclicked"), or an empty text.
+using BasicInputHook = std::string (*)(BasicRuntime& runtime, const BasicGraphicsInputEvent& event);
 
 // When a member write applies a built-in setter. Every member write first stores the value in
 // the run's stored properties; TextWindow properties are handled before anything else.
@@ -54,19 +63,23 @@ struct BasicBuiltinProperty {
 
 class BasicBuiltinTable {
 public:
-    // The table of the whole library, built once (thread-safe) from BasicBuiltinNamespaces.cpp.
+    // The table of the whole library, built once (thread-safe) by the installed registration.
     static const BasicBuiltinTable& shared();
+    // Sets the registration shared() builds the table with; must come before its first call.
+    static void install(BasicBuiltinRegistration registration) noexcept;
 
     void addMember(std::string_view qualifiedName, BasicBuiltinMemberHandler handler);
     void addPropertyGetter(std::string_view qualifiedName, BasicBuiltinPropertyGetter getter);
     void addPropertySetter(std::string_view qualifiedName, BasicBuiltinPropertySetter setter,
                            BasicBuiltinSetterStage stage);
+    void addInputHook(BasicInputHook hook);
 
     // Look-ups by the lower-cased qualified name; nullptr when absent.
     const BasicBuiltinMember* member(std::string_view lowercasedName) const;
     const BasicBuiltinProperty* property(std::string_view lowercasedName) const;
 
     std::size_t memberCount() const noexcept { return members_.size(); }
+    const std::vector<BasicInputHook>& inputHooks() const noexcept { return inputHooks_; }
 
 private:
     struct Hash {
@@ -75,7 +88,6 @@ private:
     };
     std::unordered_map<std::string, BasicBuiltinMember, Hash, std::equal_to<>> members_;
     std::unordered_map<std::string, BasicBuiltinProperty, Hash, std::equal_to<>> properties_;
+    std::vector<BasicInputHook> inputHooks_;
 };
 
-// Calls every namespace's registration function (BasicBuiltinNamespaces.cpp).
-void registerBasicBuiltinNamespaces(BasicBuiltinTable& table);

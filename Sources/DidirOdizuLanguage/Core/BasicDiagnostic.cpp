@@ -1,6 +1,7 @@
 #include "Core/BasicDiagnostic.hpp"
 
 #include "Core/BasicLanguageError.hpp"
+#include "Core/BasicMemoryCeiling.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -129,6 +130,8 @@ BasicDiagnostic BasicDiagnostic::fromCurrentException()
 {
     try {
         throw;
+    } catch (const std::bad_alloc&) {
+        return BasicDiagnostic{Severity::error, BasicMemoryCeiling::exhaustedMessage, 1, 1, std::nullopt, std::nullopt};
     } catch (const std::exception& error) {
         return fromError(error);
     } catch (...) {

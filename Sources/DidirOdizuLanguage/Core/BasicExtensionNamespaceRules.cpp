@@ -15,24 +15,6 @@ bool isIdentifier(std::string_view text, bool allowDots)
     return true;
 }
 
-std::string trimmed(std::string_view text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t next = begin;
-        if (!BasicUnicode::isWhitespace(BasicUnicode::decodeNext(text, next)))
-            break;
-        begin = next;
-    }
-    // Walk forward remembering where the last non-space character ends.
-    std::size_t end = begin;
-    std::size_t offset = begin;
-    while (offset < text.size()) {
-        const char32_t codePoint = BasicUnicode::decodeNext(text, offset);
-        if (!BasicUnicode::isWhitespace(codePoint))
-            end = offset;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
+std::string trimmed(std::string_view text) { return std::string(BasicUnicode::trimmed(text)); }
 
 } // namespace BasicExtensionNamespaceRules

@@ -1,4 +1,5 @@
 #include "Core/BasicGraphicsEventJSON.hpp"
+#include "Foundation/BasicOverloaded.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,13 +8,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 json number(double value) {
     if (std::isnan(value)) return "NaN";

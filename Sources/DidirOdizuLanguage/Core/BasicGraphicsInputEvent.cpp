@@ -1,13 +1,7 @@
 #include "Core/BasicGraphicsInputEvent.hpp"
+#include "Foundation/BasicOverloaded.hpp"
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // Input from the graphics window: the run's input state and the program's event handlers.
 #include "Core/BasicRuntime.hpp"
 
+#include "Core/BasicBuiltinDispatcher.hpp"
+#include "Core/BasicMemoryCeiling.hpp"
+#include "Foundation/BasicOverloaded.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -8,13 +11,6 @@
 #include <utility>
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // The display name of an event key, as diagnostics and the debugger show it.
 std::string eventDisplayName(const std::string& key)
@@ -56,8 +52,6 @@ bool* buttonFlag(BasicRuntime& runtime, const std::string& button)
     return nullptr;
 }
 
-bool isLeftButton(const std::string& button) { return BasicUnicode::lowercased(button) == "left"; }
-
 } // namespace
 
 void BasicRuntime::handleGraphicsInput(const BasicGraphicsInputEvent& event)
@@ -77,23 +71,12 @@ void BasicRuntime::handleGraphicsInput(const BasicGraphicsInputEvent& event)
         graphicsMouseX = x;
         graphicsMouseY = y;
     };
-    std::string followUp;
     std::visit(
         Overloaded{
             [&](const E::MouseDown& e) {
                 moveMouse(e.x, e.y);
                 graphicsLastMouseButton = e.button;
                 if (bool* flag = buttonFlag(*this, e.button)) *flag = true;
-                if (!isLeftButton(e.button)) return;
-                const std::optional<std::string> control = controlAt(e.x, e.y);
-                if (!control) return;
-                const auto record = controls.find(*control);
-                if (record != controls.end() && record->second.kind == BasicControlRecord::Kind::button) {
-                    lastClickedButton = *control;
-                    followUp = "buttonclicked";
-                } else {
-                    focusedTextBox = *control;
-                }
             },
             [&](const E::MouseUp& e) {
                 moveMouse(e.x, e.y);
@@ -129,16 +112,6 @@ void BasicRuntime::handleGraphicsInput(const BasicGraphicsInputEvent& event)
             },
             [&](const E::TextInput& e) {
                 graphicsLastText = e.text;
-                if (focusedTextBox.empty()) return;
-                const auto record = controls.find(focusedTextBox);
-                if (record == controls.end()) return;
-                record->second.text += e.text;
-                if (const auto shape = graphicsShapes.find(focusedTextBox); shape != graphicsShapes.end()) {
-                    shape->second.text = record->second.text;
-                    emitGraphics(BasicGraphicsEvent::addOrUpdateShape(shape->second, 0));
-                }
-                lastTypedTextBox = focusedTextBox;
-                followUp = "texttyped";
             },
             [&](const E::ModifierFlagsChanged& e) {
                 graphicsModifiersDown.clear();
@@ -163,9 +136,18 @@ void BasicRuntime::handleGraphicsInput(const BasicGraphicsInputEvent& event)
         },
         event.value);
 
+    // Library objects react to the event in their own state (Controls: clicks, focus, typing).
+    std::string followUp;
+    for (const BasicInputHook hook : BasicBuiltinTable::shared().inputHooks())
+        if (std::string next = hook(*this, event); !next.empty()) followUp = std::move(next);
+
     if (programEnded || (cancellation && cancellation->isCancelled())) return;
-    dispatchRegisteredEvent(BasicUnicode::lowercased(event.eventName()));
-    if (!followUp.empty()) dispatchRegisteredEvent(followUp);
+    try {
+        dispatchRegisteredEvent(BasicUnicode::lowercased(event.eventName()));
+        if (!followUp.empty()) dispatchRegisteredEvent(followUp);
+    } catch (const std::bad_alloc&) {
+        throw runtimeError(BasicMemoryCeiling::exhaustedMessage);
+    }
 }
 
 void BasicRuntime::dispatchRegisteredEvent(std::string_view eventKey)
@@ -220,16 +202,4 @@ void BasicRuntime::dispatchRegisteredEvent(std::string_view eventKey)
     activeModuleNamespace = handler.moduleNamespace;
 
     if (handler.body) executeStatements(*handler.body);
-}
-
-std::optional<std::string> BasicRuntime::controlAt(double x, double y) const
-{
-    for (auto id = graphicsShapeOrder.rbegin(); id != graphicsShapeOrder.rend(); ++id) {
-        if (controls.find(*id) == controls.end()) continue;
-        const auto shape = graphicsShapes.find(*id);
-        if (shape == graphicsShapes.end()) continue;
-        const BasicGraphicsShape& s = shape->second;
-        if (s.isVisible && s.x <= x && x <= s.x + s.width && s.y <= y && y <= s.y + s.height) return *id;
-    }
-    return std::nullopt;
 }

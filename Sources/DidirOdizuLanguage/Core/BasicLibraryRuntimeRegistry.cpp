@@ -1,5 +1,7 @@
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
 
+#include <atomic>
+
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
@@ -23,8 +25,21 @@ std::string lowered(std::string_view text)
 
 } // namespace
 
+namespace {
+
+std::uint64_t nextRegistryIdentity() noexcept
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+BasicLibraryRuntimeRegistry::BasicLibraryRuntimeRegistry() noexcept : identity_(nextRegistryIdentity()) {}
+
 BasicLibraryRuntimeRegistry::BasicLibraryRuntimeRegistry(
     const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& providers)
+    : identity_(nextRegistryIdentity())
 {
     for (const auto& provider : providers)
         registerProvider(provider);
@@ -39,6 +54,7 @@ void BasicLibraryRuntimeRegistry::registerProvider(std::shared_ptr<BasicLibraryR
     if (providersByNamespace_.count(key))
         throw BasicExtensionError::duplicateNamespace(ns);
     providersByNamespace_.emplace(std::move(key), std::move(provider));
+    identity_ = nextRegistryIdentity();
 }
 
 std::shared_ptr<BasicLibraryRuntimeProvider> BasicLibraryRuntimeRegistry::provider(std::string_view name) const

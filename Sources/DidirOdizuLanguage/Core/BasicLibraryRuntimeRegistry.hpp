@@ -3,6 +3,7 @@
 // Built before the run starts and not changed afterwards.
 #include "Core/BasicLibraryRuntimeProvider.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 
 class BasicLibraryRuntimeRegistry {
 public:
-    BasicLibraryRuntimeRegistry() = default;
+    BasicLibraryRuntimeRegistry() noexcept;
     // Registers the providers in order; throws the first BasicExtensionError.
     explicit BasicLibraryRuntimeRegistry(const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& providers);
 
@@ -26,10 +27,14 @@ public:
     std::vector<std::string> namespaces() const;
 
     bool empty() const noexcept { return providersByNamespace_.empty(); }
+    // A number unique to this set of providers in the process (changes when one is added), so
+    // call sites can keep the provider they resolved.
+    std::uint64_t identity() const noexcept { return identity_; }
     const std::map<std::string, std::shared_ptr<BasicLibraryRuntimeProvider>, std::less<>>& providersByNamespace() const {
         return providersByNamespace_;
     }
 
 private:
     std::map<std::string, std::shared_ptr<BasicLibraryRuntimeProvider>, std::less<>> providersByNamespace_;
+    std::uint64_t identity_;
 };

@@ -15,19 +15,7 @@ enum : unsigned { elseIfWord = 1, elseWord = 2, endIfWord = 4, endForWord = 8, e
 // Keywords are ASCII; no non-ASCII character lower-cases to a letter of one of them.
 bool equalsIgnoringCase(std::string_view text, std::string_view keyword)
 {
-    if (text.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        char k = keyword[i];
-        if (k >= 'A' && k <= 'Z')
-            k = static_cast<char>(k - 'A' + 'a');
-        if (c != k)
-            return false;
-    }
-    return true;
+    return BasicUnicode::equalsIgnoringASCIICase(text, keyword);
 }
 
 unsigned closingWordBit(const BasicToken& token)

@@ -1,10 +1,15 @@
 #pragma once
 // The clamps that BasicInterpreter::run applies to its limits and to the desktop size.
 #include "Core/BasicExecutionDefaults.hpp"
-#include "Core/BasicInterpreter.hpp"
 
 #include <cstdint>
 #include <optional>
+
+struct BasicDesktopSize {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const BasicDesktopSize&, const BasicDesktopSize&) = default;
+};
 
 struct BasicRunLimits {
     BasicRunLimits() = delete;

@@ -3,6 +3,8 @@
 #include "Core/BasicDebugSession.hpp"
 #include "Core/BasicDebugSnapshot.hpp"
 #include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
+#include "Core/BasicMemoryCeiling.hpp"
+#include "Core/BasicProviderInterruption.hpp"
 #include "Foundation/BasicNameTable.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicToken.hpp"
@@ -93,7 +95,11 @@ void BasicRuntime::execute(const BasicStatementList& statements)
         }
     } end{*this};
     registerSubroutines(statements);
-    executeStatements(statements);
+    try {
+        executeStatements(statements);
+    } catch (const std::bad_alloc&) {
+        throw runtimeError(BasicMemoryCeiling::exhaustedMessage);
+    }
 }
 
 void BasicRuntime::refreshDebugSnapshot() noexcept
@@ -218,6 +224,9 @@ std::optional<BasicRuntimeValue> BasicRuntime::invokeProvider(BasicLibraryRuntim
                                                               const std::string& member,
                                                               const std::vector<BasicRuntimeValue>& arguments)
 {
+    // Work the provider gives up on because the time ran out ends the dispatch after the statement.
+    const BasicProviderInterruption::Scope scope(cancellation.get(),
+                                                 dispatchStartedAtUptime + dispatchExcludedWaitSeconds + executionTimeout);
     return BasicLibraryRuntimeBoundedExternalWaitProvider::invokeMeasuringWait(provider, member, arguments,
                                                                              dispatchExcludedWaitSeconds);
 }

@@ -13,7 +13,6 @@
 #include "Core/BasicGraphicsInputEvent.hpp"
 #include "Core/BasicGraphicsShape.hpp"
 #include "Core/BasicBuiltinArguments.hpp"
-#include "Library/BasicControlRecord.hpp"
 #include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicExecutionDefaults.hpp"
 #include "Core/BasicExecutionDiagnosticContext.hpp"
@@ -23,7 +22,6 @@
 #include "Core/BasicSyntax.hpp"
 #include "Core/BasicTextWindowConfiguration.hpp"
 #include "Core/BasicTextWindowEvent.hpp"
-#include "Library/BasicTurtleState.hpp"
 #include "Core/BasicValue.hpp"
 
 #include <cstdint>
@@ -73,6 +71,11 @@ struct BasicSubroutine {
     BasicSourceLocation declarationLocation;
 };
 
+// Base of the state the library keeps per run; the record owns it without knowing its type.
+struct BasicRuntimeLibraryState {
+    virtual ~BasicRuntimeLibraryState() = default;
+};
+
 class BasicRuntime {
 public:
     // A record with the initial values of a run: default limits, a fresh cancellation flag,
@@ -120,15 +123,6 @@ public:
     std::function<void(const BasicTextWindowEvent&)> textWindowHandler;
     std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler;
     BasicGraphicsConfiguration graphicsConfiguration;
-    std::map<std::string, BasicGraphicsShape> graphicsShapes;
-    std::vector<std::string> graphicsShapeOrder;
-    std::map<std::string, std::string> legacyShapeNames;
-    std::map<std::string, std::string> legacyShapeIDs;
-    std::map<std::string, std::int64_t> nextLegacyShapeIndex;
-    std::int64_t nextShapeID = 1;
-    std::string penColor = "Black";
-    std::string brushColor = "White";
-    double penWidth = 1.0;
     std::map<std::string, std::string> graphicsEventHandlers; // event key → handler Sub name
     double graphicsMouseX = 0;
     double graphicsMouseY = 0;
@@ -145,22 +139,11 @@ public:
     std::set<std::string> graphicsKeysDown;
     std::set<std::string> graphicsModifiersDown;
     std::string graphicsLastText;
-    bool mouseCursorVisible = true;
-    std::map<std::string, std::vector<BasicValue>> stackValues;
-    std::string fileLastError;
     std::vector<std::string> programArguments;
-    double desktopWidth = 1440;
-    double desktopHeight = 900;
     double timerIntervalMilliseconds = 1000;
     bool timerPaused = false;
-    std::string lastClickedButton;
-    std::string lastTypedTextBox;
-    std::string focusedTextBox;
     bool textWindowVisible = false;
     bool graphicsWindowVisible = false;
-    std::map<std::string, std::filesystem::path> imagePaths;
-    std::map<std::string, std::string> graphicsPixels;
-    double graphicsAnimationIntervalMilliseconds = 100;
     bool programEnded = false;
     BasicLibraryRuntimeRegistry extensionRegistry;
     std::filesystem::path workingDirectory;
@@ -169,10 +152,9 @@ public:
     std::shared_ptr<BasicRuntimeTimerDriver> timerDriver;
     std::shared_ptr<BasicDebugSession> debugSession;
     BasicTextWindowConfiguration textWindowConfiguration;
-    // Turtle and Controls state (kept after the fields above so their layout stays put).
-    BasicTurtleState turtle;
-    std::optional<std::string> turtleShapeID;
-    std::map<std::string, BasicControlRecord> controls; // control id → record
+    // The state of the library objects (shapes, turtle, controls, stacks, File.LastError,
+    // images, pixels, desktop); Library/BasicLibraryState.hpp defines and makes it.
+    mutable std::unique_ptr<BasicRuntimeLibraryState> libraryState;
 
     // ---- the uptime clock of the run ---------------------------------------------------
     // Seconds of system uptime (a monotonic clock); cheap enough to read per statement.
@@ -250,16 +232,6 @@ public:
     void handleGraphicsInput(const BasicGraphicsInputEvent& event);
     // Runs the handler registered under a lower-case event key, if any.
     void dispatchRegisteredEvent(std::string_view eventKey);
-    // The id of the topmost visible control whose shape contains the point, or nothing.
-    std::optional<std::string> controlAt(double x, double y) const;
-
-    // ---- turtle motion ----------------------------------------------------------------------
-    // Moves the turtle by a distance along its heading (negative: backward).
-    void turtleMove(double distance);
-    // Moves the turtle to a point, drawing the trail when the pen is down, and updates its shape.
-    void turtleMoveTo(double x, double y);
-    // Sends the turtle's current look (or its removal when hidden); duration in seconds.
-    void updateTurtleShape(double animationDuration);
 
     // ---- shared operations of the built-in library ----------------------------------------
     void appendOutput(std::string_view text, bool newline);
@@ -337,7 +309,7 @@ private:
     const BasicSubroutine* findSubroutine(std::string_view lowercasedName) const;
     BasicValue callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
                               std::span<const BasicValue> arguments);
-    std::optional<BasicValue> invokeProviderMember(std::string_view name, std::span<const BasicValue> arguments);
+    std::optional<BasicValue> invokeProviderMember(BasicCallCache& cache, std::span<const BasicValue> arguments);
     BasicLanguageError unknownMethodError(std::string_view name) const;
     BasicLanguageError depthError(std::string message) const;
     void checkNativeStack() const;

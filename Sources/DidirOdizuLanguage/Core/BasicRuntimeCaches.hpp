@@ -10,6 +10,7 @@ class BasicRuntime;
 struct BasicBuiltinMember;
 struct BasicBuiltinProperty;
 struct BasicSubroutine;
+class BasicLibraryRuntimeProvider;
 struct BasicCallExpression;
 struct BasicMemberExpression;
 
@@ -25,6 +26,11 @@ struct BasicCallCache {
     std::uint64_t generation = 0;
     std::size_t subroutineCount = 0;
     const BasicSubroutine* subroutine = nullptr;
+    // The provider and member name this call reached, valid while the run's registry keeps
+    // `providerRegistry` as its identity (0: not resolved yet).
+    std::uint64_t providerRegistry = 0;
+    BasicLibraryRuntimeProvider* provider = nullptr;
+    std::string providerMember;
 };
 
 struct BasicMemberCache {

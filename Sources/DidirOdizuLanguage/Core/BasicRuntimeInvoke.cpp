@@ -69,7 +69,7 @@ BasicValue BasicRuntime::invokeCached(BasicCallCache& cache, std::span<const Bas
         subroutine = findSubroutine(cache.lowercasedName);
     }
     if (subroutine) return callSubroutine(*subroutine, cache.writtenName, arguments);
-    if (std::optional<BasicValue> result = invokeProviderMember(cache.writtenName, arguments)) return std::move(*result);
+    if (std::optional<BasicValue> result = invokeProviderMember(cache, arguments)) return std::move(*result);
     throw unknownMethodError(cache.writtenName);
 }
 
@@ -154,19 +154,24 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
     return flow.isReturned() ? std::move(flow.value) : BasicValue();
 }
 
-std::optional<BasicValue> BasicRuntime::invokeProviderMember(std::string_view name, std::span<const BasicValue> arguments)
+std::optional<BasicValue> BasicRuntime::invokeProviderMember(BasicCallCache& cache, std::span<const BasicValue> arguments)
 {
     if (extensionRegistry.empty()) return std::nullopt;
-    auto parts = extensionMember(name);
-    if (!parts) return std::nullopt;
-    std::shared_ptr<BasicLibraryRuntimeProvider> provider = extensionRegistry.provider(parts->first);
-    if (!provider) return std::nullopt;
-    std::optional<BasicRuntimeValue> result;
+    if (cache.providerRegistry != extensionRegistry.identity()) {
+        cache.provider = nullptr;
+        cache.providerMember.clear();
+        if (auto parts = extensionMember(cache.writtenName)) {
+            cache.provider = extensionRegistry.provider(parts->first).get();
+            cache.providerMember = std::move(parts->second);
+        }
+        cache.providerRegistry = extensionRegistry.identity();
+    }
+    if (!cache.provider) return std::nullopt;
     try {
         std::vector<BasicRuntimeValue> converted;
         converted.reserve(arguments.size());
         for (const BasicValue& argument : arguments) converted.push_back(argument.toRuntimeValue());
-        result = invokeProvider(*provider, parts->second, converted);
+        std::optional<BasicRuntimeValue> result = invokeProvider(*cache.provider, cache.providerMember, converted);
         if (!result) return std::nullopt;
         return BasicValue(*result);
     } catch (const BasicLanguageError&) {

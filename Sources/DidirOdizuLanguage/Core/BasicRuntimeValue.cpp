@@ -64,24 +64,12 @@ BasicRuntimeValue BasicRuntimeValue::array(Array elements)
 {
     BasicRuntimeValue v;
     v.kind_ = Kind::array;
-    v.array_ = std::make_unique<Array>(std::move(elements));
+    v.array_ = std::make_shared<const Array>(std::move(elements));
     return v;
 }
 
-BasicRuntimeValue::BasicRuntimeValue(const BasicRuntimeValue& other)
-    : kind_(other.kind_), boolean_(other.boolean_), number_(other.number_), text_(other.text_),
-      array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr)
-{
-}
-
-BasicRuntimeValue& BasicRuntimeValue::operator=(const BasicRuntimeValue& other)
-{
-    if (this != &other) {
-        BasicRuntimeValue copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
+BasicRuntimeValue::BasicRuntimeValue(const BasicRuntimeValue& other) = default;
+BasicRuntimeValue& BasicRuntimeValue::operator=(const BasicRuntimeValue& other) = default;
 
 BasicRuntimeValue::~BasicRuntimeValue() = default;
 

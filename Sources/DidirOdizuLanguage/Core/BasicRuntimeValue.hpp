@@ -1,6 +1,7 @@
 #pragma once
 // The value that crosses the provider interface: number, text, boolean, array or null.
-// A plain value with copy semantics; arrays are maps from text keys to values.
+// A plain value with copy semantics; arrays are maps from text keys to values. An array is
+// never changed once made, so copies share it: passing one around costs no deep copy.
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,5 +61,5 @@ private:
     bool boolean_ = false;
     double number_ = 0;
     std::string text_;
-    std::unique_ptr<Array> array_;
+    std::shared_ptr<const Array> array_;
 };

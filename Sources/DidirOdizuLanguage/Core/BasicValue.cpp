@@ -1,4 +1,5 @@
 #include "Core/BasicValue.hpp"
+#include "Core/BasicMemoryCeiling.hpp"
 
 #include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -76,6 +77,8 @@ BasicValue BasicValue::text(std::string_view utf8)
         std::memcpy(v.raw_, bytes, sizeof bytes);
         return v;
     }
+    if (utf8.size() > BasicMemoryCeiling::maximumTextBytes) [[unlikely]]
+        throw BasicMemoryExhausted();
     v.large_.text = newTextStorage(std::string(utf8), bytesAreASCII(utf8));
     v.setTag(Tag::heapText);
     return v;
@@ -85,6 +88,8 @@ BasicValue BasicValue::text(std::string&& utf8)
 {
     if (utf8.size() <= inlineTextCapacity)
         return text(std::string_view(utf8));
+    if (utf8.size() > BasicMemoryCeiling::maximumTextBytes) [[unlikely]]
+        throw BasicMemoryExhausted();
     BasicValue v;
     const bool ascii = bytesAreASCII(utf8);
     v.large_.text = newTextStorage(std::move(utf8), ascii);
@@ -327,6 +332,8 @@ void BasicValue::appendText(std::string_view utf8)
     }
     // Appending a piece of this very text: copy it before the buffer can move.
     const std::string_view own = textPayload();
+    if (own.size() + utf8.size() > BasicMemoryCeiling::maximumTextBytes) [[unlikely]]
+        throw BasicMemoryExhausted();
     if (utf8.data() >= own.data() && utf8.data() <= own.data() + own.size()) {
         const std::string copy(utf8);
         appendText(copy);

@@ -1,5 +1,8 @@
 #include "ExtensionProviders/ArrayCompatibilityProvider.hpp"
 
+#include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicPlatformError.hpp"
+
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicNumberText.hpp"
@@ -297,16 +300,16 @@ BasicRuntimeValue ArrayCompatibilityProvider::load(const std::string& identifier
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
         throw NativeExtensionError::operation("Arrays.Load failed: " + failureDescription(EISDIR));
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw NativeExtensionError::operation("Arrays.Load failed: " + failureDescription(errno));
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad())
-        throw NativeExtensionError::operation("Arrays.Load failed: " + failureDescription(errno));
+    std::string contents;
+    try {
+        contents = BasicBoundedFileReader::readAll(file, BasicBoundedFileReader::maximumDataFileBytes);
+    } catch (const BasicPlatformError& failure) {
+        if (failure.code() == 0) throw NativeExtensionError::operation(std::string("Arrays.Load failed: ") + failure.what());
+        throw NativeExtensionError::operation("Arrays.Load failed: " + failureDescription(failure.code()));
+    }
     nlohmann::json parsed;
     try {
-        parsed = nlohmann::json::parse(contents.str());
+        parsed = nlohmann::json::parse(contents);
     } catch (const nlohmann::json::exception& thrown) {
         throw NativeExtensionError::operation(std::string("Arrays.Load failed: ") + thrown.what());
     }

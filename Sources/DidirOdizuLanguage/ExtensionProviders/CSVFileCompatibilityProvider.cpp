@@ -3,6 +3,7 @@
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -19,31 +20,13 @@ namespace {
 
 std::string readText(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw BasicPlatformError("Could not open the file " + BasicFileWriting::quoted(path), errno);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int code = errno;
-            ::close(fd);
-            throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(path), code);
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
+    std::string bytes = BasicBoundedFileReader::readAll(path, BasicBoundedFileReader::maximumDataFileBytes);
     if (!BasicUnicode::isValidUTF8(bytes))
         throw BasicPlatformError("The file " + BasicFileWriting::quoted(path) + " is not UTF-8 text.");
     return bytes;
 }
 
-// Replaces `path` with `bytes` through a hidden file in the same folder.
+// Replaces `path` with `bytes`, creating its folder first.
 void writeAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
     const std::filesystem::path folder = path.parent_path();
@@ -51,25 +34,7 @@ void writeAtomically(const std::filesystem::path& path, const std::string& bytes
     std::filesystem::create_directories(folder, error);
     if (error)
         throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), error.value());
-    std::string aside = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(aside.data());
-    if (fd < 0)
-        throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), errno);
-    try {
-        ::fchmod(fd, 0644);
-        BasicFileWriting::writeAll(fd, bytes, path);
-        if (::close(fd) != 0)
-            throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(aside.c_str());
-        throw;
-    }
-    if (::rename(aside.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(aside.c_str());
-        throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), code);
-    }
+    BasicFileWriting::writeAtomically(path, bytes);
 }
 
 // Decimal integer keys in numeric order; any other key after them all. Stable.

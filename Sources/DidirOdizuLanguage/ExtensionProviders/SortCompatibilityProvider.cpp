@@ -143,7 +143,7 @@ std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::st
         return std::nullopt;
     const std::string lower = lowercasedMember(member);
     if (lower == "byindex")
-        return BasicRuntimeValue::array(arguments.front().arrayPayload());
+        return arguments.front(); // the map is already in key order; the copy shares it
     if (lower == "byvalue")
         return BasicRuntimeValue::array(byValue(arguments.front().arrayPayload(), isCaseSensitive()));
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ExtensionProviders/TextSupplementProvider.hpp"
 
+#include "Core/BasicProviderInterruption.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -56,10 +57,17 @@ std::string replacingAll(const std::string& text, const std::string& part, const
     return out;
 }
 
+// Asked by ICU every few thousand backtracking steps: false ends the match.
+UBool continueMatching(const void*, int32_t) { return !BasicProviderInterruption::requested(); }
+
+// A compiled pattern that stops when the calling run is stopped or passes its time limit.
 std::unique_ptr<icu::RegexMatcher> matcher(const std::string& pattern, const icu::UnicodeString& input)
 {
     UErrorCode status = U_ZERO_ERROR;
     auto created = std::make_unique<icu::RegexMatcher>(icu::UnicodeString::fromUTF8(pattern), input, 0, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    created->setMatchCallback(continueMatching, nullptr, status);
     if (U_FAILURE(status))
         return nullptr;
     return created;

@@ -1,6 +1,8 @@
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 
+#include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicFileDescriptor.hpp"
 #include "Foundation/BasicFileLocations.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUUID.hpp"
@@ -20,26 +22,7 @@ namespace {
 
 using BasicFileWriting::quoted;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
+using Descriptor = BasicFileDescriptor;
 
 using BasicFileWriting::writeAll;
 
@@ -55,26 +38,7 @@ namespace BasicFileOperations {
 
 std::string readBytes(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw BasicPlatformError("Could not read the file " + quoted(path), errno);
-    Descriptor file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
-        throw BasicPlatformError("Could not read the file " + quoted(path), EISDIR);
-
-    std::string bytes;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw BasicPlatformError("Could not read the file " + quoted(path), errno);
-        }
-        if (count == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
+    return BasicBoundedFileReader::readAll(path, BasicBoundedFileReader::maximumDataFileBytes);
 }
 
 std::string readText(const fs::path& path)
@@ -99,22 +63,7 @@ void createFolder(const fs::path& path)
         throw BasicPlatformError("Could not create the folder " + quoted(path), EEXIST);
 }
 
-void writeAtomically(const fs::path& path, std::string_view bytes)
-{
-    const fs::path staging =
-        path.parent_path() / ("." + path.filename().string() + "." + BasicUUID::randomText() + ".tmp");
-    Descriptor file(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.get() < 0) throw BasicPlatformError("Could not write the file " + quoted(path), errno);
-    try {
-        writeAll(file.get(), bytes, path);
-        if (file.close() != 0) throw BasicPlatformError("Could not write the file " + quoted(path), errno);
-        if (::rename(staging.c_str(), path.c_str()) != 0)
-            throw BasicPlatformError("Could not write the file " + quoted(path), errno);
-    } catch (...) {
-        ::unlink(staging.c_str());
-        throw;
-    }
-}
+void writeAtomically(const fs::path& path, std::string_view bytes) { BasicFileWriting::writeAtomically(path, bytes); }
 
 void appendToFile(const fs::path& path, std::string_view bytes)
 {

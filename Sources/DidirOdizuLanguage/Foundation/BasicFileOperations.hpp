@@ -8,7 +8,8 @@
 
 namespace BasicFileOperations {
 
-// The whole file. Opens without blocking, so a named pipe cannot hold the program.
+// The whole file, at most BasicBoundedFileReader::maximumDataFileBytes. Opens without blocking,
+// so a named pipe cannot hold the program.
 std::string readBytes(const std::filesystem::path& path);
 // The whole file, which must be valid UTF-8.
 std::string readText(const std::filesystem::path& path);

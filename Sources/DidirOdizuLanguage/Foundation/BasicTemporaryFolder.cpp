@@ -1,4 +1,6 @@
 #include "Foundation/BasicTemporaryFolder.hpp"
+
+#include "Foundation/BasicFileDescriptor.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 
 #include <cerrno>
@@ -16,25 +18,7 @@ namespace {
 
 using BasicFileWriting::quoted;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the result (a failed close can mean lost data).
-    int close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
+using FileDescriptor = BasicFileDescriptor;
 
 void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
     BasicFileWriting::writeAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);

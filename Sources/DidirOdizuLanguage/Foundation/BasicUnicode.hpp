@@ -67,4 +67,12 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 int standardCompare(std::string_view a, std::string_view b);
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
 
+// The text without the Unicode white space (White_Space property) at either end.
+std::string_view trimmed(std::string_view text);
+
+// Equal when only the letters A to Z differ in case (keywords, names that are ASCII by rule).
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) noexcept;
+// Equal under the localized case-insensitive comparison, with the ASCII rule when both are ASCII.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 } // namespace BasicUnicode

@@ -64,4 +64,39 @@ int caseInsensitiveCompare(std::string_view a, std::string_view b)
     return compareWith(collator.get(), a, b);
 }
 
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        if (!isWhitespace(decodeNext(text, next))) break;
+        begin = next;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        // Step back to the start of the last code point.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t probe = start;
+        if (!isWhitespace(decodeNext(text, probe))) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (isASCII(a) && isASCII(b)) return equalsIgnoringASCIICase(a, b);
+    return caseInsensitiveCompare(a, b) == 0;
+}
+
 } // namespace BasicUnicode

@@ -7,22 +7,13 @@
 
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (BasicUnicode::isASCII(a) && BasicUnicode::isASCII(b)) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                                  [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-    }
-    return BasicUnicode::caseInsensitiveCompare(a, b) == 0;
-}
+using BasicUnicode::equalsIgnoringCase;
 
 template <typename Value>
 const Value* findIgnoringCase(const std::map<std::string, Value>& table, std::string_view key)
 {
     for (const auto& [name, value] : table) {
-        if (equalIgnoringCase(name, key)) return &value;
+        if (equalsIgnoringCase(name, key)) return &value;
     }
     return nullptr;
 }

@@ -146,8 +146,8 @@ bool BasicGameControllerState::select(std::int64_t index)
 
 bool BasicGameControllerState::setButtonMapping(std::string_view logical, std::string_view physical)
 {
-    const std::string_view trimmedLogical = basicTrimmedWhitespace(logical);
-    const std::string_view trimmedPhysical = basicTrimmedWhitespace(physical);
+    const std::string_view trimmedLogical = BasicUnicode::trimmed(logical);
+    const std::string_view trimmedPhysical = BasicUnicode::trimmed(physical);
     if (trimmedLogical.empty() || trimmedPhysical.empty()) return false;
     if (BasicUnicode::characterCount(trimmedLogical) > maximumMappingNameCharacters ||
         BasicUnicode::characterCount(trimmedPhysical) > maximumMappingNameCharacters) {

@@ -11,6 +11,7 @@
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <cstdlib>
 #include <new>
@@ -44,12 +45,12 @@ template <class Operation> BasicValue reporting(BasicRuntime& runtime, Operation
 {
     try {
         operation();
-        runtime.fileLastError.clear();
+        BasicLibraryState::of(runtime).fileLastError.clear();
         return BasicValue::text("SUCCESS");
     } catch (const BasicPlatformError& failure) {
-        runtime.fileLastError = failure.what();
+        BasicLibraryState::of(runtime).fileLastError = failure.what();
     } catch (const std::bad_alloc&) {
-        runtime.fileLastError = "There is not enough memory to complete the file operation.";
+        BasicLibraryState::of(runtime).fileLastError = "There is not enough memory to complete the file operation.";
     }
     return BasicValue::text("FAILED");
 }
@@ -174,7 +175,7 @@ BasicValue readLine(BasicRuntime& runtime, const BasicBuiltinCall& call)
     try {
         return BasicValue::text(basicLineOfText(ops::readText(path), line));
     } catch (const BasicPlatformError& failure) {
-        runtime.fileLastError = failure.what();
+        BasicLibraryState::of(runtime).fileLastError = failure.what();
         return BasicValue::text("");
     }
 }

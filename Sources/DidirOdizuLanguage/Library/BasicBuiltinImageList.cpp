@@ -4,6 +4,7 @@
 #include "Library/BasicFilePaths.hpp"
 #include "Library/BasicImageResolution.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <system_error>
 
@@ -17,9 +18,9 @@ BasicValue loadImage(BasicRuntime& runtime, const BasicBuiltinCall& call)
     if (!std::filesystem::exists(file, error))
         throw runtime.runtimeError("ImageList.LoadImage could not find '" + name + "'.");
     std::string path = file.string();
-    runtime.imagePaths[std::move(name)] = file;
-    runtime.imagePaths[path] = file;
-    runtime.imagePaths["Image" + std::to_string(runtime.imagePaths.size() + 1)] = file;
+    BasicLibraryState::of(runtime).imagePaths[std::move(name)] = file;
+    BasicLibraryState::of(runtime).imagePaths[path] = file;
+    BasicLibraryState::of(runtime).imagePaths["Image" + std::to_string(BasicLibraryState::of(runtime).imagePaths.size() + 1)] = file;
     return BasicValue::text(std::move(path));
 }
 
@@ -32,9 +33,9 @@ BasicValue getImagePath(BasicRuntime&, const BasicBuiltinCall& call)
 BasicValue dimension(BasicRuntime& runtime, const BasicBuiltinCall& call, bool width)
 {
     const std::string name = call.string(0);
-    const auto loaded = runtime.imagePaths.find(name);
+    const auto loaded = BasicLibraryState::of(runtime).imagePaths.find(name);
     const std::filesystem::path file =
-        loaded != runtime.imagePaths.end() ? loaded->second : resolvedFileURL(runtime, name);
+        loaded != BasicLibraryState::of(runtime).imagePaths.end() ? loaded->second : resolvedFileURL(runtime, name);
     const std::optional<BasicImagePixelSize> size = BasicImageMetadata::pixelSize(file);
     if (!size) throw runtime.runtimeError("ImageList could not read dimensions for '" + name + "'.");
     return BasicValue::number(width ? size->width : size->height);

@@ -1,4 +1,6 @@
 // The one list of the built-in namespaces. A namespace adds its registration function here.
+#include "Library/BasicBuiltinNamespaces.hpp"
+
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Library/BasicGraphicsWindowMembers.hpp"
 #include "Library/BasicSmallObjectBuiltins.hpp"

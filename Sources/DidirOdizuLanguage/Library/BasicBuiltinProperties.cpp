@@ -3,6 +3,7 @@
 #include "Core/BasicPropertyValues.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Library/BasicSmallObjectBuiltins.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 namespace {
 
@@ -78,13 +79,13 @@ void registerWindowConfiguration(BasicBuiltinTable& table)
 void registerDrawingState(BasicBuiltinTable& table)
 {
     constexpr auto stage = BasicBuiltinSetterStage::afterProviders;
-    table.addPropertyGetter("GraphicsWindow.PenColor", [](BasicRuntime& r) { return text(r.penColor); });
-    table.addPropertySetter("GraphicsWindow.PenColor", [](BasicRuntime& r, const BasicValue& v) { r.penColor = v.stringValue(); }, stage);
-    table.addPropertyGetter("GraphicsWindow.BrushColor", [](BasicRuntime& r) { return text(r.brushColor); });
-    table.addPropertySetter("GraphicsWindow.BrushColor", [](BasicRuntime& r, const BasicValue& v) { r.brushColor = v.stringValue(); }, stage);
-    table.addPropertyGetter("GraphicsWindow.PenWidth", [](BasicRuntime& r) { return number(r.penWidth); });
+    table.addPropertyGetter("GraphicsWindow.PenColor", [](BasicRuntime& r) { return text(BasicLibraryState::of(r).penColor); });
+    table.addPropertySetter("GraphicsWindow.PenColor", [](BasicRuntime& r, const BasicValue& v) { BasicLibraryState::of(r).penColor = v.stringValue(); }, stage);
+    table.addPropertyGetter("GraphicsWindow.BrushColor", [](BasicRuntime& r) { return text(BasicLibraryState::of(r).brushColor); });
+    table.addPropertySetter("GraphicsWindow.BrushColor", [](BasicRuntime& r, const BasicValue& v) { BasicLibraryState::of(r).brushColor = v.stringValue(); }, stage);
+    table.addPropertyGetter("GraphicsWindow.PenWidth", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).penWidth); });
     table.addPropertySetter("GraphicsWindow.PenWidth", [](BasicRuntime& r, const BasicValue& v) {
-        r.penWidth = clamped(numberOr(v, 1), 0.5, 100);
+        BasicLibraryState::of(r).penWidth = clamped(numberOr(v, 1), 0.5, 100);
     }, stage);
 }
 
@@ -119,8 +120,8 @@ void registerInputState(BasicBuiltinTable& table)
         table.addPropertyGetter(name, [](BasicRuntime& r) { return boolean(r.graphicsModifiersDown.count("option") > 0); });
     table.addPropertyGetter("GraphicsWindow.IsCommandKeyDown", [](BasicRuntime& r) { return boolean(r.graphicsModifiersDown.count("command") > 0); });
 
-    table.addPropertyGetter("Controls.LastClickedButton", [](BasicRuntime& r) { return text(r.lastClickedButton); });
-    table.addPropertyGetter("Controls.LastTypedTextBox", [](BasicRuntime& r) { return text(r.lastTypedTextBox); });
+    table.addPropertyGetter("Controls.LastClickedButton", [](BasicRuntime& r) { return text(BasicLibraryState::of(r).lastClickedButton); });
+    table.addPropertyGetter("Controls.LastTypedTextBox", [](BasicRuntime& r) { return text(BasicLibraryState::of(r).lastTypedTextBox); });
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "Core/BasicRuntimeTimerDriver.hpp"
 #include "Library/BasicSmallObjectBuiltins.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
+#include "Library/BasicLibraryState.hpp"
+#include "Library/BasicTurtleMotion.hpp"
 
 namespace {
 
@@ -39,10 +41,10 @@ void setAnimationInterval(BasicRuntime& r, const BasicValue& v)
 {
     double interval = std::fmin(numberOr(v, 100), 10000);
     if (interval < 0) interval = 0;
-    r.graphicsAnimationIntervalMilliseconds = interval;
-    for (const std::string& id : r.graphicsShapeOrder) {
-        const auto found = r.graphicsShapes.find(id);
-        if (found == r.graphicsShapes.end()) continue;
+    BasicLibraryState::of(r).graphicsAnimationIntervalMilliseconds = interval;
+    for (const std::string& id : BasicLibraryState::of(r).graphicsShapeOrder) {
+        const auto found = BasicLibraryState::of(r).graphicsShapes.find(id);
+        if (found == BasicLibraryState::of(r).graphicsShapes.end()) continue;
         BasicGraphicsShape& shape = found->second;
         if (static_cast<double>(shape.spriteColumns) * static_cast<double>(shape.spriteRows) < 2) continue;
         shape.spriteIntervalMilliseconds = interval;
@@ -61,12 +63,12 @@ void registerTimerProgramAndSystem(BasicBuiltinTable& table)
     table.addPropertyGetter("Program.Directory", [](BasicRuntime& r) {
         return BasicValue::text(folderPath(r.workingDirectory));
     });
-    table.addPropertyGetter("File.LastError", [](BasicRuntime& r) { return BasicValue::text(r.fileLastError); });
+    table.addPropertyGetter("File.LastError", [](BasicRuntime& r) { return BasicValue::text(BasicLibraryState::of(r).fileLastError); });
     table.addPropertySetter("File.LastError", [](BasicRuntime& r, const BasicValue& v) {
-        r.fileLastError = v.stringValue();
+        BasicLibraryState::of(r).fileLastError = v.stringValue();
     }, beforeProviders);
-    table.addPropertyGetter("Desktop.Width", [](BasicRuntime& r) { return number(r.desktopWidth); });
-    table.addPropertyGetter("Desktop.Height", [](BasicRuntime& r) { return number(r.desktopHeight); });
+    table.addPropertyGetter("Desktop.Width", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).desktopWidth); });
+    table.addPropertyGetter("Desktop.Height", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).desktopHeight); });
     table.addPropertyGetter("OperatingSystem.Personal", [](BasicRuntime&) {
         return BasicValue::text(folderPath(BasicUserDirectories::documentsDirectory()));
     });
@@ -74,30 +76,30 @@ void registerTimerProgramAndSystem(BasicBuiltinTable& table)
 
 void registerTurtle(BasicBuiltinTable& table)
 {
-    table.addPropertyGetter("Turtle.X", [](BasicRuntime& r) { return number(r.turtle.x); });
+    table.addPropertyGetter("Turtle.X", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).turtle.x); });
     table.addPropertySetter("Turtle.X", [](BasicRuntime& r, const BasicValue& v) {
-        r.turtleMoveTo(numberOr(v, r.turtle.x), r.turtle.y);
+        basicTurtleMoveTo(r, numberOr(v, BasicLibraryState::of(r).turtle.x), BasicLibraryState::of(r).turtle.y);
     }, beforeProviders);
-    table.addPropertyGetter("Turtle.Y", [](BasicRuntime& r) { return number(r.turtle.y); });
+    table.addPropertyGetter("Turtle.Y", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).turtle.y); });
     table.addPropertySetter("Turtle.Y", [](BasicRuntime& r, const BasicValue& v) {
-        r.turtleMoveTo(r.turtle.x, numberOr(v, r.turtle.y));
+        basicTurtleMoveTo(r, BasicLibraryState::of(r).turtle.x, numberOr(v, BasicLibraryState::of(r).turtle.y));
     }, beforeProviders);
-    table.addPropertyGetter("Turtle.Angle", [](BasicRuntime& r) { return number(r.turtle.angle); });
+    table.addPropertyGetter("Turtle.Angle", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).turtle.angle); });
     table.addPropertySetter("Turtle.Angle", [](BasicRuntime& r, const BasicValue& v) {
-        if (const auto angle = v.numberValue()) r.turtle.angle = *angle;
+        if (const auto angle = v.numberValue()) BasicLibraryState::of(r).turtle.angle = *angle;
     }, beforeProviders);
-    table.addPropertyGetter("Turtle.Speed", [](BasicRuntime& r) { return number(r.turtle.speed); });
+    table.addPropertyGetter("Turtle.Speed", [](BasicRuntime& r) { return number(BasicLibraryState::of(r).turtle.speed); });
     table.addPropertySetter("Turtle.Speed", [](BasicRuntime& r, const BasicValue& v) {
-        r.turtle.speed = clamped(numberOr(v, 5), 1, 10);
+        BasicLibraryState::of(r).turtle.speed = clamped(numberOr(v, 5), 1, 10);
     }, beforeProviders);
-    table.addPropertyGetter("Turtle.IsPenDown", [](BasicRuntime& r) { return BasicValue::boolean(r.turtle.penDown); });
-    table.addPropertyGetter("Turtle.IsVisible", [](BasicRuntime& r) { return BasicValue::boolean(r.turtle.visible); });
+    table.addPropertyGetter("Turtle.IsPenDown", [](BasicRuntime& r) { return BasicValue::boolean(BasicLibraryState::of(r).turtle.penDown); });
+    table.addPropertyGetter("Turtle.IsVisible", [](BasicRuntime& r) { return BasicValue::boolean(BasicLibraryState::of(r).turtle.visible); });
 }
 
 void registerAnimationInterval(BasicBuiltinTable& table)
 {
     for (const char* name : {"Shapes.AnimationInterval", "LDShapes.AnimationInterval"}) {
-        table.addPropertyGetter(name, [](BasicRuntime& r) { return number(r.graphicsAnimationIntervalMilliseconds); });
+        table.addPropertyGetter(name, [](BasicRuntime& r) { return number(BasicLibraryState::of(r).graphicsAnimationIntervalMilliseconds); });
         table.addPropertySetter(name, setAnimationInterval, afterProviders);
     }
 }

@@ -1,6 +1,11 @@
 // The Controls members: buttons and text boxes kept as retained shapes with a control record.
+#include "Library/BasicControlsMembers.hpp"
+
 #include "Core/BasicBuiltinDispatcher.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicLibraryState.hpp"
 #include "Library/BasicShapeRegistry.hpp"
 
 #include <algorithm>
@@ -43,7 +48,7 @@ BasicValue addControl(BasicRuntime& runtime, ControlKind kind, const std::string
     shape.fontName = runtime.graphicsConfiguration.fontName;
     shape.fontSize = 12;
     BasicShapeRegistry::storeNewShape(runtime, shape);
-    runtime.controls[shape.id] = BasicControlRecord{kind, caption, shape.id};
+    BasicLibraryState::of(runtime).controls[shape.id] = BasicControlRecord{kind, caption, shape.id};
     return BasicValue::text(shape.id);
 }
 
@@ -72,8 +77,8 @@ BasicValue addMultiLineTextBox(BasicRuntime& runtime, const BasicBuiltinCall& ca
 // GetButtonCaption and GetTextBoxText: the text of any control kind, empty for an unknown one.
 BasicValue getText(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
-    const auto record = runtime.controls.find(call.string(0));
-    return BasicValue::text(record == runtime.controls.end() ? std::string() : record->second.text);
+    const auto record = BasicLibraryState::of(runtime).controls.find(call.string(0));
+    return BasicValue::text(record == BasicLibraryState::of(runtime).controls.end() ? std::string() : record->second.text);
 }
 
 // SetButtonCaption and SetTextBoxText. The record keeps the new text even when its shape is gone
@@ -82,8 +87,8 @@ BasicValue setText(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     const std::string id = call.string(0);
     std::string text = call.string(1);
-    const auto record = runtime.controls.find(id);
-    if (record == runtime.controls.end()) return BasicValue();
+    const auto record = BasicLibraryState::of(runtime).controls.find(id);
+    if (record == BasicLibraryState::of(runtime).controls.end()) return BasicValue();
     record->second.text = text;
     const std::string shapeID = record->second.shapeID;
     BasicShapeRegistry::updateShape(runtime, shapeID, 0,
@@ -130,17 +135,68 @@ BasicValue setSize(BasicRuntime& runtime, const BasicBuiltinCall& call)
 BasicValue remove(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     const std::string id = call.string(0);
-    runtime.controls.erase(id);
-    runtime.graphicsShapes.erase(id);
-    std::erase(runtime.graphicsShapeOrder, id);
+    BasicLibraryState::of(runtime).controls.erase(id);
+    BasicLibraryState::of(runtime).graphicsShapes.erase(id);
+    std::erase(BasicLibraryState::of(runtime).graphicsShapeOrder, id);
     runtime.emitGraphics(BasicGraphicsEvent::removeShape(id));
     return BasicValue();
 }
 
 } // namespace
 
+std::optional<std::string> basicControlAt(const BasicRuntime& runtime, double x, double y)
+{
+    const BasicLibraryState& state = BasicLibraryState::of(runtime);
+    for (auto id = state.graphicsShapeOrder.rbegin(); id != state.graphicsShapeOrder.rend(); ++id) {
+        if (state.controls.find(*id) == state.controls.end()) continue;
+        const auto shape = state.graphicsShapes.find(*id);
+        if (shape == state.graphicsShapes.end()) continue;
+        const BasicGraphicsShape& s = shape->second;
+        if (s.isVisible && s.x <= x && x <= s.x + s.width && s.y <= y && y <= s.y + s.height) return *id;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// A left click on a button clicks it, on a text box focuses it; typing goes to the focused box.
+std::string controlsInputHook(BasicRuntime& runtime, const BasicGraphicsInputEvent& event)
+{
+    using E = BasicGraphicsInputEvent;
+    if (const auto* down = std::get_if<E::MouseDown>(&event.value)) {
+        if (BasicUnicode::lowercased(down->button) != "left") return {};
+        BasicLibraryState& state = BasicLibraryState::of(runtime);
+        const std::optional<std::string> control = basicControlAt(runtime, down->x, down->y);
+        if (!control) return {};
+        const auto record = state.controls.find(*control);
+        if (record != state.controls.end() && record->second.kind == ControlKind::button) {
+            state.lastClickedButton = *control;
+            return "buttonclicked";
+        }
+        state.focusedTextBox = *control;
+        return {};
+    }
+    if (const auto* input = std::get_if<E::TextInput>(&event.value)) {
+        BasicLibraryState& state = BasicLibraryState::of(runtime);
+        if (state.focusedTextBox.empty()) return {};
+        const auto record = state.controls.find(state.focusedTextBox);
+        if (record == state.controls.end()) return {};
+        record->second.text += input->text;
+        if (const auto shape = state.graphicsShapes.find(state.focusedTextBox); shape != state.graphicsShapes.end()) {
+            shape->second.text = record->second.text;
+            runtime.emitGraphics(BasicGraphicsEvent::addOrUpdateShape(shape->second, 0));
+        }
+        state.lastTypedTextBox = state.focusedTextBox;
+        return "texttyped";
+    }
+    return {};
+}
+
+} // namespace
+
 void registerControlsBuiltins(BasicBuiltinTable& table)
 {
+    table.addInputHook(controlsInputHook);
     table.addMember("Controls.AddButton", addButton);
     table.addMember("Controls.AddTextBox", addTextBox);
     table.addMember("Controls.AddMultiLineTextBox", addMultiLineTextBox);

@@ -70,11 +70,7 @@ bool isWindowsDrivePath(std::string_view text)
 
 bool namesEqualIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (BasicUnicode::isASCII(a) && BasicUnicode::isASCII(b)) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-               });
-    }
+    if (BasicUnicode::isASCII(a) && BasicUnicode::isASCII(b)) return BasicUnicode::equalsIgnoringASCIICase(a, b);
     return BasicUnicode::lowercased(BasicUnicode::nfc(a)) == BasicUnicode::lowercased(BasicUnicode::nfc(b));
 }
 

@@ -7,6 +7,7 @@
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,9 +67,9 @@ BasicGraphicsCommand statePenCommand(const BasicRuntime& runtime, Kind kind)
 {
     BasicGraphicsCommand command;
     command.kind = kind;
-    command.penColor = runtime.penColor;
-    command.brushColor = runtime.brushColor;
-    command.penWidth = runtime.penWidth;
+    command.penColor = BasicLibraryState::of(runtime).penColor;
+    command.brushColor = BasicLibraryState::of(runtime).brushColor;
+    command.penWidth = BasicLibraryState::of(runtime).penWidth;
     command.fontName = "Arial";
     command.fontSize = 12;
     return command;
@@ -113,9 +114,9 @@ BasicValue hide(BasicRuntime& runtime, const BasicBuiltinCall&)
 
 BasicValue clear(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
-    runtime.graphicsShapes.clear();
-    runtime.graphicsShapeOrder.clear();
-    runtime.graphicsPixels.clear();
+    BasicLibraryState::of(runtime).graphicsShapes.clear();
+    BasicLibraryState::of(runtime).graphicsShapeOrder.clear();
+    BasicLibraryState::of(runtime).graphicsPixels.clear();
     runtime.emitGraphics(BasicGraphicsEvent::clear());
     return BasicValue();
 }
@@ -167,7 +168,7 @@ BasicValue setPixel(BasicRuntime& runtime, const BasicBuiltinCall& call)
     const double x = call.number(0);
     const double y = call.number(1);
     std::string color = call.string(2);
-    runtime.graphicsPixels[BasicGraphicsWindowMembers::pixelKey(x, y)] = color;
+    BasicLibraryState::of(runtime).graphicsPixels[BasicGraphicsWindowMembers::pixelKey(x, y)] = color;
     BasicGraphicsCommand command = statePenCommand(runtime, Kind::pixel);
     command.x = x;
     command.y = y;
@@ -181,8 +182,8 @@ BasicValue getPixel(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     const double x = call.number(0);
     const double y = call.number(1);
-    const auto pixel = runtime.graphicsPixels.find(BasicGraphicsWindowMembers::pixelKey(x, y));
-    if (pixel != runtime.graphicsPixels.end()) return BasicValue::text(pixel->second);
+    const auto pixel = BasicLibraryState::of(runtime).graphicsPixels.find(BasicGraphicsWindowMembers::pixelKey(x, y));
+    if (pixel != BasicLibraryState::of(runtime).graphicsPixels.end()) return BasicValue::text(pixel->second);
     return BasicValue::text(runtime.graphicsConfiguration.backgroundColor);
 }
 

@@ -6,6 +6,7 @@
 #include "Library/BasicWebFetch.hpp"
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,8 +42,8 @@ std::filesystem::path basicImageCacheFolder()
 
 std::filesystem::path resolvedImageURL(BasicRuntime& runtime, std::string_view name)
 {
-    const auto loaded = runtime.imagePaths.find(std::string(name));
-    if (loaded != runtime.imagePaths.end()) return loaded->second;
+    const auto loaded = BasicLibraryState::of(runtime).imagePaths.find(std::string(name));
+    if (loaded != BasicLibraryState::of(runtime).imagePaths.end()) return loaded->second;
     const std::optional<BasicWebURL> url = BasicWebFetch::parseURL(name);
     if (!url || !url->isWebAddress()) return resolvedFileURL(runtime, name);
     const std::string bytes = fetchData(runtime, name);

@@ -4,6 +4,7 @@
 #include "Library/BasicShapeHitTests.hpp"
 #include "Library/BasicShapeRegistry.hpp"
 #include "Core/BasicValueArray.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 namespace {
 
@@ -44,8 +45,8 @@ BasicValue getAllShapesAt(BasicRuntime& runtime, const BasicBuiltinCall& call)
     BasicValueArray names;
     std::int64_t position = 0;
     for (const std::string& id : ids) {
-        const auto legacy = runtime.legacyShapeNames.find(id);
-        names.setInteger(++position, BasicValue::text(legacy != runtime.legacyShapeNames.end() ? legacy->second : id));
+        const auto legacy = BasicLibraryState::of(runtime).legacyShapeNames.find(id);
+        names.setInteger(++position, BasicValue::text(legacy != BasicLibraryState::of(runtime).legacyShapeNames.end() ? legacy->second : id));
     }
     return BasicValue::array(std::move(names));
 }

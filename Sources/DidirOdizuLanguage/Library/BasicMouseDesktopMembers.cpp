@@ -1,12 +1,13 @@
 // Mouse.HideCursor and Mouse.ShowCursor: the pointer over the graphics window.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 namespace {
 
 void setCursorVisible(BasicRuntime& runtime, bool visible)
 {
-    runtime.mouseCursorVisible = visible;
+    BasicLibraryState::of(runtime).mouseCursorVisible = visible;
     runtime.emitGraphics(BasicGraphicsEvent::cursorVisibilityChanged(visible));
 }
 

@@ -4,6 +4,7 @@
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Library/BasicShapeRegistry.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <cmath>
 #include <limits>
@@ -253,7 +254,7 @@ BasicValue bringToFront(BasicRuntime& runtime, const BasicBuiltinCall& call)
     const std::string name = call.string(0);
     std::int64_t highest = 0;
     bool first = true;
-    for (const auto& entry : runtime.graphicsShapes) {
+    for (const auto& entry : BasicLibraryState::of(runtime).graphicsShapes) {
         if (first || entry.second.zIndex > highest) highest = entry.second.zIndex;
         first = false;
     }
@@ -266,7 +267,7 @@ BasicValue sendToBack(BasicRuntime& runtime, const BasicBuiltinCall& call)
     const std::string name = call.string(0);
     std::int64_t lowest = 0;
     bool first = true;
-    for (const auto& entry : runtime.graphicsShapes) {
+    for (const auto& entry : BasicLibraryState::of(runtime).graphicsShapes) {
         if (first || entry.second.zIndex < lowest) lowest = entry.second.zIndex;
         first = false;
     }

@@ -1,6 +1,7 @@
 #include "Library/BasicShapeHitTests.hpp"
 
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -120,8 +121,8 @@ bool pointIsInside(double x, double y, const BasicGraphicsShape& shape)
 std::vector<std::string> shapeIDsAt(const BasicRuntime& runtime, double x, double y)
 {
     std::unordered_map<std::string_view, std::ptrdiff_t> creationPosition;
-    for (std::size_t index = 0; index < runtime.graphicsShapeOrder.size(); ++index)
-        creationPosition[runtime.graphicsShapeOrder[index]] = static_cast<std::ptrdiff_t>(index);
+    for (std::size_t index = 0; index < BasicLibraryState::of(runtime).graphicsShapeOrder.size(); ++index)
+        creationPosition[BasicLibraryState::of(runtime).graphicsShapeOrder[index]] = static_cast<std::ptrdiff_t>(index);
 
     struct Hit {
         const std::string* id;
@@ -129,7 +130,7 @@ std::vector<std::string> shapeIDsAt(const BasicRuntime& runtime, double x, doubl
         std::ptrdiff_t position; // -1 when not in the creation order
     };
     std::vector<Hit> hits;
-    for (const auto& [id, shape] : runtime.graphicsShapes) {
+    for (const auto& [id, shape] : BasicLibraryState::of(runtime).graphicsShapes) {
         if (!isShown(shape) || !pointIsInside(x, y, shape)) continue;
         const auto found = creationPosition.find(id);
         hits.push_back({&id, &shape, found == creationPosition.end() ? -1 : found->second});

@@ -3,6 +3,7 @@
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -48,8 +49,8 @@ std::string legacyKindName(Kind kind)
 std::string takeIdentifier(BasicRuntime& runtime, std::string_view prefix)
 {
     std::string id(prefix);
-    BasicNumberText::appendInteger(id, runtime.nextShapeID);
-    runtime.nextShapeID = incremented(runtime.nextShapeID);
+    BasicNumberText::appendInteger(id, BasicLibraryState::of(runtime).nextShapeID);
+    BasicLibraryState::of(runtime).nextShapeID = incremented(BasicLibraryState::of(runtime).nextShapeID);
     return id;
 }
 
@@ -73,8 +74,8 @@ BasicGraphicsShape newShapeRecord(std::string id, Kind kind)
 
 void storeNewShape(BasicRuntime& runtime, const BasicGraphicsShape& shape)
 {
-    runtime.graphicsShapes[shape.id] = shape;
-    runtime.graphicsShapeOrder.push_back(shape.id);
+    BasicLibraryState::of(runtime).graphicsShapes[shape.id] = shape;
+    BasicLibraryState::of(runtime).graphicsShapeOrder.push_back(shape.id);
     runtime.emitGraphics(BasicGraphicsEvent::addOrUpdateShape(shape, 0));
 }
 
@@ -82,8 +83,8 @@ std::string createNamedShape(BasicRuntime& runtime, BasicGraphicsShape shape)
 {
     const std::string id = shape.id;
     const Kind kind = shape.kind;
-    runtime.graphicsShapes[id] = shape;
-    runtime.graphicsShapeOrder.push_back(id);
+    BasicLibraryState::of(runtime).graphicsShapes[id] = shape;
+    BasicLibraryState::of(runtime).graphicsShapeOrder.push_back(id);
     registerLegacyShapeName(runtime, id, kind);
     runtime.emitGraphics(BasicGraphicsEvent::addOrUpdateShape(std::move(shape), 0));
     return id;
@@ -92,27 +93,27 @@ std::string createNamedShape(BasicRuntime& runtime, BasicGraphicsShape shape)
 void registerLegacyShapeName(BasicRuntime& runtime, const std::string& id, Kind kind)
 {
     const std::string kindName = legacyKindName(kind);
-    std::int64_t& count = runtime.nextLegacyShapeIndex[kindName];
+    std::int64_t& count = BasicLibraryState::of(runtime).nextLegacyShapeIndex[kindName];
     count = incremented(count);
     std::string legacyName = kindName;
     BasicNumberText::appendInteger(legacyName, count);
-    runtime.legacyShapeIDs[BasicUnicode::lowercased(legacyName)] = id;
-    runtime.legacyShapeNames[id] = std::move(legacyName);
+    BasicLibraryState::of(runtime).legacyShapeIDs[BasicUnicode::lowercased(legacyName)] = id;
+    BasicLibraryState::of(runtime).legacyShapeNames[id] = std::move(legacyName);
 }
 
 std::string resolvedShapeID(const BasicRuntime& runtime, std::string_view name)
 {
     const std::string text(name);
-    if (runtime.graphicsShapes.count(text) != 0) return text;
-    const auto legacy = runtime.legacyShapeIDs.find(BasicUnicode::lowercased(name));
-    if (legacy != runtime.legacyShapeIDs.end()) return legacy->second;
+    if (BasicLibraryState::of(runtime).graphicsShapes.count(text) != 0) return text;
+    const auto legacy = BasicLibraryState::of(runtime).legacyShapeIDs.find(BasicUnicode::lowercased(name));
+    if (legacy != BasicLibraryState::of(runtime).legacyShapeIDs.end()) return legacy->second;
     return text;
 }
 
 const BasicGraphicsShape* findShape(const BasicRuntime& runtime, std::string_view name)
 {
-    const auto found = runtime.graphicsShapes.find(resolvedShapeID(runtime, name));
-    return found == runtime.graphicsShapes.end() ? nullptr : &found->second;
+    const auto found = BasicLibraryState::of(runtime).graphicsShapes.find(resolvedShapeID(runtime, name));
+    return found == BasicLibraryState::of(runtime).graphicsShapes.end() ? nullptr : &found->second;
 }
 
 std::string unknownShapeMessage(std::string_view name)
@@ -131,12 +132,12 @@ void updateShape(BasicRuntime& runtime, std::string_view name, double animationD
                  const std::function<void(BasicGraphicsShape&)>& update)
 {
     const std::string id = resolvedShapeID(runtime, name);
-    const auto found = runtime.graphicsShapes.find(id);
-    if (found == runtime.graphicsShapes.end()) throw runtime.runtimeError(unknownShapeMessage(name));
+    const auto found = BasicLibraryState::of(runtime).graphicsShapes.find(id);
+    if (found == BasicLibraryState::of(runtime).graphicsShapes.end()) throw runtime.runtimeError(unknownShapeMessage(name));
     BasicGraphicsShape copy = found->second;
     update(copy);
     // The update may have touched the registry (it never removes), so store by key again.
-    runtime.graphicsShapes[id] = copy;
+    BasicLibraryState::of(runtime).graphicsShapes[id] = copy;
     runtime.emitGraphics(BasicGraphicsEvent::addOrUpdateShape(std::move(copy), animationDuration));
 }
 
@@ -165,12 +166,12 @@ bool removeShape(BasicRuntime& runtime, std::string_view name)
 {
     const std::string id = resolvedShapeID(runtime, name);
     if (id.empty()) return false;
-    if (runtime.graphicsShapes.erase(id) == 0) return false;
-    std::erase(runtime.graphicsShapeOrder, id);
-    const auto legacy = runtime.legacyShapeNames.find(id);
-    if (legacy != runtime.legacyShapeNames.end()) {
-        runtime.legacyShapeIDs.erase(BasicUnicode::lowercased(legacy->second));
-        runtime.legacyShapeNames.erase(legacy);
+    if (BasicLibraryState::of(runtime).graphicsShapes.erase(id) == 0) return false;
+    std::erase(BasicLibraryState::of(runtime).graphicsShapeOrder, id);
+    const auto legacy = BasicLibraryState::of(runtime).legacyShapeNames.find(id);
+    if (legacy != BasicLibraryState::of(runtime).legacyShapeNames.end()) {
+        BasicLibraryState::of(runtime).legacyShapeIDs.erase(BasicUnicode::lowercased(legacy->second));
+        BasicLibraryState::of(runtime).legacyShapeNames.erase(legacy);
     }
     runtime.emitGraphics(BasicGraphicsEvent::removeShape(id));
     return true;
@@ -181,9 +182,9 @@ std::string addShape(BasicRuntime& runtime, Kind kind, double width, double heig
     BasicGraphicsShape shape = newShapeRecord(takeIdentifier(runtime, "Shape"), kind);
     shape.width = width >= 0 ? width : 0;
     shape.height = height >= 0 ? height : 0;
-    shape.fillColor = runtime.brushColor;
-    shape.strokeColor = runtime.penColor;
-    shape.strokeWidth = runtime.penWidth;
+    shape.fillColor = BasicLibraryState::of(runtime).brushColor;
+    shape.strokeColor = BasicLibraryState::of(runtime).penColor;
+    shape.strokeWidth = BasicLibraryState::of(runtime).penWidth;
     useWindowFont(runtime, shape);
     return createNamedShape(runtime, std::move(shape));
 }
@@ -197,7 +198,7 @@ std::string addTextShape(BasicRuntime& runtime, const std::string& text)
     shape.height = maxOr(shape.fontSize * 1.5, 18);
     shape.text = text;
     shape.fillColor = "Transparent";
-    shape.strokeColor = runtime.brushColor;
+    shape.strokeColor = BasicLibraryState::of(runtime).brushColor;
     shape.strokeWidth = 0;
     return createNamedShape(runtime, std::move(shape));
 }
@@ -227,9 +228,9 @@ std::string addPolygonShape(BasicRuntime& runtime, Kind kind, std::span<const do
         shape.width = 1;
         shape.height = 1;
     }
-    shape.fillColor = kind == Kind::line ? "Transparent" : runtime.brushColor;
-    shape.strokeColor = runtime.penColor;
-    shape.strokeWidth = runtime.penWidth;
+    shape.fillColor = kind == Kind::line ? "Transparent" : BasicLibraryState::of(runtime).brushColor;
+    shape.strokeColor = BasicLibraryState::of(runtime).penColor;
+    shape.strokeWidth = BasicLibraryState::of(runtime).penWidth;
     shape.fontName = "Arial";
     shape.fontSize = 12;
     return createNamedShape(runtime, std::move(shape));

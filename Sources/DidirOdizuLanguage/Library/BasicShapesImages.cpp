@@ -4,6 +4,7 @@
 #include "Library/BasicImageResolution.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Library/BasicShapeRegistry.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <cmath>
 #include <system_error>
@@ -52,7 +53,7 @@ BasicValue addAnimatedImage(BasicRuntime& runtime, const BasicBuiltinCall& call)
         shape.spriteFrame = 1;
         shape.spriteRepeats = repeats;
         shape.spritePaused = false;
-        shape.spriteIntervalMilliseconds = runtime.graphicsAnimationIntervalMilliseconds;
+        shape.spriteIntervalMilliseconds = BasicLibraryState::of(runtime).graphicsAnimationIntervalMilliseconds;
         shape.normalizeSpriteFields();
     });
     return BasicValue::text(id);

@@ -3,6 +3,7 @@
 #include "Core/BasicRuntime.hpp"
 #include "Library/BasicSmallObjectBuiltins.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 namespace {
 
@@ -19,24 +20,24 @@ BasicValue pushValue(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     if (call.count() == 0) throw runtime.runtimeError("Stack.PushValue expects a value.");
     if (call.count() == 1) {
-        runtime.stackValues[defaultStackName].push_back(call.arguments[0]);
+        BasicLibraryState::of(runtime).stackValues[defaultStackName].push_back(call.arguments[0]);
     } else {
-        runtime.stackValues[BasicUnicode::lowercased(call.string(0))].push_back(call.arguments[1]);
+        BasicLibraryState::of(runtime).stackValues[BasicUnicode::lowercased(call.string(0))].push_back(call.arguments[1]);
     }
     return BasicValue();
 }
 
 BasicValue getCount(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
-    const auto stack = runtime.stackValues.find(stackName(call));
-    if (stack == runtime.stackValues.end()) return BasicValue::number(0);
+    const auto stack = BasicLibraryState::of(runtime).stackValues.find(stackName(call));
+    if (stack == BasicLibraryState::of(runtime).stackValues.end()) return BasicValue::number(0);
     return BasicValue::number(static_cast<double>(stack->second.size()));
 }
 
 BasicValue popValue(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
-    const auto stack = runtime.stackValues.find(stackName(call));
-    if (stack == runtime.stackValues.end() || stack->second.empty()) return BasicValue::text("");
+    const auto stack = BasicLibraryState::of(runtime).stackValues.find(stackName(call));
+    if (stack == BasicLibraryState::of(runtime).stackValues.end() || stack->second.empty()) return BasicValue::text("");
     BasicValue top = std::move(stack->second.back());
     stack->second.pop_back();
     return top;

@@ -74,7 +74,7 @@ void registerTextWindowBuiltins(BasicBuiltinTable& table)
     table.addMember("TextWindow.ReadNumber", [](BasicRuntime& runtime, const BasicBuiltinCall& call) {
         const std::optional<std::string> line = runtime.readInput(call.stringOrEmpty(0));
         std::optional<double> number;
-        if (line) number = BasicNumberText::parse(basicTrimmedWhitespace(*line));
+        if (line) number = BasicNumberText::parse(BasicUnicode::trimmed(*line));
         if (!number) throw runtime.runtimeError("TextWindow.ReadNumber expected a numeric response.");
         return BasicValue::number(*number);
     });

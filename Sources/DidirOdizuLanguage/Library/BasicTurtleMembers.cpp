@@ -1,6 +1,8 @@
 // The Turtle members: moving, turning, the pen and the turtle's visibility.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicLibraryState.hpp"
+#include "Library/BasicTurtleMotion.hpp"
 
 #include <cmath>
 
@@ -9,8 +11,8 @@ namespace {
 // fmod keeps the sign of the heading: turning left from 0 by 90 gives -90.
 void turnBy(BasicRuntime& runtime, double degrees)
 {
-    runtime.turtle.angle = std::fmod(runtime.turtle.angle + degrees, 360.0);
-    runtime.updateTurtleShape(0);
+    BasicLibraryState::of(runtime).turtle.angle = std::fmod(BasicLibraryState::of(runtime).turtle.angle + degrees, 360.0);
+    basicUpdateTurtleShape(runtime, 0);
 }
 
 // TurnLeft and TurnRight turn by 90 only when called without any argument.
@@ -21,7 +23,7 @@ double optionalAngle(const BasicBuiltinCall& call)
 
 BasicValue move(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
-    runtime.turtleMove(call.number(0));
+    basicTurtleMove(runtime, call.number(0));
     return BasicValue();
 }
 
@@ -29,7 +31,7 @@ BasicValue moveTo(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     const double x = call.number(0);
     const double y = call.number(1);
-    runtime.turtleMoveTo(x, y);
+    basicTurtleMoveTo(runtime, x, y);
     return BasicValue();
 }
 
@@ -53,27 +55,27 @@ BasicValue turnRight(BasicRuntime& runtime, const BasicBuiltinCall& call)
 
 BasicValue penDown(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
-    runtime.turtle.penDown = true;
+    BasicLibraryState::of(runtime).turtle.penDown = true;
     return BasicValue();
 }
 
 BasicValue penUp(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
-    runtime.turtle.penDown = false;
+    BasicLibraryState::of(runtime).turtle.penDown = false;
     return BasicValue();
 }
 
 BasicValue hide(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
-    runtime.turtle.visible = false;
-    runtime.updateTurtleShape(0);
+    BasicLibraryState::of(runtime).turtle.visible = false;
+    basicUpdateTurtleShape(runtime, 0);
     return BasicValue();
 }
 
 BasicValue show(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
-    runtime.turtle.visible = true;
-    runtime.updateTurtleShape(0);
+    BasicLibraryState::of(runtime).turtle.visible = true;
+    basicUpdateTurtleShape(runtime, 0);
     return BasicValue();
 }
 

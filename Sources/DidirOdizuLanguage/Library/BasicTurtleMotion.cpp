@@ -1,5 +1,8 @@
 // The turtle's moves and its triangle shape, shared by the Turtle members and properties.
+#include "Library/BasicTurtleMotion.hpp"
+
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -34,14 +37,17 @@ BasicGraphicsShape turtleShape(const BasicTurtleState& turtle, const std::string
 
 } // namespace
 
-void BasicRuntime::turtleMove(double distance)
+void basicTurtleMove(BasicRuntime& runtime, double distance)
 {
+    const BasicTurtleState& turtle = BasicLibraryState::of(runtime).turtle;
     const double r = turtle.angle * degreesToRadians;
-    turtleMoveTo(turtle.x + distance * std::cos(r), turtle.y + distance * std::sin(r));
+    basicTurtleMoveTo(runtime, turtle.x + distance * std::cos(r), turtle.y + distance * std::sin(r));
 }
 
-void BasicRuntime::turtleMoveTo(double x, double y)
+void basicTurtleMoveTo(BasicRuntime& runtime, double x, double y)
 {
+    BasicLibraryState& state = BasicLibraryState::of(runtime);
+    BasicTurtleState& turtle = state.turtle;
     const double distance = std::hypot(x - turtle.x, y - turtle.y);
     if (turtle.penDown) {
         BasicGraphicsCommand trail;
@@ -50,12 +56,12 @@ void BasicRuntime::turtleMoveTo(double x, double y)
         trail.y = turtle.y;
         trail.x2 = x;
         trail.y2 = y;
-        trail.penColor = penColor;
-        trail.brushColor = brushColor;
-        trail.penWidth = penWidth;
+        trail.penColor = state.penColor;
+        trail.brushColor = state.brushColor;
+        trail.penWidth = state.penWidth;
         trail.fontName = "Arial";
         trail.fontSize = 12;
-        emitGraphics(BasicGraphicsEvent::draw(std::move(trail)));
+        runtime.emitGraphics(BasicGraphicsEvent::draw(std::move(trail)));
     }
     turtle.x = x;
     turtle.y = y;
@@ -63,20 +69,23 @@ void BasicRuntime::turtleMoveTo(double x, double y)
     double duration = 0;
     if (!(turtle.speed >= 10))
         duration = std::fmin(distance * (10 - turtle.speed) / std::max(turtle.speed * 100, 100.0), 8.0);
-    updateTurtleShape(duration);
+    basicUpdateTurtleShape(runtime, duration);
 }
 
-void BasicRuntime::updateTurtleShape(double animationDuration)
+void basicUpdateTurtleShape(BasicRuntime& runtime, double animationDuration)
 {
+    BasicLibraryState& state = BasicLibraryState::of(runtime);
+    const BasicTurtleState& turtle = state.turtle;
+    std::optional<std::string>& turtleShapeID = state.turtleShapeID;
     if (!turtle.visible) {
-        if (turtleShapeID) emitGraphics(BasicGraphicsEvent::removeShape(*turtleShapeID));
+        if (turtleShapeID) runtime.emitGraphics(BasicGraphicsEvent::removeShape(*turtleShapeID));
         return;
     }
     if (!turtleShapeID) {
         turtleShapeID = "Turtle";
-        graphicsShapeOrder.push_back("Turtle");
+        state.graphicsShapeOrder.push_back("Turtle");
     }
     BasicGraphicsShape shape = turtleShape(turtle, *turtleShapeID);
-    graphicsShapes[*turtleShapeID] = shape;
-    emitGraphics(BasicGraphicsEvent::addOrUpdateShape(std::move(shape), animationDuration));
+    state.graphicsShapes[*turtleShapeID] = shape;
+    runtime.emitGraphics(BasicGraphicsEvent::addOrUpdateShape(std::move(shape), animationDuration));
 }

@@ -1,5 +1,8 @@
 #include "Packages/BasicExecutableExtensionManifest.hpp"
 
+#include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicPlatformError.hpp"
+
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -73,14 +76,14 @@ nlohmann::json BasicExecutableExtensionManifest::toJSON() const
 
 BasicExecutableExtensionManifest BasicExecutableExtensionManifest::load(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::filesystem::filesystem_error("cannot read the extension manifest", path,
-                                                std::error_code(errno ? errno : ENOENT, std::generic_category()));
-    std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw std::filesystem::filesystem_error("cannot read the extension manifest", path,
-                                                std::make_error_code(std::errc::io_error));
+    std::string contents;
+    try {
+        contents = BasicBoundedFileReader::readAll(path, BasicBoundedFileReader::maximumManifestBytes);
+    } catch (const BasicPlatformError& failure) {
+        throw std::filesystem::filesystem_error(
+            "cannot read the extension manifest", path,
+            std::error_code(failure.code() ? failure.code() : EFBIG, std::generic_category()));
+    }
     BasicExecutableExtensionManifest manifest = fromJSON(nlohmann::json::parse(contents));
     manifest.validate();
     return manifest;

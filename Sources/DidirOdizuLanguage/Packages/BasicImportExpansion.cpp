@@ -1,6 +1,7 @@
 #include "Packages/BasicImportExpansion.hpp"
 
 #include "Core/BasicLanguageError.hpp"
+#include "Packages/BasicModuleError.hpp"
 #include "Packages/BasicModuleLoader.hpp"
 #include "Core/BasicParser.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
@@ -35,9 +36,9 @@ BasicStatementList expandImportedUnit(const ImportExpansion& expansion, const Ba
         BasicStatementList statements = BasicParser::parseSource(source, BasicSourceName(unitName));
         std::set<std::string> stack = importStack;
         stack.insert(unitPath);
-        return BasicInterpreter::expandImports(std::move(statements), expansion.projectDirectory, unitDirectory,
-                                               expansion.libraryDirectory, expansion.importedPackages,
-                                               expansion.importedModules, stack);
+        return basicExpandImports(std::move(statements), expansion.projectDirectory, unitDirectory,
+                                  expansion.libraryDirectory, expansion.importedPackages, expansion.importedModules,
+                                  stack);
     } catch (const BasicLanguageError&) {
         throw;
     } catch (const std::exception& error) {
@@ -105,12 +106,10 @@ std::string BasicImportExpansion::importedUnitKey(std::string_view namespaceName
     return "unit:" + BasicUnicode::lowercased(namespaceName);
 }
 
-BasicStatementList BasicInterpreter::expandImports(BasicStatementList statements, const fs::path& projectDirectory,
-                                                   const fs::path& importerDirectory,
-                                                   const std::optional<fs::path>& libraryDirectory,
-                                                   std::set<std::string>& importedPackages,
-                                                   std::set<std::string>& importedModules,
-                                                   const std::set<std::string>& importStack)
+BasicStatementList basicExpandImports(BasicStatementList statements, const fs::path& projectDirectory,
+                                      const fs::path& importerDirectory, const std::optional<fs::path>& libraryDirectory,
+                                      std::set<std::string>& importedPackages, std::set<std::string>& importedModules,
+                                      const std::set<std::string>& importStack)
 {
     const ImportExpansion expansion{projectDirectory, libraryDirectory, importedPackages, importedModules};
     BasicStatementList result;

@@ -1,23 +1,21 @@
 #pragma once
-// Import expansion is BasicInterpreter::expandImports (declared in BasicInterpreter.hpp,
-// defined in BasicImportExpansion.cpp):
-//
-//   static BasicStatementList BasicInterpreter::expandImports(
-//       BasicStatementList statements,
-//       const std::filesystem::path& projectDirectory,
-//       const std::filesystem::path& importerDirectory,
-//       const std::optional<std::filesystem::path>& libraryDirectory,
-//       std::set<std::string>& importedPackages,
-//       std::set<std::string>& importedModules,
-//       const std::set<std::string>& importStack);
-//
-// It replaces every Import of the list itself (not those inside blocks) by a module statement
-// or by the statements of a source library. It throws a BasicLanguageError, or a
-// BasicModuleError when the module resolver rejects an Import written in `statements` itself.
-#include "Core/BasicInterpreter.hpp"
-#include "Packages/BasicModuleError.hpp"
+// Import expansion: replaces every Import of a statement list itself (not those inside blocks)
+// by a module statement or by the statements of a source library, recursively; the two sets
+// are shared by all units of one run. Throws a BasicLanguageError, or a BasicModuleError when
+// the module resolver rejects an Import written in `statements` itself.
+#include "Core/BasicSyntax.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+
+BasicStatementList basicExpandImports(BasicStatementList statements, const std::filesystem::path& projectDirectory,
+                                      const std::filesystem::path& importerDirectory,
+                                      const std::optional<std::filesystem::path>& libraryDirectory,
+                                      std::set<std::string>& importedPackages, std::set<std::string>& importedModules,
+                                      const std::set<std::string>& importStack);
 
 namespace BasicImportExpansion {
 

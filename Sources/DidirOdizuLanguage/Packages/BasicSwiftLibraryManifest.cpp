@@ -1,5 +1,8 @@
 #include "Packages/BasicSwiftLibraryManifest.hpp"
 
+#include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicPlatformError.hpp"
+
 #include "Packages/BasicJSONCodingError.hpp"
 #include "Packages/BasicSwiftLibraryError.hpp"
 #include "Packages/BasicSwiftLibraryPatterns.hpp"
@@ -60,16 +63,13 @@ bool isBlank(std::string_view text)
 
 std::string readWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw std::filesystem::filesystem_error("Could not read the file", path,
-                                                std::error_code(errno ? errno : ENOENT, std::generic_category()));
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    if (stream.bad())
-        throw std::filesystem::filesystem_error("Could not read the file", path,
-                                                std::make_error_code(std::errc::io_error));
-    return contents.str();
+    try {
+        return BasicBoundedFileReader::readAll(path, BasicBoundedFileReader::maximumManifestBytes);
+    } catch (const BasicPlatformError& failure) {
+        throw std::filesystem::filesystem_error(
+            "Could not read the file", path,
+            std::error_code(failure.code() ? failure.code() : EFBIG, std::generic_category()));
+    }
 }
 
 } // namespace

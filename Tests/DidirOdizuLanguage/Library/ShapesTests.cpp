@@ -3,6 +3,7 @@
 #include "Foundation/BasicUnicode.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,12 @@ std::vector<std::string> removedIDs(const RuntimeRun& run)
 // The registry's invariants: order and map agree, legacy maps are inverse.
 void expectConsistentRegistry(const BasicRuntime& runtime)
 {
-    EXPECT_EQ(runtime.graphicsShapeOrder.size(), runtime.graphicsShapes.size());
-    for (const std::string& id : runtime.graphicsShapeOrder) EXPECT_EQ(runtime.graphicsShapes.count(id), 1u) << id;
-    EXPECT_EQ(runtime.legacyShapeNames.size(), runtime.legacyShapeIDs.size());
-    for (const auto& [id, legacy] : runtime.legacyShapeNames) {
-        const auto back = runtime.legacyShapeIDs.find(BasicUnicode::lowercased(legacy));
-        ASSERT_NE(back, runtime.legacyShapeIDs.end()) << legacy;
+    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapeOrder.size(), BasicLibraryState::of(runtime).graphicsShapes.size());
+    for (const std::string& id : BasicLibraryState::of(runtime).graphicsShapeOrder) EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.count(id), 1u) << id;
+    EXPECT_EQ(BasicLibraryState::of(runtime).legacyShapeNames.size(), BasicLibraryState::of(runtime).legacyShapeIDs.size());
+    for (const auto& [id, legacy] : BasicLibraryState::of(runtime).legacyShapeNames) {
+        const auto back = BasicLibraryState::of(runtime).legacyShapeIDs.find(BasicUnicode::lowercased(legacy));
+        ASSERT_NE(back, BasicLibraryState::of(runtime).legacyShapeIDs.end()) << legacy;
         EXPECT_EQ(back->second, id);
     }
 }
@@ -54,9 +55,9 @@ TextWindow.WriteLine(a + " " + b + " " + c)
 )");
     EXPECT_EQ(run.errorMessage(), "");
     EXPECT_EQ(run.runtime->output, "Shape1 Shape2 Shape3\n");
-    EXPECT_EQ(run.runtime->legacyShapeNames.at("Shape1"), "Rectangle1");
-    EXPECT_EQ(run.runtime->legacyShapeNames.at("Shape2"), "Ellipse1");
-    EXPECT_EQ(run.runtime->legacyShapeNames.at("Shape3"), "Rectangle2");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeNames.at("Shape1"), "Rectangle1");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeNames.at("Shape2"), "Ellipse1");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeNames.at("Shape3"), "Rectangle2");
     expectConsistentRegistry(*run.runtime);
 
     // A control taking the next number leaves a gap in the shape identifiers.
@@ -165,7 +166,7 @@ Shapes.AddEllipse(30, -1)
 
     EXPECT_EQ(shapes[5].kind, Kind::ellipse);
     EXPECT_EQ(shapes[5].height, 0);
-    EXPECT_EQ(run.runtime->graphicsShapes.at("Shape6"), shapes[5]);
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).graphicsShapes.at("Shape6"), shapes[5]);
 }
 
 TEST(ShapesTests, TextWidthCountsCharactersAsTheUserSeesThem)
@@ -174,7 +175,7 @@ TEST(ShapesTests, TextWidthCountsCharactersAsTheUserSeesThem)
     // Five characters, one of them a letter with a combining accent (two code points).
     run.run("Shapes.AddText(\"e\xCC\x81" "abcd\")");
     ASSERT_EQ(run.errorMessage(), "");
-    EXPECT_DOUBLE_EQ(run.runtime->graphicsShapes.at("Shape1").width, 12 * 5 * 0.62);
+    EXPECT_DOUBLE_EQ(BasicLibraryState::of(*run.runtime).graphicsShapes.at("Shape1").width, 12 * 5 * 0.62);
 }
 
 TEST(ShapesTests, QueriesReadTheCurrentRecord)
@@ -216,8 +217,8 @@ TextWindow.WriteLine(c + " " + Shapes.GetLeft("Rectangle3"))
     EXPECT_EQ(run.errorMessage(), "");
     EXPECT_EQ(run.runtime->output, "Shape3 0\n");
     EXPECT_EQ(removedIDs(run), std::vector<std::string>{"Shape1"});
-    EXPECT_EQ(run.runtime->graphicsShapeOrder, (std::vector<std::string>{"Shape2", "Shape3"}));
-    EXPECT_EQ(run.runtime->legacyShapeIDs.count("rectangle1"), 0u);
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).graphicsShapeOrder, (std::vector<std::string>{"Shape2", "Shape3"}));
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeIDs.count("rectangle1"), 0u);
     expectConsistentRegistry(*run.runtime);
 }
 
@@ -240,7 +241,7 @@ TEST(ShapesTests, BadArgumentsFailBeforeAnythingIsCreated)
         run.run(c.source);
         EXPECT_EQ(run.errorMessage(), c.message) << c.source;
         EXPECT_TRUE(run.graphicsEvents.empty()) << c.source;
-        EXPECT_EQ(run.runtime->nextShapeID, 1) << c.source;
+        EXPECT_EQ(BasicLibraryState::of(*run.runtime).nextShapeID, 1) << c.source;
     }
 }
 
@@ -251,12 +252,12 @@ TEST(ShapesTests, NonFiniteSizesAndCoordinatesStayDefined)
     RuntimeRun run;
     BasicRuntime& runtime = *run.runtime;
     const std::string rectangle = BasicShapeRegistry::addShape(runtime, Kind::rectangle, nan, inf);
-    EXPECT_EQ(runtime.graphicsShapes.at(rectangle).width, 0);
-    EXPECT_EQ(runtime.graphicsShapes.at(rectangle).height, inf);
+    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.at(rectangle).width, 0);
+    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.at(rectangle).height, inf);
 
     const std::vector<double> corners = {-inf, 0, inf, nan, 1e308, -1e308};
     const std::string triangle = BasicShapeRegistry::addPolygonShape(runtime, Kind::triangle, corners);
-    const BasicGraphicsShape& shape = runtime.graphicsShapes.at(triangle);
+    const BasicGraphicsShape& shape = BasicLibraryState::of(runtime).graphicsShapes.at(triangle);
     EXPECT_EQ(shape.x, -inf);
     EXPECT_EQ(shape.width, inf);
     EXPECT_EQ(shape.points.size(), 3u);
@@ -268,13 +269,13 @@ TEST(ShapesTests, NonFiniteSizesAndCoordinatesStayDefined)
 TEST(ShapesTests, CountersStopAtTheLargestIdentifier)
 {
     RuntimeRun run;
-    run.runtime->nextShapeID = std::numeric_limits<std::int64_t>::max();
-    run.runtime->nextLegacyShapeIndex["Line"] = std::numeric_limits<std::int64_t>::max();
+    BasicLibraryState::of(*run.runtime).nextShapeID = std::numeric_limits<std::int64_t>::max();
+    BasicLibraryState::of(*run.runtime).nextLegacyShapeIndex["Line"] = std::numeric_limits<std::int64_t>::max();
     run.run("TextWindow.WriteLine(Shapes.AddLine(0, 0, 1, 1))");
     EXPECT_EQ(run.errorMessage(), "");
     EXPECT_EQ(run.runtime->output, "Shape9223372036854775807\n");
-    EXPECT_EQ(run.runtime->nextShapeID, std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(run.runtime->legacyShapeNames.at("Shape9223372036854775807"), "Line9223372036854775807");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).nextShapeID, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeNames.at("Shape9223372036854775807"), "Line9223372036854775807");
 }
 
 // The first bytes of a PNG file of the given size: enough for its size to be read.
@@ -329,12 +330,12 @@ TEST(ShapesTests, ImageShapesTakeTheGivenOrThePictureSize)
         ASSERT_TRUE(shapes[0].imagePath.has_value());
         EXPECT_EQ(*shapes[0].imagePath, images.path(c.file)) << c.call;
     }
-    EXPECT_EQ(images.run.runtime->legacyShapeNames.at("Shape5"), "Image5");
+    EXPECT_EQ(BasicLibraryState::of(*images.run.runtime).legacyShapeNames.at("Shape5"), "Image5");
 
     images.execute("Shapes.AddImage(\"{dir}/missing.png\")");
     EXPECT_EQ(images.run.errorMessage(), "Shapes.AddImage could not find '" + images.path("missing.png") + "'.");
     EXPECT_TRUE(images.run.graphicsEvents.empty());
-    EXPECT_EQ(images.run.runtime->nextShapeID, 6);
+    EXPECT_EQ(BasicLibraryState::of(*images.run.runtime).nextShapeID, 6);
 }
 
 TEST(ShapesTests, AnimatedImagesBecomeSpriteSheets)
@@ -382,7 +383,7 @@ TextWindow.WriteLine(s + " " + Shapes.GetWidth(s) + " " + Shapes.GetHeight(s) + 
         EXPECT_EQ(images.run.errorMessage(), message) << c.call;
         EXPECT_EQ(addedShapes(images.run).size(), c.events) << c.call;
     }
-    EXPECT_EQ(images.run.runtime->graphicsShapes.at("Shape2").kind, Kind::image);
+    EXPECT_EQ(BasicLibraryState::of(*images.run.runtime).graphicsShapes.at("Shape2").kind, Kind::image);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The two entry points of the language core.
+// The entry points of the language: a whole run with the classic library, the providers and
+// the packages, and the syntax check.
 //
 // The event, provider, event-session and debugger types are declared elsewhere; they are only
 // held here through std::function and std::shared_ptr. BasicTextWindowEvent and
@@ -7,6 +8,7 @@
 #include "Core/BasicDiagnostic.hpp"
 #include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicExecutionResult.hpp"
+#include "Core/BasicRunLimits.hpp"
 #include "Core/BasicSourceUnit.hpp"
 #include "Core/BasicSyntax.hpp"
 
@@ -25,12 +27,6 @@ struct BasicGraphicsEvent;
 class BasicLibraryRuntimeProvider;
 class BasicRuntimeEventSession;
 class BasicDebugSession;
-
-struct BasicDesktopSize {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const BasicDesktopSize&, const BasicDesktopSize&) = default;
-};
 
 // The parameters of BasicInterpreter::run, in their order; callers set every one.
 struct BasicRunParameters {
@@ -69,7 +65,7 @@ struct BasicInterpreter {
     // Replaces every Import of `statements` itself (not those inside blocks) by the module or
     // source library it names, recursively; the two sets are shared by all units of one run.
     // Throws a BasicLanguageError, or a BasicModuleError when the module resolver rejects an
-    // Import written in `statements` itself. Defined in BasicImportExpansion.cpp.
+    // Import written in `statements` itself (Packages/BasicImportExpansion.hpp).
     static BasicStatementList expandImports(BasicStatementList statements,
                                             const std::filesystem::path& projectDirectory,
                                             const std::filesystem::path& importerDirectory,
@@ -77,4 +73,8 @@ struct BasicInterpreter {
                                             std::set<std::string>& importedPackages,
                                             std::set<std::string>& importedModules,
                                             const std::set<std::string>& importStack);
+
+    // Makes the classic library's members known to every run record of the process. run()
+    // does it itself; code that builds a BasicRuntime by hand calls it first. Idempotent.
+    static void installLibrary() noexcept;
 };

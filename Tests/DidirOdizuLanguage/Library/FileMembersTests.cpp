@@ -5,6 +5,7 @@
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,9 @@ protected:
     {
         RuntimeRun runner;
         runner.runtime->workingDirectory = program;
-        if (startingLastError) runner.runtime->fileLastError = *startingLastError;
+        if (startingLastError) BasicLibraryState::of(*runner.runtime).fileLastError = *startingLastError;
         runner.run(source);
-        lastError = runner.runtime->fileLastError;
+        lastError = BasicLibraryState::of(*runner.runtime).fileLastError;
         return runner.error ? runner.runtime->output + "error: " + runner.error->message : runner.runtime->output;
     }
 
@@ -303,6 +304,15 @@ TEST_F(FileMembersTest, ReadContentsFailuresStopTheProgramWithoutTouchingLastErr
               "error: File.ReadContents failed: The file '" + (program / "latin1.txt").string() +
                   "' is not valid UTF-8 text.");
     EXPECT_EQ(run("x = File.ReadContents(\".\")").rfind("error: File.ReadContents failed: ", 0), 0u);
+}
+
+TEST_F(FileMembersTest, EndlessFilesFailWithAClearMessageInsteadOfExhaustingMemory)
+{
+    const std::string tooLarge = "Could not read the file '/dev/zero': it is larger than 256 MB.";
+    EXPECT_EQ(run("x = File.ReadContents(\"/dev/zero\")", "before"), "error: File.ReadContents failed: " + tooLarge);
+    EXPECT_EQ(lastError, "before");
+    EXPECT_EQ(run("TextWindow.WriteLine(\"[\" + File.ReadLine(\"/dev/zero\", 1) + \"]\")"), "[]\n");
+    EXPECT_EQ(lastError, tooLarge);
 }
 
 TEST_F(FileMembersTest, ExistsSizeAndPathParts)

@@ -1,6 +1,7 @@
 // GraphicsWindow call members: drawing commands, pixels, colours, messages and visibility.
 #include "Library/BasicGraphicsWindowMembers.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST(GraphicsWindowTests, BadArgumentsFailWithTheFirstFailingReadAndSendNothing)
         run.run(source);
         EXPECT_EQ(run.errorMessage(), message) << source;
         EXPECT_TRUE(run.graphicsEvents.empty()) << source;
-        EXPECT_TRUE(run.runtime->graphicsPixels.empty()) << source;
+        EXPECT_TRUE(BasicLibraryState::of(*run.runtime).graphicsPixels.empty()) << source;
     }
 }
 
@@ -221,16 +222,16 @@ TextWindow.WriteLine(GraphicsWindow.GetPixel(10, 3)))");
 TEST(GraphicsWindowTests, ClearEmptiesShapesAndPixelsButKeepsPenAndWindow)
 {
     RuntimeRun run;
-    run.runtime->graphicsShapes["Shape1"] = BasicGraphicsShape();
-    run.runtime->graphicsShapeOrder = {"Shape1"};
-    run.runtime->controls["Shape1"] = BasicControlRecord{};
+    BasicLibraryState::of(*run.runtime).graphicsShapes["Shape1"] = BasicGraphicsShape();
+    BasicLibraryState::of(*run.runtime).graphicsShapeOrder = {"Shape1"};
+    BasicLibraryState::of(*run.runtime).controls["Shape1"] = BasicControlRecord{};
     run.run("GraphicsWindow.PenColor = \"Red\"\nGraphicsWindow.Title = \"T\"\nGraphicsWindow.SetPixel(1, 1, 2)\n"
             "GraphicsWindow.Clear()");
-    EXPECT_TRUE(run.runtime->graphicsShapes.empty());
-    EXPECT_TRUE(run.runtime->graphicsShapeOrder.empty());
-    EXPECT_TRUE(run.runtime->graphicsPixels.empty());
-    EXPECT_EQ(run.runtime->controls.size(), 1u);
-    EXPECT_EQ(run.runtime->penColor, "Red");
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).graphicsShapes.empty());
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).graphicsShapeOrder.empty());
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).graphicsPixels.empty());
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).controls.size(), 1u);
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).penColor, "Red");
     EXPECT_EQ(run.runtime->graphicsConfiguration.title, "T");
 }
 

@@ -1,4 +1,4 @@
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include "Core/BasicParser.hpp"
 

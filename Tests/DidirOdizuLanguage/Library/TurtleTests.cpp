@@ -1,5 +1,6 @@
 // The Turtle members: trail lines, headings, the triangle shape and its animation times.
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ TEST(TurtleTests, AFreshTurtleMovesWithoutDrawingOrShowingAnything)
 {
     const auto run = runTurtle("Turtle.Move(100)");
     EXPECT_TRUE(run->graphicsEvents.empty());
-    EXPECT_EQ(run->runtime->turtle.x, 500);
-    EXPECT_EQ(run->runtime->turtle.y, 260);
-    EXPECT_FALSE(run->runtime->turtleShapeID.has_value());
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).turtle.x, 500);
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).turtle.y, 260);
+    EXPECT_FALSE(BasicLibraryState::of(*run->runtime).turtleShapeID.has_value());
 }
 
 TEST(TurtleTests, PenDownDrawsTheTrailInTheCurrentPen)
@@ -57,7 +58,7 @@ TEST(TurtleTests, PenDownDrawsTheTrailInTheCurrentPen)
     expected.fontName = "Arial";
     expected.fontSize = 12;
     EXPECT_EQ(draws[0].command, expected);
-    EXPECT_EQ(run->runtime->turtle.x, 520);
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).turtle.x, 520);
 }
 
 TEST(TurtleTests, HeadingsFollowTheScreenClockwiseConvention)
@@ -78,7 +79,7 @@ TEST(TurtleTests, HeadingsFollowTheScreenClockwiseConvention)
     };
     for (const Case& c : cases) {
         const auto run = runTurtle(c.program);
-        const BasicTurtleState& turtle = run->runtime->turtle;
+        const BasicTurtleState& turtle = BasicLibraryState::of(*run->runtime).turtle;
         EXPECT_NEAR(turtle.x, c.x, 1e-9) << c.program;
         EXPECT_NEAR(turtle.y, c.y, 1e-9) << c.program;
         EXPECT_EQ(turtle.angle, c.angle) << c.program;
@@ -134,14 +135,14 @@ TEST(TurtleTests, TheTriangleIsCentredOnTheTurtleAndPointsAlongTheHeading)
     EXPECT_EQ(shape.opacity, 100);
     EXPECT_TRUE(shape.isVisible);
     EXPECT_EQ(shape.spriteIntervalMilliseconds, 100);
-    EXPECT_EQ(run->runtime->graphicsShapes.at("Turtle"), shape);
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapes.at("Turtle"), shape);
 }
 
 TEST(TurtleTests, ShowAndHideAddAndRemoveOneShapeKeptInTheOrderOnce)
 {
     const auto hiddenOnly = runTurtle("Turtle.Hide()\nTurtle.TurnLeft()");
     EXPECT_TRUE(hiddenOnly->graphicsEvents.empty());
-    EXPECT_FALSE(hiddenOnly->runtime->turtleShapeID.has_value());
+    EXPECT_FALSE(BasicLibraryState::of(*hiddenOnly->runtime).turtleShapeID.has_value());
 
     const auto run = runTurtle("Turtle.Show()\nTurtle.Hide()\nTurtle.Move(10)\nTurtle.Show()");
     const auto& events = run->graphicsEvents;
@@ -151,9 +152,9 @@ TEST(TurtleTests, ShowAndHideAddAndRemoveOneShapeKeptInTheOrderOnce)
     EXPECT_EQ(std::get<Remove>(events[2].value).id, "Turtle"); // a hidden turtle that moves sends it again
     EXPECT_TRUE(std::holds_alternative<AddOrUpdate>(events[3].value));
     EXPECT_EQ(std::get<AddOrUpdate>(events[3].value).shape.x, 410 - 14);
-    EXPECT_EQ(run->runtime->graphicsShapeOrder, std::vector<std::string>{"Turtle"});
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapeOrder, std::vector<std::string>{"Turtle"});
     EXPECT_EQ(run->runtime->renderOperationCount, 4);
-    EXPECT_TRUE(run->runtime->turtle.visible);
+    EXPECT_TRUE(BasicLibraryState::of(*run->runtime).turtle.visible);
 }
 
 TEST(TurtleTests, MoveToTheSamePointStillDrawsAZeroLengthLine)
@@ -168,8 +169,8 @@ TEST(TurtleTests, MoveToTheSamePointStillDrawsAZeroLengthLine)
 TEST(TurtleTests, AfterClearTheVisibleTurtleIsStoredAgainButNotReordered)
 {
     const auto run = runTurtle("Turtle.Show()\nGraphicsWindow.Clear()\nTurtle.Move(10)");
-    EXPECT_TRUE(run->runtime->graphicsShapeOrder.empty());
-    EXPECT_EQ(run->runtime->graphicsShapes.count("Turtle"), 1u);
+    EXPECT_TRUE(BasicLibraryState::of(*run->runtime).graphicsShapeOrder.empty());
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapes.count("Turtle"), 1u);
     EXPECT_EQ(eventsOf<AddOrUpdate>(*run).size(), 2u);
 }
 
@@ -177,7 +178,7 @@ TEST(TurtleTests, NonFiniteTurnsAndMovesNeverFail)
 {
     const auto run = runTurtle("Turtle.Show()\nTurtle.PenDown()\nTurtle.Turn(Math.Power(10, 400))\n"
                                "Turtle.Move(Math.Power(10, 400))\nTurtle.MoveTo(-Math.Power(10, 400), 0)");
-    EXPECT_TRUE(std::isnan(run->runtime->turtle.angle));
+    EXPECT_TRUE(std::isnan(BasicLibraryState::of(*run->runtime).turtle.angle));
     for (const auto& update : eventsOf<AddOrUpdate>(*run)) {
         EXPECT_GE(update.animationDuration, 0);
         EXPECT_LE(update.animationDuration, 8);
@@ -202,7 +203,7 @@ TEST(TurtleTests, BadArgumentsFailWithTheReaderMessages)
         run.run(std::string("Turtle.PenDown()\n") + c.program);
         EXPECT_EQ(run.errorMessage(), c.message) << c.program;
         EXPECT_TRUE(run.graphicsEvents.empty()) << c.program;
-        EXPECT_EQ(run.runtime->turtle, (BasicTurtleState{400, 260, 0, 5, true, false})) << c.program;
+        EXPECT_EQ(BasicLibraryState::of(*run.runtime).turtle, (BasicTurtleState{400, 260, 0, 5, true, false})) << c.program;
     }
 }
 

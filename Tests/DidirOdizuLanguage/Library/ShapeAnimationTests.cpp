@@ -1,6 +1,7 @@
 // The Shapes members that change existing shapes: one updateShape, one event per change.
 #include "Library/BasicShapeRegistry.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct ShapeRun {
         run.graphicsEvents.clear();
         run.run(source);
         EXPECT_EQ(run.errorMessage(), "") << source;
-        return run.runtime->graphicsShapes.at(id);
+        return BasicLibraryState::of(*run.runtime).graphicsShapes.at(id);
     }
 };
 
@@ -53,7 +54,7 @@ TEST(ShapeAnimationTests, MoveAndAnimateSendOneEventWithTheirDuration)
         const auto events = updates(shape.run);
         ASSERT_EQ(events.size(), 1u) << c.call;
         EXPECT_EQ(events[0].animationDuration, c.duration) << c.call;
-        EXPECT_EQ(events[0].shape, shape.run.runtime->graphicsShapes.at("Shape1")) << c.call;
+        EXPECT_EQ(events[0].shape, BasicLibraryState::of(*shape.run.runtime).graphicsShapes.at("Shape1")) << c.call;
     }
 }
 
@@ -100,8 +101,8 @@ TEST(ShapeAnimationTests, SetSizeScalesPointsAndTextFonts)
               (std::vector<BasicGraphicsPoint>{{0, 0}, {0, 0}, {0, 5}}));
 
     ShapeRun text("t = Shapes.AddText(\"abcdefghijklmn\")");
-    ASSERT_DOUBLE_EQ(text.run.runtime->graphicsShapes.at("Shape1").height, 18);
-    const double width = text.run.runtime->graphicsShapes.at("Shape1").width;
+    ASSERT_DOUBLE_EQ(BasicLibraryState::of(*text.run.runtime).graphicsShapes.at("Shape1").height, 18);
+    const double width = BasicLibraryState::of(*text.run.runtime).graphicsShapes.at("Shape1").width;
     EXPECT_DOUBLE_EQ(text.after("LDShapes.SetSize(t, " + std::to_string(2 * width) + ", 36)").fontSize, 24);
     EXPECT_EQ(text.after("Shapes.SetSize(t, -1, 36)").fontSize, 0); // a negative product counts as 0
 
@@ -148,7 +149,7 @@ l = Shapes.AddLine(0, 0, 10, 10)
 t = Shapes.AddText("x")
 )");
     shapes.after("Shapes.SetColor(r, \" red \")\nShapes.SetColor(l, \"Blue\")\nShapes.SetColor(t, \"Green\")");
-    const auto& registry = shapes.run.runtime->graphicsShapes;
+    const auto& registry = BasicLibraryState::of(*shapes.run.runtime).graphicsShapes;
     EXPECT_EQ(registry.at("Shape1").fillColor, " red ");
     EXPECT_EQ(registry.at("Shape1").strokeColor, " red ");
     EXPECT_EQ(registry.at("Shape2").fillColor, "Transparent");
@@ -212,7 +213,7 @@ TEST(ShapeAnimationTests, LayersFromNumbersAreCheckedAndTruncated)
         shape.run.graphicsEvents.clear();
         shape.run.run(c.call);
         EXPECT_EQ(shape.run.errorMessage(), c.message) << c.call;
-        EXPECT_EQ(shape.run.runtime->graphicsShapes.at("Shape1").zIndex, c.layer) << c.call;
+        EXPECT_EQ(BasicLibraryState::of(*shape.run.runtime).graphicsShapes.at("Shape1").zIndex, c.layer) << c.call;
         EXPECT_EQ(updates(shape.run).size(), std::string(c.message).empty() ? 1u : 0u) << c.call;
     }
 }
@@ -230,9 +231,9 @@ TEST(ShapeAnimationTests, BringToFrontAndSendToBackPassEveryLayer)
 
     // At the ends of the 64-bit range the layer stays where it is.
     ShapeRun full("a = Shapes.AddRectangle(10, 10)");
-    full.run.runtime->graphicsShapes.at("Shape1").zIndex = std::numeric_limits<std::int64_t>::max();
+    BasicLibraryState::of(*full.run.runtime).graphicsShapes.at("Shape1").zIndex = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(full.after("Shapes.BringToFront(a)").zIndex, std::numeric_limits<std::int64_t>::max());
-    full.run.runtime->graphicsShapes.at("Shape1").zIndex = std::numeric_limits<std::int64_t>::min();
+    BasicLibraryState::of(*full.run.runtime).graphicsShapes.at("Shape1").zIndex = std::numeric_limits<std::int64_t>::min();
     EXPECT_EQ(full.after("Shapes.SendToBack(a)").zIndex, std::numeric_limits<std::int64_t>::min());
 }
 
@@ -240,7 +241,7 @@ TEST(ShapeAnimationTests, AnimationSetShowsTheFrameAndKeepsRunningOrPaused)
 {
     auto sheetRun = [](bool paused) {
         auto shape = std::make_unique<ShapeRun>("s = Shapes.AddRectangle(10, 10)\nr = Shapes.AddRectangle(10, 10)");
-        BasicGraphicsShape& sheet = shape->run.runtime->graphicsShapes.at("Shape1");
+        BasicGraphicsShape& sheet = BasicLibraryState::of(*shape->run.runtime).graphicsShapes.at("Shape1");
         sheet.spriteColumns = 4;
         sheet.spriteRows = 2;
         sheet.spritePaused = paused;
@@ -281,7 +282,7 @@ TEST(ShapeAnimationTests, AnimationSetShowsTheFrameAndKeepsRunningOrPaused)
         shape->run.run(c.call);
         EXPECT_EQ(shape->run.errorMessage(), c.message) << c.call;
         EXPECT_TRUE(updates(shape->run).empty()) << c.call;
-        EXPECT_EQ(shape->run.runtime->graphicsShapes.at("Shape1").spriteFrame, 1) << c.call;
+        EXPECT_EQ(BasicLibraryState::of(*shape->run.runtime).graphicsShapes.at("Shape1").spriteFrame, 1) << c.call;
     }
 
     auto plain = sheetRun(false);
@@ -309,12 +310,12 @@ TEST(ShapeAnimationTests, UnknownShapesChangeNothingAndSendNothing)
                              "Shapes.SetColor(\"Nothing1\", \"Red\")", "Shapes.BringToFront(\"Nothing1\")",
                              "LDShapes.SetSize(\"Nothing1\", 3, 4)", "Shapes.AnimationResume(\"Nothing1\")"}) {
         ShapeRun shape("s = Shapes.AddRectangle(40, 20)");
-        const BasicGraphicsShape before = shape.run.runtime->graphicsShapes.at("Shape1");
+        const BasicGraphicsShape before = BasicLibraryState::of(*shape.run.runtime).graphicsShapes.at("Shape1");
         shape.run.graphicsEvents.clear();
         shape.run.run(call);
         EXPECT_EQ(shape.run.errorMessage(), "Shapes: unknown shape 'Nothing1'.") << call;
         EXPECT_TRUE(shape.run.graphicsEvents.empty()) << call;
-        EXPECT_EQ(shape.run.runtime->graphicsShapes.at("Shape1"), before) << call;
+        EXPECT_EQ(BasicLibraryState::of(*shape.run.runtime).graphicsShapes.at("Shape1"), before) << call;
     }
     // Arguments are read before the shape is looked up.
     RuntimeRun run;
@@ -334,7 +335,7 @@ TEST(ShapeAnimationTests, AFailingUpdateStoresNothing)
                                                      throw runtime.runtimeError("stop");
                                                  }),
                  BasicLanguageError);
-    EXPECT_EQ(runtime.graphicsShapes.at(id).x, 0);
+    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.at(id).x, 0);
     EXPECT_TRUE(run.graphicsEvents.empty());
 }
 

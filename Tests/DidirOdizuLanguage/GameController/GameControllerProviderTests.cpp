@@ -1,6 +1,6 @@
 #include "Core/BasicExtensionError.hpp"
 #include "GameController/BasicGameControllerProvider.hpp"
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // BasicInterpreter::run: one whole program, from text to result, on the calling thread.
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
+#include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
 #include "Core/BasicParser.hpp"
 #include "Core/BasicRunLimits.hpp"
@@ -8,6 +9,9 @@
 #include "Core/BasicRuntimeBox.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
+#include "Library/BasicBuiltinNamespaces.hpp"
+#include "Library/BasicLibraryState.hpp"
+#include "Library/BasicTemporaryFileSweep.hpp"
 #include "Packages/BasicImportExpansion.hpp"
 
 #include <filesystem>
@@ -59,8 +63,8 @@ void configureRuntime(BasicRuntime& runtime, const BasicRunParameters& parameter
     runtime.cancellation = cancellation;
     runtime.programDelayHandler = parameters.programDelayHandler;
     const BasicDesktopSize desktop = BasicRunLimits::desktopSize(parameters.desktopSize);
-    runtime.desktopWidth = desktop.width;
-    runtime.desktopHeight = desktop.height;
+    BasicLibraryState::of(runtime).desktopWidth = desktop.width;
+    BasicLibraryState::of(runtime).desktopHeight = desktop.height;
     runtime.dispatchStartedAtUptime = BasicRuntime::systemUptime();
 }
 
@@ -70,17 +74,35 @@ void prepareUnit(BasicRunState& state, std::string_view source, const std::strin
 {
     BasicStatementList statements = BasicParser::parseSource(source, BasicSourceName(sourceName));
     const std::filesystem::path& directory = state.runtime.workingDirectory;
-    statements = BasicInterpreter::expandImports(std::move(statements), directory, directory,
-                                                 parameters.sourceLibraryDirectory, imported.packages,
-                                                 imported.modules, {});
+    statements = basicExpandImports(std::move(statements), directory, directory, parameters.sourceLibraryDirectory,
+                                    imported.packages, imported.modules, {});
     for (BasicStatementPointer& statement : statements)
         state.program.push_back(std::move(statement));
 }
 
 } // namespace
 
+void BasicInterpreter::installLibrary() noexcept
+{
+    BasicBuiltinTable::install(registerBasicBuiltinNamespaces);
+}
+
+BasicStatementList BasicInterpreter::expandImports(BasicStatementList statements,
+                                                   const std::filesystem::path& projectDirectory,
+                                                   const std::filesystem::path& importerDirectory,
+                                                   const std::optional<std::filesystem::path>& libraryDirectory,
+                                                   std::set<std::string>& importedPackages,
+                                                   std::set<std::string>& importedModules,
+                                                   const std::set<std::string>& importStack)
+{
+    return basicExpandImports(std::move(statements), projectDirectory, importerDirectory, libraryDirectory,
+                              importedPackages, importedModules, importStack);
+}
+
 BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
 {
+    installLibrary();
+    BasicTemporaryFileSweep::sweepOccasionally();
     auto cancellation = parameters.cancellation ? parameters.cancellation
                                                 : std::make_shared<BasicExecutionCancellation>();
     auto state = std::make_shared<BasicRunState>();

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Packages/BasicImportExpansion.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicLanguageError.hpp"
 #include "Packages/BasicModuleLoader.hpp"
 #include "Core/BasicParser.hpp"

@@ -1,6 +1,8 @@
 // The Controls members: identifiers shared with shapes, the control shapes, texts, updates,
 // removal, and the hit test and input handling seen from a program.
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicControlsMembers.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +75,11 @@ TEST(ControlsTests, EachKindGetsItsShape)
         EXPECT_TRUE(shape.isVisible);
         EXPECT_EQ(shape.opacity, 100);
         EXPECT_EQ(shape.spriteIntervalMilliseconds, 100);
-        EXPECT_EQ(run->runtime->graphicsShapes.at(e.id), shape);
-        EXPECT_EQ(run->runtime->controls.at(e.id), (BasicControlRecord{e.controlKind, e.text, e.id}));
+        EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapes.at(e.id), shape);
+        EXPECT_EQ(BasicLibraryState::of(*run->runtime).controls.at(e.id), (BasicControlRecord{e.controlKind, e.text, e.id}));
     }
-    EXPECT_EQ(run->runtime->graphicsShapeOrder, (std::vector<std::string>{"Control1", "Control2", "Control3"}));
-    EXPECT_TRUE(run->runtime->legacyShapeIDs.empty());
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapeOrder, (std::vector<std::string>{"Control1", "Control2", "Control3"}));
+    EXPECT_TRUE(BasicLibraryState::of(*run->runtime).legacyShapeIDs.empty());
 }
 
 TEST(ControlsTests, TextsAreSharedAcrossKindsAndUnknownIdentifiersAreQuiet)
@@ -91,8 +93,8 @@ TextWindow.WriteLine("[" + Controls.GetTextBoxText("Control9") + "][" + Controls
 Controls.SetButtonCaption("Control9", "x")
 )");
     EXPECT_EQ(run->runtime->output, "New|typed\n[][]\n");
-    EXPECT_EQ(run->runtime->graphicsShapes.at("Control1").text, "New");
-    EXPECT_EQ(run->runtime->graphicsShapes.at("Control2").text, "typed");
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapes.at("Control1").text, "New");
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapes.at("Control2").text, "typed");
     // Two creations and two text updates; the unknown identifier sends nothing.
     EXPECT_EQ(run->graphicsEvents.size(), 4u);
 }
@@ -107,13 +109,13 @@ r = Shapes.AddRectangle(5, 5)
 Controls.HideControl("rectangle1")
 Controls.ShowControl(r)
 )");
-    const BasicGraphicsShape& button = run->runtime->graphicsShapes.at("Control1");
+    const BasicGraphicsShape& button = BasicLibraryState::of(*run->runtime).graphicsShapes.at("Control1");
     EXPECT_EQ(button.x, 30);
     EXPECT_EQ(button.y, 40);
     EXPECT_EQ(button.width, 50);
     EXPECT_EQ(button.height, 60);
     EXPECT_FALSE(button.isVisible);
-    EXPECT_TRUE(run->runtime->graphicsShapes.at("Shape2").isVisible);
+    EXPECT_TRUE(BasicLibraryState::of(*run->runtime).graphicsShapes.at("Shape2").isVisible);
     EXPECT_EQ(run->graphicsEvents.size(), 7u);
 
     struct Case {
@@ -134,7 +136,7 @@ Controls.ShowControl(r)
         failing.run(std::string("Controls.AddButton(\"B\", 0, 0)\n") + c.program);
         EXPECT_EQ(failing.errorMessage(), c.message) << c.program;
         EXPECT_EQ(failing.graphicsEvents.size(), 1u) << c.program;
-        EXPECT_EQ(failing.runtime->graphicsShapes.at("Control1").x, 0) << c.program;
+        EXPECT_EQ(BasicLibraryState::of(*failing.runtime).graphicsShapes.at("Control1").x, 0) << c.program;
     }
 }
 
@@ -149,9 +151,9 @@ Controls.Move(b, 1, 1)
 )");
     EXPECT_EQ(run.runtime->output, "[]\n");
     EXPECT_EQ(run.errorMessage(), "Shapes: unknown shape 'Control1'.");
-    EXPECT_TRUE(run.runtime->controls.empty());
-    EXPECT_TRUE(run.runtime->graphicsShapes.empty());
-    EXPECT_TRUE(run.runtime->graphicsShapeOrder.empty());
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).controls.empty());
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).graphicsShapes.empty());
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).graphicsShapeOrder.empty());
     ASSERT_EQ(run.graphicsEvents.size(), 3u);
     EXPECT_EQ(std::get<Remove>(run.graphicsEvents[1].value).id, "Control1");
     EXPECT_EQ(std::get<Remove>(run.graphicsEvents[2].value).id, "Control7");
@@ -165,8 +167,8 @@ GraphicsWindow.Clear()
 Controls.SetButtonCaption(b, "After")
 )");
     EXPECT_EQ(run.errorMessage(), "Shapes: unknown shape 'Control1'.");
-    EXPECT_EQ(run.runtime->controls.at("Control1").text, "After");
-    EXPECT_FALSE(run.runtime->controlAt(5, 5).has_value());
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).controls.at("Control1").text, "After");
+    EXPECT_FALSE(basicControlAt(*run.runtime, 5, 5).has_value());
 }
 
 TEST(ControlsTests, HitTestIncludesEdgesAndPrefersTheLaterVisibleControl)
@@ -184,14 +186,14 @@ Shapes.AddRectangle(500, 500)
         {10, 20, "Control1"},   {59.9, 48, "Control1"}, {60, 20, "Control2"}, {170, 48, "Control2"},
         {170.5, 48, std::nullopt}, {120, 48.01, std::nullopt}, {9, 30, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(runtime.controlAt(c.x, c.y), c.control) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(basicControlAt(runtime, c.x, c.y), c.control) << c.x << "," << c.y;
 
     runtime.invoke("Controls.HideControl", {BasicValue::text("Control2")});
-    EXPECT_EQ(runtime.controlAt(100, 30), "Control1");
+    EXPECT_EQ(basicControlAt(runtime, 100, 30), "Control1");
     runtime.invoke("Controls.ShowControl", {BasicValue::text("Control2")});
-    EXPECT_EQ(runtime.controlAt(100, 30), "Control2");
+    EXPECT_EQ(basicControlAt(runtime, 100, 30), "Control2");
     runtime.invoke("Controls.Move", {BasicValue::text("Control2"), BasicValue::number(1e308 * 10), BasicValue::number(0)});
-    EXPECT_EQ(runtime.controlAt(100, 30), "Control1");
+    EXPECT_EQ(basicControlAt(runtime, 100, 30), "Control1");
 }
 
 TEST(ControlsTests, ClicksAndTypingReachTheControlsAProgramAdded)
@@ -216,8 +218,8 @@ Controls.SetTextBoxText(box, "x")
     runtime.handleGraphicsInput(Input::textInput("b"));
     runtime.handleGraphicsInput(Input::mouseDown(110, 28, "left"));
     EXPECT_EQ(runtime.output, "typed Control2 xa\ntyped Control2 xab\nclicked Control1\n");
-    EXPECT_EQ(runtime.graphicsShapes.at("Control2").text, "xab");
-    EXPECT_EQ(runtime.focusedTextBox, "Control2");
+    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.at("Control2").text, "xab");
+    EXPECT_EQ(BasicLibraryState::of(runtime).focusedTextBox, "Control2");
 }
 
 } // namespace

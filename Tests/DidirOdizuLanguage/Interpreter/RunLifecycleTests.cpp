@@ -3,7 +3,7 @@
 
 #include "Core/BasicGraphicsEvent.hpp"
 #include "Core/BasicGraphicsInputEvent.hpp"
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicRunLimits.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
 

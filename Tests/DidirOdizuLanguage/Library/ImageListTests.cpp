@@ -4,6 +4,7 @@
 #include "LoopbackHTTPServer.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ protected:
     std::vector<std::string> keys() const
     {
         std::vector<std::string> names;
-        for (const auto& [name, path] : program->runtime->imagePaths) names.push_back(name);
+        for (const auto& [name, path] : BasicLibraryState::of(*program->runtime).imagePaths) names.push_back(name);
         return names;
     }
 
@@ -110,7 +111,7 @@ TEST_F(ImageListTests, LoadAndSizeFailuresNameTheImage)
 {
     folder.write("notes.txt", "not an image at all");
     EXPECT_EQ(run("ImageList.LoadImage(\"nope.png\")"), "error: ImageList.LoadImage could not find 'nope.png'.");
-    EXPECT_TRUE(program->runtime->imagePaths.empty());
+    EXPECT_TRUE(BasicLibraryState::of(*program->runtime).imagePaths.empty());
     EXPECT_EQ(run("ImageList.LoadImage(\"notes.txt\")\nx = ImageList.GetWidthOfImage(\"notes.txt\")"),
               "error: ImageList could not read dimensions for 'notes.txt'.");
     EXPECT_EQ(run("x = ImageList.GetHeightOfImage()"), "error: ImageList.GetHeightOfImage is missing argument 1.");
@@ -131,8 +132,8 @@ TEST_F(ImageListTests, AWebImageIsDownloadedOnceIntoTheCacheAndSizesWithoutANewD
         run("p = ImageList.LoadImage(\"" + url + "\")\nq = ImageList.LoadImage(\"" + url + "\")\n"
             "TextWindow.WriteLine(p = q)\nTextWindow.WriteLine(ImageList.GetWidthOfImage(\"" + url + "\"))\n"
             "TextWindow.WriteLine(p)");
-    ASSERT_EQ(program->runtime->imagePaths.count(url), 1u) << output;
-    const std::filesystem::path cached = program->runtime->imagePaths.at(url);
+    ASSERT_EQ(BasicLibraryState::of(*program->runtime).imagePaths.count(url), 1u) << output;
+    const std::filesystem::path cached = BasicLibraryState::of(*program->runtime).imagePaths.at(url);
     EXPECT_EQ(output, "True\n12\n" + cached.string() + "\n");
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(cached.parent_path(), basicImageCacheFolder());

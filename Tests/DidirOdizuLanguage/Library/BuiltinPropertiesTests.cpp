@@ -3,6 +3,7 @@
 #include "Core/BasicRuntimeTimerDriver.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(BuiltinPropertiesTests, InputStateReadsEveryButtonAndModifierFlag)
     r.graphicsX2ButtonDown = true;
     r.graphicsModifiersDown = {"option", "command"};
     r.graphicsMouseWheelDeltaY = -3;
-    r.lastTypedTextBox = "Control4";
+    BasicLibraryState::of(r).lastTypedTextBox = "Control4";
     run.run(R"(
 TextWindow.WriteLine(Mouse.IsLeftButtonDown + " " + GraphicsWindow.IsRightButtonDown + " " + Mouse.IsMiddleButtonDown + " " + GraphicsWindow.IsX1ButtonDown + " " + Mouse.IsX2ButtonDown)
 TextWindow.WriteLine(GraphicsWindow.IsAltKeyDown + " " + GraphicsWindow.IsOptionKeyDown + " " + GraphicsWindow.IsCommandKeyDown + " " + GraphicsWindow.IsShiftKeyDown)
@@ -157,7 +158,7 @@ TEST(BuiltinPropertiesTests, ProgramFileAndDesktopProperties)
     RuntimeRun run;
     run.runtime->programArguments = {"a", "b", "c"};
     run.runtime->workingDirectory = "/tmp/some folder/";
-    run.runtime->desktopWidth = 2560;
+    BasicLibraryState::of(*run.runtime).desktopWidth = 2560;
     run.run(R"(
 TextWindow.WriteLine(Program.ArgumentCount)
 TextWindow.WriteLine(Program.Directory)
@@ -167,7 +168,7 @@ File.LastError = 42
 TextWindow.WriteLine(File.LastError)
 TextWindow.WriteLine(Desktop.Width + "x" + Desktop.Height))");
     EXPECT_EQ(run.runtime->output, "3\n/tmp/some folder\n3\n42\n2560x900\n");
-    EXPECT_EQ(run.runtime->fileLastError, "42");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).fileLastError, "42");
 }
 
 TEST(BuiltinPropertiesTests, TurtleSpeedIsClampedAndPositionsMoveTheTurtle)
@@ -191,8 +192,8 @@ TextWindow.WriteLine(Turtle.X + "," + Turtle.Y + " " + Turtle.Angle + " " + Turt
     EXPECT_TRUE(run.graphicsEvents.empty());
 
     RuntimeRun drawing;
-    drawing.runtime->turtle.penDown = true;
-    drawing.runtime->turtle.visible = true;
+    BasicLibraryState::of(*drawing.runtime).turtle.penDown = true;
+    BasicLibraryState::of(*drawing.runtime).turtle.visible = true;
     drawing.run("GraphicsWindow.PenColor = \"Red\"\nTurtle.Speed = 10\nTurtle.X = 500\nTurtle.Y = 100");
     ASSERT_EQ(drawing.graphicsEvents.size(), 4u);
     const auto& trail = std::get<BasicGraphicsEvent::Draw>(drawing.graphicsEvents[0].value).command;
@@ -203,11 +204,11 @@ TextWindow.WriteLine(Turtle.X + "," + Turtle.Y + " " + Turtle.Angle + " " + Turt
     EXPECT_EQ(shape.shape.id, "Turtle");
     EXPECT_EQ(std::make_pair(shape.shape.x, shape.shape.y), std::make_pair(486.0, 86.0));
     EXPECT_EQ(shape.animationDuration, 0);
-    EXPECT_EQ(drawing.runtime->graphicsShapeOrder, std::vector<std::string>{"Turtle"});
+    EXPECT_EQ(BasicLibraryState::of(*drawing.runtime).graphicsShapeOrder, std::vector<std::string>{"Turtle"});
 
     // A move to a point that is no number animates for the longest time, never for NaN seconds.
     RuntimeRun slow;
-    slow.runtime->turtle.visible = true;
+    BasicLibraryState::of(*slow.runtime).turtle.visible = true;
     slow.run("Turtle.X = 500\nTurtle.Y = \"nan\"");
     ASSERT_EQ(slow.graphicsEvents.size(), 2u);
     EXPECT_DOUBLE_EQ(std::get<BasicGraphicsEvent::AddOrUpdateShape>(slow.graphicsEvents[0].value).animationDuration,
@@ -229,24 +230,24 @@ TEST(BuiltinPropertiesTests, AnimationIntervalIsCappedAndResentToSpriteShapes)
     huge.spriteColumns = std::numeric_limits<std::int64_t>::max();
     huge.spriteRows = std::numeric_limits<std::int64_t>::max();
     for (const auto& shape : {plain, sprite, huge}) {
-        r.graphicsShapes[shape.id] = shape;
-        r.graphicsShapeOrder.push_back(shape.id);
+        BasicLibraryState::of(r).graphicsShapes[shape.id] = shape;
+        BasicLibraryState::of(r).graphicsShapeOrder.push_back(shape.id);
     }
-    r.graphicsShapeOrder.push_back("Gone");
+    BasicLibraryState::of(r).graphicsShapeOrder.push_back("Gone");
 
     const std::vector<std::pair<std::string, double>> cases = {
         {"-5", 0}, {"20000", 10000}, {"\"nan\"", 10000}, {"\"fast\"", 100}, {"40", 40}};
     for (const auto& [value, stored] : cases) {
         run.graphicsEvents.clear();
         run.run("LDShapes.AnimationInterval = " + value + "\nTextWindow.WriteLine(Shapes.AnimationInterval)");
-        EXPECT_EQ(r.graphicsAnimationIntervalMilliseconds, stored) << value;
+        EXPECT_EQ(BasicLibraryState::of(r).graphicsAnimationIntervalMilliseconds, stored) << value;
         ASSERT_EQ(run.graphicsEvents.size(), 2u) << value;
         const auto& first = std::get<BasicGraphicsEvent::AddOrUpdateShape>(run.graphicsEvents[0].value);
         EXPECT_EQ(first.shape.id, "Shape2");
         EXPECT_EQ(first.shape.spriteIntervalMilliseconds, stored);
         EXPECT_EQ(first.animationDuration, 0);
-        EXPECT_EQ(r.graphicsShapes["Shape3"].spriteIntervalMilliseconds, stored);
-        EXPECT_EQ(r.graphicsShapes["Shape1"].spriteIntervalMilliseconds, 0);
+        EXPECT_EQ(BasicLibraryState::of(r).graphicsShapes["Shape3"].spriteIntervalMilliseconds, stored);
+        EXPECT_EQ(BasicLibraryState::of(r).graphicsShapes["Shape1"].spriteIntervalMilliseconds, 0);
     }
 }
 

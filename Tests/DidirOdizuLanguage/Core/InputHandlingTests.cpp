@@ -1,10 +1,11 @@
 // Input events applied to a run: the input state, the handlers they run and what a failing
 // handler leaves behind.
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicRuntimeBox.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,9 @@ struct InputRun : RuntimeRun {
         shape.kind = kind == BasicControlRecord::Kind::button ? BasicGraphicsShape::Kind::button
                                                              : BasicGraphicsShape::Kind::textBox;
         shape.x = x, shape.y = y, shape.width = w, shape.height = h, shape.isVisible = visible;
-        runtime->graphicsShapes[id] = shape;
-        runtime->graphicsShapeOrder.push_back(id);
-        runtime->controls[id] = BasicControlRecord{kind, "", id};
+        BasicLibraryState::of(*runtime).graphicsShapes[id] = shape;
+        BasicLibraryState::of(*runtime).graphicsShapeOrder.push_back(id);
+        BasicLibraryState::of(*runtime).controls[id] = BasicControlRecord{kind, "", id};
     }
 };
 
@@ -182,7 +183,7 @@ Controls.ButtonClicked = OnClicked)");
     EXPECT_NE(run.send(Input::mouseDown(5, 5, "left")), "");
     EXPECT_EQ(run.runtime->output, "");
     // The state change before the handler stays.
-    EXPECT_EQ(run.runtime->lastClickedButton, "Control1");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).lastClickedButton, "Control1");
 }
 
 TEST(InputHandlingTests, TypedTextGoesIntoTheFocusedTextBoxAndItsShape)
@@ -198,15 +199,15 @@ TEST(InputHandlingTests, TypedTextGoesIntoTheFocusedTextBoxAndItsShape)
 
     EXPECT_EQ(run.runtime->output, "text z\ndown 5,55 left\ndown 500,500 left\n"
                                    "text ab\ntyped Control2\ntext c\ntyped Control2\n");
-    EXPECT_EQ(run.runtime->focusedTextBox, "Control2");
-    EXPECT_EQ(run.runtime->controls["Control2"].text, "abc");
-    EXPECT_EQ(run.runtime->graphicsShapes["Control2"].text, "abc");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).focusedTextBox, "Control2");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).controls["Control2"].text, "abc");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).graphicsShapes["Control2"].text, "abc");
     ASSERT_EQ(run.graphicsEvents.size(), 2u);
     const auto* update = std::get_if<BasicGraphicsEvent::AddOrUpdateShape>(&run.graphicsEvents[1].value);
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(update->shape.text, "abc");
     EXPECT_EQ(update->animationDuration, 0);
-    EXPECT_EQ(run.runtime->controls["Control1"].text, "");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).controls["Control1"].text, "");
 }
 
 TEST(InputHandlingTests, OtherEventsReachTheirHandlers)

@@ -9,7 +9,7 @@
 // Programs in folders whose name starts with "validate" are only validated; all others are run by
 // the headless runner (`sbrun --source-name <name> --arg <text>... <file>` in the program's folder)
 // and skipped while the runner is not built.
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +260,8 @@ TEST_P(LanguageProgram, MeetsItsExpectations)
     for (const auto& line : expectations.output)
         expectedOutput += line + "\n";
     EXPECT_EQ(result.standardOutput, expectedOutput) << "exit status " << result.exitStatus << "\n" << result.standardError;
+    // sbrun exits 1 when the run ends with a diagnostic, 0 otherwise.
+    EXPECT_EQ(result.exitStatus, expectations.error ? 1 : 0) << result.standardError;
     const std::string errorLine = firstLine(result.standardError);
     if (expectations.error) {
         EXPECT_TRUE(errorMatches(errorLine, *expectations.error))

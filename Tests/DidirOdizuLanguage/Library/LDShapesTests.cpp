@@ -3,6 +3,7 @@
 #include "Library/BasicShapeHitTests.hpp"
 #include "Library/BasicShapeRegistry.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST(LDShapesTests, ShapesWithoutLegacyNamesAreListedByIdentifier)
     BasicGraphicsShape stray = BasicShapeRegistry::newShapeRecord("Stray", Kind::rectangle);
     stray.width = 30;
     stray.height = 30;
-    runtime.graphicsShapes["Stray"] = stray;
+    BasicLibraryState::of(runtime).graphicsShapes["Stray"] = stray;
     EXPECT_EQ(BasicShapeHitTests::shapeIDsAt(runtime, 10, 10), (std::vector<std::string>{"Control2", "Shape1", "Stray"}));
     run.run("found = Shapes.GetAllShapesAt(10, 10)\nTextWindow.WriteLine(found[1] + \" \" + found[2] + \" \" + found[3])");
     EXPECT_EQ(run.runtime->output, "Control2 Rectangle1 Stray\n");

@@ -1,6 +1,7 @@
 // Mouse.HideCursor, Mouse.ShowCursor and Desktop.SetWallPaper.
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,23 @@ TEST(MouseDesktopTests, HideAndShowCursorSendEveryChangeWithoutCountingARender)
     run.run("Mouse.HideCursor()\nmouse.HIDECURSOR()\nMouse.hidecursor()");
     EXPECT_EQ(run.errorMessage(), "");
     EXPECT_EQ(cursorEvents(run), (std::vector<bool>{false, false, false}));
-    EXPECT_FALSE(run.runtime->mouseCursorVisible);
+    EXPECT_FALSE(BasicLibraryState::of(*run.runtime).mouseCursorVisible);
     EXPECT_EQ(run.runtime->renderOperationCount, 0);
 
     run.run("Mouse.ShowCursor()");
     EXPECT_EQ(cursorEvents(run), (std::vector<bool>{false, false, false, true}));
-    EXPECT_TRUE(run.runtime->mouseCursorVisible);
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).mouseCursorVisible);
     EXPECT_EQ(run.runtime->renderOperationCount, 0);
 }
 
 TEST(MouseDesktopTests, WithoutAGraphicsHandlerTheCursorFlagStillChanges)
 {
     BasicRuntime runtime;
-    EXPECT_TRUE(runtime.mouseCursorVisible);
+    EXPECT_TRUE(BasicLibraryState::of(runtime).mouseCursorVisible);
     EXPECT_TRUE(runtime.invoke("Mouse.HideCursor", {}).isNull());
-    EXPECT_FALSE(runtime.mouseCursorVisible);
+    EXPECT_FALSE(BasicLibraryState::of(runtime).mouseCursorVisible);
     EXPECT_TRUE(runtime.invoke("Mouse.ShowCursor", {BasicValue::number(1)}).isNull());
-    EXPECT_TRUE(runtime.mouseCursorVisible);
+    EXPECT_TRUE(BasicLibraryState::of(runtime).mouseCursorVisible);
 }
 
 std::vector<std::string> wallpaperEvents(const RuntimeRun& run)
@@ -55,7 +56,7 @@ TEST(MouseDesktopTests, SetWallPaperSendsTheResolvedFileWhetherOrNotItExists)
     const auto picture = folder.write("Pictures/Sky.PNG", "not really an image");
     RuntimeRun run;
     run.runtime->workingDirectory = folder.root();
-    run.runtime->imagePaths["loaded"] = "/somewhere/else/tree.jpg";
+    BasicLibraryState::of(*run.runtime).imagePaths["loaded"] = "/somewhere/else/tree.jpg";
     run.run("Desktop.SetWallPaper(\"pictures/sky.png\")\ndesktop.SETWALLPAPER(\"missing.png\")\n"
             "Desktop.SetWallPaper(\"loaded\")");
     EXPECT_EQ(run.errorMessage(), "");

@@ -1,5 +1,6 @@
 // Named stacks of values.
 #include "RuntimeTestSupport.hpp"
+#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ TEST(StackTests, PoppingTheLastValueLeavesAnEmptyStackUnderItsName)
     RuntimeRun run;
     run.run("Stack.PushValue(\"Q\", True)\nx = Stack.PopValue(\"q\")");
     ASSERT_EQ(run.errorMessage(), "");
-    ASSERT_EQ(run.runtime->stackValues.count("q"), 1u);
-    EXPECT_TRUE(run.runtime->stackValues["q"].empty());
+    ASSERT_EQ(BasicLibraryState::of(*run.runtime).stackValues.count("q"), 1u);
+    EXPECT_TRUE(BasicLibraryState::of(*run.runtime).stackValues["q"].empty());
     EXPECT_TRUE(run.runtime->getVariable("x")->isBoolean());
 }
 
