@@ -53,7 +53,8 @@ void GraphicsWindowWindow::applyConfiguration() {
                        std::max(minimumHeight, static_cast<int>(side(configuration.height, 480)) +
                                                    GraphicsWindowView::headerHeight + GraphicsWindowView::stripHeight +
                                                    2 * GraphicsWindowView::canvasPadding));
-    if (configuration.canResize) {
+    // A size fixed by an earlier configuration would hold the window at that size.
+    if (minimumSize() != QSize(minimumWidth, minimumHeight) || maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
         setMinimumSize(minimumWidth, minimumHeight);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
