@@ -26,6 +26,7 @@ std::optional<QImage> GraphicsBitmapImageCache::image(const std::string& path, i
                             .arg(c)
                             .arg(r)
                             .arg(f);
+    std::lock_guard guard(lock_);
     if (const QImage* cached = images_.object(key))
         return *cached;
     if (info.size() > maximumFileBytes)

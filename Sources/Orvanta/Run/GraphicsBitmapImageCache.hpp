@@ -1,10 +1,12 @@
 #pragma once
-// Decoded pictures and sprite-sheet cells for one canvas's renders. Used on its render thread
-// only; a file is decoded once per version (modification time and size) and cell.
+// Decoded pictures and sprite-sheet cells for one canvas's renders. Used by its render thread and
+// the bands it draws at once; a file is decoded once per version (modification time and size)
+// and cell.
 #include <QCache>
 #include <QImage>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -22,6 +24,7 @@ public:
     int decodeCount() const { return decodes_; }
 
 private:
+    std::mutex lock_;
     QCache<QString, QImage> images_; // cost: kilobytes
     int decodes_ = 0;
 };

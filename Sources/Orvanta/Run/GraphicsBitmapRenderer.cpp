@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
+
+#include <semaphore>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +140,92 @@ QColor color(std::string_view text) {
     return ProgramColor::parse(text, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f));
 }
 
+namespace {
+
+// Rows of the logical canvas that an item may touch, or nothing when that is not known (texts
+// without bounds). Used only to skip items that lie wholly outside a band.
+struct RowSpan {
+    double top;
+    double bottom;
+};
+
+std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape) {
+    using Kind = BasicGraphicsShape::Kind;
+    if (shape.kind == Kind::text)
+        return std::nullopt;
+    const double width = finite(shape.width), height = finite(shape.height);
+    // Everything the shape draws lies within this distance of its centre, whatever the rotation.
+    double reach = std::hypot(width, height) / 2;
+    for (const BasicGraphicsPoint& p : shape.points)
+        reach = std::max(reach, std::hypot(finite(p.x) - width / 2, finite(p.y) - height / 2));
+    reach += std::max(0.0, std::isnan(shape.strokeWidth) ? 0.0 : std::min(shape.strokeWidth, coordinateLimit)) + 2;
+    const double centre = finite(shape.y) + height / 2;
+    return RowSpan{centre - reach, centre + reach};
+}
+
+std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command) {
+    using Kind = BasicGraphicsCommand::Kind;
+    const double pen = std::max(0.0, std::isnan(command.penWidth) ? 0.0 : std::min(command.penWidth, coordinateLimit)) + 2;
+    switch (command.kind) {
+    case Kind::text:
+        return std::nullopt;
+    case Kind::line:
+        return RowSpan{std::min(finite(command.y), finite(command.y2)) - pen,
+                       std::max(finite(command.y), finite(command.y2)) + pen};
+    case Kind::triangle:
+    case Kind::filledTriangle: {
+        if (command.points.empty())
+            return RowSpan{0, 0};
+        double top = coordinateLimit, bottom = -coordinateLimit;
+        for (const BasicGraphicsPoint& p : command.points) {
+            top = std::min(top, finite(p.y));
+            bottom = std::max(bottom, finite(p.y));
+        }
+        return RowSpan{top - pen, bottom + pen};
+    }
+    default: {
+        const double y = finite(command.y), height = finite(command.height);
+        return RowSpan{std::min(y, y + height) - pen, std::max(y, y + height) + pen + 1};
+    }
+    }
+}
+
+struct CanvasFit {
+    double lw, lh, scale, offsetX, offsetY;
+};
+
+// Draws the snapshot into the rows [top, top + rows) of the bitmap `band` stands for.
+void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, const CanvasFit& fit,
+                const QColor& background, GraphicsBitmapImageCache& imageCache) {
+    QPainter painter(&band);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.fillRect(band.rect(), background);
+    painter.translate(fit.offsetX, fit.offsetY - top);
+    painter.scale(fit.scale, fit.scale);
+    painter.fillRect(QRectF(0, 0, fit.lw, fit.lh), background);
+    // The band's rows in logical coordinates.
+    const double first = (top - fit.offsetY) / fit.scale;
+    const double last = (top + band.height() - fit.offsetY) / fit.scale;
+    const auto outside = [&](const std::optional<RowSpan>& rows) {
+        return rows && (rows->bottom < first || rows->top > last);
+    };
+    if (snapshot.commands) {
+        for (const BasicGraphicsCommand& command : *snapshot.commands)
+            if (!outside(rowsOf(command)))
+                draw(command, painter, imageCache);
+    }
+    if (snapshot.shapes) {
+        for (const BasicGraphicsShape& shape : *snapshot.shapes)
+            if (shape.isVisible && !outside(rowsOf(shape)))
+                draw(shape, painter, imageCache);
+    }
+}
+
+// Below this many items one thread draws the whole bitmap.
+constexpr std::size_t itemsPerExtraBand = 256;
+
+} // namespace
+
 std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, int height,
                              GraphicsBitmapImageCache& imageCache) {
     if (width < 1 || height < 1 || width > maximumSide || height > maximumSide ||
@@ -148,27 +238,48 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
     image.setDotsPerMeterY(3780);
     const BasicGraphicsConfiguration& configuration = snapshot.configuration;
     const QColor background = color(configuration.backgroundColor);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.fillRect(QRect(0, 0, width, height), background);
-    const double lw = std::isfinite(configuration.width) ? std::max(configuration.width, 1.0) : 640.0;
-    const double lh = std::isfinite(configuration.height) ? std::max(configuration.height, 1.0) : 480.0;
-    const double scale = std::min(height / lh, width / lw);
-    painter.translate((width - lw * scale) / 2, (height - lh * scale) / 2);
-    painter.scale(scale, scale);
-    painter.fillRect(QRectF(0, 0, lw, lh), background);
-    if (snapshot.commands) {
-        for (const BasicGraphicsCommand& command : *snapshot.commands)
-            draw(command, painter, imageCache);
+    CanvasFit fit;
+    fit.lw = std::isfinite(configuration.width) ? std::max(configuration.width, 1.0) : 640.0;
+    fit.lh = std::isfinite(configuration.height) ? std::max(configuration.height, 1.0) : 480.0;
+    fit.scale = std::min(height / fit.lh, width / fit.lw);
+    fit.offsetX = (width - fit.lw * fit.scale) / 2;
+    fit.offsetY = (height - fit.lh * fit.scale) / 2;
+
+    // A busy canvas is drawn in horizontal bands at once. The bands run in Qt's own thread pool,
+    // where the raster engine does not hand each fill to further threads.
+    const std::size_t items = (snapshot.commands ? snapshot.commands->size() : 0) +
+                              (snapshot.shapes ? snapshot.shapes->size() : 0);
+    const int bands = static_cast<int>(std::clamp<std::size_t>(
+        std::min<std::size_t>(items / itemsPerExtraBand + 1, static_cast<std::size_t>(height / 16 + 1)), 1,
+        static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 8))));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto bandImage = [&](int top, int rows) {
+        QImage band(bits + top * stride, width, rows, stride, QImage::Format_ARGB32_Premultiplied);
+        band.setDotsPerMeterX(3780);
+        band.setDotsPerMeterY(3780);
+        return band;
+    };
+    if (bands == 1) {
+        QImage whole = bandImage(0, height);
+        renderBand(whole, 0, snapshot, fit, background, imageCache);
+        return image;
     }
-    if (snapshot.shapes) {
-        for (const BasicGraphicsShape& shape : *snapshot.shapes) {
-            if (shape.isVisible)
-                draw(shape, painter, imageCache);
-        }
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::counting_semaphore<> done(0);
+    const int rowsPerBand = (height + bands - 1) / bands;
+    int started = 0;
+    for (int top = 0; top < height; top += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, height - top);
+        ++started;
+        pool->start([&, top, rows] {
+            QImage band = bandImage(top, rows);
+            renderBand(band, top, snapshot, fit, background, imageCache);
+            done.release();
+        });
     }
-    painter.end();
+    for (int i = 0; i < started; ++i)
+        done.acquire();
     return image;
 }
 
@@ -201,13 +312,9 @@ void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmap
     case Kind::triangle:
     case Kind::filledTriangle:
         if (command.points.size() >= 3) {
-            QPainterPath path;
-            path.setFillRule(Qt::WindingFill);
-            path.addPolygon(polygon(command.points));
-            path.closeSubpath();
             if (command.kind == Kind::filledTriangle)
-                painter.fillPath(path, fill);
-            painter.strokePath(path, painter.pen());
+                painter.setBrush(fill);
+            painter.drawPolygon(polygon(command.points), Qt::WindingFill);
         }
         break;
     case Kind::pixel:
@@ -251,12 +358,9 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
     const bool fills = !isTransparentName(shape.fillColor);
     const bool strokes = shape.strokeWidth > 0;
     const QRectF frame(0, 0, width, height);
-    const auto closedFigure = [&](const QPainterPath& path) {
-        if (fills)
-            painter.fillPath(path, fill);
-        if (strokes)
-            painter.strokePath(path, strokePen);
-    };
+    // Filled first, then stroked: one call draws both.
+    painter.setPen(strokes ? strokePen : QPen(Qt::NoPen));
+    painter.setBrush(fills ? QBrush(fill) : QBrush(Qt::NoBrush));
     const auto label = [&] {
         if (shape.text.empty())
             return;
@@ -281,27 +385,16 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
     case Kind::rectangle:
     case Kind::button:
     case Kind::textBox:
-    case Kind::multilineTextBox: {
-        QPainterPath path;
-        path.addRect(frame);
-        closedFigure(path);
+    case Kind::multilineTextBox:
+        painter.drawRect(frame);
         label();
         break;
-    }
-    case Kind::ellipse: {
-        QPainterPath path;
-        path.addEllipse(frame);
-        closedFigure(path);
+    case Kind::ellipse:
+        painter.drawEllipse(frame);
         break;
-    }
     case Kind::triangle:
-        if (shape.points.size() >= 3) {
-            QPainterPath path;
-            path.setFillRule(Qt::WindingFill);
-            path.addPolygon(polygon(shape.points));
-            path.closeSubpath();
-            closedFigure(path);
-        }
+        if (shape.points.size() >= 3)
+            painter.drawPolygon(polygon(shape.points), Qt::WindingFill);
         break;
     case Kind::line:
         if (shape.points.size() >= 2) {

@@ -160,6 +160,33 @@ TEST(GraphicsBitmapRenderer, OutlandishNumbersNeitherCrashNorHang) {
     EXPECT_FALSE(GraphicsBitmapRenderer::render(snapshotOf({}), 0, 10, cache));
 }
 
+TEST(GraphicsBitmapRenderer, ABusyCanvasDrawnInBandsMatchesItsParts) {
+    // Enough items for several bands; each shape is checked where it crosses band edges.
+    std::vector<BasicGraphicsShape> shapes;
+    for (int i = 0; i < 1500; ++i) {
+        auto dot = rectangleShape("dot" + std::to_string(i), (i * 7) % 600, (i * 13) % 440, 2, 2);
+        dot.fillColor = "Silver";
+        dot.strokeWidth = 0;
+        shapes.push_back(dot);
+    }
+    auto bar = rectangleShape("bar", 620, 0, 10, 480);
+    bar.fillColor = "Red";
+    bar.strokeWidth = 0;
+    auto turned = rectangleShape("turned", 100, 200, 400, 20);
+    turned.fillColor = "Blue";
+    turned.strokeWidth = 0;
+    turned.rotation = 90; // reaches far above and below its frame
+    shapes.push_back(bar);
+    shapes.push_back(turned);
+    const QImage image = render(snapshotOf({}, shapes), 640, 480);
+    for (int y = 1; y < 479; ++y) {
+        ASSERT_EQ(at(image, 625, y), QColor(Qt::red)) << y;
+    }
+    for (int y = 20; y < 400; y += 7)
+        ASSERT_EQ(at(image, 300, y), QColor(Qt::blue)) << y;
+    EXPECT_EQ(at(image, 300, 5), QColor(Qt::white));
+}
+
 TEST(GraphicsBitmapImageCache, SpriteCellsAreCutRowByRowAndFramesClamped) {
     QTemporaryDir folder;
     const std::string sheet = writeSheet(folder, "sheet.png", 256, 128, 4, 2).toStdString();
