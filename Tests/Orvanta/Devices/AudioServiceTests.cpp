@@ -10,9 +10,16 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdlib>
 #include <semaphore>
 
 namespace {
+
+// Tests play into SDL's silent device unless told otherwise (the disk test's child is).
+const bool silentAudioDevice = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
 
 std::vector<unsigned char> resource(const char* name) {
     QFile file(QString::fromLatin1(name));
