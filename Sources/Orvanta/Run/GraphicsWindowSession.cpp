@@ -298,7 +298,13 @@ void GraphicsWindowSession::playSound(const BasicGraphicsEvent::PlaySound& reque
         if (path && !path->empty()) {
             sound = AudioService::shared().playFile(*path, soundVolume_, onFinished);
             if (sound) {
-                soundPlayers_[*path] = *sound; // an earlier sound of this path plays on
+                auto [entry, added] = soundPlayers_.try_emplace(*path, *sound);
+                if (!added) {
+                    std::erase_if(supersededSounds_,
+                                  [](AudioService::SoundId id) { return !AudioService::shared().isPlaying(id); });
+                    supersededSounds_.push_back(entry->second);
+                    entry->second = *sound;
+                }
             }
         } else {
             const char* resource = namedSoundResource(name);
@@ -321,6 +327,9 @@ void GraphicsWindowSession::stopFileSounds() {
     for (const auto& [path, sound] : soundPlayers_)
         AudioService::shared().stop(sound);
     soundPlayers_.clear();
+    for (const AudioService::SoundId sound : supersededSounds_)
+        AudioService::shared().stop(sound);
+    supersededSounds_.clear();
 }
 
 // Pointer and desktop ---------------------------------------------------------------------------

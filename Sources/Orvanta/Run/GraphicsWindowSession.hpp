@@ -143,6 +143,8 @@ private:
 
     std::shared_ptr<BasicGameControllerState> controllerState_;
     std::map<std::string, AudioService::SoundId> soundPlayers_;
+    // Earlier sounds of a path played again: they play on, and clear or a new run stops them.
+    std::vector<AudioService::SoundId> supersededSounds_;
     float soundVolume_ = 1.0f;
     QPointer<QMessageBox> openMessage_;
 

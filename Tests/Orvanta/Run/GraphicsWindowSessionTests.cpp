@@ -338,10 +338,21 @@ TEST_F(GraphicsWindowSessionTest, FileSoundsArePausedStoppedAndClearedByPath) {
     EXPECT_EQ(session.soundPlayerCount(), 1u);
     session.handle(BasicGraphicsEvent::playSound("STOP", wav, false));
     ASSERT_TRUE(waitFor([&] { return session.soundPlayerCount() == 0; }));
+    // Played twice: the first keeps playing, and clear stops both.
+    session.handle(BasicGraphicsEvent::playSound("", wav, false));
     session.handle(BasicGraphicsEvent::playSound("", wav, false));
     ASSERT_TRUE(waitFor([&] { return session.soundPlayerCount() == 1; }));
+    QTest::qWait(30);
+    const auto playing = [] {
+        int count = 0;
+        for (AudioService::SoundId id = 1; id < 10000; ++id)
+            count += AudioService::shared().isPlaying(id) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(playing(), 2);
     batch({BasicGraphicsEvent::clear()});
     EXPECT_EQ(session.soundPlayerCount(), 0u);
+    EXPECT_EQ(playing(), 0);
 }
 
 } // namespace
