@@ -21,6 +21,7 @@ constexpr const char* renderThreadName = "orv.gfx-render";
 GraphicsCanvasView::GraphicsCanvasView(QWidget* parent)
     : QWidget(parent), imageCache_(std::make_shared<GraphicsBitmapImageCache>()) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAccessibleName(QStringLiteral("Program graphics"));
     render_ = [](const RenderJob& job, GraphicsBitmapImageCache& cache) {
         return GraphicsBitmapRenderer::render(job.snapshot, job.pixelWidth, job.pixelHeight, cache);
     };

@@ -59,7 +59,7 @@ void GraphicsWindowSession::configureSpriteAnimation(const BasicGraphicsShape& s
         const double interval = std::max(std::min(shape.spriteIntervalMilliseconds / 1000, 10.0), 0.016);
         const auto known = spriteTimerIntervals_.find(shape.id);
         // The same speed keeps the rhythm; a change of a millisecond or more restarts it.
-        if (known != spriteTimerIntervals_.end() && std::abs(known->second - interval) < 0.001 &&
+        if (known != spriteTimerIntervals_.end() && std::abs(known->second - interval) < 0.001 - 1e-9 &&
             spriteNextFrameAt_.contains(shape.id))
             return;
         spriteTimerIntervals_[shape.id] = interval;

@@ -54,7 +54,8 @@ GraphicsWindowView::GraphicsWindowView(GraphicsWindowSession* session, QWidget* 
     column->addWidget(strip);
 
     opacity_ = new QGraphicsOpacityEffect(this);
-    opacity_->setOpacity(1);
+    opacity_->setOpacity(0);
+    opacity_->setEnabled(false); // only a hidden program window is drawn through the effect
     setGraphicsEffect(opacity_);
 
     connect(session_, &GraphicsWindowSession::changed, this, &GraphicsWindowView::refresh);
@@ -86,7 +87,7 @@ void GraphicsWindowView::refresh() {
                                                 session_->orderedShapes(), session_->revision()});
     input_->logicalWidth = configuration.width;
     input_->logicalHeight = configuration.height;
-    opacity_->setOpacity(session_->isVisible() ? 1 : 0);
+    opacity_->setEnabled(!session_->isVisible());
     refreshStrip();
 }
 

@@ -116,7 +116,8 @@ TextWindowView::TextWindowView(TextWindowSession* session, QWidget* parent) : QW
     column->addWidget(statusRow_);
 
     opacity_ = new QGraphicsOpacityEffect(this);
-    opacity_->setOpacity(1);
+    opacity_->setOpacity(0);
+    opacity_->setEnabled(false); // only a hidden program window is drawn through the effect
     setGraphicsEffect(opacity_);
 
     connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) { session_->setInputDraft(text); });
@@ -143,7 +144,7 @@ void TextWindowView::configurationChanged() {
     palette.setColor(QPalette::Window, background);
     setPalette(palette);
     console_->setConsoleBackground(background);
-    opacity_->setOpacity(session_->isVisible() ? 1 : 0);
+    opacity_->setEnabled(!session_->isVisible());
 }
 
 void TextWindowView::inputStateChanged() {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -137,6 +138,7 @@ TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
     session.flushVisualEvents();
     window.applyConfiguration();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.view()->graphicsEffect()->isEnabled()); // docked, the view turns transparent
     EXPECT_EQ(closes, 0); // a program's Hide is not a close
     session.handle(BasicGraphicsEvent::visibilityChanged(true));
     session.flushVisualEvents();
