@@ -149,13 +149,32 @@ struct RowSpan {
     double bottom;
 };
 
+// A generous box around plain text from its top-left corner: every byte a character as wide as
+// the font is high, every line break a line 1.6 times as high, or nothing when the size is odd.
+std::optional<QSizeF> plainTextExtent(const std::string& text, double fontSize) {
+    const double size = std::isfinite(fontSize) ? std::max(fontSize, 1.0) : 12.0;
+    if (size > 4096)
+        return std::nullopt;
+    const auto lines = 1 + std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; });
+    // U+0085, U+2028 and U+2029 break lines too: count their lead bytes as breaks as well.
+    const auto others = std::count_if(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) == 0xC2 || static_cast<unsigned char>(c) == 0xE2;
+    });
+    return QSizeF(static_cast<double>(text.size()) * size + 4, static_cast<double>(lines + others) * size * 1.6 + 4);
+}
+
 std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape) {
     using Kind = BasicGraphicsShape::Kind;
-    if (shape.kind == Kind::text)
-        return std::nullopt;
     const double width = finite(shape.width), height = finite(shape.height);
     // Everything the shape draws lies within this distance of its centre, whatever the rotation.
     double reach = std::hypot(width, height) / 2;
+    if (shape.kind == Kind::text) {
+        const auto extent = plainTextExtent(shape.text, shape.fontSize);
+        if (!extent)
+            return std::nullopt;
+        reach = std::max(reach, std::hypot(std::max(extent->width() - width / 2, width / 2),
+                                           std::max(extent->height() - height / 2, height / 2)));
+    }
     for (const BasicGraphicsPoint& p : shape.points)
         reach = std::max(reach, std::hypot(finite(p.x) - width / 2, finite(p.y) - height / 2));
     reach += std::max(0.0, std::isnan(shape.strokeWidth) ? 0.0 : std::min(shape.strokeWidth, coordinateLimit)) + 2;
@@ -167,8 +186,12 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command) {
     using Kind = BasicGraphicsCommand::Kind;
     const double pen = std::max(0.0, std::isnan(command.penWidth) ? 0.0 : std::min(command.penWidth, coordinateLimit)) + 2;
     switch (command.kind) {
-    case Kind::text:
-        return std::nullopt;
+    case Kind::text: {
+        const auto extent = plainTextExtent(command.text, command.fontSize);
+        if (!extent)
+            return std::nullopt;
+        return RowSpan{finite(command.y) - 2, finite(command.y) + extent->height()};
+    }
     case Kind::line:
         return RowSpan{std::min(finite(command.y), finite(command.y2)) - pen,
                        std::max(finite(command.y), finite(command.y2)) + pen};
