@@ -178,7 +178,20 @@ TEST(GraphicsBitmapRenderer, ABusyCanvasDrawnInBandsMatchesItsParts) {
     turned.rotation = 90; // reaches far above and below its frame
     shapes.push_back(bar);
     shapes.push_back(turned);
+    auto tall = rectangleShape("tall", 520, 20, 10, 10);
+    tall.kind = BasicGraphicsShape::Kind::text;
+    tall.strokeColor = "Black";
+    tall.fontSize = 20;
+    for (int line = 0; line < 16; ++line)
+        tall.text += "MMM\n";
+    shapes.push_back(tall);
     const QImage image = render(snapshotOf({}, shapes), 640, 480);
+    int lowestInk = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 520; x < 600; ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                lowestInk = y;
+    EXPECT_GT(lowestInk, 340); // sixteen lines of text reach through several bands
     for (int y = 1; y < 479; ++y) {
         ASSERT_EQ(at(image, 625, y), QColor(Qt::red)) << y;
     }
