@@ -113,6 +113,8 @@ TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
     session.handle(BasicGraphicsEvent::configure(BasicGraphicsConfiguration()));
     session.flushVisualEvents();
     window.applyConfiguration();
+    EXPECT_FALSE(window.isVisible()); // not opened for a run
+    window.openForRun();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(656, 558));
     const QPoint position = window.pos();
@@ -145,13 +147,17 @@ TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
     window.applyConfiguration();
     window.close();
     EXPECT_EQ(closes, 1);
+    window.applyConfiguration(); // a change after the close leaves it closed
+    EXPECT_FALSE(window.isVisible());
+    window.openForRun();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(ProgramWindows, TheTextWindowShowsItsTitleInputRowAndSubmits) {
     TextWindowSession session;
     TextWindowWindow window(&session);
     TextWindowView* view = window.view();
-    window.show();
+    window.openForRun();
     BasicTextWindowConfiguration untitled;
     untitled.title = "";
     session.handle(BasicTextWindowEvent::configure(untitled));
@@ -195,7 +201,8 @@ TEST(ProgramWindows, ScreenshotsOfBothWindowsFedByPrograms) {
     GraphicsWindowSession graphics;
     TextWindowWindow textWindow(&text);
     GraphicsWindowWindow graphicsWindow(&graphics);
-    textWindow.show();
+    textWindow.openForRun();
+    graphicsWindow.openForRun();
     const BasicExecutionResult result = runProgram(std::string(drawingProgram) + R"(
 TextWindow.Title = "Console"
 TextWindow.WriteLine("Hello, TextWindow")

@@ -68,6 +68,8 @@ TEST(ProgramWindowsOnX11, SeparateWindowsFedByARealProgram) {
     GraphicsWindowWindow graphicsWindow(&graphics);
     text.beginProgram();
     graphics.beginProgram();
+    textWindow.openForRun();
+    graphicsWindow.openForRun();
     BasicRunParameters run = programParameters(R"(TextWindow.Title = "Console"
 TextWindow.WriteLine("Placed by the program")
 TextWindow.ForegroundColor = "Cyan"
