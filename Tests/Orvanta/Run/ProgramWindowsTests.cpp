@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QGraphicsEffect>
 #include <QLineEdit>
@@ -194,6 +195,32 @@ TEST(ProgramWindows, TheConsoleLaysOutOnlyVisibleRows) {
     view.console()->repaint();
     EXPECT_GT(view.console()->rowsPainted(), 3);
     EXPECT_LT(view.console()->rowsPainted(), 60);
+}
+
+TEST(ProgramWindows, ConsoleTextIsSelectedByDraggingAndCopied) {
+    TextWindowSession session;
+    TextWindowView view(&session);
+    view.resize(620, 420);
+    view.show();
+    session.handle(BasicTextWindowEvent::write("hello world\nsecond line"));
+    ASSERT_TRUE(waitFor([&] { return session.outputLineCount() == 2; }));
+    TextConsoleView* console = view.console();
+    const auto point = [&](int cell, int row) {
+        return QPoint(static_cast<int>(TextConsoleView::padding + cell * console->cellWidth()),
+                      TextConsoleView::padding + row * console->lineHeight() + console->lineHeight() / 2);
+    };
+    QTest::mousePress(console->viewport(), Qt::LeftButton, Qt::NoModifier, point(6, 0));
+    QMouseEvent drag(QEvent::MouseMove, point(6, 1), console->viewport()->mapToGlobal(point(6, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(console->viewport(), &drag);
+    QTest::mouseRelease(console->viewport(), Qt::LeftButton, Qt::NoModifier, point(6, 1));
+    EXPECT_EQ(console->selectedText(), "world\nsecond");
+    QTest::keyClick(console, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "world\nsecond");
+    QTest::keyClick(console, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(console->selectedText(), "hello world\nsecond line");
+    session.clearOutput();
+    EXPECT_EQ(console->selectedText(), "");
 }
 
 TEST(ProgramWindows, ScreenshotsOfBothWindowsFedByPrograms) {
