@@ -23,8 +23,11 @@ using namespace RunTestSupport;
 
 namespace {
 
-void saveScreenshot(QWidget& widget, const QString& name) {
+// The 2× run saves its own files ("…@2x.png"), so the two runs never write the same one.
+void saveScreenshot(QWidget& widget, QString name) {
     QDir().mkpath(QStringLiteral(ORV_SCREENSHOT_DIR));
+    if (widget.devicePixelRatioF() > 1)
+        name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
     widget.grab().save(QStringLiteral(ORV_SCREENSHOT_DIR) + QLatin1Char('/') + name);
 }
 
