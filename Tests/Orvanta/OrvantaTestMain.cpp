@@ -22,7 +22,13 @@ int main(int argc, char** argv) {
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    // CTest hands discovered tests only the first entry of an environment list, so the rest of
+    // the test environment is set here.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LC_ALL", "C.UTF-8", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("no_proxy", "127.0.0.1,localhost", 0);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,7 +4,7 @@
 #include "Core/BasicExecutionDefaults.hpp"
 #include "Core/BasicExecutionResult.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
-#include "Core/BasicInterpreter.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicTextWindowEvent.hpp"
 
 #include <QCoreApplication>
