@@ -1,0 +1,22 @@
+#include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
+
+#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
+#include "ExtensionProviders/AudioCompatibilityProvider.hpp"
+#include "ExtensionProviders/ClipboardProviders.hpp"
+#include "ExtensionProviders/SystemActionsProvider.hpp"
+
+std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicPlatformLibraryProviders::make(
+    const std::filesystem::path& workingDirectory)
+{
+    using Members = std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>;
+    return {
+        std::make_shared<BasicCompositeLibraryRuntimeProvider>("Network", Members{}),
+        std::make_shared<BasicCompositeLibraryRuntimeProvider>(
+            "System", Members{std::make_shared<SystemActionsProvider>(workingDirectory)}),
+        std::make_shared<BasicCompositeLibraryRuntimeProvider>(
+            "Audio", Members{std::make_shared<AudioCompatibilityProvider>(workingDirectory)}),
+        std::make_shared<BasicCompositeLibraryRuntimeProvider>(
+            "Clipboard",
+            Members{std::make_shared<ClipboardCompatibilityProvider>(), std::make_shared<GenericClipboardProvider>()}),
+    };
+}
