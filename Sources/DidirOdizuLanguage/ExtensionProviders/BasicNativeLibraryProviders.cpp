@@ -7,9 +7,11 @@
 #include "ExtensionProviders/BasicHardwareLibraryProviders.hpp"
 #include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
+#include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "ExtensionProviders/ProjectFileProvider.hpp"
 #include "ExtensionProviders/SystemInfoProvider.hpp"
 #include "ExtensionProviders/TextSupplementProvider.hpp"
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
@@ -66,7 +68,9 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     providers.push_back(
         composite("Math", {std::make_shared<MathSupplementProvider>(), std::make_shared<MathCompatibilityProvider>()}));
     providers.push_back(composite("Text", {std::make_shared<TextSupplementProvider>()}));
-    providers.push_back(composite("Files", with({}, named(expanded, "Files"))));
+    providers.push_back(composite("Files", with({std::make_shared<FileOperationsCompatibilityProvider>(workingDirectory),
+                                                 std::make_shared<ProjectFileProvider>(workingDirectory)},
+                                                named(expanded, "Files"))));
     providers.push_back(
         composite("DateTime", with({std::make_shared<DateTimeClockProvider>()}, named(expanded, "DateTime"))));
     providers.push_back(composite("Data", {std::make_shared<DataCompatibilityProvider>()}));
