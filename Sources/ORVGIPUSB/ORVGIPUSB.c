@@ -85,7 +85,7 @@ ORVIOReturn orvGIPUSBFindPipes(const ORVGIPUSBInterfaceDescription* interface, u
 uint32_t orvGIPUSBLocationID(uint8_t bus, const uint8_t* ports, int portCount, uint8_t address)
 {
     uint32_t location = (uint32_t)bus << 24;
-    int fits = ports && portCount >= 0 && portCount <= 6;
+    int fits = portCount >= 0 && portCount <= 6 && (ports || portCount == 0);
     for (int i = 0; fits && i < portCount; ++i)
         if (ports[i] > 15) fits = 0;
     if (!fits) return location | 0xF00000u | ((uint32_t)address << 8) | (ports && portCount > 0 ? ports[0] : 0);
