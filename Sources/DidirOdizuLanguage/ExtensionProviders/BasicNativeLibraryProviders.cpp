@@ -8,6 +8,7 @@
 #include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
 #include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
+#include "ExtensionProviders/GameWindowProviders.hpp"
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
@@ -50,7 +51,6 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     std::shared_ptr<BasicGameControllerState> controllerState, const ProviderList& additionalSystemProviders,
     std::shared_ptr<const BasicExecutionCancellation> cancellation)
 {
-    (void)graphicsWindowHandler; // for the game window providers
     if (!controllerState)
         controllerState = std::make_shared<BasicGameControllerState>();
 
@@ -80,8 +80,8 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
         if (provider->namespaceName() != "System")
             providers.push_back(provider);
     providers.insert(providers.end(), hardware.begin(), hardware.end());
-    for (const char* name : {"GameWindow", "GameControls"})
-        providers.push_back(composite(name, {}));
+    for (auto& provider : BasicDataGameWindowProviders::make(std::move(graphicsWindowHandler)))
+        providers.push_back(std::move(provider));
     providers.push_back(std::make_shared<BasicGameControllerProvider>(std::move(controllerState)));
     if (auto sort = named(expanded, "Sort"))
         providers.push_back(std::move(sort));
