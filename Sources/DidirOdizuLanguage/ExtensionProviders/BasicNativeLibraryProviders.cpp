@@ -54,7 +54,7 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     if (!controllerState)
         controllerState = std::make_shared<BasicGameControllerState>();
 
-    const ProviderList platform = BasicPlatformLibraryProviders::make(workingDirectory);
+    const ProviderList platform = BasicPlatformLibraryProviders::make(workingDirectory, cancellation);
     const ProviderList hardware = BasicHardwareLibraryProviders::make(std::move(cancellation));
 
     ProviderList systemMembers = with({std::make_shared<SystemInfoProvider>()}, named(platform, "System"));

@@ -1,6 +1,7 @@
 #pragma once
 // The namespaces that reach the desktop from the running process: Network, System, Audio and
 // Clipboard, as composites built anew for every run.
+#include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicLibraryRuntimeProvider.hpp"
 
 #include <array>
@@ -14,5 +15,8 @@ struct BasicPlatformLibraryProviders {
 
     static constexpr std::array<std::string_view, 4> namespaces = {"Network", "System", "Audio", "Clipboard"};
 
-    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(const std::filesystem::path& workingDirectory);
+    // Network requests end when `cancellation` (may be null) is set.
+    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(
+        const std::filesystem::path& workingDirectory,
+        std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
 };
