@@ -81,7 +81,7 @@ int X11KeyboardService::spareKeycode()
     return spare;
 }
 
-bool X11KeyboardService::typeCodePoint(char32_t codePoint, unsigned char keycode)
+bool X11KeyboardService::typeCodePoint(char32_t codePoint, unsigned char keycode, bool& remapped)
 {
     const KeySym symbol = keysymFor(codePoint);
     // A key that gives the character unshifted is typed as it is, without touching the mapping.
@@ -92,6 +92,7 @@ bool X11KeyboardService::typeCodePoint(char32_t codePoint, unsigned char keycode
         XSync(display_, False);
         return pressed && released;
     }
+    remapped = true;
     KeySym symbols[2] = {symbol, symbol};
     XChangeKeyboardMapping(display_, keycode, 2, symbols, 1);
     XSync(display_, False);
@@ -110,8 +111,10 @@ bool X11KeyboardService::typeText(const std::string& utf8)
     const int keycode = spareKeycode();
     if (!keycode) return false;
     bool whole = true;
+    bool remapped = false;
     for (const char32_t codePoint : BasicUnicode::toUTF32(utf8))
-        whole = typeCodePoint(codePoint, static_cast<unsigned char>(keycode)) && whole;
+        whole = typeCodePoint(codePoint, static_cast<unsigned char>(keycode), remapped) && whole;
+    if (!remapped) return whole;
     std::this_thread::sleep_for(mappingRestoreDelay);
     KeySym none = NoSymbol;
     XChangeKeyboardMapping(display_, keycode, 1, &none, 1);

@@ -24,7 +24,7 @@ public:
     bool typeText(const std::string& utf8) override;
 
 private:
-    bool typeCodePoint(char32_t codePoint, unsigned char keycode);
+    bool typeCodePoint(char32_t codePoint, unsigned char keycode, bool& remapped);
     int spareKeycode();
 
     std::mutex lock_;
