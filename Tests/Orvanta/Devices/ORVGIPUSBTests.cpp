@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,4 +84,31 @@ TEST(ORVGIPUSB, WithoutAPadNothingIsFoundAndBadCallsAreRefused)
     EXPECT_EQ(orvGIPUSBAbortRead(nullptr), ORV_IORETURN_BAD_ARGUMENT);
     orvGIPUSBClose(nullptr);
     EXPECT_EQ(static_cast<uint32_t>(orvGIPUSBCodeForLibUSBError(-4 /* no device */)), 0xE00002C0u);
+}
+
+// The real libusb layer over an emulated system (umockdev) holding one wired pad behind port 3
+// of bus 1 and a root hub. The emulation answers enumeration but no USB requests, so opening
+// fails the way a pad held by another driver does.
+TEST(ORVGIPUSB, EmulatedPadIsListedWithItsLocationAndItsRefusedOpenIsExplained)
+{
+    if (std::getenv("ORV_UMOCKDEV_INNER") == nullptr) {
+        if (std::system("command -v umockdev-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "umockdev is not installed";
+        const std::string command = std::string("ORV_UMOCKDEV_INNER=1 umockdev-run -d '") + ORV_SOURCE_DIR +
+                                    "/Tests/Orvanta/Devices/Fixtures/gip-pad.umockdev' -- /proc/" +
+                                    std::to_string(::getpid()) + "/exe --gtest_filter=ORVGIPUSB.Emulated* > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "the emulated run failed";
+        return;
+    }
+    ORVGIPUSBDeviceDescriptor found[2] = {};
+    ASSERT_EQ(orvGIPUSBCopyDevices(found, 2), 1u);
+    EXPECT_EQ(found[0].vendorID, 0x045E);
+    EXPECT_EQ(found[0].productID, 0x02D1);
+    EXPECT_EQ(found[0].locationID, 0x01300000u);
+    EXPECT_EQ(orvGIPUSBCopyDevices(nullptr, 0), 1u);
+    char error[256] = {};
+    EXPECT_EQ(orvGIPUSBOpen(0x045E, 0x02D1, 0x01300000, error, sizeof error), nullptr);
+    EXPECT_EQ(std::string(error), "Opening the GIP data interface failed (IOReturn 0xe00002bc). The interface may be "
+                                  "owned by another driver or app.");
+    EXPECT_EQ(orvGIPUSBOpen(0x045E, 0x02D1, 0x01400000, error, sizeof error), nullptr);
+    EXPECT_EQ(std::string(error), "No matching GIP USB device was found.");
 }
