@@ -34,12 +34,13 @@ GIPUSBMonitor::GIPUSBMonitor(std::shared_ptr<BasicGameControllerState> state, De
 {
 }
 
-// Workers keep their devices until they end; a monitor going away stops them so none outlives
-// the window that owned it.
+// A monitor going away stops its workers and waits for their threads (a read ends within its
+// slice once aborted), so none outlives the window that owned it or the scheduler it posts to.
 GIPUSBMonitor::~GIPUSBMonitor()
 {
     refreshTimer_.reset();
-    for (auto& entry : sessions_) entry.second->stop();
+    for (auto& worker : started_) worker->stop();
+    for (auto& worker : started_) worker->waitUntilFinished();
 }
 
 void GIPUSBMonitor::start()
@@ -56,6 +57,7 @@ void GIPUSBMonitor::start()
 
 void GIPUSBMonitor::refreshDevices()
 {
+    std::erase_if(started_, [](const auto& worker) { return worker->isFinished(); });
     if (!options_.isEnabled()) {
         if (!sessions_.empty()) stopSessionsOnly();
         return;
@@ -95,6 +97,7 @@ void GIPUSBMonitor::open(const ORVGIPUSBDeviceDescriptor& descriptor)
     }
     auto worker = std::make_shared<GIPUSBSessionWorker>(options_.layer, handle, descriptor, options_.log);
     sessions_[descriptor.locationID] = worker;
+    started_.push_back(worker);
     descriptors_[descriptor.locationID] = descriptor;
     const std::uint32_t location = descriptor.locationID;
     // The worker's thread may outlive the monitor: it reaches it only through posted tasks.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct GIPUSBMonitorOptions {
     GIPUSBDeviceLayer layer = GIPUSBDeviceLayer::real();
@@ -57,4 +58,6 @@ private:
     std::unique_ptr<DeviceScheduler::Timer> refreshTimer_;
     std::map<std::uint32_t, std::shared_ptr<GIPUSBSessionWorker>> sessions_;
     std::map<std::uint32_t, ORVGIPUSBDeviceDescriptor> descriptors_;
+    // Every worker whose thread may still run, so none outlives the monitor.
+    std::vector<std::shared_ptr<GIPUSBSessionWorker>> started_;
 };

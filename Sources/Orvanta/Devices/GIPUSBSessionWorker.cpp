@@ -2,6 +2,7 @@
 
 #include "GameController/GIP/BasicGIPHostSession.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -41,7 +42,18 @@ void GIPUSBSessionWorker::start(std::function<void(const BasicGameControllerSnap
         self->run(onSnapshot);
         self->closeOnce();
         if (onDisconnect) onDisconnect();
+        self->finishing_.set_value();
     }).detach();
+}
+
+bool GIPUSBSessionWorker::isFinished() const
+{
+    return finished_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void GIPUSBSessionWorker::waitUntilFinished() const
+{
+    finished_.wait();
 }
 
 void GIPUSBSessionWorker::stop()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,10 @@ public:
     void start(std::function<void(const BasicGameControllerSnapshot&)> onSnapshot, std::function<void()> onDisconnect);
     // Asks the loop to end, aborting a waiting read while the handle is still open.
     void stop();
+    // Whether the loop has ended, its device closed and its onDisconnect called.
+    bool isFinished() const;
+    // Waits until it is.
+    void waitUntilFinished() const;
 
     // The largest chunk read at once and the host session's buffer limit.
     static constexpr std::size_t readCapacity = 64;
@@ -50,4 +55,6 @@ private:
     std::mutex lock_;
     bool stopped_ = false;
     bool didClose_ = false;
+    std::promise<void> finishing_;
+    std::shared_future<void> finished_ = finishing_.get_future().share();
 };
