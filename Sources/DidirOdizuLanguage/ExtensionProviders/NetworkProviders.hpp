@@ -25,7 +25,7 @@ struct NetworkProviderSettings {
     std::string availabilityURL = "https://www.debian.org/";
     // Pages and upload replies are held in memory; downloads stream to disk.
     std::size_t maximumPageBytes = 64u * 1024u * 1024u;
-    std::size_t maximumDownloadBytes = std::size_t(4) * 1024u * 1024u * 1024u;
+    std::size_t maximumDownloadBytes = std::size_t(1) * 1024u * 1024u * 1024u;
 };
 
 class BasicNetworkProvider : public BasicLibraryRuntimeProvider {

@@ -229,6 +229,10 @@ TEST_F(GIPUSBMonitorTest, SessionErrorsAreLoggedAndTheDeviceReopenedAtTheNextTic
         {[](FakeLayer& layer) { layer.feed("02 20 01 1C 7E ED 8B 11 0F A8 00 00 5E 04 EA 02 01 00 01 00 17 01 02 00 01 00 01 00 01 00 01 00"); },
          "ORV GIP USB: session error for " + padName +
              ": GIP Hello identity 045e:02ea did not match USB descriptor 045e:02d1."},
+        {[](FakeLayer& layer) { layer.feed("02 80 01 01 00 FF"); },
+         "ORV GIP USB: session error for " + padName +
+             ": Invalid fragmented GIP message: Received a non-initial fragment without a matching initial fragment "
+             "(type 0x2, sequence 1)."},
         {[](FakeLayer& layer) {
              layer.writeResult = static_cast<ORVIOReturn>(0xE00002C0);
              layer.feed(announce);
