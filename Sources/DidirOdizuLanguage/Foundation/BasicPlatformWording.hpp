@@ -11,10 +11,6 @@ inline constexpr std::string_view secretStore = "keyring";
 // Stands where texts name the desktop's file browser.
 inline constexpr std::string_view fileManager = "file manager";
 
-} // namespace BasicPlatformWording
-
-namespace BasicPlatformWording {
-
 // Where a program learns that posting key events needs the desktop's permission.
 inline constexpr std::string_view keyboardPermissionMessage =
     "Keyboard.SendKeys needs Linux Accessibility permission for Orvanta.";
