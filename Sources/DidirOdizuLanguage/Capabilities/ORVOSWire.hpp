@@ -113,6 +113,9 @@ struct Codec<double> {
     {
         if (!std::isfinite(value))
             throw ORVOSEncodingError("A number that is not finite cannot be encoded.");
+        // Whole numbers are written without a fraction ("30", not "30.0").
+        if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
+            return static_cast<std::int64_t>(value);
         return value;
     }
     static double decode(const JSON& value, const std::string& path)
