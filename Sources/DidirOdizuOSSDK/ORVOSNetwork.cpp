@@ -5,7 +5,7 @@
 #include "Foundation/BasicUnicode.hpp"
 #include "ORVOSCapabilityRuntime.hpp"
 #include "ORVOSFacadeCall.hpp"
-#include "ORVOSURIGrammar.hpp"
+#include "Capabilities/ORVOSURIGrammar.hpp"
 
 namespace {
 

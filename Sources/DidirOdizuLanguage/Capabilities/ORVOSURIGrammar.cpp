@@ -1,4 +1,4 @@
-#include "ORVOSURIGrammar.hpp"
+#include "Capabilities/ORVOSURIGrammar.hpp"
 
 #include <cstring>
 
