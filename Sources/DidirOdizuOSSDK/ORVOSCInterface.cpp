@@ -79,8 +79,7 @@ char* activeDeclaredCapabilities()
         const auto declared = ORVOSCapabilityRuntime::activeDeclaredCapabilities();
         if (!declared)
             return nullptr;
-        return copyText(ORVOSWire::dump(ORVOSWire::Codec<std::vector<std::string>>::encode(
-            std::vector<std::string>(declared->begin(), declared->end()))));
+        return copyText(ORVOSWire::encodeText(std::vector<std::string>(declared->begin(), declared->end())));
     } catch (...) {
         return nullptr;
     }
@@ -89,7 +88,7 @@ char* activeDeclaredCapabilities()
 char* hostSnapshotJSON()
 {
     try {
-        return copyText(ORVOSWire::dump(ORVOSWire::Codec<ORVOSHostDiagnostics>::encode(ORVOSDiagnostics::hostSnapshot())));
+        return copyText(ORVOSWire::encodeText(ORVOSDiagnostics::hostSnapshot()));
     } catch (...) {
         return nullptr;
     }

@@ -79,15 +79,21 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 std::string describeType(const JSON& value);
 [[noreturn]] void fail(const std::string& path, const std::string& what);
 
-std::string base64Encode(const ORVOSBytes& bytes);
 ORVOSBytes base64Decode(const std::string& text, const std::string& path);
 
 template <class T>
 struct Codec;
 
+// Appends a JSON string literal; throws ORVOSEncodingError for text that is not valid UTF-8.
+void writeString(std::string& out, std::string_view text);
+// Appends a finite number as JSON; whole numbers without a fraction ("30", not "30.0").
+void writeNumber(std::string& out, double value);
+void writeInteger(std::string& out, std::int64_t value);
+void writeBase64(std::string& out, const ORVOSBytes& bytes);
+
 template <>
 struct Codec<std::string> {
-    static JSON encode(const std::string& value) { return value; }
+    static void write(std::string& out, const std::string& value) { writeString(out, value); }
     static std::string decode(const JSON& value, const std::string& path)
     {
         if (!value.is_string())
@@ -98,7 +104,7 @@ struct Codec<std::string> {
 
 template <>
 struct Codec<bool> {
-    static JSON encode(bool value) { return value; }
+    static void write(std::string& out, bool value) { out += value ? "true" : "false"; }
     static bool decode(const JSON& value, const std::string& path)
     {
         if (!value.is_boolean())
@@ -109,15 +115,7 @@ struct Codec<bool> {
 
 template <>
 struct Codec<double> {
-    static JSON encode(double value)
-    {
-        if (!std::isfinite(value))
-            throw ORVOSEncodingError("A number that is not finite cannot be encoded.");
-        // Whole numbers are written without a fraction ("30", not "30.0").
-        if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
-            return static_cast<std::int64_t>(value);
-        return value;
-    }
+    static void write(std::string& out, double value) { writeNumber(out, value); }
     static double decode(const JSON& value, const std::string& path)
     {
         if (!value.is_number())
@@ -130,7 +128,7 @@ std::int64_t decodeInteger(const JSON& value, const std::string& path, std::int6
 
 template <>
 struct Codec<std::int64_t> {
-    static JSON encode(std::int64_t value) { return value; }
+    static void write(std::string& out, std::int64_t value) { writeInteger(out, value); }
     static std::int64_t decode(const JSON& value, const std::string& path)
     {
         return decodeInteger(value, path, INT64_MIN, INT64_MAX);
@@ -139,7 +137,7 @@ struct Codec<std::int64_t> {
 
 template <>
 struct Codec<std::int32_t> {
-    static JSON encode(std::int32_t value) { return value; }
+    static void write(std::string& out, std::int32_t value) { writeInteger(out, value); }
     static std::int32_t decode(const JSON& value, const std::string& path)
     {
         return static_cast<std::int32_t>(decodeInteger(value, path, INT32_MIN, INT32_MAX));
@@ -148,7 +146,7 @@ struct Codec<std::int32_t> {
 
 template <>
 struct Codec<ORVOSBytes> {
-    static JSON encode(const ORVOSBytes& value) { return base64Encode(value); }
+    static void write(std::string& out, const ORVOSBytes& value) { writeBase64(out, value); }
     static ORVOSBytes decode(const JSON& value, const std::string& path)
     {
         if (!value.is_string())
@@ -159,18 +157,21 @@ struct Codec<ORVOSBytes> {
 
 template <>
 struct Codec<ORVOSTimePoint> {
-    static JSON encode(const ORVOSTimePoint& value) { return Codec<double>::encode(value.secondsSinceReferenceDate); }
+    static void write(std::string& out, const ORVOSTimePoint& value) { writeNumber(out, value.secondsSinceReferenceDate); }
     static ORVOSTimePoint decode(const JSON& value, const std::string& path) { return {Codec<double>::decode(value, path)}; }
 };
 
 template <class T>
 struct Codec<std::vector<T>> {
-    static JSON encode(const std::vector<T>& values)
+    static void write(std::string& out, const std::vector<T>& values)
     {
-        JSON array = JSON::array();
-        for (const auto& value : values)
-            array.push_back(Codec<T>::encode(value));
-        return array;
+        out += '[';
+        for (std::size_t index = 0; index < values.size(); ++index) {
+            if (index > 0)
+                out += ',';
+            Codec<T>::write(out, values[index]);
+        }
+        out += ']';
     }
     static std::vector<T> decode(const JSON& value, const std::string& path)
     {
@@ -187,12 +188,19 @@ struct Codec<std::vector<T>> {
 
 template <class T>
 struct Codec<std::map<std::string, T>> {
-    static JSON encode(const std::map<std::string, T>& values)
+    static void write(std::string& out, const std::map<std::string, T>& values)
     {
-        JSON object = JSON::object();
-        for (const auto& [key, value] : values)
-            object[key] = Codec<T>::encode(value);
-        return object;
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : values) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeString(out, key);
+            out += ':';
+            Codec<T>::write(out, value);
+        }
+        out += '}';
     }
     static std::map<std::string, T> decode(const JSON& value, const std::string& path)
     {
@@ -207,11 +215,11 @@ struct Codec<std::map<std::string, T>> {
 
 template <TextEnumeration T>
 struct Codec<T> {
-    static JSON encode(T value)
+    static void write(std::string& out, T value)
     {
         for (const auto& [candidate, text] : TextCases<T>::cases)
             if (candidate == value)
-                return std::string(text);
+                return writeString(out, text);
         throw ORVOSEncodingError("The value is not a case of its enumeration.");
     }
     static T decode(const JSON& value, const std::string& path)
@@ -226,11 +234,12 @@ struct Codec<T> {
 
 template <Record T>
 struct Codec<T> {
-    static JSON encode(const T& record)
+    static void write(std::string& out, const T& record)
     {
-        JSON object = JSON::object();
-        std::apply([&](const auto&... fields) { (encodeField(object, record, fields), ...); }, T::wireFields);
-        return object;
+        out += '{';
+        bool first = true;
+        std::apply([&](const auto&... fields) { (writeField(out, first, record, fields), ...); }, T::wireFields);
+        out += '}';
     }
     static T decode(const JSON& value, const std::string& path)
     {
@@ -243,15 +252,23 @@ struct Codec<T> {
 
 private:
     template <class Member>
-    static void encodeField(JSON& object, const T& record, const Field<T, Member>& field)
+    static void writeField(std::string& out, bool& first, const T& record, const Field<T, Member>& field)
     {
         const Member& member = record.*(field.member);
         if constexpr (IsOptional<Member>::value) {
-            if (member)
-                object[field.key] = Codec<typename Member::value_type>::encode(*member);
-        } else {
-            object[field.key] = Codec<Member>::encode(member);
+            if (!member)
+                return;
         }
+        if (!first)
+            out += ',';
+        first = false;
+        out += '"';
+        out += field.key; // keys are plain ASCII names
+        out += "\":";
+        if constexpr (IsOptional<Member>::value)
+            Codec<typename Member::value_type>::write(out, *member);
+        else
+            Codec<Member>::write(out, member);
     }
     template <class Member>
     static void decodeField(const JSON& object, T& record, const Field<T, Member>& field, const std::string& path)
@@ -274,12 +291,20 @@ private:
 // Parses reply bytes as JSON with a depth bound; malformed JSON, invalid UTF-8, numbers out of
 // range and over-deep nesting throw ORVOSDecodingError.
 JSON parse(std::string_view bytes);
-std::string dump(const JSON& value);
+
+// The compact JSON text of a value.
+template <class T>
+std::string encodeText(const T& value)
+{
+    std::string out;
+    Codec<T>::write(out, value);
+    return out;
+}
 
 template <class T>
 ORVOSBytes encode(const T& value)
 {
-    const std::string text = dump(Codec<T>::encode(value));
+    const std::string text = encodeText(value);
     return ORVOSBytes(text.begin(), text.end());
 }
 

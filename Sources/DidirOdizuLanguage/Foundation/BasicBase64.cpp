@@ -25,8 +25,15 @@ constexpr auto decodeTable = makeDecodeTable();
 std::string encode(const std::uint8_t* bytes, std::size_t count)
 {
     std::string out;
-    out.resize((count + 2) / 3 * 4);
-    char* cursor = out.data();
+    appendEncoded(out, bytes, count);
+    return out;
+}
+
+void appendEncoded(std::string& out, const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t start = out.size();
+    out.resize(start + (count + 2) / 3 * 4);
+    char* cursor = out.data() + start;
     std::size_t index = 0;
     for (; index + 3 <= count; index += 3) {
         const std::uint32_t block = (std::uint32_t(bytes[index]) << 16) | (std::uint32_t(bytes[index + 1]) << 8) | bytes[index + 2];
@@ -45,16 +52,30 @@ std::string encode(const std::uint8_t* bytes, std::size_t count)
         *cursor++ = rest == 2 ? alphabet[(block >> 6) & 63] : '=';
         *cursor++ = '=';
     }
-    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text)
 {
     if (text.size() % 4 != 0)
         return std::nullopt;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t index = 0; index < text.size(); index += 4) {
+    std::vector<std::uint8_t> out(text.size() / 4 * 3);
+    std::uint8_t* cursor = out.data();
+    const auto* symbols = reinterpret_cast<const unsigned char*>(text.data());
+    // Every quad but the last holds no padding: four table lookups, one validity test.
+    std::size_t index = 0;
+    for (; index + 4 < text.size(); index += 4) {
+        const int a = decodeTable[symbols[index]], b = decodeTable[symbols[index + 1]];
+        const int c = decodeTable[symbols[index + 2]], d = decodeTable[symbols[index + 3]];
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const std::uint32_t block = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+        cursor[0] = static_cast<std::uint8_t>(block >> 16);
+        cursor[1] = static_cast<std::uint8_t>(block >> 8);
+        cursor[2] = static_cast<std::uint8_t>(block);
+        cursor += 3;
+    }
+    out.resize(static_cast<std::size_t>(cursor - out.data()));
+    for (; index < text.size(); index += 4) {
         const bool last = index + 4 == text.size();
         int values[4];
         int padding = 0;

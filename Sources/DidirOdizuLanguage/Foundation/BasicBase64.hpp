@@ -8,6 +8,8 @@
 
 namespace BasicBase64 {
 
+// Appends the encoding of `count` bytes to `out`.
+void appendEncoded(std::string& out, const std::uint8_t* bytes, std::size_t count);
 std::string encode(const std::uint8_t* bytes, std::size_t count);
 inline std::string encode(std::string_view bytes)
 {
