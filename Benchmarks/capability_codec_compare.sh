@@ -8,7 +8,7 @@ bench="$build/bin/DidirOdizuBenchmarks"
 [ -x "$bench" ] || { echo "build DidirOdizuBenchmarks first" >&2; exit 1; }
 
 ours=$("$bench" --benchmark_filter='EncodeWritePayload768KiB|DecodeReadReply1MiB' --benchmark_format=csv 2>/dev/null |
-  awk -F, '/WritePayload|ReadReply/ { gsub(/"/, "", $1); print $1, $3 / 1e6 }')
+  awk -F, '/WritePayload|ReadReply/ { gsub(/"/, "", $1); print $1, $3 }')
 python=$(python3 - <<'PY'
 import base64, json, random, timeit
 random.seed(1)
