@@ -1,5 +1,7 @@
 #include "BrisolaProcess.hpp"
 
+#include <sys/syscall.h>
+
 namespace {
 
 const nlohmann::json brokerHello = BasicHostLinkFrame::hello(BasicHostLinkFrame::brokerInterface);
@@ -15,6 +17,10 @@ TEST(BrisolaProcess, ConfinesItselfBeforeItsFirstMessageAndEndsWithTheLink)
     const auto layers = hello->value("confinement", std::vector<std::string>{});
     EXPECT_NE(std::find(layers.begin(), layers.end(), "seccomp"), layers.end()) << hello->dump();
     EXPECT_NE(std::find(layers.begin(), layers.end(), "no-new-privileges"), layers.end());
+    const long landlockABI = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1 /* LANDLOCK_CREATE_RULESET_VERSION */);
+    if (landlockABI > 0) {
+        EXPECT_NE(std::find(layers.begin(), layers.end(), "landlock-" + std::to_string(landlockABI)), layers.end()) << hello->dump();
+    }
 
     EXPECT_EQ(brisola.statusField("NoNewPrivs"), "1");
     EXPECT_EQ(brisola.statusField("Seccomp"), "2");
