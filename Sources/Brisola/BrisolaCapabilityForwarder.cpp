@@ -7,6 +7,7 @@
 #include "Foundation/BasicUUID.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "ORVOSCapabilityCatalog.hpp"
+#include "Packages/BasicLibraryRPCValue.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ ORVOSBytes BrisolaCapabilityForwarder::forward(const std::string& namespaceName,
     if (payload.size() > maximumPayloadBytes)
         throw BrisolaHostError::payloadTooLarge();
     if (!declaredCapabilities.contains(BasicUnicode::lowercased(capability)))
-        throw BrisolaHostError::invalidPackage("The library did not declare the OS capability '" + capability + "'.");
+        throw BasicLibraryRPCError::capabilityNotRequested(capability);
     if (!ORVOSCapabilityCatalog::isAuthorized(capability, operation, declaredCapabilities))
         throw BrisolaHostError::invalidPackage(
             "The OS capability operation '" + capability + "/" + operation + "' is not supported by this SDK version.");
