@@ -22,6 +22,12 @@ void BasicHostLink::shutdown()
     ::shutdown(fd_, SHUT_RDWR);
 }
 
+bool BasicHostLink::broken()
+{
+    std::lock_guard guard(lock_);
+    return broken_;
+}
+
 void BasicHostLink::send(const nlohmann::json& message)
 {
     std::lock_guard guard(writeLock_);
@@ -90,8 +96,11 @@ void BasicHostLink::readLoop()
             if (type != message->end() && *type == "reply") {
                 const auto id = message->find("id");
                 const auto results = message->find("r");
-                if (id == message->end() || !id->is_number_integer() || results == message->end())
-                    break; // a malformed reply breaks the link
+                if (id == message->end() || !id->is_number_integer() || results == message->end()) {
+                    std::lock_guard guard(lock_);
+                    broken_ = true;
+                    break;
+                }
                 std::lock_guard guard(lock_);
                 const auto found = pending_.find(id->get<std::int64_t>());
                 if (found != pending_.end() && !found->second->results) {
@@ -105,7 +114,8 @@ void BasicHostLink::readLoop()
             changed_.notify_all();
         }
     } catch (const BasicHostLinkError&) {
-        // A broken frame ends the link like end of file.
+        std::lock_guard guard(lock_);
+        broken_ = true; // a broken frame ends the link like end of file
     }
     ::shutdown(fd_, SHUT_RDWR);
     end();

@@ -34,6 +34,8 @@ public:
     std::optional<nlohmann::json> nextMessage();
     // Stops reading and writing (the peer sees end of file).
     void shutdown();
+    // True once the link ended on a broken frame rather than at end of file.
+    bool broken();
 
 private:
     struct Pending {
@@ -52,5 +54,6 @@ private:
     std::deque<nlohmann::json> incoming_;
     std::int64_t nextID_ = 1;
     bool ended_ = false;
+    bool broken_ = false;
     std::thread reader_;
 };

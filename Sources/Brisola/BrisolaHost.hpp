@@ -1,0 +1,50 @@
+#pragma once
+// The host of one library session: the providers loaded on it, the capabilities each library
+// declared, and the methods the application calls over the link. Every call is answered exactly
+// once.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "BrisolaCapabilityForwarder.hpp"
+#include "Core/BasicLibraryRuntimeProvider.hpp"
+#include "Packages/HostLink/BasicHostLink.hpp"
+
+class BrisolaHost {
+public:
+    static constexpr std::size_t maximumMetadataBytes = 1000000;
+    static constexpr std::size_t maximumRPCBytes = 8388608;
+    static constexpr std::size_t maximumArguments = 100000;
+
+    // The wait for the application's answer to a capability request is set here only.
+    explicit BrisolaHost(BasicHostLink& link, std::chrono::milliseconds capabilityWait = std::chrono::seconds(180));
+
+    // Answers one call message of the application; false for a selector this host does not
+    // serve, which ends the session.
+    bool serve(const nlohmann::json& call);
+
+    std::shared_ptr<BasicLibraryRuntimeProvider> provider(const std::string& namespaceName);
+    std::set<std::string> declaredCapabilities(const std::string& namespaceName);
+    // Forgets every provider and deletes the session's package folders.
+    void reset();
+
+    // The reply lists of the methods ("r" on the link; bytes as Base64, nothing as null).
+    nlohmann::json loadLinkedPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON);
+    nlohmann::json invoke(const std::string& namespaceName, const std::string& member, const std::string& argumentsJSON);
+    nlohmann::json getProperty(const std::string& namespaceName, const std::string& property);
+    nlohmann::json setProperty(const std::string& namespaceName, const std::string& property, const std::string& valueJSON);
+
+private:
+    template <class Body>
+    auto bound(const std::string& namespaceName, Body&& body);
+
+    BasicHostLink& link_;
+    BrisolaCapabilityForwarder forwarder_;
+    std::recursive_mutex lock_;
+    std::map<std::string, std::shared_ptr<BasicLibraryRuntimeProvider>> providers_;
+    std::map<std::string, std::set<std::string>> declaredCapabilitiesByNamespace_;
+    std::vector<std::string> temporaryPackages_;
+};
