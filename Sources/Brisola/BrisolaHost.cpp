@@ -1,9 +1,17 @@
 #include "BrisolaHost.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "BrisolaHostError.hpp"
 #include "Foundation/BasicBase64.hpp"
+#include "Foundation/BasicSHA256.hpp"
+#include "Foundation/BasicUUID.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "LinkedExtensions/LinkedExtensionRegistry.hpp"
 #include "ORVOSSDKCompatibilityReport.hpp"
@@ -11,6 +19,7 @@
 #include "Packages/BasicLibraryRPCValue.hpp"
 #include "Packages/BasicSwiftLibraryBuildMetadata.hpp"
 #include "Packages/BasicSwiftLibraryManifest.hpp"
+#include "Packages/BasicSwiftLibraryRuntimeLoader.hpp"
 
 namespace {
 
@@ -43,6 +52,38 @@ bool metadataMatchesForLinking(const BasicSwiftLibraryBuildMetadata& metadata, c
         && lowercased(metadata.architecture) == lowercased(BasicSwiftLibraryBuildMetadata::machineArchitecture());
 }
 
+bool metadataMatchesForLoading(const BasicSwiftLibraryBuildMetadata& metadata, const BasicSwiftLibraryManifest& manifest,
+    const std::string& artifactName)
+{
+    return lowercased(metadata.namespaceName) == lowercased(manifest.namespaceName) && metadata.version == manifest.version
+        && metadata.product == manifest.product && metadata.minimumOrvantaVersion == manifest.minimumOrvantaVersion
+        && metadata.minimumSDKVersion.value_or("1.0.0") == manifest.minimumSDKVersion && metadata.artifact == artifactName
+        && lowercased(metadata.platform) == lowercased(std::string(BasicSwiftLibraryBuildMetadata::currentPlatform))
+        && lowercased(metadata.architecture) == lowercased(BasicSwiftLibraryBuildMetadata::machineArchitecture());
+}
+
+// Creates a new file that must not exist yet (no link followed), writes it whole and syncs it.
+void writeExclusive(const std::filesystem::path& path, const std::string& bytes, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw BrisolaHostError::invalidPackage("The package file " + path.filename().string() + " could not be created.");
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < bytes.size() && !failed) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        failed = written <= 0;
+        if (!failed)
+            done += static_cast<std::size_t>(written);
+    }
+    failed = failed || ::fsync(fd) != 0 || ::fchmod(fd, mode) != 0;
+    ::close(fd);
+    if (failed)
+        throw BrisolaHostError::invalidPackage("The package file " + path.filename().string() + " could not be written.");
+}
+
 std::string encodeResult(const BasicRuntimeValue& value)
 {
     const std::string json = BasicLibraryRPCValue(value).encode();
@@ -53,8 +94,9 @@ std::string encodeResult(const BasicRuntimeValue& value)
 
 } // namespace
 
-BrisolaHost::BrisolaHost(BasicHostLink& link, std::chrono::milliseconds capabilityWait)
+BrisolaHost::BrisolaHost(BasicHostLink& link, std::filesystem::path packageRoot, std::chrono::milliseconds capabilityWait)
     : link_(link)
+    , packageRoot_(std::move(packageRoot))
     , forwarder_(link, capabilityWait)
 {
 }
@@ -112,18 +154,66 @@ nlohmann::json BrisolaHost::loadLinkedPackage(const std::string& manifestJSON, c
             return {false, nothing, nothing};
         if (lowercased(linked->namespaceName()) != lowercased(manifest.namespaceName))
             throw BrisolaHostError::invalidPackage("The linked provider namespace does not match its package manifest.");
-        std::set<std::string> declared;
-        for (const auto& capability : manifest.capabilities)
-            declared.insert(lowercased(capability));
-        {
-            std::lock_guard guard(lock_);
-            const std::string key = lowercased(manifest.namespaceName);
-            providers_[key] = linked;
-            declaredCapabilitiesByNamespace_[key] = std::move(declared);
-        }
+        registerProvider(manifest.namespaceName, linked, manifest.capabilities, {});
         return {true, linked->namespaceName(), nothing};
     } catch (const std::exception& error) {
         return {false, nothing, error.what()};
+    }
+}
+
+void BrisolaHost::registerProvider(const std::string& namespaceName, std::shared_ptr<BasicLibraryRuntimeProvider> provider,
+    const std::vector<std::string>& capabilities, const std::string& packageFolder)
+{
+    std::set<std::string> declared;
+    for (const auto& capability : capabilities)
+        declared.insert(lowercased(capability));
+    std::lock_guard guard(lock_);
+    const std::string key = lowercased(namespaceName);
+    providers_[key] = std::move(provider);
+    declaredCapabilitiesByNamespace_[key] = std::move(declared);
+    if (!packageFolder.empty())
+        temporaryPackages_.push_back(packageFolder);
+}
+
+nlohmann::json BrisolaHost::loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON,
+    const std::string& artifactName, const std::string& artifactSHA256, const std::string& artifactData)
+{
+    std::filesystem::path folder;
+    try {
+        const bool controlCharacter = std::any_of(artifactName.begin(), artifactName.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+        if (manifestJSON.size() > maximumMetadataBytes || buildMetadataJSON.size() > maximumMetadataBytes || artifactData.empty()
+            || artifactData.size() > maximumArtifactBytes || artifactName.empty() || controlCharacter
+            || artifactName.find('/') != std::string::npos || artifactName == "." || artifactName == ".."
+            || !lowercased(artifactName).ends_with(std::string(BasicSwiftLibraryBuildMetadata::libraryFileSuffix)))
+            throw BrisolaHostError::invalidPackage("The package payload exceeds a safety limit or has an invalid artifact name.");
+        if (lowercased(BasicSHA256::hexDigest(artifactData)) != lowercased(artifactSHA256))
+            throw BrisolaHostError::integrityFailure();
+        const auto manifest = BasicSwiftLibraryManifest::decode(manifestJSON);
+        manifest.validate();
+        validateSDKCompatibility(manifest);
+        const auto metadata = BasicSwiftLibraryBuildMetadata::decode(buildMetadataJSON);
+        if (!metadataMatchesForLoading(metadata, manifest, artifactName))
+            throw BrisolaHostError::invalidPackage("The build metadata does not match the library manifest or this Mac.");
+
+        folder = packageRoot_ / ("ORV-NativeLibrary-" + BasicUUID::randomText());
+        std::filesystem::create_directories(folder / "Artifacts");
+        try {
+            writeExclusive(folder / "manifest.json", manifestJSON, 0600);
+            writeExclusive(folder / "Artifacts" / "build-metadata.json", buildMetadataJSON, 0600);
+            writeExclusive(folder / "Artifacts" / artifactName, artifactData, 0500);
+            std::shared_ptr<BasicLibraryRuntimeProvider> loaded = BasicSwiftLibraryRuntimeLoader::load(folder, true);
+            if (lowercased(loaded->namespaceName()) != lowercased(manifest.namespaceName))
+                throw BrisolaHostError::invalidPackage("The compiled provider namespace does not match its manifest.");
+            registerProvider(manifest.namespaceName, loaded, manifest.capabilities, folder.string());
+            return {loaded->namespaceName(), nothing};
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            throw;
+        }
+    } catch (const std::exception& error) {
+        return {nothing, error.what()};
     }
 }
 
@@ -220,7 +310,9 @@ bool BrisolaHost::serve(const nlohmann::json& call)
         const auto manifest = bytes(0), metadata = bytes(1);
         reply = manifest && metadata ? loadLinkedPackage(*manifest, *metadata) : malformed(3);
     } else if (selector == "loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:") {
-        reply = {nothing, "Loading compiled libraries is not available in this Brisola build."};
+        const auto manifest = bytes(0), metadata = bytes(1), name = text(2), digest = text(3), artifact = bytes(4);
+        reply = manifest && metadata && name && digest && artifact ? loadPackage(*manifest, *metadata, *name, *digest, *artifact)
+                                                                   : nlohmann::json::array({nothing, "The host call's arguments are malformed."});
     } else if (selector == "invokeWithNamespace:member:argumentsJSON:reply:") {
         const auto namespaceName = text(0), member = text(1), json = bytes(2);
         reply = namespaceName && member && json ? invoke(*namespaceName, *member, *json) : malformed(3);

@@ -3,6 +3,7 @@
 // declared, and the methods the application calls over the link. Every call is answered exactly
 // once.
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,12 @@ public:
     static constexpr std::size_t maximumMetadataBytes = 1000000;
     static constexpr std::size_t maximumRPCBytes = 8388608;
     static constexpr std::size_t maximumArguments = 100000;
+    static constexpr std::size_t maximumArtifactBytes = 52428800;
 
-    // The wait for the application's answer to a capability request is set here only.
-    explicit BrisolaHost(BasicHostLink& link, std::chrono::milliseconds capabilityWait = std::chrono::seconds(180));
+    // Compiled libraries are written beneath `packageRoot` (the session's private folder). The
+    // wait for the application's answer to a capability request is set here only.
+    BrisolaHost(BasicHostLink& link, std::filesystem::path packageRoot,
+        std::chrono::milliseconds capabilityWait = std::chrono::seconds(180));
 
     // Answers one call message of the application; false for a selector this host does not
     // serve, which ends the session.
@@ -33,6 +37,8 @@ public:
 
     // The reply lists of the methods ("r" on the link; bytes as Base64, nothing as null).
     nlohmann::json loadLinkedPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON);
+    nlohmann::json loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON,
+        const std::string& artifactName, const std::string& artifactSHA256, const std::string& artifactData);
     nlohmann::json invoke(const std::string& namespaceName, const std::string& member, const std::string& argumentsJSON);
     nlohmann::json getProperty(const std::string& namespaceName, const std::string& property);
     nlohmann::json setProperty(const std::string& namespaceName, const std::string& property, const std::string& valueJSON);
@@ -41,7 +47,11 @@ private:
     template <class Body>
     auto bound(const std::string& namespaceName, Body&& body);
 
+    void registerProvider(const std::string& namespaceName, std::shared_ptr<BasicLibraryRuntimeProvider> provider,
+        const std::vector<std::string>& capabilities, const std::string& packageFolder);
+
     BasicHostLink& link_;
+    std::filesystem::path packageRoot_;
     BrisolaCapabilityForwarder forwarder_;
     std::recursive_mutex lock_;
     std::map<std::string, std::shared_ptr<BasicLibraryRuntimeProvider>> providers_;

@@ -22,10 +22,11 @@ void log(const std::string& line)
 struct Work {
     int fd;
     const std::vector<std::string>* confinement;
+    std::string packageRoot;
     int status = 1;
 };
 
-int run(int fd, const std::vector<std::string>& confinement)
+int run(int fd, const std::vector<std::string>& confinement, const std::string& packageRoot)
 {
     BasicHostLink link(fd);
     try {
@@ -41,7 +42,7 @@ int run(int fd, const std::vector<std::string>& confinement)
         log("the application did not expose the broker interface; closing the link.");
         return 1;
     }
-    BrisolaHost host(link);
+    BrisolaHost host(link, packageRoot);
     int status = 0;
     while (const auto message = link.nextMessage()) {
         const auto type = message->find("t");
@@ -73,16 +74,16 @@ int run(int fd, const std::vector<std::string>& confinement)
 
 } // namespace
 
-int serve(int fd, const std::vector<std::string>& confinement)
+int serve(int fd, const std::vector<std::string>& confinement, const std::string& packageRoot)
 {
-    Work work{fd, &confinement};
+    Work work{fd, &confinement, packageRoot};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, workerStackBytes);
     pthread_t worker;
     const auto body = [](void* argument) -> void* {
         auto* job = static_cast<Work*>(argument);
-        job->status = run(job->fd, *job->confinement);
+        job->status = run(job->fd, *job->confinement, job->packageRoot);
         return nullptr;
     };
     if (pthread_create(&worker, &attributes, body, &work) != 0) {

@@ -54,5 +54,5 @@ int main()
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    return BrisolaSession::serve(BrisolaConfinement::linkDescriptor, layers);
+    return BrisolaSession::serve(BrisolaConfinement::linkDescriptor, layers, privateFolder);
 }

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Packages/HostLink/BasicHostLinkFrame.hpp"
 
@@ -29,7 +30,8 @@ public:
     static constexpr auto ceiling = std::chrono::seconds(30);
 
     // `linkKind` SOCK_STREAM gives the normal link; anything else (-1) hands a pipe instead.
-    explicit BrisolaProcess(int linkKind = SOCK_STREAM, bool privateFolderMode0700 = true)
+    explicit BrisolaProcess(int linkKind = SOCK_STREAM, bool privateFolderMode0700 = true,
+        const std::vector<std::string>& extraEnvironment = {})
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "orv-brisola-test-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
@@ -48,12 +50,15 @@ public:
         const std::string tmp = "TMPDIR=" + folder_.string();
         const std::string home = "HOME=" + folder_.string();
         char* arguments[] = {const_cast<char*>(ORV_BRISOLA_PATH), nullptr};
-        char* environment[] = {const_cast<char*>(tmp.c_str()), const_cast<char*>(home.c_str()),
-            const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+        std::vector<char*> environment = {const_cast<char*>(tmp.c_str()), const_cast<char*>(home.c_str()),
+            const_cast<char*>("LC_ALL=C.UTF-8")};
+        for (const auto& entry : extraEnvironment)
+            environment.push_back(const_cast<char*>(entry.c_str()));
+        environment.push_back(nullptr);
         const std::string errorLog = (folder_.parent_path() / (folder_.filename().string() + ".stderr")).string();
         stderrPath_ = errorLog;
         posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_EQ(::posix_spawn(&pid_, ORV_BRISOLA_PATH, &actions, nullptr, arguments, environment), 0);
+        EXPECT_EQ(::posix_spawn(&pid_, ORV_BRISOLA_PATH, &actions, nullptr, arguments, environment.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(ends[1]);
     }

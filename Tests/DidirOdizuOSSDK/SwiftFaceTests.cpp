@@ -8,58 +8,12 @@
 #include <sstream>
 
 #include "ORVOSRuntimeMetrics.hpp"
+#include "../NativeFixtures/SwiftFixtureBuild.hpp"
 #include "RecordingHandler.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The Swift toolchain: the usual install folder first, then PATH; accepted only when it
-// reports "Swift version".
-std::optional<std::string> swiftToolchain()
-{
-    for (const std::string candidate : {"/opt/swift/usr/bin/swift", "swift"}) {
-        const std::string command = "'" + candidate + "' --version 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            continue;
-        std::string output;
-        char buffer[512];
-        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, count);
-        if (::pclose(pipe) == 0 && output.find("Swift version") != std::string::npos)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Writes the probe package (depending on the checkout's OS SDK package) into the build tree and
-// builds it; returns the library's path.
-fs::path buildProbe(const std::string& swift)
-{
-    const fs::path fixture = fs::path(ORV_SOURCE_DIR) / "Tests/NativeFixtures/OSSDKProbe";
-    const fs::path package = fs::path(ORV_OSSDK_BUILD_DIR) / "native-fixtures/OSSDKProbe";
-    fs::create_directories(package);
-    std::string manifest = readFile(fixture / "Package.swift.in");
-    const std::string marker = "@ORV_OSSDK_PACKAGE@";
-    manifest.replace(manifest.find(marker), marker.size(), (fs::path(ORV_SOURCE_DIR) / "Modules/DidirOdizuOSSDK").string());
-    std::ofstream(package / "Package.swift") << manifest;
-    fs::copy(fixture / "Sources", package / "Sources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path log = package / "build.log";
-    const std::string command = "cd '" + package.string() + "' && PATH=\"" + fs::path(swift).parent_path().string()
-        + ":$PATH\" '" + swift + "' build --scratch-path '" + (package / ".build").string() + "' > '" + log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << readFile(log);
-    return package / ".build/debug/libOSSDKProbe.so";
-}
 
 struct Probe {
     void* library = nullptr;
@@ -80,10 +34,10 @@ struct Probe {
 
 TEST(SwiftFace, ABuiltLibraryReachesTheBoundHandler)
 {
-    const auto swift = swiftToolchain();
+    const auto swift = SwiftFixtureBuild::toolchain();
     if (!swift)
         GTEST_SKIP() << "No Swift toolchain (neither /opt/swift/usr/bin/swift nor swift on PATH reports \"Swift version\")";
-    const fs::path library = buildProbe(*swift);
+    const fs::path library = SwiftFixtureBuild::build(*swift, "OSSDKProbe", ORV_SOURCE_DIR, ORV_OSSDK_BUILD_DIR);
     ASSERT_TRUE(fs::exists(library)) << library;
 
     Probe probe;
@@ -123,6 +77,6 @@ TEST(SwiftFace, ABuiltLibraryReachesTheBoundHandler)
                                 "f=l.orv_probe_system_info; f.restype=ctypes.c_char_p; sys.stdout.write(f().decode())\" '"
         + library.string() + "' > '" + output.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(readFile(output),
+    EXPECT_EQ(SwiftFixtureBuild::readFile(output),
         "1|host-failure|The Orvanta OS SDK interface orv_ossdk_api_v1 (ABI 1) is not loaded in this process.");
 }
