@@ -32,7 +32,7 @@ std::string errnoText()
     return std::strerror(errno);
 }
 
-void checkPeer()
+void checkPeer(bool wrappedByBubblewrap)
 {
     int type = 0;
     int domain = 0;
@@ -44,7 +44,9 @@ void checkPeer()
         refuse("descriptor 3 is not a Unix socket.");
     ucred peer{};
     length = sizeof peer;
-    if (getsockopt(linkDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0)
+    // Inside bubblewrap's process namespace the application has no process number (0).
+    if (getsockopt(linkDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid < 0
+        || (peer.pid == 0 && !wrappedByBubblewrap))
         refuse("descriptor 3 has no connected peer.");
     if (peer.uid != getuid())
         refuse("the peer on descriptor 3 belongs to another user.");
@@ -202,9 +204,10 @@ void applySeccomp()
 
 std::vector<std::string> apply(const Settings& settings)
 {
-    checkPeer();
+    checkPeer(settings.wrappedByBubblewrap);
     restrictPrivileges();
-    if (getppid() == 1)
+    // Inside bubblewrap the parent is its own init; --die-with-parent covers that case.
+    if (!settings.wrappedByBubblewrap && getppid() == 1)
         refuse("the application is gone.");
     dropCapabilities();
     std::vector<std::string> layers = {"no-new-privileges", "capabilities-dropped", "no-core-files"};
