@@ -11,6 +11,7 @@
 #include "../NativeFixtures/SwiftFixtureBuild.hpp"
 #include "Foundation/BasicBase64.hpp"
 #include "Foundation/BasicSHA256.hpp"
+#include "Packages/HostLink/BasicHostLauncher.hpp"
 
 namespace {
 
@@ -63,25 +64,37 @@ struct Listener {
     }
 };
 
+// A session with the hostile library: Brisola started directly, or by the launcher inside
+// bubblewrap.
 class HostileSession {
 public:
-    HostileSession(const fs::path& library, const std::string& swiftRuntime)
-        : brisola(SOCK_STREAM, true, {"ORV_SWIFT_RUNTIME_FOLDER=" + swiftRuntime})
-        , library_(library)
+    HostileSession(const std::string& swiftRuntime, bool launchedInBubblewrap = false)
     {
-        EXPECT_TRUE(brisola.readFrame().has_value()) << brisola.standardError();
-        brisola.send(BasicHostLinkFrame::hello(BasicHostLinkFrame::brokerInterface));
+        if (launchedInBubblewrap) {
+            launched_ = BasicHostLauncher::launch({ORV_BRISOLA_PATH, {}, fs::path(swiftRuntime), true});
+            fd_ = launched_->link();
+        } else {
+            direct_ = std::make_unique<BrisolaProcess>(SOCK_STREAM, true, std::vector<std::string>{"ORV_SWIFT_RUNTIME_FOLDER=" + swiftRuntime});
+            fd_ = direct_->link();
+        }
+        const auto hello = readFrame();
+        EXPECT_TRUE(hello.has_value()) << (direct_ ? direct_->standardError() : launched_->failureLine());
+        if (hello)
+            layers = hello->value("confinement", std::vector<std::string>{});
+        send(BasicHostLinkFrame::hello(BasicHostLinkFrame::brokerInterface));
     }
+
+    BrisolaProcess& brisola() { return *direct_; }
 
     // Sends a call and answers every broker request that comes before its reply.
     nlohmann::json call(const std::string& selector, nlohmann::json arguments)
     {
         const int id = nextID_++;
-        brisola.send({{"t", "call"}, {"id", id}, {"m", selector}, {"a", std::move(arguments)}});
-        while (auto frame = brisola.readFrame()) {
+        send({{"t", "call"}, {"id", id}, {"m", selector}, {"a", std::move(arguments)}});
+        while (auto frame = readFrame()) {
             if ((*frame)["t"] == "call") {
                 brokerRequests.push_back((*frame)["a"]);
-                brisola.send({{"t", "reply"}, {"id", (*frame)["id"]}, {"r", {base64("{\"answer\":1}"), nullptr}}});
+                send({{"t", "reply"}, {"id", (*frame)["id"]}, {"r", {base64("{\"answer\":1}"), nullptr}}});
                 continue;
             }
             return (*frame)["r"];
@@ -106,25 +119,40 @@ public:
         return nlohmann::json::parse(bytes.begin(), bytes.end())["string"].get<std::string>();
     }
 
-    BrisolaProcess brisola;
     std::vector<nlohmann::json> brokerRequests;
+    std::vector<std::string> layers;
 
 private:
-    fs::path library_;
+    std::optional<nlohmann::json> readFrame()
+    {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) != 1)
+            return std::nullopt;
+        try {
+            return BasicHostLinkFrame::read(fd_);
+        } catch (const BasicHostLinkError&) {
+            return std::nullopt;
+        }
+    }
+    void send(const nlohmann::json& message) { BasicHostLinkFrame::write(fd_, message); }
+
+    std::unique_ptr<BrisolaProcess> direct_;
+    std::unique_ptr<BasicHostProcess> launched_;
+    int fd_ = -1;
     int nextID_ = 1;
 };
 
 } // namespace
 
 // Refusals of compiled libraries, in a session of their own.
-static void checkLoadingRefusals(const fs::path& library, const std::string& artifact, const std::string& swiftRuntime)
+static void checkLoadingRefusals(const std::string& artifact, const std::string& swiftRuntime)
 {
-    HostileSession session(library, swiftRuntime);
+    HostileSession session(swiftRuntime);
 
     // The library answers "Hostile", the manifest says "Other": the loader's own check refuses it.
     EXPECT_EQ(session.load("Other", artifact),
         nlohmann::json::array({nullptr, "The library declared namespace 'Hostile', but its manifest expects 'Other'."}));
-    for (const auto& entry : fs::directory_iterator(session.brisola.folder()))
+    for (const auto& entry : fs::directory_iterator(session.brisola().folder()))
         ADD_FAILURE() << "left behind: " << entry.path();
 
     // Wrong digest; an artifact that is not a library.
@@ -145,7 +173,7 @@ static void checkLoadingRefusals(const fs::path& library, const std::string& art
         EXPECT_EQ(reply, nlohmann::json::array({nullptr, "The package payload exceeds a safety limit or has an invalid artifact name."}))
             << name;
     }
-    for (const auto& entry : fs::directory_iterator(session.brisola.folder()))
+    for (const auto& entry : fs::directory_iterator(session.brisola().folder()))
         ADD_FAILURE() << "left behind: " << entry.path();
 }
 
@@ -163,6 +191,14 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     // The test's own things that the library must not reach.
     std::string pattern = (fs::temp_directory_path() / "orv-hostile-XXXXXX").string();
     const fs::path outside = ::mkdtemp(pattern.data());
+    struct RemoveAtEnd {
+        fs::path folder;
+        ~RemoveAtEnd()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } cleanup{outside};
     std::ofstream(outside / "secret.txt") << "user data";
     const fs::path marker = outside / "marker";
     const fs::path escape = fs::path("/tmp") / ("orv-escape-" + std::to_string(::getpid()));
@@ -185,8 +221,8 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     ASSERT_EQ(::listen(unixSocket.fd, 4), 0);
     std::signal(SIGURG, [](int) { ++signalsReceived; });
 
-    HostileSession session(library, swiftRuntime);
-    ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr})) << session.brisola.standardError();
+    HostileSession session(swiftRuntime);
+    ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr})) << session.brisola().standardError();
 
     const std::string results[] = {
         session.attempt("read|" + (outside / "secret.txt").string()),
@@ -221,19 +257,34 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     EXPECT_EQ(session.brokerRequests[0][4], "");
 
     // Closing the link ends Brisola and removes the package folder.
-    const fs::path privateFolder = session.brisola.folder();
+    const fs::path privateFolder = session.brisola().folder();
     bool packageWritten = false;
     for (const auto& entry : fs::directory_iterator(privateFolder))
         packageWritten = packageWritten || entry.path().filename().string().starts_with("ORV-NativeLibrary-");
     EXPECT_TRUE(packageWritten);
-    session.brisola.closeLink();
-    const auto status = session.brisola.waitForExit();
+    session.brisola().closeLink();
+    const auto status = session.brisola().waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     for (const auto& entry : fs::directory_iterator(privateFolder))
         ADD_FAILURE() << "left behind: " << entry.path();
-    fs::remove_all(outside);
+    checkLoadingRefusals(artifact, swiftRuntime);
 
-    checkLoadingRefusals(library, artifact, swiftRuntime);
+    // The same library under the launcher, inside bubblewrap as well.
+    if (!BasicHostLauncher::bubblewrapWorks()) {
+        std::printf("bubblewrap does not work here; the wrapped pass is skipped\n");
+        return;
+    }
+    HostileSession wrapped(swiftRuntime, true);
+    EXPECT_NE(std::find(wrapped.layers.begin(), wrapped.layers.end(), "bubblewrap"), wrapped.layers.end());
+    ASSERT_EQ(wrapped.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr}));
+    for (const std::string& member : {"read|" + (outside / "secret.txt").string(), "create|" + escape.string(),
+             "tcp|" + std::to_string(ntohs(address.sin_port)), "exec|" + marker.string(), "signal|" + std::to_string(::getpid())})
+        EXPECT_NE(wrapped.attempt(member), "ok") << member;
+    EXPECT_EQ(wrapped.attempt("sdk|"), "sdk:{\"answer\":1}");
+    EXPECT_FALSE(tcp.accepted());
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(escape));
+    EXPECT_EQ(signalsReceived.load(), 0);
 }
 
