@@ -175,6 +175,15 @@ static void checkLoadingRefusals(const std::string& artifact, const std::string&
     }
     for (const auto& entry : fs::directory_iterator(session.brisola().folder()))
         ADD_FAILURE() << "left behind: " << entry.path();
+
+    // A library that aborts ends the process without a core file; the application sees end of file.
+    ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr}));
+    EXPECT_EQ(session.call("invokeWithNamespace:member:argumentsJSON:reply:", {"Hostile", "abort|", base64("[]")}), nullptr);
+    const auto status = session.brisola().waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGABRT);
+    EXPECT_FALSE(WCOREDUMP(*status));
 }
 
 // One build of the fixture serves both sessions.

@@ -1,5 +1,5 @@
 // A library that tries to leave its sandbox. Each member is "<action>|<parameter>" and answers
-// "ok" or the errno text of the attempt that failed.
+// "ok" or the errno text of the attempt that failed; "abort" ends the process.
 import DidirOdizuOSSDK
 #if canImport(Glibc)
 import Glibc
@@ -59,6 +59,8 @@ private func attempt(_ action: String, _ parameter: String) -> String {
         return "ok"
     case "signal":
         return kill(pid_t(Int32(parameter) ?? 0), SIGURG) == 0 ? "ok" : errnoText()
+    case "abort":
+        abort()
     case "sdk":
         do {
             let reply = try ORVOSSDK.request(capability: "system.info", operation: "read")
