@@ -11,7 +11,6 @@
 #include "EditorServices/BasicStringCommentRegions.hpp"
 
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -94,13 +93,12 @@ BasicUTF16Range BasicCodeEditorCoordinator::identifierRange(QStringView text, Ba
 }
 
 std::optional<QString> BasicCodeEditorCoordinator::qualifier(QStringView currentLine) {
+    // The identifier right before the last dot, so indented lines and assignments qualify too.
     const qsizetype lastDot = currentLine.lastIndexOf(u'.');
     if (lastDot < 0) return std::nullopt;
-    const qsizetype previousDot = currentLine.left(lastDot).lastIndexOf(u'.');
-    const QString piece = currentLine.mid(previousDot + 1, lastDot - previousDot - 1).toString();
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!name.match(piece).hasMatch()) return std::nullopt;
-    return piece;
+    const BasicUTF16Range name = identifierRange(currentLine, lastDot);
+    if (name.length == 0 || currentLine[name.location].isDigit()) return std::nullopt;
+    return currentLine.mid(name.location, name.length).toString();
 }
 
 bool BasicCodeEditorCoordinator::isCompletionListShown() const {

@@ -48,7 +48,7 @@ public:
     bool isCompletionListShown() const;
 
     static BasicUTF16Range identifierRange(QStringView text, BasicUTF16Offset caret);
-    // The bare name before the last dot of the line's text up to the caret, when it is one.
+    // The identifier right before the last dot of the line's text up to the caret, if any.
     static std::optional<QString> qualifier(QStringView currentLine);
 
     // Pairing "(" and stepping over ")"; no refuses the typed change.

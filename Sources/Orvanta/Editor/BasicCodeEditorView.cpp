@@ -24,7 +24,11 @@ BasicCodeEditorView::BasicCodeEditorView(BasicCodeEditorInputs inputs, QWidget* 
 
     copyCompletionEntries();
     applyingInput_ = true;
-    if (inputs_.text.get) textView_->setPlainText(withLineFeeds(inputs_.text.get()));
+    if (inputs_.text.get) {
+        const QString text = withLineFeeds(inputs_.text.get());
+        textView_->prepareWrapping(text, true);
+        textView_->setPlainText(text);
+    }
     applyingInput_ = false;
     copyBreakpoints();
     if (inputs_.editorHandle) inputs_.editorHandle->setTextView(textView_);
@@ -77,6 +81,7 @@ void BasicCodeEditorView::inputsChanged() {
         if (bound != textView_->text()) {
             const std::vector<BasicUTF16Range> previous = textView_->selectedRanges();
             applyingInput_ = true;
+            textView_->prepareWrapping(bound, true);
             textView_->setPlainText(bound);
             applyingInput_ = false;
             const BasicUTF16Offset length = textView_->textLength();

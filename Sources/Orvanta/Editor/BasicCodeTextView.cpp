@@ -121,11 +121,11 @@ void BasicCodeTextView::setCaretLocations(const std::vector<BasicUTF16Offset>& l
                                           BasicUTF16Offset primaryLocation) {
     const BasicUTF16Offset primary = snappedOffset(primaryLocation);
     std::vector<BasicUTF16Offset> extras;
-    for (const BasicUTF16Offset location : locations) {
-        const BasicUTF16Offset caret = snappedOffset(location);
-        if (caret != primary && std::find(extras.begin(), extras.end(), caret) == extras.end()) extras.push_back(caret);
-    }
+    extras.reserve(locations.size());
+    for (const BasicUTF16Offset location : locations)
+        if (const BasicUTF16Offset caret = snappedOffset(location); caret != primary) extras.push_back(caret);
     std::sort(extras.begin(), extras.end());
+    extras.erase(std::unique(extras.begin(), extras.end()), extras.end());
 
     applyingCaretState_ = true;
     additionalCarets_ = std::move(extras);
@@ -184,16 +184,8 @@ void BasicCodeTextView::primarySelectionChanged() {
 }
 
 void BasicCodeTextView::updateExtraSelectionHighlights() {
-    QList<QTextEdit::ExtraSelection> highlights;
-    for (const BasicUTF16Range& range : additionalSelections_) {
-        QTextEdit::ExtraSelection highlight;
-        highlight.cursor = QTextCursor(document());
-        highlight.cursor.setPosition(int(range.location));
-        highlight.cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
-        highlight.format.setBackground(BasicEditorStyle::selectionBackground());
-        highlights << highlight;
-    }
-    setExtraSelections(highlights);
+    std::sort(additionalSelections_.begin(), additionalSelections_.end(),
+              [](const BasicUTF16Range& a, const BasicUTF16Range& b) { return a.location < b.location; });
 }
 
 bool BasicCodeTextView::applyMultiCaretEdits(std::vector<TextEdit> edits, const QString& actionName) {
@@ -238,6 +230,7 @@ QString BasicCodeTextView::undoActionName() const {
 }
 
 void BasicCodeTextView::insertText(const QString& text, std::optional<BasicUTF16Range> replacementRange) {
+    if (text.size() > 1) prepareWrapping(text, false);
     const BasicUTF16Range range =
         replacementRange && replacementRange->location != BasicUTF16NotFound ? *replacementRange : selectedRange();
     if (hasAdditionalCarets()) {
@@ -262,8 +255,26 @@ void BasicCodeTextView::insertText(const QString& text, std::optional<BasicUTF16
     setTextCursor(cursor);
 }
 
+void BasicCodeTextView::prepareWrapping(const QString& incoming, bool replacesAll) {
+    bool hasLongLine = false;
+    qsizetype lineStart = 0;
+    while (!hasLongLine && lineStart <= incoming.size()) {
+        qsizetype lineEnd = incoming.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = incoming.size();
+        hasLongLine = lineEnd - lineStart > longLineLength;
+        lineStart = lineEnd + 1;
+    }
+    // Inserted into an existing line, the text may make that line long.
+    if (!hasLongLine && !replacesAll) hasLongLine = textCursor().block().length() + incoming.size() > longLineLength;
+    const QTextOption::WrapMode mode =
+        hasLongLine ? QTextOption::WrapAnywhere
+                    : (replacesAll ? QTextOption::WrapAtWordBoundaryOrAnywhere : wordWrapMode());
+    if (mode != wordWrapMode()) setWordWrapMode(mode);
+}
+
 void BasicCodeTextView::replaceAllText(const QString& text, const QString& actionName) {
     clearAdditionalCarets();
+    prepareWrapping(text, true);
     recordingOwnStep_ = true;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -446,6 +457,7 @@ void BasicCodeTextView::inputMethodEvent(QInputMethodEvent* event) {
 void BasicCodeTextView::insertFromMimeData(const QMimeData* source) {
     if (source && source->hasText()) {
         const QString pasted = source->text();
+        prepareWrapping(pasted, false);
         if (!shouldChangeText(selectedRange(), pasted)) return;
         if (hasAdditionalCarets()) return insertText(pasted);
     }
@@ -530,10 +542,44 @@ void BasicCodeTextView::blinkCarets() {
     }
 }
 
+std::pair<BasicUTF16Offset, BasicUTF16Offset> BasicCodeTextView::visibleTextRange() const {
+    const QTextBlock first = firstVisibleBlock();
+    const QTextBlock last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).block();
+    return {first.position(), last.position() + last.length()};
+}
+
 std::vector<BasicUTF16Offset> BasicCodeTextView::visibleCaretLocations() const {
-    std::vector<BasicUTF16Offset> carets = additionalCarets_;
+    const auto [from, to] = visibleTextRange();
+    std::vector<BasicUTF16Offset> carets(std::lower_bound(additionalCarets_.begin(), additionalCarets_.end(), from),
+                                         std::upper_bound(additionalCarets_.begin(), additionalCarets_.end(), to));
     if (hasFocus() && !textCursor().hasSelection()) carets.push_back(textCursor().position());
     return carets;
+}
+
+void BasicCodeTextView::paintAdditionalSelections(QPainter& painter) {
+    if (additionalSelections_.empty()) return;
+    const auto [from, to] = visibleTextRange();
+    auto range = std::lower_bound(additionalSelections_.begin(), additionalSelections_.end(), from,
+                                  [](const BasicUTF16Range& a, BasicUTF16Offset offset) { return a.end() < offset; });
+    for (; range != additionalSelections_.end() && range->location <= to; ++range) {
+        for (QTextBlock block = document()->findBlock(int(range->location));
+             block.isValid() && block.position() <= range->end(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (!layout) continue;
+            const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const BasicUTF16Offset lineStart = block.position() + line.textStart();
+                const BasicUTF16Offset start = std::max(range->location, lineStart);
+                const BasicUTF16Offset end = std::min(range->end(), lineStart + line.textLength());
+                if (start >= end) continue;
+                const double left = line.cursorToX(int(start - block.position()));
+                const double right = line.cursorToX(int(end - block.position()));
+                painter.fillRect(QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height()),
+                                 BasicEditorStyle::selectionBackground());
+            }
+        }
+    }
 }
 
 const std::vector<BasicIndentGuide>& BasicCodeTextView::indentGuides() {
@@ -549,6 +595,7 @@ const std::vector<BasicIndentGuide>& BasicCodeTextView::indentGuides() {
 void BasicCodeTextView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(viewport());
+        paintAdditionalSelections(painter);
         paintIndentGuides(painter, event->rect());
     }
     QPlainTextEdit::paintEvent(event);

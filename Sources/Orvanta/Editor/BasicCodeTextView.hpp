@@ -73,6 +73,10 @@ public:
     void insertText(const QString& text, std::optional<BasicUTF16Range> replacementRange = std::nullopt);
     void deleteBackward();
     void deleteForward();
+    // Lines longer than this wrap anywhere: finding word boundaries in them takes quadratic time.
+    static constexpr qsizetype longLineLength = 10000;
+    // Chooses the wrap mode for text about to arrive (whole or inserted).
+    void prepareWrapping(const QString& incoming, bool replacesAll);
     // Replaces the whole text as one undo step, keeping nothing of the extra carets.
     void replaceAllText(const QString& text, const QString& actionName);
     // The name of the step Undo would take back ("Typing", "Delete Backward", …).
@@ -120,6 +124,8 @@ private:
     void paintIndentGuides(QPainter& painter, const QRect& area);
     void paintCarets(QPainter& painter);
     std::vector<BasicUTF16Offset> visibleCaretLocations() const;
+    std::pair<BasicUTF16Offset, BasicUTF16Offset> visibleTextRange() const;
+    void paintAdditionalSelections(QPainter& painter);
     BasicUTF16Range composedCharacterRange(BasicUTF16Offset unit) const;
     void deleteComposedCharacters(bool backward);
     void updateRulerGeometry();

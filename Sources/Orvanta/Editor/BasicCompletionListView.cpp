@@ -24,7 +24,7 @@ BasicCompletionListView::BasicCompletionListView(QWidget* window) : QFrame(windo
 QPushButton* BasicCompletionListView::rowButton(int row) const { return buttons_.value(row); }
 
 void BasicCompletionListView::rebuildRows() {
-    for (QPushButton* button : buttons_) button->deleteLater();
+    qDeleteAll(buttons_); // the rows never hold focus, and a click's handler is done before a refresh
     buttons_.clear();
     for (int row = 0; row < rows_.size(); ++row) {
         auto* button = new QPushButton(rows_[row], this);
@@ -41,6 +41,7 @@ void BasicCompletionListView::rebuildRows() {
             if (onSelect) onSelect(row);
         });
         stack_->addWidget(button);
+        button->show();
         buttons_ << button;
     }
 }
@@ -50,12 +51,12 @@ void BasicCompletionListView::present(const QStringList& rows, int selectedIndex
     selectedIndex_ = selectedIndex;
     rebuildRows();
     const int height = heightFor(int(rows_.size()));
-    setFixedSize(width, height);
+    setFixedSize(listWidth, height);
     const QWidget* window = parentWidget();
     int y = caretRect.bottom() + 1;
     if (window && y + height > window->height() && caretRect.top() - height >= 0) y = caretRect.top() - height;
     int x = caretRect.left();
-    if (window) x = std::clamp(x, 0, std::max(0, window->width() - width));
+    if (window) x = std::clamp(x, 0, std::max(0, window->width() - listWidth));
     move(x, y);
     show();
     raise();

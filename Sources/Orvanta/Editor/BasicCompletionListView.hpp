@@ -13,7 +13,7 @@ class BasicCompletionListView : public QFrame {
     Q_OBJECT
 public:
     static constexpr int maximumRows = 8;
-    static constexpr int width = 310;
+    static constexpr int listWidth = 310;
     static constexpr int rowHeight = 27;
     static constexpr int verticalPadding = 14;
     static constexpr int minimumRowWidth = 275;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace BasicFilePathPicker {
@@ -63,12 +64,19 @@ BasicPathPickerDialog::BasicPathPickerDialog(QWidget* parent) : QFileDialog(pare
 }
 
 void BasicPathPickerDialog::accept() {
-    // A selected folder is an answer too, not only a place to open.
-    const QString selected = selectedFiles().value(0);
-    if (!selected.isEmpty() && QFileInfo(selected).isDir()) {
-        chosenPath_ = QFileInfo(selected).absoluteFilePath();
-        QDialog::accept();
-        return;
+    // The name field taken as it stands: the dialog's own parsing splits names at double quotes.
+    QStringList candidates;
+    if (const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && !name->text().isEmpty())
+        candidates << directory().absoluteFilePath(name->text());
+    candidates << selectedFiles();
+    for (const QString& candidate : candidates) {
+        // A selected folder is an answer too, not only a place to open.
+        const QFileInfo info(candidate);
+        if (!candidate.isEmpty() && info.exists()) {
+            chosenPath_ = info.absoluteFilePath();
+            QDialog::accept();
+            return;
+        }
     }
     QFileDialog::accept();
     if (result() == QDialog::Accepted) chosenPath_ = selectedFiles().value(0);
