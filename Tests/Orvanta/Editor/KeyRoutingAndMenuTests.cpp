@@ -38,11 +38,16 @@ TEST(EditorKeys, EditorShortcutsWorkEvenWithAMenuActionOnTheSameKeys) {
     EXPECT_EQ(menuFired, 0);
 }
 
-TEST(EditorKeys, CommentTogglingWithExtraCaretsReplacesOnceAndDropsThem) {
+TEST(EditorKeys, CommentTogglingWithExtraCaretsTogglesTheSelectionOnceAndDropsThem) {
     EditorTestHarness harness(QStringLiteral("a\nb\n"));
+    harness.setCaret(0);
     harness.coordinator()->setEditorSelections({{0, 0}, {2, 0}});
+    ASSERT_TRUE(harness.view()->hasAdditionalCarets());
+    const int before = harness.view()->document()->availableUndoSteps();
     harness.key(Qt::Key_Slash, Qt::ControlModifier);
-    EXPECT_EQ(harness.text, "' a\n' b\n");
+    EXPECT_EQ(harness.text, "' a\nb\n"); // the selection is the primary caret's
+    EXPECT_FALSE(harness.view()->hasAdditionalCarets());
+    EXPECT_EQ(harness.view()->document()->availableUndoSteps(), before + 1);
     harness.view()->undo();
     EXPECT_EQ(harness.text, "a\nb\n");
 }

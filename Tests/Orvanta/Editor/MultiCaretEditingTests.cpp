@@ -42,8 +42,10 @@ TEST(MultiCaretEditing, BackspaceAndDeleteTakeWholeCharactersOnceAsICUCutsThem) 
         const QString source = "a" + sample + "b\nc" + sample + "\n";
         EditorTestHarness harness(source);
         const int afterFirst = 1 + int(sample.size());
-        // One caret after the character, one inside it, one after the second copy.
-        harness.coordinator()->setEditorSelections({{afterFirst, 0}, {2, 0}, {afterFirst + 3 + int(sample.size()), 0}});
+        // One caret after the character, one inside it (between code points), one after the second copy.
+        const int inside = 1 + (sample[0].isHighSurrogate() ? 2 : 1);
+        harness.coordinator()->setEditorSelections(
+            {{afterFirst, 0}, {inside, 0}, {afterFirst + 3 + int(sample.size()), 0}});
         ASSERT_EQ(harness.view()->allCaretLocations().size(), 3u);
         harness.key(Qt::Key_Backspace);
         EXPECT_EQ(harness.text, "ab\nc\n") << sample.toStdString();
@@ -76,9 +78,8 @@ TEST(MultiCaretEditing, CaretsAboveAndBelowAndCaretsThatMeetMerge) {
     harness.key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(harness.view()->allCaretLocations(), (std::vector<BasicUTF16Offset>{5, 1, 9}));
     harness.key(Qt::Key_Backspace);
-    harness.key(Qt::Key_Backspace);
     EXPECT_EQ(harness.text, "bc\nbc\nbc\n");
-    harness.key(Qt::Key_Backspace);
+    harness.key(Qt::Key_Backspace); // the caret at 0 deletes nothing; the others join lines
     EXPECT_EQ(harness.text, "bcbcbc\n");
     EXPECT_EQ(harness.view()->allCaretLocations(), (std::vector<BasicUTF16Offset>{2, 0, 4}));
 }
