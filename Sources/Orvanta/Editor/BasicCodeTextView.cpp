@@ -38,7 +38,7 @@ BasicCodeTextView::BasicCodeTextView(QWidget* parent) : QPlainTextEdit(parent) {
     colours.setColor(QPalette::Base, BasicEditorStyle::background());
     colours.setColor(QPalette::Text, BasicEditorStyle::textColor());
     colours.setColor(QPalette::Highlight, BasicEditorStyle::selectionBackground());
-    colours.setColor(QPalette::HighlightedText, BasicEditorStyle::textColor());
+    colours.setBrush(QPalette::HighlightedText, Qt::NoBrush); // selected text keeps its colours
     setPalette(colours);
 
     ruler_ = new LineNumberRulerView(this);
