@@ -11,6 +11,7 @@
 #include "EditorServices/BasicStringCommentRegions.hpp"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -57,6 +58,12 @@ void BasicCodeEditorCoordinator::attach(BasicCodeTextView* textView) {
         return !self || self->shouldChangeText(range, replacement);
     };
     textView->onInsertNewline = [self] { return self && self->activatePathPickerIfNeeded(); };
+    // The list stays beside its caret while the text scrolls.
+    const auto follow = [this] {
+        if (isCompletionListShown()) presentCompletionPopover();
+    };
+    connect(textView->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(textView->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
     connect(textView, &BasicCodeTextView::focusedEditorChanged, this, [this] {
         if (editor_ && !editor_->hasFocus()) hideCompletionSuggestions();
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollBar>
 
 TEST(CompletionList, ListsALibrarysMembersForThePrefixAfterItsDot) {
     EditorTestHarness harness;
@@ -17,6 +18,18 @@ TEST(CompletionList, ListsALibrarysMembersForThePrefixAfterItsDot) {
     const QRect caret = harness.view()->cursorRect();
     const QPoint below = harness.view()->viewport()->mapTo(harness.window.get(), caret.bottomLeft());
     EXPECT_EQ(harness.coordinator()->completionList()->y(), below.y() + 1);
+}
+
+TEST(CompletionList, FollowsItsCaretWhenTheTextScrolls) {
+    QString source;
+    for (int i = 0; i < 200; ++i) source += QStringLiteral("x = %1\n").arg(i);
+    EditorTestHarness harness(source);
+    harness.setCaret(int(harness.view()->document()->findBlockByNumber(10).position()));
+    harness.type("TextWindow.Read");
+    ASSERT_TRUE(harness.coordinator()->isCompletionListShown());
+    const int before = harness.coordinator()->completionList()->y();
+    harness.view()->verticalScrollBar()->setValue(3);
+    EXPECT_LT(harness.coordinator()->completionList()->y(), before);
 }
 
 TEST(CompletionList, ReturnAcceptsAMethodWithItsParenthesesAndTheCaretInside) {
