@@ -1,6 +1,6 @@
 #include "Editor/BasicCodeEditor.hpp"
-#include "Editor/BasicPlainCodeEditor.hpp"
+#include "Editor/BasicCodeEditorView.hpp"
 
 BasicCodeEditor* makeBasicCodeEditor(BasicCodeEditorInputs inputs, QWidget* parent) {
-    return new BasicPlainCodeEditor(std::move(inputs), parent);
+    return new BasicCodeEditorView(std::move(inputs), parent);
 }
