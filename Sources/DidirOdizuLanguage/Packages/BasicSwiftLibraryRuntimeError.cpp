@@ -76,3 +76,23 @@ Error Error::providerCreationFailed()
 {
     return {Case::providerCreationFailed, "The native library could not create its BASIC provider."};
 }
+
+Error Error::brokerUnavailable(const std::string& message)
+{
+    return {Case::brokerUnavailable, "The isolated native-library host is unavailable: " + message};
+}
+
+Error Error::brokerRequestFailed(const std::string& message)
+{
+    return {Case::brokerRequestFailed, "The isolated native-library host rejected the request: " + message};
+}
+
+Error Error::brokerTimeout()
+{
+    return {Case::brokerTimeout, "The isolated native-library host did not respond before the request timed out."};
+}
+
+Error Error::artifactTooLarge()
+{
+    return {Case::artifactTooLarge, "The compiled native library exceeds the safe runtime transfer limit."};
+}

@@ -15,9 +15,13 @@ public:
         namespaceMismatch,
         invalidBridgeResponse,
         providerCallFailed,
+        brokerUnavailable,
+        brokerRequestFailed,
         runtimeApprovalRequired,
         missingBuildMetadata,
         providerCreationFailed,
+        brokerTimeout,
+        artifactTooLarge,
     };
 
     static BasicSwiftLibraryRuntimeError invalidArtifactName(const std::string& name);
@@ -29,9 +33,13 @@ public:
     static BasicSwiftLibraryRuntimeError namespaceMismatch(const std::string& expected, const std::string& found);
     static BasicSwiftLibraryRuntimeError invalidBridgeResponse(const std::string& message);
     static BasicSwiftLibraryRuntimeError providerCallFailed(const std::string& message);
+    static BasicSwiftLibraryRuntimeError brokerUnavailable(const std::string& message);
+    static BasicSwiftLibraryRuntimeError brokerRequestFailed(const std::string& message);
     static BasicSwiftLibraryRuntimeError runtimeApprovalRequired();
     static BasicSwiftLibraryRuntimeError missingBuildMetadata();
     static BasicSwiftLibraryRuntimeError providerCreationFailed();
+    static BasicSwiftLibraryRuntimeError brokerTimeout();
+    static BasicSwiftLibraryRuntimeError artifactTooLarge();
 
     Case errorCase() const { return case_; }
 

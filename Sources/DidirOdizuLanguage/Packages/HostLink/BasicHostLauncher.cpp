@@ -166,6 +166,16 @@ std::string BasicHostProcess::failureLine()
     return text.substr(0, text.find('\n'));
 }
 
+void BasicHostProcess::terminate()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
 BasicHostProcess::~BasicHostProcess()
 {
     if (link_ >= 0)

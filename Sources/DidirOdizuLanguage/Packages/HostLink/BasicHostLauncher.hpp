@@ -24,6 +24,8 @@ public:
     pid_t pid() const { return pid_; }
     const std::filesystem::path& folder() const { return folder_; }
     bool wrappedByBubblewrap() const { return wrapped_; }
+    // Ends the process at once (SIGKILL) and reaps it; later calls do nothing.
+    void terminate();
     // The first line the process wrote to its error output (its refusal, when it refused).
     std::string failureLine();
 

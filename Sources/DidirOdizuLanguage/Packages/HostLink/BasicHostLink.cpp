@@ -79,6 +79,17 @@ std::optional<nlohmann::json> BasicHostLink::nextMessage()
     return message;
 }
 
+std::optional<nlohmann::json> BasicHostLink::nextMessage(std::chrono::milliseconds wait)
+{
+    std::unique_lock guard(lock_);
+    changed_.wait_for(guard, wait, [&] { return !incoming_.empty() || ended_; });
+    if (incoming_.empty())
+        return std::nullopt;
+    auto message = std::move(incoming_.front());
+    incoming_.pop_front();
+    return message;
+}
+
 void BasicHostLink::end()
 {
     std::lock_guard guard(lock_);

@@ -32,6 +32,8 @@ public:
     void send(const nlohmann::json& message);
     // The peer's next call or hello, waiting for it; none once the link has ended.
     std::optional<nlohmann::json> nextMessage();
+    // The same, waiting at most `wait`; none when nothing came in time or the link has ended.
+    std::optional<nlohmann::json> nextMessage(std::chrono::milliseconds wait);
     // Stops reading and writing (the peer sees end of file).
     void shutdown();
     // True once the link ended on a broken frame rather than at end of file.
