@@ -140,6 +140,14 @@ fs::path BasicSwiftLibraryInstalledStore::manifestLocation(const fs::path& packa
     return packageOrManifest / "manifest.json";
 }
 
+void BasicSwiftLibraryInstalledStore::moveIntoPlace(const fs::path& from, const fs::path& to) const
+{
+    if (move_)
+        move_(from, to);
+    else
+        fs::rename(from, to);
+}
+
 std::set<std::string> BasicSwiftLibraryInstalledStore::readEnabledList() const
 {
     FolderLock lock(directoryURL_, LOCK_SH);
@@ -209,7 +217,7 @@ fs::path BasicSwiftLibraryInstalledStore::install(const fs::path&, const BasicSw
                 throw BasicSwiftLibraryRuntimeError::missingBuildMetadata();
             fs::copy_file(file, staging / "Artifacts" / file.filename());
         }
-        fs::rename(staging, destination);
+        moveIntoPlace(staging, destination);
     } catch (...) {
         removeQuietly(staging);
         throw;
@@ -247,7 +255,7 @@ fs::path BasicSwiftLibraryInstalledStore::installHostLinkedPackage(const fs::pat
             fs::rename(destination, backup);
             movedAside = true;
         }
-        fs::rename(staging, destination);
+        moveIntoPlace(staging, destination);
     } catch (...) {
         removeQuietly(staging);
         if (movedAside && !fs::exists(fs::symlink_status(destination))) {

@@ -4,6 +4,7 @@
 // every operation reads the disk anew, so any number of stores on one folder agree. The enabled
 // list is read, changed and written under an flock of the store folder.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // How the providers of a run reach Brisola (the executable and the request time-out).
     void setLinkOptions(BasicSwiftLibraryXPCBroker::Options options) { linkOptions_ = std::move(options); }
     const BasicSwiftLibraryXPCBroker::Options& linkOptions() const { return linkOptions_; }
+
+    // The move of a staged install into place (a rename unless replaced, as tests do to make it fail).
+    using MoveOperation = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+    void setMoveOperation(MoveOperation move) { move_ = std::move(move); }
 
     // Sorted by name (localized, case-insensitive, stable); never fails.
     std::vector<BasicSwiftLibraryInstalledRecord> installedLibraries() const;
@@ -66,5 +71,8 @@ public:
 
 private:
     std::filesystem::path directoryURL_;
+    void moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) const;
+
     BasicSwiftLibraryXPCBroker::Options linkOptions_;
+    MoveOperation move_;
 };
