@@ -1,0 +1,138 @@
+// The application's side of the link, against the real Brisola: installed records in a store
+// folder become providers, each in its own process.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Packages/BasicSwiftLibraryInstalledStore.hpp"
+#include "Packages/BasicSwiftLibraryRuntimeError.hpp"
+#include "Packages/HostLink/BasicSwiftLibraryXPCProvider.hpp"
+
+namespace fs = std::filesystem;
+using Value = BasicRuntimeValue;
+
+namespace {
+
+nlohmann::json manifestOf(const std::string& name, const std::string& namespaceName)
+{
+    return {{"formatVersion", 1}, {"name", name}, {"version", "1.0.0"}, {"namespace", namespaceName},
+        {"product", namespaceName}, {"providerType", namespaceName}, {"summary", ""}, {"minimumOrvantaVersion", "0.8.0"},
+        {"minimumSDKVersion", "1.0.0"}, {"capabilities", {"system.info"}}, {"dependencies", nlohmann::json::array()}};
+}
+
+class NativeRunLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "orv-native-link-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        options.executable = ORV_BRISOLA_PATH;
+        options.allowBubblewrap = false; // the process id is Brisola's own
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // A host-linked install: manifest and metadata, no compiled library.
+    BasicSwiftLibraryInstalledRecord addLinked(const std::string& name, const std::string& namespaceName)
+    {
+        const fs::path package = root / (name + ".swlib");
+        fs::create_directories(package / "Artifacts");
+        const auto manifest = manifestOf(name, namespaceName);
+        std::ofstream(package / "manifest.json") << manifest.dump();
+        std::ofstream(package / "Artifacts/build-metadata.json")
+            << BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest));
+        return {name, name, namespaceName, "1.0.0", package, true};
+    }
+
+    fs::path root;
+    BasicSwiftLibraryXPCBroker::Options options;
+};
+
+std::string numberText(const std::optional<Value>& value)
+{
+    return value ? value->stringValue() : "(none)";
+}
+
+} // namespace
+
+TEST_F(NativeRunLink, LinkedPackagesLoadWithoutTheirArtifactAndFailuresNameTheirRecord)
+{
+    const auto first = addLinked("MathHelpers", "MathHelpers");
+    const auto second = addLinked("Unknown", "Unknown"); // no linked extension and no compiled library
+    const auto third = addLinked("SwiftMath", "SwiftMath");
+    const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({first, second, third}, nullptr, options);
+    ASSERT_EQ(result.providers.size(), 2u);
+    EXPECT_EQ(result.failures, std::vector<std::string>{std::string("Unknown: ") + BasicSwiftLibraryRuntimeError::missingBuildMetadata().what()});
+    EXPECT_EQ(result.providers[0]->namespaceName(), "MathHelpers");
+    EXPECT_EQ(numberText(result.providers[0]->invoke("Add", {Value::number(12), Value::number(3)})), "15");
+    EXPECT_EQ(result.providers[0]->invoke("NoSuchMember", {}), std::nullopt);
+    // Each record has its own process.
+    const auto* a = dynamic_cast<BasicSwiftLibraryXPCProvider*>(result.providers[0].get());
+    const auto* b = dynamic_cast<BasicSwiftLibraryXPCProvider*>(result.providers[1].get());
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->session()->hostProcessID(), b->session()->hostProcessID());
+
+}
+
+TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCallsAtOnce)
+{
+    options.requestTimeout = std::chrono::milliseconds(300);
+    auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
+    ASSERT_EQ(result.providers.size(), 1u) << (result.failures.empty() ? "" : result.failures[0]);
+    auto& provider = *result.providers[0];
+    const pid_t pid = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session()->hostProcessID();
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    try {
+        provider.invoke("Add", {Value::number(1), Value::number(2)});
+        ADD_FAILURE() << "no time-out";
+    } catch (const BasicSwiftLibraryRuntimeError& error) {
+        EXPECT_EQ(error.errorCase(), BasicSwiftLibraryRuntimeError::Case::brokerTimeout);
+    }
+    // Reaped: the process id no longer names a child of ours.
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        provider.invoke("Add", {Value::number(1), Value::number(2)});
+        ADD_FAILURE() << "a call after the time-out succeeded";
+    } catch (const BasicSwiftLibraryRuntimeError& error) {
+        EXPECT_EQ(error.errorCase(), BasicSwiftLibraryRuntimeError::Case::brokerUnavailable);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    EXPECT_EQ(provider.value("Anything"), std::nullopt);
+}
+
+TEST_F(NativeRunLink, KillingBrisolaGivesTheUnavailableError)
+{
+    auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
+    ASSERT_EQ(result.providers.size(), 1u);
+    auto& provider = *result.providers[0];
+    const pid_t pid = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session()->hostProcessID();
+    ::kill(pid, SIGKILL);
+    try {
+        provider.invoke("Add", {Value::number(1), Value::number(2)});
+        ADD_FAILURE() << "a call to a killed host succeeded";
+    } catch (const BasicSwiftLibraryRuntimeError& error) {
+        EXPECT_EQ(error.errorCase(), BasicSwiftLibraryRuntimeError::Case::brokerUnavailable);
+        EXPECT_TRUE(std::string(error.what()).starts_with("The isolated native-library host is unavailable: ")) << error.what();
+    }
+}
+
+TEST_F(NativeRunLink, AnExecutableThatIsNotBrisolaIsUnavailable)
+{
+    options.executable = "/bin/true";
+    const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
+    EXPECT_TRUE(result.providers.empty());
+    EXPECT_EQ(result.failures, std::vector<std::string>{"MathHelpers: The isolated native-library host is unavailable: The XPC "
+                                                        "service does not expose the expected interface."});
+}
