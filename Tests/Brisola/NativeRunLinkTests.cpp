@@ -87,11 +87,12 @@ TEST_F(NativeRunLink, LinkedPackagesLoadWithoutTheirArtifactAndFailuresNameTheir
 
 TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCallsAtOnce)
 {
-    options.requestTimeout = std::chrono::milliseconds(300);
     auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
     ASSERT_EQ(result.providers.size(), 1u) << (result.failures.empty() ? "" : result.failures[0]);
     auto& provider = *result.providers[0];
-    const pid_t pid = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session()->hostProcessID();
+    const auto& session = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session();
+    session->setRequestTimeout(std::chrono::milliseconds(300));
+    const pid_t pid = session->hostProcessID();
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     try {
         provider.invoke("Add", {Value::number(1), Value::number(2)});

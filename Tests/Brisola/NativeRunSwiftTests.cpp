@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+
 #include "../NativeFixtures/SwiftFixtureBuild.hpp"
 #include "Core/BasicDiagnostic.hpp"
 #include "Interpreter/BasicInterpreter.hpp"
@@ -97,6 +99,25 @@ TEST(NativeRunSwift, ABuiltLibraryAnswersAProgramFromItsOwnBrisola)
         "The isolated native-library host rejected the request: Divide cannot use zero as its divisor.");
     EXPECT_EQ(result.diagnostics[0].line, 2);
     EXPECT_EQ(result.output, "before\n");
+
+    // The headless runner does the same with the store folder it is given.
+    std::ofstream(install->root / "calc.sb") << "TextWindow.WriteLine(Calc.Add(12, 3))\nTextWindow.WriteLine(Calc.Square(5))\n"
+                                                "TextWindow.WriteLine(Calc.Divide(1, 0))\n";
+    const std::string command = std::string("'") + ORV_SBRUN_PATH + "' --native-library-dir '" + install->store.string() + "' '"
+        + (install->root / "calc.sb").string() + "' 2>'" + (install->root / "stderr.txt").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, count);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(output, "15\n25\n");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(SwiftFixtureBuild::readFile(install->root / "stderr.txt")
+                    .starts_with("Error at calc.sb:3:1: The isolated native-library host rejected the request: Divide cannot use "
+                                 "zero as its divisor.\n"))
+        << SwiftFixtureBuild::readFile(install->root / "stderr.txt");
 
     // The artifact changed after install: the load fails with a line, nothing else happens.
     std::ofstream(install->store / "calc-1.0.0.swlib/Artifacts/libCalc.so", std::ios::trunc) << "not a library";

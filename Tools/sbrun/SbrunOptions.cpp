@@ -7,7 +7,8 @@
 
 const char* const sbrunUsage =
     "usage: sbrun [--statement-limit N] [--timeout SECONDS] [--depth N] [--source-name NAME]\n"
-    "             [--working-dir DIR] [--source-library-dir DIR] [--arg TEXT]... [--keep-alive]\n"
+    "             [--working-dir DIR] [--source-library-dir DIR] [--native-library-dir DIR]\n"
+    "             [--arg TEXT]... [--keep-alive]\n"
     "             [--stats] [--graphics-events FILE] [--validate] FILE.sb\n";
 
 namespace {
@@ -62,6 +63,8 @@ std::optional<SbrunOptions> parseSbrunOptions(int argc, char** argv, std::string
             ok = text(options.workingDirectory);
         else if (option == "--source-library-dir")
             ok = text(options.sourceLibraryDirectory);
+        else if (option == "--native-library-dir")
+            ok = text(options.nativeLibraryDirectory);
         else if (option == "--graphics-events")
             ok = text(options.graphicsEventsFile);
         else if (option == "--arg") {

@@ -13,6 +13,7 @@ struct SbrunOptions {
     std::optional<std::string> sourceName;
     std::optional<std::string> workingDirectory;
     std::optional<std::string> sourceLibraryDirectory;
+    std::optional<std::string> nativeLibraryDirectory;
     std::vector<std::string> arguments;
     bool keepAlive = false;
     bool stats = false;

@@ -8,6 +8,7 @@
 #include "Packages/BasicModuleLoader.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
 #include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
+#include "ExtensionProviders/BasicNativeLibraryRunLoader.hpp"
 
 #include <atomic>
 
@@ -88,8 +89,28 @@ BasicRunParameters parameters(const SbrunOptions& options, std::string source, s
             *graphicsOut << BasicGraphicsEventJSON::line(event) << '\n';
         };
     }
+    // Native libraries of the given store, each in its own Brisola; failures are reported and the
+    // run goes on. No capability handler: every capability request is refused.
+    BasicNativeLibraryRunLoad native;
+    if (options.nativeLibraryDirectory) {
+        std::string modules;
+        try {
+            modules = BasicModuleLoader::importedSourceText(run.source, *run.workingDirectory,
+                                                            BasicModuleLoader::maximumImportedModules);
+        } catch (const std::exception&) {
+            modules.clear();
+        }
+        BasicNativeLibraryRunLoader::Options loading;
+        loading.storeDirectory = fs::path(*options.nativeLibraryDirectory);
+        native = BasicNativeLibraryRunLoader::load(modules + "\n\n" + run.source, loading);
+        for (const auto& line : native.orvantaFailures)
+            std::cerr << line << "\n";
+        for (const auto& line : native.failures)
+            std::cerr << line << "\n";
+    }
     run.extensionProviders = BasicNativeLibraryProviders::make(*run.workingDirectory, run.graphicsWindowHandler,
-                                                               nullptr, {}, run.cancellation);
+                                                               nullptr, native.systemProviders, run.cancellation);
+    run.extensionProviders.insert(run.extensionProviders.end(), native.otherProviders.begin(), native.otherProviders.end());
     run.eventErrorHandler = [keepAlive = options.keepAlive, cancellation = run.cancellation](const std::string& text) {
         std::cerr << text << "\n";
         if (keepAlive) {

@@ -1,6 +1,8 @@
 #include "Packages/HostLink/BasicSwiftLibraryXPCSession.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <exception>
 
 #include <unistd.h>
@@ -74,6 +76,31 @@ bool flag(const nlohmann::json& results, std::size_t index)
 
 } // namespace
 
+std::optional<fs::path> BasicSwiftLibraryXPCSession::defaultSwiftRuntimeFolder()
+{
+    std::vector<fs::path> tools = {"/opt/swift/usr/bin/swift"};
+    if (const char* path = std::getenv("PATH")) {
+        std::string_view rest(path);
+        while (!rest.empty()) {
+            const auto end = rest.find(':');
+            const std::string_view folder = rest.substr(0, end);
+            if (!folder.empty() && folder.front() == '/')
+                tools.push_back(fs::path(folder) / "swift");
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
+    for (const auto& tool : tools) {
+        std::error_code error;
+        const fs::path resolved = fs::canonical(tool, error);
+        if (error)
+            continue;
+        const fs::path runtime = resolved.parent_path().parent_path() / "lib/swift/linux";
+        if (fs::is_directory(runtime, error))
+            return runtime;
+    }
+    return std::nullopt;
+}
+
 std::string BasicSwiftLibraryXPCSession::serviceName(const nlohmann::json& info)
 {
     if (info.is_object())
@@ -124,7 +151,8 @@ BasicSwiftLibraryXPCSession::BasicSwiftLibraryXPCSession(const Options& options,
     }
     try {
         process_ = BasicHostLauncher::launch(
-            {executable, options.readOnlyFolders, options.swiftRuntimeFolder, options.allowBubblewrap});
+            {executable, options.readOnlyFolders,
+                options.swiftRuntimeFolder ? options.swiftRuntimeFolder : defaultSwiftRuntimeFolder(), options.allowBubblewrap});
     } catch (const std::exception& error) {
         throw RuntimeError::brokerUnavailable(error.what());
     }
@@ -165,6 +193,12 @@ void BasicSwiftLibraryXPCSession::end()
 pid_t BasicSwiftLibraryXPCSession::hostProcessID() const
 {
     return process_ ? process_->pid() : -1;
+}
+
+void BasicSwiftLibraryXPCSession::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard guard(lock_);
+    options_.requestTimeout = timeout;
 }
 
 void BasicSwiftLibraryXPCSession::bindIdentity(const std::string& namespaceName, const std::set<std::string>& declared)

@@ -36,8 +36,13 @@ public:
         std::chrono::milliseconds helloTimeout = BasicSwiftLibraryXPCSession::helloTimeout;
         bool allowBubblewrap = true;
         std::vector<std::filesystem::path> readOnlyFolders;
+        // Absent: defaultSwiftRuntimeFolder().
         std::optional<std::filesystem::path> swiftRuntimeFolder;
     };
+
+    // The Swift runtime compiled libraries load from (lib/swift/linux of the toolchain found at
+    // /opt/swift/usr/bin or on PATH); Brisola may read it.
+    static std::optional<std::filesystem::path> defaultSwiftRuntimeFolder();
 
     // Starts Brisola and exchanges the hellos. Throws BasicSwiftLibraryRuntimeError
     // (brokerUnavailable) when it cannot start or does not greet with the expected interface.
@@ -63,6 +68,8 @@ public:
     nlohmann::json request(std::chrono::milliseconds timeout, const std::string& selector, nlohmann::json arguments);
 
     pid_t hostProcessID() const;
+    // The wait of later requests (210 s unless changed).
+    void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // The Brisola executable for a service name: in an exported application the helper under
     // Contents/XPCServices whose bundle identifier matches, otherwise (the IDE's own name) the
