@@ -11,7 +11,7 @@
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "LinkedExtensions/System/SystemOSSDKProvider.hpp"
-#include "ORVOSCapabilityCatalogueTable.hpp"
+#include "Capabilities/ORVOSCapabilityCatalogueTable.hpp"
 #include "Packages/BasicSwiftLibraryManifest.hpp"
 
 int main(int argc, char** argv)
