@@ -1,6 +1,6 @@
 #include "Run/RunInstalledNativeLibraries.hpp"
 
-#if __has_include("Run/RunNativeLibraries.hpp")
+#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 
 RunInstalledNativeLibraries::RunInstalledNativeLibraries(BasicNativeLibraryRunLoader::Options options)
     : options_(std::move(options))

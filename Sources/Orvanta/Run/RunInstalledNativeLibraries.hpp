@@ -5,7 +5,7 @@
 //     RunNativeLibraryLoader::setShared(std::make_shared<RunInstalledNativeLibraries>());
 // Until the capability broker's router is installed (setCapabilityHandler), every capability
 // request of a library is refused with the broker object's "no active handler" text.
-#if __has_include("Run/RunNativeLibraries.hpp")
+#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 #include "Run/RunNativeLibraries.hpp"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 // The run flow with the installed-store loader: an enabled library answers from its own Brisola,
 // a broken one becomes a "Native libraries" warning line while the run goes on.
-#if __has_include("Run/RunFlowTestSupport.hpp")
+#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 #include "Run/RunFlowTestSupport.hpp"
 #include "Run/RunInstalledNativeLibraries.hpp"
 
@@ -52,13 +52,15 @@ TEST(InstalledNativeLibraryRun, AnEnabledLibraryAnswersAndABrokenOneBecomesAWarn
 
     RunFlowWindow run;
     const bool first = run.runToEnd("TextWindow.WriteLine(MathHelpers.Add(12, 3))\n");
+    // The console is fed by batches posted to the GUI thread.
+    const bool printed = waitFor([&] { return run.textWindow.output().contains("15"); });
     const QString console = run.textWindow.output();
     const QStringList firstOutput = run.state().output;
     const bool second = run.runToEnd("TextWindow.WriteLine(Calc.Add(12, 3))\n");
     RunNativeLibraryLoader::setShared(nullptr);
 
     ASSERT_TRUE(first && second);
-    EXPECT_TRUE(console.contains("15")) << console.toStdString();
+    EXPECT_TRUE(printed) << console.toStdString();
     EXPECT_EQ(firstOutput, QStringList{"Your program finished successfully."});
     const QStringList& output = run.state().output;
     ASSERT_GE(output.size(), 4);

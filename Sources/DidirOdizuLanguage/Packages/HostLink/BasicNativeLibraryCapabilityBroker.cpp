@@ -87,6 +87,7 @@ void BasicNativeLibraryCapabilityBroker::work()
 {
     for (;;) {
         Job job;
+        bool ending = false;
         {
             std::unique_lock guard(lock_);
             changed_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
@@ -94,6 +95,12 @@ void BasicNativeLibraryCapabilityBroker::work()
                 return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            ending = stopping_;
+        }
+        if (ending) {
+            // The session is ending: what still waits is answered without asking anyone.
+            job.reply(failure("The native library session has ended."));
+            continue;
         }
         handle(job);
     }
