@@ -6,6 +6,9 @@
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
+#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
+#include "Run/RunInstalledNativeLibraries.hpp"
+#endif
 
 #include <QApplication>
 #include <QPointer>
@@ -51,6 +54,10 @@ int OrvantaApplication::main(int argc, char** argv) {
     if (!channel.listen() && channel.handOff(commandLine.openPaths)) return 0;
 
     registerOrvantaShellWindows();
+#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
+    // The native libraries of runs: the installed store, each library in its own Brisola.
+    RunNativeLibraryLoader::setShared(std::make_shared<RunInstalledNativeLibraries>());
+#endif
     // Requests that arrive before the window exists wait in the queue.
     deliverOpenRequests(commandLine.openPaths);
     QPointer<QWidget> window = makeMainSceneWindow();
