@@ -1,4 +1,5 @@
 #include "NativeStoreFixture.hpp"
+#include "PackageTestSupport.hpp"
 
 namespace fs = std::filesystem;
 
@@ -74,4 +75,24 @@ TEST_F(RunProvidersSelection, DuplicateNamespacesKeepTheNewestInstall)
     if (birthTimes) {
         EXPECT_EQ(attempted(result.failures), std::vector<std::string>{"Foo B"});
     }
+}
+
+TEST_F(RunProvidersSelection, BrokenInstallsFailBeforeAnyProcessStarts)
+{
+    // Metadata for another machine, and metadata that is not JSON.
+    const auto other = addPackage("other-arch", manifestJSON("Other Arch", "OtherArch"));
+    auto metadata = nlohmann::json::parse(PackageTestSupport::readFile(other / "Artifacts/build-metadata.json"));
+    metadata["architecture"] = "pdp11";
+    std::ofstream(other / "Artifacts/build-metadata.json", std::ios::trunc) << metadata.dump();
+    const auto broken = addPackage("broken-metadata", manifestJSON("Broken", "Broken"));
+    std::ofstream(broken / "Artifacts/build-metadata.json", std::ios::trunc) << "{";
+    std::ofstream(folder / "enabled-libraries.json") << R"(["other-arch", "broken-metadata"])";
+
+    const auto result = store().loadEnabledProviders(std::nullopt, nullptr);
+    EXPECT_TRUE(result.providers.empty());
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_TRUE(result.failures[0].starts_with("Broken: ")) << result.failures[0];
+    EXPECT_EQ(attempted(result.failures), std::vector<std::string>{});
+    EXPECT_EQ(result.failures[1],
+        "Other Arch: The library has not been built for this copy of Orvanta. Build it again from Library Workshop.");
 }
