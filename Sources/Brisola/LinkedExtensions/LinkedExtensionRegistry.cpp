@@ -7,6 +7,7 @@
 #include "Foundation/BasicUnicode.hpp"
 #include "LinkedExtensions/MathHelpers/MathHelpersProvider.hpp"
 #include "LinkedExtensions/SwiftMath/SwiftMathProvider.hpp"
+#include "LinkedExtensions/System/SystemOSSDKProvider.hpp"
 #include "LinkedExtensions/ThirdValidation/ThirdValidationProvider.hpp"
 
 namespace LinkedExtensionRegistry {
@@ -19,6 +20,7 @@ struct Table {
         {"mathhelpers", [] { return std::make_unique<MathHelpersProvider>(); }},
         {"swiftmath", [] { return std::make_unique<SwiftMathProvider>(); }},
         {"thirdvalidation", [] { return std::make_unique<ThirdValidationProvider>(); }},
+        {"system", [] { return std::make_unique<SystemOSSDKProvider>(); }},
     };
 };
 
