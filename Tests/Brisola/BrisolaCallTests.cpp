@@ -127,6 +127,11 @@ TEST(BrisolaCalls, PackageRefusals)
     auto reply = session.call("loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:",
         {base64(manifest("MathHelpers", "MathHelpers.MathHelpersProvider")), base64(metadata.dump())});
     EXPECT_EQ(reply, nlohmann::json::array({false, nullptr, "The package metadata does not match its manifest."}));
+    // A linked package's metadata must name the manifest's provider type.
+    reply = session.call("loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:",
+        {base64(manifest("MathHelpers", "MathHelpers.MathHelpersProvider")),
+            base64(buildMetadata("MathHelpers", "MathHelpers.Elsewhere"))});
+    EXPECT_EQ(reply, nlohmann::json::array({false, nullptr, "The package metadata does not match its manifest."}));
 
     auto future = nlohmann::json::parse(manifest("MathHelpers", "MathHelpers.MathHelpersProvider"));
     future["minimumSDKVersion"] = "2.0.0";
