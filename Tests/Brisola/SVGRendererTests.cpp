@@ -381,3 +381,36 @@ TEST(SVGRenderer, ViewBoxPlacement)
     EXPECT_EQ(stretched.at(1, 50).alpha, 255);
     EXPECT_EQ(stretched.at(198, 50).alpha, 255);
 }
+
+TEST(SVGRenderer, HostileNumbersAndSizes)
+{
+    // Unreadable numbers are skipped; a path of a megabyte (under the command limit) is drawn.
+    std::string data = "M0 0";
+    for (int index = 0; data.size() < 1000000; ++index)
+        data += " L" + std::to_string(10 + index % 80) + ".1234567890 " + std::to_string(10 + index * 7 % 80) + ".1234567890";
+    const std::string svg = "<svg width='100' height='100'><rect width='NaN' height='1e999'/><circle r='nan'/>"
+                            "<rect width='10' height='10' fill='red' transform='matrix(1e300 0 0 1e300 0 0) scale(1e300)'/>"
+                            "<path d='M0 0 L1e999 0'/><path stroke='blue' fill='none' d='" + data + "'/></svg>";
+    const Image image = render(svg, 100, 100);
+    EXPECT_EQ(image.at(5, 5).red, 0); // the transform that overflows drew nothing
+    int painted = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            painted += image.at(x, y).alpha > 0;
+    EXPECT_GT(painted, 50);
+
+    // Thousands of crossing lines in changing colours leave a picture too noisy for 4 MiB of PNG.
+    std::string noise = "<svg width='2048' height='2048'>";
+    const char* digits = "0123456789abcdef";
+    for (int index = 0; index < 13000; ++index) {
+        std::string colour = "#";
+        for (int digit = 0; digit < 6; ++digit)
+            colour += digits[(index * 7 + digit * 13 + index / (digit + 1)) % 16];
+        noise += "<line x1='" + std::to_string(index * 7919 % 2048) + "' x2='" + std::to_string(index * 104729 % 2048)
+            + "' y2='2048' stroke='" + colour + "' stroke-width='1.3'/>";
+    }
+    noise += "</svg>";
+    ASSERT_LT(noise.size(), SVGDocument::maximumInputBytes);
+    EXPECT_EQ(call("RenderPNGBase64", {text(noise), Value::number(2048), Value::number(2048)}),
+        "fail:SVGRenderer: encoded PNG exceeds the 4 MiB output limit. Reduce its dimensions or simplify the SVG.");
+}
