@@ -2,6 +2,7 @@
 
 #include "Foundation/BasicBase64.hpp"
 #include "LinkedExtensions/LinkedExtensionRegistry.hpp"
+#include "LinkedExtensions/System/SystemOSSDKArguments.hpp"
 #include "LinkedExtensions/System/SystemOSSDKProvider.hpp"
 #include "ORVOSCapabilityCatalog.hpp"
 #include "ORVOSCapabilityRuntime.hpp"
@@ -254,4 +255,51 @@ TEST(SystemProvider, UndeclaredCapabilityFailsWithTheSDKError)
     const std::string outcome = fixture.call("ClipboardReadText");
     EXPECT_EQ(outcome, "fail:The extension did not declare the 'clipboard.text' capability in its manifest.");
     EXPECT_TRUE(fixture.requests.empty());
+}
+
+TEST(SystemProvider, OptionalReaders)
+{
+    struct Row {
+        Value value;
+        std::optional<bool> flag;
+        std::optional<double> number;
+        std::optional<std::string> text;
+    };
+    const Row rows[] = {
+        {text("Yes"), true, std::nullopt, "Yes"},
+        {text("TRUE"), true, std::nullopt, "TRUE"},
+        {text("1"), true, 1, "1"},
+        {text("on"), true, std::nullopt, "on"},
+        {text("no"), false, std::nullopt, "no"},
+        {text(""), false, std::nullopt, ""},
+        {text(" true"), false, std::nullopt, " true"},
+        {text("12"), false, 12, "12"},
+        {text("abc"), false, std::nullopt, "abc"},
+        {Value::number(0), false, 0, std::nullopt},
+        {Value::number(2.5), true, 2.5, std::nullopt},
+        {Value::number(NAN), true, std::nullopt, std::nullopt},
+        {Value::boolean(true), true, 1, std::nullopt},
+        {Value::null(), std::nullopt, std::nullopt, std::nullopt},
+        {Value::array({}), std::nullopt, std::nullopt, std::nullopt},
+    };
+    const std::string member = "Probe";
+    for (const auto& row : rows) {
+        const std::vector<Value> arguments = {row.value};
+        const SystemOSSDKArguments reader(arguments, member);
+        EXPECT_EQ(reader.optionalBool(0), row.flag) << row.value.stringValue();
+        EXPECT_EQ(reader.optionalNumber(0), row.number) << row.value.stringValue();
+        EXPECT_EQ(reader.optionalText(0), row.text) << row.value.stringValue();
+    }
+    const std::vector<Value> none;
+    const SystemOSSDKArguments empty(none, member);
+    EXPECT_FALSE(empty.optionalBool(0).has_value());
+    EXPECT_FALSE(empty.optionalNumber(3).has_value());
+
+    // A title given as a number is not text: the default title is asked for.
+    SystemFixture fixture;
+    fixture.reply = R"({"values":{},"cancelled":true})";
+    EXPECT_EQ(fixture.call("PickFont", {Value::number(5)}), "null");
+    ASSERT_EQ(fixture.requests.size(), 1u);
+    EXPECT_NE(fixture.last().payload.find(R"("title":"Choose Font")"), std::string::npos) << fixture.last().payload;
+    EXPECT_NE(fixture.last().payload.find("Helvetica|13"), std::string::npos) << fixture.last().payload;
 }
