@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick desktop-file-utils shared-mime-info xdg-utils
   dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi python3-icu python3-pil
   libx11-dev libxtst-dev umockdev openssl ca-certificates python3-semver python3-rfc3986
+  libcairo2-dev libexpat1-dev librsvg2-bin pngcheck
 )
 
 missing=()
