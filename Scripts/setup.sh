@@ -12,7 +12,9 @@ packages=(
   qt6-qpa-plugins fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libusb-1.0-0-dev libseccomp-dev libsecret-1-dev bubblewrap
   xvfb xauth x11-utils xdotool imagemagick desktop-file-utils shared-mime-info xdg-utils
-  dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi python3-icu
+  dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi python3-icu python3-pil
+  libx11-dev libxtst-dev umockdev openssl ca-certificates python3-semver python3-rfc3986
+  libcairo2-dev libexpat1-dev librsvg2-bin pngcheck
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "ORVOSCapabilityCatalog.hpp"
 #include "ORVOSCapabilityError.hpp"
 #include "ORVOSRuntimeMetrics.hpp"
+#include "ORVOSWorkQueue.hpp"
 
 struct ORVOSHandlerBox {
     ORVOSRequestHandler handler;
@@ -98,15 +99,18 @@ std::future<ORVOSBytes> ORVOSCapabilityRuntime::requestAsync(std::string_view ca
         failed.set_exception(std::make_exception_ptr(ORVOSCapabilityError::noActiveHostContext()));
         return failed.get_future();
     }
-    return std::async(std::launch::async,
-        [box = std::move(box), capability = std::string(capability), operation = std::string(operation),
-            payload = std::move(payload)]() {
-            // The worker carries the caller's binding, so code the handler runs sees it too.
-            const auto previous = std::exchange(taskSlot, box);
-            struct Restore {
-                std::shared_ptr<const ORVOSHandlerBox> previous;
-                ~Restore() { taskSlot = std::move(previous); }
-            } restore{previous};
-            return perform(*box, capability, operation, payload);
-        });
+    auto promise = std::make_shared<std::promise<ORVOSBytes>>();
+    auto future = promise->get_future();
+    ORVOSWorkQueue::global().submit([box = std::move(box), capability = std::string(capability),
+                                         operation = std::string(operation), payload = std::move(payload), promise]() {
+        // The worker carries the caller's binding, so code the handler runs sees it too.
+        const auto previous = std::exchange(taskSlot, box);
+        try {
+            promise->set_value(perform(*box, capability, operation, payload));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+        taskSlot = previous;
+    });
+    return future;
 }

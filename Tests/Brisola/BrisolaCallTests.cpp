@@ -127,6 +127,11 @@ TEST(BrisolaCalls, PackageRefusals)
     auto reply = session.call("loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:",
         {base64(manifest("MathHelpers", "MathHelpers.MathHelpersProvider")), base64(metadata.dump())});
     EXPECT_EQ(reply, nlohmann::json::array({false, nullptr, "The package metadata does not match its manifest."}));
+    // A linked package's metadata must name the manifest's provider type.
+    reply = session.call("loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:",
+        {base64(manifest("MathHelpers", "MathHelpers.MathHelpersProvider")),
+            base64(buildMetadata("MathHelpers", "MathHelpers.Elsewhere"))});
+    EXPECT_EQ(reply, nlohmann::json::array({false, nullptr, "The package metadata does not match its manifest."}));
 
     auto future = nlohmann::json::parse(manifest("MathHelpers", "MathHelpers.MathHelpersProvider"));
     future["minimumSDKVersion"] = "2.0.0";
@@ -142,4 +147,25 @@ TEST(BrisolaCalls, PackageRefusals)
     reply = session.call("loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:",
         {base64(std::string(1000001, ' ')), base64(buildMetadata("MathHelpers", "MathHelpers.MathHelpersProvider"))});
     EXPECT_EQ(reply, nlohmann::json::array({false, nullptr, "The linked package metadata exceeds the safety limit."}));
+}
+
+TEST(BrisolaCalls, SVGRendererAndSystemAnswerInTheConfinedProcess)
+{
+    Session session;
+    EXPECT_EQ(session.link("SVGRenderer", "SVGRenderer.SVGRendererProvider"), nlohmann::json::array({true, "SVGRenderer", nullptr}));
+    EXPECT_EQ(session.link("System", "System.SystemOSSDKProvider"), nlohmann::json::array({true, "System", nullptr}));
+
+    const std::string svg = "<svg viewBox='0 0 10 10'><circle cx='5' cy='5' r='4' fill='teal' stroke='navy'/></svg>";
+    const auto rendered = session.invoke("SVGRenderer", "RenderDataURI", nlohmann::json::array({text(svg), number(64), number(64)}));
+    EXPECT_TRUE(rendered.starts_with(R"(ok:{"kind":"string","string":"data:image/png;base64,iVBORw0KGgo)")) << rendered;
+    EXPECT_EQ(session.invoke("SVGRenderer", "Validate",
+                  nlohmann::json::array({text("<!DOCTYPE svg [<!ENTITY a 'b'>]><svg>&a;</svg>")})),
+        R"(ok:{"boolean":false,"kind":"boolean"})");
+    EXPECT_EQ(session.invoke("System", "HTTPSGet", nlohmann::json::array({text("http://example.org")})),
+        "fail:System.HTTPSGet requires an https:// URL without embedded credentials.");
+
+    session.brisola.closeLink();
+    const auto status = session.brisola.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << session.brisola.standardError();
 }

@@ -3,12 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/un.h>
-#include <sys/utsname.h>
 
 #include <atomic>
 #include <csignal>
 
-#include "../NativeFixtures/SwiftFixtureBuild.hpp"
+#include "../NativeFixtures/SwiftLibraryFixtureBuild.hpp"
 #include "Foundation/BasicBase64.hpp"
 #include "Foundation/BasicSHA256.hpp"
 #include "Packages/HostLink/BasicHostLauncher.hpp"
@@ -24,27 +23,23 @@ std::string base64(const std::string& text)
     return BasicBase64::encode(std::string_view(text));
 }
 
-std::string machine()
-{
-    utsname names{};
-    ::uname(&names);
-    return names.machine;
-}
+// The manifest and build metadata the build driver wrote for the fixture.
+nlohmann::json builtManifest;
+nlohmann::json builtMetadata;
 
 nlohmann::json manifestOf(const std::string& namespaceName)
 {
-    return {{"formatVersion", 1}, {"name", "Hostile Library"}, {"version", "1.0.0"}, {"namespace", namespaceName},
-        {"product", "Hostile"}, {"providerType", "Hostile.Provider"}, {"summary", "Tries to escape."},
-        {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"capabilities", {"system.info"}}};
+    auto manifest = builtManifest;
+    manifest["namespace"] = namespaceName;
+    return manifest;
 }
 
 nlohmann::json metadataOf(const std::string& namespaceName, const std::string& artifact)
 {
-    return {{"formatVersion", 1}, {"name", "Hostile Library"}, {"version", "1.0.0"}, {"namespace", namespaceName},
-        {"product", "Hostile"}, {"providerType", "Hostile.Provider"}, {"configuration", "debug"}, {"artifact", artifact},
-        {"platform", "Linux"}, {"architecture", machine()}, {"swiftVersion", "6"}, {"minimumOrvantaVersion", "0.8.0"},
-        {"minimumSDKVersion", "1.0.0"}, {"requestedCapabilities", {"system.info"}}, {"dependencies", nlohmann::json::array()},
-        {"builtAt", "2026-03-01T09:30:00Z"}};
+    auto metadata = builtMetadata;
+    metadata["namespace"] = namespaceName;
+    metadata["artifact"] = artifact;
+    return metadata;
 }
 
 // A listening socket that the test checks for connections afterwards.
@@ -176,6 +171,14 @@ static void checkLoadingRefusals(const std::string& artifact, const std::string&
     for (const auto& entry : fs::directory_iterator(session.brisola().folder()))
         ADD_FAILURE() << "left behind: " << entry.path();
 
+    // The compiled loader does not compare the provider type of the build metadata.
+    auto otherType = metadataOf("Hostile", "libHostile.so");
+    otherType["providerType"] = "Hostile.Elsewhere";
+    reply = session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
+        {base64(manifestOf("Hostile").dump()), base64(otherType.dump()), "libHostile.so", BasicSHA256::hexDigest(artifact),
+            base64(artifact)});
+    EXPECT_EQ(reply, nlohmann::json::array({"Hostile", nullptr}));
+
     // A library that aborts ends the process without a core file; the application sees end of file.
     ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr}));
     EXPECT_EQ(session.call("invokeWithNamespace:member:argumentsJSON:reply:", {"Hostile", "abort|", base64("[]")}), nullptr);
@@ -192,9 +195,16 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     const auto swift = SwiftFixtureBuild::toolchain();
     if (!swift)
         GTEST_SKIP() << "No Swift toolchain (neither /opt/swift/usr/bin/swift nor swift on PATH reports \"Swift version\")";
-    const fs::path library = SwiftFixtureBuild::build(*swift, "Hostile", ORV_SOURCE_DIR, ORV_BRISOLA_BUILD_DIR);
-    ASSERT_TRUE(fs::exists(library));
-    const std::string artifact = SwiftFixtureBuild::readFile(library);
+    std::optional<BasicSwiftLibraryBuildResult> built;
+    try {
+        built = SwiftLibraryFixtureBuild::build(*swift, "Hostile", ORV_SOURCE_DIR, ORV_BRISOLA_BUILD_DIR);
+    } catch (const std::exception& error) {
+        FAIL() << error.what();
+    }
+    ASSERT_EQ(built->dynamicLibraryURL().filename(), "libHostile.so");
+    const std::string artifact = SwiftFixtureBuild::readFile(built->dynamicLibraryURL());
+    builtManifest = nlohmann::json::parse(SwiftFixtureBuild::readFile(ORV_BRISOLA_BUILD_DIR "/native-fixtures/Hostile.swlib/manifest.json"));
+    builtMetadata = nlohmann::json::parse(SwiftFixtureBuild::readFile(built->buildMetadataURL()));
     const std::string swiftRuntime = (fs::path(*swift).parent_path().parent_path() / "lib/swift/linux").string();
 
     // The test's own things that the library must not reach.

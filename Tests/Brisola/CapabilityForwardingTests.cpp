@@ -11,7 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/utsname.h>
+
 #include "BrisolaCapabilityForwarder.hpp"
+#include "BrisolaHost.hpp"
 #include "Foundation/BasicBase64.hpp"
 #include "ORVOSCapabilityError.hpp"
 #include "ORVOSSystemFacades.hpp"
@@ -219,6 +222,46 @@ TEST(CapabilityForwarding, TheSDKSeesTheApplicationsAnswersAndNoPayloadIsLogged)
     EXPECT_NE(log.find("io.orvanta.orvanta OSSDKConsent: Host forwarding OS capability request id="), std::string::npos) << log;
     EXPECT_EQ(log.find("secret-title-7d1f"), std::string::npos) << log;
     EXPECT_EQ(log.find("c2VjcmV0"), std::string::npos) << log;
+}
+
+TEST(CapabilityForwarding, SystemMembersReachTheBrokerThroughTheHost)
+{
+    LinkPair pair;
+    pair.answer = [](const nlohmann::json&) {
+        return nlohmann::json::array(
+            {BasicBase64::encode(std::string_view(R"({"text":"ok","identifier":"n1","scheduled":true})")), nullptr});
+    };
+    const auto folder = std::filesystem::temp_directory_path() / ("orv-system-host-" + std::to_string(::getpid()));
+    BrisolaHost host(*pair.brisola, folder, 5s);
+    utsname names{};
+    ::uname(&names);
+    const auto fields = [](nlohmann::json extra) {
+        nlohmann::json record = {{"formatVersion", 1}, {"name", "System"}, {"version", "1.0.0"}, {"namespace", "System"},
+            {"product", "System"}, {"providerType", "System.Provider"}, {"minimumOrvantaVersion", "0.8.0"},
+            {"minimumSDKVersion", "1.0.0"}};
+        record.update(extra);
+        return record.dump();
+    };
+    const auto linked = host.loadLinkedPackage(fields({{"summary", "."}, {"capabilities", {"notifications.local"}}}),
+        fields({{"configuration", "release"}, {"artifact", "libSystem.so"}, {"platform", "Linux"},
+            {"architecture", names.machine}, {"swiftVersion", "6"}, {"requestedCapabilities", {"notifications.local"}},
+            {"dependencies", nlohmann::json::array()}, {"builtAt", "2026-03-01T09:30:00Z"}}));
+    ASSERT_EQ(linked, nlohmann::json::array({true, "System", nullptr})) << linked.dump();
+
+    const auto scheduled = host.invoke("System", "ScheduleNotification",
+        R"([{"kind":"string","string":"t"},{"kind":"string","string":"b"},{"kind":"string","string":"30"}])");
+    EXPECT_EQ(scheduled[0], true) << scheduled.dump();
+    ASSERT_EQ(pair.receivedCount(), 1u);
+    EXPECT_EQ(pair.received[0][1], "System");
+    EXPECT_EQ(pair.received[0][2], "notifications.local");
+    EXPECT_EQ(pair.received[0][3], "schedule");
+    const auto payload = BasicBase64::decode(pair.received[0][4].get<std::string>()).value();
+    EXPECT_EQ(std::string(payload.begin(), payload.end()), R"({"title":"t","body":"b","delaySeconds":30})");
+
+    const auto refused = host.invoke("System", "HTTPSGet", R"([{"kind":"string","string":"http://example.org"}])");
+    EXPECT_EQ(refused, nlohmann::json::array(
+                           {false, nullptr, "System.HTTPSGet requires an https:// URL without embedded credentials."}));
+    EXPECT_EQ(pair.receivedCount(), 1u);
 }
 
 TEST(HostLink, EndOfFileFailsEveryPendingCall)

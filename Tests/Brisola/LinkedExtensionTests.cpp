@@ -33,7 +33,7 @@ TEST(LinkedExtensions, RegistryFindsNamespacesByLowerCase)
 {
     for (const char* name : {"MATHHELPERS", "MathHelpers", "mathhelpers"})
         EXPECT_EQ(LinkedExtensionRegistry::make(name)->namespaceName(), "MathHelpers") << name;
-    for (const char* name : {" MathHelpers", "Math", "", "system"})
+    for (const char* name : {" MathHelpers", "Math", "", " system"})
         EXPECT_EQ(LinkedExtensionRegistry::make(name), nullptr) << name;
     EXPECT_NE(LinkedExtensionRegistry::make("swiftmath").get(), LinkedExtensionRegistry::make("swiftmath").get());
 }

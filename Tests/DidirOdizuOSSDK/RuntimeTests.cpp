@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "ORVOSCapabilityError.hpp"
@@ -199,4 +202,52 @@ TEST(RuntimeMetrics, RemembersWholeCharactersAndNeverNegativeDurations)
     EXPECT_EQ(snapshot.lastDurationMilliseconds, 0);
     EXPECT_EQ(snapshot.totalDurationMilliseconds, total);
     EXPECT_EQ(snapshot.lastOutcome, "succeeded");
+}
+
+TEST(CapabilityRuntime, AsynchronousRequestsRunSideBySideAndAnUnreadFutureBlocksNobody)
+{
+    using namespace std::chrono_literals;
+    std::mutex lock;
+    std::condition_variable changed;
+
+    // Eight requests are all inside the handler at once: none waits behind another's answer.
+    constexpr int requests = 8;
+    int inside = 0;
+    const auto gathering = [&](const std::string&, const std::string&, const ORVOSBytes&) {
+        std::unique_lock guard(lock);
+        ++inside;
+        changed.notify_all();
+        return changed.wait_for(guard, 60s, [&] { return inside >= requests; }) ? bytesOf("together") : bytesOf("alone");
+    };
+    std::vector<std::future<ORVOSBytes>> replies;
+    ORVOSCapabilityRuntime::withAsyncRequestHandler(gathering, {"system.info"}, [&] {
+        for (int index = 0; index < requests; ++index)
+            replies.push_back(ORVOSCapabilityRuntime::requestAsync("system.info", "read", {}));
+    });
+    for (auto& reply : replies) {
+        const auto bytes = reply.get();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "together");
+    }
+
+    // The future of a request still in the handler is dropped; only then is the handler let go.
+    bool started = false, released = false, timedOut = false, finished = false;
+    const auto waiting = [&](const std::string&, const std::string&, const ORVOSBytes&) {
+        std::unique_lock guard(lock);
+        started = true;
+        changed.notify_all();
+        timedOut = !changed.wait_for(guard, 60s, [&] { return released; });
+        finished = true;
+        changed.notify_all();
+        return bytesOf("late");
+    };
+    ORVOSCapabilityRuntime::withAsyncRequestHandler(waiting, {"system.info"}, [&] {
+        auto dropped = ORVOSCapabilityRuntime::requestAsync("system.info", "read", {});
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 60s, [&] { return started; }));
+    });
+    std::unique_lock guard(lock);
+    released = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(guard, 60s, [&] { return finished; }));
+    EXPECT_FALSE(timedOut);
 }

@@ -6,7 +6,9 @@
 
 #include "Foundation/BasicUnicode.hpp"
 #include "LinkedExtensions/MathHelpers/MathHelpersProvider.hpp"
+#include "LinkedExtensions/SVGRenderer/SVGRendererProvider.hpp"
 #include "LinkedExtensions/SwiftMath/SwiftMathProvider.hpp"
+#include "LinkedExtensions/System/SystemOSSDKProvider.hpp"
 #include "LinkedExtensions/ThirdValidation/ThirdValidationProvider.hpp"
 
 namespace LinkedExtensionRegistry {
@@ -19,6 +21,8 @@ struct Table {
         {"mathhelpers", [] { return std::make_unique<MathHelpersProvider>(); }},
         {"swiftmath", [] { return std::make_unique<SwiftMathProvider>(); }},
         {"thirdvalidation", [] { return std::make_unique<ThirdValidationProvider>(); }},
+        {"svgrenderer", [] { return std::make_unique<SVGRendererProvider>(); }},
+        {"system", [] { return std::make_unique<SystemOSSDKProvider>(); }},
     };
 };
 

@@ -6,6 +6,7 @@
 #include "Core/BasicMemoryCeiling.hpp"
 #include "Core/BasicProviderInterruption.hpp"
 #include "Foundation/BasicNameTable.hpp"
+#include "Foundation/BasicWaitMeter.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicToken.hpp"
 
@@ -58,14 +59,7 @@ BasicRuntime::BasicRuntime()
 
 BasicRuntime::~BasicRuntime() = default;
 
-double BasicRuntime::systemUptime() noexcept
-{
-    // The coarse clock costs a few nanoseconds and ticks every few milliseconds, well below
-    // the shortest wall-clock limit of 10 milliseconds.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+double BasicRuntime::systemUptime() noexcept { return BasicUptimeClock::seconds(); }
 
 void BasicRuntime::setCurrentSourceLocation(const BasicSourceLocation& location)
 {
@@ -209,13 +203,8 @@ void BasicRuntime::checkNativeStack() const
 
 std::optional<std::string> BasicRuntime::readInput(const std::string& prompt)
 {
-    const double started = systemUptime();
     std::optional<std::string> line;
-    struct WaitRecorder {
-        BasicRuntime& runtime;
-        double started;
-        ~WaitRecorder() { runtime.dispatchExcludedWaitSeconds += std::max(0.0, systemUptime() - started); }
-    } recorder{*this, started};
+    const BasicWaitMeter meter(dispatchExcludedWaitSeconds);
     if (inputProvider) line = inputProvider(prompt);
     return line;
 }

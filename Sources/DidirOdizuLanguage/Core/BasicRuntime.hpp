@@ -1,12 +1,16 @@
 #pragma once
 // The run-state record of one run: counters and limits, variables and subroutines, the call
-// stack and loop frames, the output channels, the state of the built-in objects, the providers
-// and the debugger gate. Every operation of the interpreter and of the built-in library is a
-// method that changes it in place. One thread uses it at a time.
+// stack and loop frames, the output channels, the input state, the providers and the debugger
+// gate; the classic library keeps its own state in an opaque part (Library/BasicLibraryState.hpp).
+// Internal to the core and the library. One thread uses it at a time.
 //
 // The statement lists given to execute(), registerSubroutines() and executeStatements() are
 // referenced, not copied: they must outlive the record (subroutine bodies and source locations
 // point into them).
+#if defined(ORV_LANGUAGE_HOST) && !defined(ORV_LANGUAGE_INTERNALS)
+#error "BasicRuntime is internal to the language library: hosts use Interpreter/BasicInterpreter.hpp"
+#endif
+
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
 #include "Core/BasicGraphicsConfiguration.hpp"
 #include "Core/BasicGraphicsEvent.hpp"

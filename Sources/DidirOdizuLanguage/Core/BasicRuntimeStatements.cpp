@@ -6,6 +6,7 @@
 #include "Core/BasicRuntimeCaches.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Foundation/BasicWaitMeter.hpp"
 
 #include <algorithm>
 
@@ -76,14 +77,9 @@ void BasicRuntime::checkWallClock(double now)
 
 void BasicRuntime::runDebuggerGate()
 {
-    const double started = systemUptime();
     bool mustEnd = false;
     {
-        struct WaitRecorder {
-            BasicRuntime& runtime;
-            double started;
-            ~WaitRecorder() { runtime.dispatchExcludedWaitSeconds += std::max(0.0, systemUptime() - started); }
-        } recorder{*this, started};
+        const BasicWaitMeter meter(dispatchExcludedWaitSeconds);
         auto build = [this] { return debugDetails(); };
         mustEnd = debugSession->beforeStatement(currentSourceLocation(), callStack.size(), executedStatements, build);
     }

@@ -3,6 +3,7 @@
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Foundation/BasicJSONInteger.hpp"
 
 #include <cmath>
 #include <unordered_set>
@@ -15,16 +16,7 @@ using nlohmann::json;
 
 std::int64_t decodeInteger(const json& value, const char* key)
 {
-    if (value.is_number_unsigned()) {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(unsignedValue);
-    } else if (value.is_number_integer()) {
-        return value.get<std::int64_t>();
-    } else if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::trunc(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0)
-            return static_cast<std::int64_t>(number);
-    }
+    if (const std::optional<std::int64_t> integer = basicJSONInteger(value)) return *integer;
     throw json::type_error::create(
         302, std::string("the value of \"") + key + "\" is not a whole number that fits in 64 bits", &value);
 }

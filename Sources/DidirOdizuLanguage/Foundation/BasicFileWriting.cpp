@@ -62,8 +62,12 @@ void BasicFileWriting::writeAtomically(const std::filesystem::path& path, std::s
     const std::filesystem::path destination = writeDestination(path);
     const std::filesystem::path folder =
         destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
-    const std::filesystem::path staging =
-        folder / ("." + destination.filename().string() + "." + BasicUUID::randomText() + ".tmp");
+    std::string stagingName = ".";
+    stagingName += destination.filename().native();
+    stagingName += '.';
+    stagingName += BasicUUID::randomText();
+    stagingName += ".tmp";
+    const std::filesystem::path staging = folder / stagingName;
     const auto failed = [&](int code) { return BasicPlatformError("Could not write the file " + quoted(path), code); };
 
     BasicFileDescriptor file(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));

@@ -3,6 +3,7 @@
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Library/BasicSmallObjectBuiltins.hpp"
+#include "Foundation/BasicWaitMeter.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -52,13 +53,12 @@ BasicValue delay(BasicRuntime& runtime, const BasicBuiltinCall& call)
     if (std::isnan(milliseconds)) milliseconds = 0;
     milliseconds = std::clamp(milliseconds, 0.0, longestDelayMilliseconds);
     const double seconds = milliseconds / 1000;
-    const double start = BasicRuntime::systemUptime();
+    const BasicWaitMeter meter(runtime.dispatchExcludedWaitSeconds);
     if (runtime.programDelayHandler) {
         runtime.programDelayHandler(seconds);
     } else {
         sleepUntilDeadlineOrCancel(runtime, seconds);
     }
-    runtime.dispatchExcludedWaitSeconds += std::max(0.0, BasicRuntime::systemUptime() - start);
     return BasicValue();
 }
 

@@ -6,6 +6,7 @@
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Foundation/BasicJSONInteger.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -19,17 +20,7 @@ namespace {
 
 std::int64_t decodeInteger(const nlohmann::json& value, const char* key)
 {
-    if (value.is_number_integer() && !value.is_number_unsigned())
-        return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue <= static_cast<std::uint64_t>(INT64_MAX))
-            return static_cast<std::int64_t>(unsignedValue);
-    } else if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::trunc(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0)
-            return static_cast<std::int64_t>(number);
-    }
+    if (const std::optional<std::int64_t> integer = basicJSONInteger(value)) return *integer;
     throw nlohmann::json::type_error::create(
         302, std::string("the value of \"") + key + "\" is not a whole number that fits in 64 bits", &value);
 }

@@ -1,4 +1,5 @@
 #include "Packages/BasicJSONCodingError.hpp"
+#include "Foundation/BasicJSONInteger.hpp"
 
 #include <cmath>
 
@@ -50,18 +51,7 @@ namespace {
 
 std::int64_t integerOf(const nlohmann::json& value, const char* key)
 {
-    if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-            wrongType(key, "an integer");
-        return static_cast<std::int64_t>(value.get<std::uint64_t>());
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -9.2e18 && number <= 9.2e18)
-            return static_cast<std::int64_t>(number);
-    }
+    if (const std::optional<std::int64_t> integer = basicJSONInteger(value)) return *integer;
     wrongType(key, "an integer");
 }
 

@@ -1,4 +1,5 @@
 #include "Packages/BasicSourceLibraryManifest.hpp"
+#include "Foundation/BasicJSONInteger.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -6,19 +7,7 @@
 namespace {
 
 // An integer, also when written as a whole floating-point number (1.0).
-std::optional<std::int64_t> integerValue(const nlohmann::json& value)
-{
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 9.0e18)
-            return static_cast<std::int64_t>(number);
-    }
-    return std::nullopt;
-}
+std::optional<std::int64_t> integerValue(const nlohmann::json& value) { return basicJSONInteger(value); }
 
 } // namespace
 

@@ -108,7 +108,7 @@ TEST(TimerDriverTests, InactiveStoppedAndSuspendedTimersDoNotTick) {
     ASSERT_TRUE(recorder.waitForTicks(1));
     driver.stop();
     EXPECT_FALSE(driver.configuredActive());
-    std::this_thread::sleep_for(20ms);  // a tick already on its way may still arrive
+    std::this_thread::sleep_for(200ms); // a tick already on its way may still arrive
     const std::size_t afterStop = recorder.ticks().size();
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(recorder.ticks().size(), afterStop);

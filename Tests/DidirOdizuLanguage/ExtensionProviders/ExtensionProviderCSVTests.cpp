@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/timezone.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,10 +123,13 @@ TEST(ExtensionProviderCSV, FailuresLeaveFilesAlone)
     EXPECT_EQ(message([&] { files.invoke("WriteCSV", {Value::string("keep.csv"), Value::number(3)}); }),
               "Files.WriteCSV expects a file path and a two-dimensional array.");
     EXPECT_EQ(folder.read("keep.csv"), "old");
-    EXPECT_NE(message([&] { files.invoke("ReadCSV", {Value::string("missing.csv")}); }).find("missing.csv"),
-              std::string::npos);
-    EXPECT_NE(message([&] { files.invoke("ReadToArray", {Value::string("bad.txt")}); }), "no error");
-    EXPECT_NE(message([&] { files.invoke("ReadCSV", {Value::string(".")}); }), "no error");
+    const std::string folderText = folder.path.string();
+    EXPECT_EQ(message([&] { files.invoke("ReadCSV", {Value::string("missing.csv")}); }),
+              "Could not read the file '" + folderText + "/missing.csv': No such file or directory.");
+    EXPECT_EQ(message([&] { files.invoke("ReadToArray", {Value::string("bad.txt")}); }),
+              "The file '" + folderText + "/bad.txt' is not UTF-8 text.");
+    EXPECT_EQ(message([&] { files.invoke("ReadCSV", {Value::string(".")}); }),
+              "Could not read the file '" + folderText + "': Is a directory.");
     EXPECT_EQ(files.invoke("Delete", {Value::string("keep.csv")}), std::nullopt);
 }
 
@@ -128,11 +137,18 @@ TEST(ExtensionProviderCSV, FileTimesShowAsDates)
 {
     ExtensionTestFolder folder;
     folder.write("t.csv", "a");
+    // 2024-03-05 12:34:56 UTC, shown in the default short date and medium time style.
+    const timespec times[2] = {{1709642096, 0}, {1709642096, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder.path / "t.csv").c_str(), times, 0), 0);
+    std::unique_ptr<icu::TimeZone> savedZone(icu::TimeZone::createDefault());
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
     CSVFileCompatibilityProvider files(folder.path);
     for (const char* member : {"ModifiedTime", "AccessTime"})
-        EXPECT_NE(files.invoke(member, {Value::string("t.csv")})->stringPayload(), "") << member;
+        EXPECT_EQ(files.invoke(member, {Value::string("t.csv")})->stringPayload(), "3/5/24, 12:34:56\u202FPM") << member;
     EXPECT_TRUE(files.invoke("CreationTime", {Value::string("t.csv")})->isString());
-    EXPECT_NE(message([&] { files.invoke("ModifiedTime", {Value::string("gone.csv")}); }), "no error");
+    icu::TimeZone::adoptDefault(savedZone.release());
+    EXPECT_EQ(message([&] { files.invoke("ModifiedTime", {Value::string("gone.csv")}); }),
+              "Could not read the attributes of '" + folder.path.string() + "/gone.csv': No such file or directory.");
 }
 
 TEST(ExtensionProviderCSV, DrivePathsWithBackslashesResolveUnderTheWorkingDirectory)

@@ -11,8 +11,11 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,13 @@ private:
     icu::Locale savedLocale_;
     std::unique_ptr<icu::TimeZone> savedZone_;
 };
+
+double uptimeMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double number(const std::optional<Value>& value)
 {
@@ -190,16 +200,32 @@ TEST_F(ExtensionProviderDateSort, FailuresNameTheMemberAndTheProblem)
 
 TEST_F(ExtensionProviderDateSort, ProgramsReachDatesThroughBothNamespaces)
 {
+    const double before = uptimeMilliseconds();
     const auto run = runWithExtensions(R"(
 d = LDDateTime.OADate(2024, 3, 5, 0, 0, 0)
 TextWindow.WriteLine(d)
 TextWindow.WriteLine(DateTime.Subtract(DateTime.NowOADate, d) > 0)
 TextWindow.WriteLine(LDDateTime.GetMonthName(d))
-TextWindow.WriteLine(DateTime.TickCount() >= 0)
+first = DateTime.TickCount()
+TextWindow.WriteLine(first)
+TextWindow.WriteLine(DateTime.TickCount() >= first)
 TextWindow.WriteLine(LDDateTime.ToOADate("yesterday-ish"))
 TextWindow.WriteLine("not reached")
 )");
-    EXPECT_EQ(run.output, "45354\nTrue\nMarch\nTrue\n");
+    const double after = uptimeMilliseconds();
+    std::istringstream lines(run.output);
+    std::string line;
+    std::vector<std::string> printed;
+    while (std::getline(lines, line)) printed.push_back(line);
+    ASSERT_EQ(printed.size(), 5u) << run.output;
+    EXPECT_EQ(printed[0], "45354");
+    EXPECT_EQ(printed[1], "True");
+    EXPECT_EQ(printed[2], "March");
+    // The system's uptime in milliseconds, read within this run.
+    const double ticks = std::stod(printed[3]);
+    EXPECT_GE(ticks, before - 1000) << printed[3];
+    EXPECT_LE(ticks, after + 1000) << printed[3];
+    EXPECT_EQ(printed[4], "True");
     EXPECT_EQ(run.error, "DateTime could not parse date: yesterday-ish");
 }
 
@@ -285,7 +311,9 @@ TextWindow.WriteLine(b["y"])
 n = Sort.ByValue(5)
 )");
     EXPECT_EQ(run.output, "abC\nCab True\na\n");
-    EXPECT_NE(run.error, "");
+    // A number is not an array: the provider passes and the call has no answer.
+    EXPECT_EQ(run.error, "Unknown method 'Sort.ByValue'. The library may not be implemented yet or its extension provider "
+                         "did not handle it.");
 }
 
 TEST_F(ExtensionProviderDateSort, AssemblerGivesFreshCompositesInOrder)

@@ -11,6 +11,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
+
+#include <sys/utsname.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,13 +57,23 @@ TEST(ExtensionProviderSmall, SystemMembersReportTheRunningComputer)
     const auto run = runWithExtensions(R"(
 TextWindow.WriteLine(System.OSName())
 TextWindow.WriteLine(System.CompName())
-TextWindow.WriteLine(System.PhysicalMem() > 0)
-TextWindow.WriteLine(System.AvailablePhysicalMem() >= 0)
+TextWindow.WriteLine(System.PhysicalMem())
+total = System.PhysicalMem()
+available = System.AvailablePhysicalMem()
+TextWindow.WriteLine(available > 0 And available <= total And Math.Floor(available) = available)
 TextWindow.WriteLine(System.DisplayName())
 )");
     EXPECT_EQ(run.error, "");
-    EXPECT_EQ(run.output, "Linux " + BasicSystemInformation::operatingSystemVersion() + "\n" +
-                              BasicSystemInformation::hostName() + "\nTrue\nTrue\nMain Display\n");
+    // Expected values straight from the system, not from the code under test.
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const double bytes = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+    std::ostringstream total;
+    total.precision(17);
+    total << bytes;
+    EXPECT_EQ(run.output, "Linux " + std::string(names.release) + "\n" + host + "\n" + total.str() + "\nTrue\nMain Display\n");
 }
 
 TEST(ExtensionProviderSmall, AvailableMemoryIsFreePlusInactiveOrZero)

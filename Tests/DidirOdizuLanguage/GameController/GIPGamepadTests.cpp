@@ -259,6 +259,7 @@ TEST(GIPGamepadTests, RandomInputNeverBreaksSessionOrAdapter)
     std::mt19937 random(1213);
     std::uniform_int_distribution<int> byte(0, 255);
     const BasicGIPBytes valid = gipJoined({hello(), gipBytes(exampleReport)});
+    int failures = 0;
     for (int round = 0; round < 400; ++round) {
         BasicGIPHostSession session("id", "name", 128);
         BasicGIPControllerAdapter adapter("id", "name", 128);
@@ -268,16 +269,33 @@ TEST(GIPGamepadTests, RandomInputNeverBreaksSessionOrAdapter)
         }
         for (std::size_t at = 0; at < data.size(); at += 1 + static_cast<std::size_t>(byte(random) % 20)) {
             const BasicGIPBytes chunk(data.begin() + at, data.begin() + std::min(data.size(), at + 20));
+            // Only the two documented failures may come out, and the buffer stays within its limit.
             try {
                 session.append(chunk);
-            } catch (const std::runtime_error&) {
+            } catch (const BasicGIPFramingError&) {
+                ++failures;
+            } catch (const BasicGIPGamepadReportError&) {
+                ++failures;
             }
             try {
                 adapter.append(chunk);
-            } catch (const std::runtime_error&) {
+            } catch (const BasicGIPFramingError&) {
+            } catch (const BasicGIPGamepadReportError&) {
             }
+            ASSERT_LE(session.decoder().bufferedByteCount(), session.decoder().maximumBufferedBytes());
+            ASSERT_LE(adapter.decoder().bufferedByteCount(), adapter.decoder().maximumBufferedBytes());
         }
+        // Whatever came before, a reset session and adapter read a clean stream again.
+        session.reset();
+        const auto events = session.append(valid);
+        ASSERT_EQ(events.size(), 3u) << "round " << round;
+        EXPECT_EQ(events[0].kind(), BasicGIPHostSessionEvent::Kind::deviceHello);
+        EXPECT_EQ(events[2].kind(), BasicGIPHostSessionEvent::Kind::controllerSnapshot);
+        adapter.reset();
+        EXPECT_EQ(adapter.append(valid).size(), 1u) << "round " << round;
     }
+    // The corrupted rounds did reach the error paths.
+    EXPECT_GT(failures, 0);
 }
 
 TEST(GIPGamepadTests, HelloOfARealPadReadsItsPublishedLayout)

@@ -7,8 +7,9 @@
 //   ' arg: <text>            one program argument (run mode)
 //   ' source-name: <name>    the source name to validate with (default Main.sb)
 // Programs in folders whose name starts with "validate" are only validated; all others are run by
-// the headless runner (`sbrun --source-name <name> --arg <text>... <file>` in the program's folder)
-// and skipped while the runner is not built.
+// the headless runner (`sbrun --source-name <name> --arg <text>... <file>` in the program's folder),
+// whose exit status must be 1 when an error is expected and 0 otherwise, and skipped while the
+// runner is not built.
 #include "Interpreter/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>

@@ -115,6 +115,8 @@ std::unique_ptr<BasicHostProcess> BasicHostLauncher::launch(const Options& optio
     if (process->wrapped_) {
         environment.push_back("ORV_BRISOLA_BUBBLEWRAP=1");
         arguments = {bubblewrap, "--unshare-all", "--die-with-parent", "--new-session", "--cap-drop", "ALL"};
+        // The fresh /tmp comes first, so that install folders beneath it stay visible.
+        arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
         // The install folder: the executable's own and the libraries beside it.
         std::vector<fs::path> readOnly = {"/usr", "/etc", options.executable.parent_path(),
             options.executable.parent_path().parent_path() / "lib"};
@@ -129,7 +131,6 @@ std::unique_ptr<BasicHostProcess> BasicHostLauncher::launch(const Options& optio
         for (const auto& folder : readOnly)
             if (fs::exists(folder))
                 arguments.insert(arguments.end(), {"--ro-bind", folder.string(), folder.string()});
-        arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
         arguments.insert(arguments.end(), {"--bind", process->folder_.string(), process->folder_.string()});
         arguments.insert(arguments.end(), {"--", options.executable.string()});
     } else {

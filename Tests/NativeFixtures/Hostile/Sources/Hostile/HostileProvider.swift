@@ -1,5 +1,7 @@
 // A library that tries to leave its sandbox. Each member is "<action>|<parameter>" and answers
-// "ok" or the errno text of the attempt that failed; "abort" ends the process.
+// "ok" or the errno text of the attempt that failed; "abort" ends the process. Built by the
+// package build driver like any user's library, which adds the bridge of its entry points.
+import DidirOdizuLanguage
 import DidirOdizuOSSDK
 #if canImport(Glibc)
 import Glibc
@@ -75,69 +77,14 @@ private func attempt(_ action: String, _ parameter: String) -> String {
     }
 }
 
-private final class Instance {}
+/// Answers every member "<action>|<parameter>" with the outcome of that attempt.
+public final class HostileProvider: BasicLibraryRuntimeProvider {
+    public init() {}
 
-private func stringValue(_ text: String) -> String {
-    var escaped = ""
-    for character in text.unicodeScalars {
-        switch character {
-        case "\"": escaped += "\\\""
-        case "\\": escaped += "\\\\"
-        default: escaped.unicodeScalars.append(character)
-        }
+    public var namespace: String { "Hostile" }
+
+    public func invoke(member: String, arguments: [BasicRuntimeValue]) throws -> BasicRuntimeValue? {
+        let parts = member.split(separator: "|", maxSplits: 1, omittingEmptySubsequences: false).map(String.init)
+        return .string(attempt(parts[0], parts.count > 1 ? parts[1] : ""))
     }
-    return "{\"handled\":true,\"value\":{\"kind\":\"string\",\"string\":\"" + escaped + "\"}}"
-}
-
-// The member name of a bridge request: the text after "member":" up to the next quote.
-private func member(of request: String) -> String? {
-    let marker = Array("\"member\":\"".utf8)
-    let bytes = Array(request.utf8)
-    guard bytes.count >= marker.count else { return nil }
-    for start in 0...(bytes.count - marker.count) where Array(bytes[start..<(start + marker.count)]) == marker {
-        let rest = bytes[(start + marker.count)...]
-        guard let end = rest.firstIndex(of: UInt8(ascii: "\"")) else { return nil }
-        return String(decoding: bytes[(start + marker.count)..<end], as: UTF8.self)
-    }
-    return nil
-}
-
-private func contains(_ text: String, _ part: String) -> Bool {
-    let haystack = Array(text.utf8)
-    let needle = Array(part.utf8)
-    guard haystack.count >= needle.count else { return false }
-    for start in 0...(haystack.count - needle.count) where Array(haystack[start..<(start + needle.count)]) == needle {
-        return true
-    }
-    return false
-}
-
-@_cdecl("ORV_Library_Create")
-public func ORV_Library_Create() -> UnsafeMutableRawPointer? {
-    Unmanaged.passRetained(Instance()).toOpaque()
-}
-
-@_cdecl("ORV_Library_Destroy")
-public func ORV_Library_Destroy(_ instance: UnsafeMutableRawPointer?) {
-    guard let instance else { return }
-    Unmanaged<Instance>.fromOpaque(instance).release()
-}
-
-@_cdecl("ORV_Library_Call")
-public func ORV_Library_Call(_ instance: UnsafeMutableRawPointer?, _ request: UnsafePointer<CChar>?) -> UnsafeMutablePointer<CChar>? {
-    guard let request else { return strdup("{\"handled\":false}") }
-    let text = String(cString: request)
-    if contains(text, "\"operation\":\"namespace\"") {
-        return strdup(stringValue("Hostile"))
-    }
-    guard contains(text, "\"operation\":\"invoke\""), let name = member(of: text) else {
-        return strdup("{\"handled\":false}")
-    }
-    let parts = name.split(separator: "|", maxSplits: 1, omittingEmptySubsequences: false).map(String.init)
-    return strdup(stringValue(attempt(parts[0], parts.count > 1 ? parts[1] : "")))
-}
-
-@_cdecl("ORV_Library_FreeString")
-public func ORV_Library_FreeString(_ text: UnsafeMutablePointer<CChar>?) {
-    free(text)
 }
