@@ -68,9 +68,9 @@ TEST(BrisolaServiceResolution, AnExportedApplicationSelectsTheHelperWithItsIdent
     fs::create_directories(contents / "XPCServices/Evil.xpc");
     std::ofstream(contents / "XPCServices/Evil.xpc/Info.json")
         << nlohmann::json{{"CFBundleIdentifier", "com.example.Evil"}, {"CFBundleExecutable", "../../../bin/sh"}};
-    EXPECT_EQ(Session::hostExecutable("com.example.Mine", contents / "MacOS"), contents / "XPCServices/Mine.xpc/Brisola");
-    EXPECT_EQ(Session::hostExecutable("com.example.Missing", contents / "MacOS"), std::nullopt);
-    EXPECT_EQ(Session::hostExecutable("com.example.Evil", contents / "MacOS"), std::nullopt);
+    EXPECT_EQ(Session::hostExecutable("com.example.Mine", contents / "bin"), contents / "XPCServices/Mine.xpc/Brisola");
+    EXPECT_EQ(Session::hostExecutable("com.example.Missing", contents / "bin"), std::nullopt);
+    EXPECT_EQ(Session::hostExecutable("com.example.Evil", contents / "bin"), std::nullopt);
     // Inside an exported application the IDE's own name finds nothing either.
-    EXPECT_EQ(Session::hostExecutable(Session::defaultServiceName, contents / "MacOS"), std::nullopt);
+    EXPECT_EQ(Session::hostExecutable(Session::defaultServiceName, contents / "bin"), std::nullopt);
 }
