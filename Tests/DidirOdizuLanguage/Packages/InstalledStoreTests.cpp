@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "EditorServices/BasicLibraryManifest.hpp"
 #include "PackageTestSupport.hpp"
 #include "Packages/BasicSwiftLibraryError.hpp"
 
@@ -115,4 +116,34 @@ TEST_F(InstalledStore, HostLinkedInstallReplacesAndKeepsTheOldInstallWhenTheMove
     EXPECT_NE(errorOf([&] { store.installHostLinkedPackage(root, BasicSwiftLibraryParseResult(manifest, root, {}, {}, ""), true); }),
         "(no error)");
     EXPECT_EQ(store.installedLibraries().size(), 1u);
+}
+
+TEST_F(InstalledStore, IntelliSenseEntriesOfEnabledPackages)
+{
+    BasicSwiftLibraryInstalledStore store(folder);
+    const auto geo = addPackage("geo", manifestJSON("Geo", "Geo"));
+    addPackage("astro", manifestJSON("Astro", "Astro")); // enabled, no index
+    addPackage("off", manifestJSON("Off", "Off"));       // has an index, not enabled
+    BasicLibraryManifest index;
+    index.name = "Geo";
+    index.version = "1.0.0";
+    index.entries = {
+        {"GEO", "Distance", "Distance(a, b)", "Summary dropped.", "method", std::nullopt, BasicLibraryExecutionStatus::planned},
+        {"Geo", "Radius", "Radius", "", "property", std::nullopt, BasicLibraryExecutionStatus::planned},
+        {"Geo", "Moved", "Moved", "", "event", std::nullopt, BasicLibraryExecutionStatus::planned},
+        {"Other", "Foreign", "Foreign()", "", "method", std::nullopt, BasicLibraryExecutionStatus::planned},
+    };
+    index.write(geo / "Artifacts/intellisense.sblibrary.json");
+    index.write(folder / "off.swlib/Artifacts/intellisense.sblibrary.json");
+    store.setEnabled(true, "geo");
+    store.setEnabled(true, "astro");
+
+    const auto loaded = store.loadEnabledIntelliSenseEntries();
+    ASSERT_EQ(loaded.entries.size(), 2u);
+    EXPECT_EQ(loaded.entries[0].qualifiedName(), "Geo.Distance");
+    EXPECT_EQ(loaded.entries[0].summary, "");
+    EXPECT_EQ(loaded.entries[0].executionStatus, BasicLibraryExecutionStatus::native);
+    EXPECT_EQ(loaded.entries[1].qualifiedName(), "Geo.Radius");
+    ASSERT_EQ(loaded.failures.size(), 1u);
+    EXPECT_TRUE(loaded.failures[0].starts_with("Astro: IntelliSense index unavailable (")) << loaded.failures[0];
 }
