@@ -1,0 +1,65 @@
+#include "Debugger/ProgramDebugger.hpp"
+
+#include "Debugger/DebugBreakpoints.hpp"
+#include "Editor/BasicCodeEditorHandle.hpp"
+#include "Shell/OrvantaMainWindowState.hpp"
+
+#include <QPointer>
+
+using Field = OrvantaStateField;
+
+namespace {
+void applySnapshot(OrvantaMainWindowState& state, const BasicDebugSnapshot& snapshot) {
+    state.debugSnapshot = snapshot;
+    state.touch(Field::debug);
+    if (!snapshot.isPaused) return;
+    if (DebugBreakpoints::activeSourceName(state).toStdString() == snapshot.location.sourceName)
+        state.editorHandle->revealLine(static_cast<int>(std::min<std::int64_t>(snapshot.location.line, INT32_MAX)));
+}
+} // namespace
+
+ProgramDebugger::ProgramDebugger(OrvantaMainWindowState& state, RunFlowHooks hooks, QObject* parent)
+    : QObject(parent), state_(state), hooks_(std::move(hooks)) {}
+
+ProgramDebugger::~ProgramDebugger() {
+    // A paused program must not wait for a window that is gone.
+    if (state_.debugSession) {
+        state_.debugSession->setUpdateHandler({});
+        if (state_.isRunning) state_.debugSession->stop();
+    }
+}
+
+BasicDebugSession::UpdateHandler ProgramDebugger::updateHandler(OrvantaMainWindowState& state,
+                                                                const std::shared_ptr<BasicDebugSession>& session) {
+    const QPointer<OrvantaMainWindowState> model(&state);
+    const std::weak_ptr<BasicDebugSession> owner(session);
+    return [model, owner](const BasicDebugSnapshot& snapshot) {
+        OrvantaMainWindowState* target = model.data();
+        if (!target) return;
+        // Queued even on the GUI thread, so snapshots land in the order they were handed over
+        // and the last one before the run flow's end-of-run work.
+        QMetaObject::invokeMethod(
+            target,
+            [model, owner, snapshot] {
+                if (!model) return;
+                const std::shared_ptr<BasicDebugSession> current = owner.lock();
+                if (!current || model->debugSession != current) return;
+                applySnapshot(*model, snapshot);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void ProgramDebugger::startDebugging() {
+    if (state_.isRunning) return;
+    const std::vector<BasicDebugBreakpoint> breakpoints(state_.debugBreakpoints.begin(), state_.debugBreakpoints.end());
+    auto session = std::make_shared<BasicDebugSession>(breakpoints);
+    session->setUpdateHandler(updateHandler(state_, session));
+    state_.set(state_.selectedPanel, OrvantaPanel::debug, Field::selectedPanel);
+    state_.set(state_.statusMessage, QStringLiteral("Starting debugger…"), Field::statusMessage);
+    if (hooks_.run) hooks_.run(std::move(session));
+}
+
+void ProgramDebugger::stopProgram() {
+    if (hooks_.stopProgram) hooks_.stopProgram();
+}
