@@ -101,6 +101,7 @@ TEST(SignatureHelpTest, ParameterNamesFromTheSignature) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"WriteLine(data)", {"data"}},
         {"GetRandomNumber(maxNumber)  |  GetRandomNumber(min, max)", {"maxNumber"}},
+        {"f(a) | f(a, b)", {"a"}},
         {"Show", {}},
         {"Foo()", {}},
         {"Foo)(", {}},

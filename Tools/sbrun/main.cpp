@@ -5,6 +5,8 @@
 
 #include "Core/BasicGraphicsEventJSON.hpp"
 #include "Core/BasicInterpreter.hpp"
+#include "Packages/BasicModuleLoader.hpp"
+#include "Packages/BasicSourceLibraryLoader.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,25 @@ int report(const std::vector<BasicDiagnostic>& diagnostics)
     return diagnostics.empty() ? 0 : 1;
 }
 
+// Like the standalone runner: the enabled libraries that the program or its modules import or
+// use become imported units; a library that fails to load is reported and the run goes on.
+std::vector<BasicSourceUnit> referencedSourceLibraries(const std::filesystem::path& libraryDirectory,
+                                                       const std::string& program,
+                                                       const std::filesystem::path& projectDirectory)
+{
+    std::string modules;
+    try {
+        modules = BasicModuleLoader::importedSourceText(program, projectDirectory, BasicModuleLoader::maximumImportedModules);
+    } catch (const std::exception&) {
+        modules.clear();
+    }
+    const std::string text = modules.empty() ? program : modules + "\n\n" + program;
+    BasicSourceLibraryLoadReport report = BasicSourceLibraryLoader::loadReferenced(libraryDirectory, text);
+    for (const std::string& failure : report.failures)
+        std::cerr << failure << "\n";
+    return std::move(report.units);
+}
+
 BasicRunParameters parameters(const SbrunOptions& options, std::string source, std::ofstream* graphicsOut)
 {
     namespace fs = std::filesystem;
@@ -41,8 +62,11 @@ BasicRunParameters parameters(const SbrunOptions& options, std::string source, s
     run.subroutineDepthLimit = options.depth;
     run.sourceName = options.sourceName.value_or(file.filename().string());
     run.workingDirectory = options.workingDirectory ? fs::path(*options.workingDirectory) : file.parent_path();
-    if (options.sourceLibraryDirectory)
+    if (options.sourceLibraryDirectory) {
         run.sourceLibraryDirectory = fs::path(*options.sourceLibraryDirectory);
+        run.importedSourceUnits = referencedSourceLibraries(*run.sourceLibraryDirectory, run.source,
+                                                            *run.workingDirectory);
+    }
     run.arguments = options.arguments;
     run.keepAliveForGraphicsEvents = options.keepAlive;
     run.cancellation = std::make_shared<BasicExecutionCancellation>();

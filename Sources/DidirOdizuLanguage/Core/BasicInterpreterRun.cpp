@@ -8,6 +8,7 @@
 #include "Core/BasicRuntimeBox.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
+#include "Packages/BasicImportExpansion.hpp"
 
 #include <filesystem>
 #include <set>
@@ -110,6 +111,8 @@ BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
     result.eventSession = session;
     try {
         ImportedSets imported;
+        for (const BasicSourceUnit& unit : parameters.importedSourceUnits)
+            imported.packages.insert(BasicImportExpansion::importedUnitKey(unit.name));
         for (const BasicSourceUnit& unit : parameters.importedSourceUnits)
             prepareUnit(*state, unit.source, unit.name, parameters, imported);
         prepareUnit(*state, parameters.source, parameters.sourceName, parameters, imported);

@@ -127,7 +127,9 @@ const BasicLibraryEntry* matchingEntry(const std::string& callee, const std::vec
 bool isBlankOrLineBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::vector<std::string> parameterNames(std::string_view signature) {
-    const std::size_t overloads = signature.find("  |  ");
+    // Overloads are joined by "  |  " in dictionaries and by " | " in native signatures; the
+    // narrower separator finds both.
+    const std::size_t overloads = signature.find(" | ");
     if (overloads != std::string_view::npos) signature = signature.substr(0, overloads);
     const std::size_t open = signature.find('(');
     const std::size_t close = signature.rfind(')');

@@ -6,5 +6,7 @@
 namespace BasicPlatformWording {
 
 inline constexpr std::string_view operatingSystem = "Linux";
+// Where secrets such as the publisher token are kept.
+inline constexpr std::string_view secretStore = "keyring";
 
 } // namespace BasicPlatformWording

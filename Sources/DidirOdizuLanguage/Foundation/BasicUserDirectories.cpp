@@ -120,4 +120,12 @@ fs::path documentsDirectory() {
     return home;
 }
 
+fs::path dataHomeDirectory() {
+    const std::string dataHome = environmentValue("XDG_DATA_HOME");
+    if (!dataHome.empty() && dataHome.front() == '/') {
+        return normalizedDirectory(fs::path(dataHome));
+    }
+    return normalizedDirectory(homeDirectory() / ".local" / "share");
+}
+
 } // namespace BasicUserDirectories

@@ -16,6 +16,9 @@ std::filesystem::path homeDirectory();
 // The path is absolute and lexically normalised, without a trailing separator.
 std::filesystem::path documentsDirectory();
 
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; lexically normalised.
+std::filesystem::path dataHomeDirectory();
+
 // The value one user-dirs file gives for `key` (such as "XDG_DOCUMENTS_DIR"), with "$HOME"
 // expanded to `home`; nothing when the key is absent or its value is not absolute.
 std::optional<std::filesystem::path> userDirsValue(std::string_view fileText, std::string_view key,

@@ -4,6 +4,7 @@
 #include "Packages/BasicModuleLoader.hpp"
 #include "Core/BasicParser.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
+#include "Foundation/BasicUnicode.hpp"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,7 @@ void expandLibrary(const ImportExpansion& expansion, const BasicStatement& state
     } catch (const std::exception& error) {
         throw errorAt(import, sourceName, error.what());
     }
+    if (expansion.importedPackages.count(BasicImportExpansion::importedUnitKey(package.manifest.namespaceName))) return;
     const std::string path = BasicModuleLoader::standardizedPath(package.packageURL).string();
     if (importStack.count(path))
         throw errorAt(import, sourceName,
@@ -96,6 +98,12 @@ void expandLibrary(const ImportExpansion& expansion, const BasicStatement& state
 }
 
 } // namespace
+
+std::string BasicImportExpansion::importedUnitKey(std::string_view namespaceName)
+{
+    // Package keys are absolute paths, so this form never meets one.
+    return "unit:" + BasicUnicode::lowercased(namespaceName);
+}
 
 BasicStatementList BasicInterpreter::expandImports(BasicStatementList statements, const fs::path& projectDirectory,
                                                    const fs::path& importerDirectory,

@@ -16,3 +16,13 @@
 // BasicModuleError when the module resolver rejects an Import written in `statements` itself.
 #include "Core/BasicInterpreter.hpp"
 #include "Packages/BasicModuleError.hpp"
+#include <string>
+#include <string_view>
+
+namespace BasicImportExpansion {
+
+// The key under which a source library handed to a run as an imported unit is counted among the
+// run's imported packages, so that an Import of the same library does not include it again.
+std::string importedUnitKey(std::string_view namespaceName);
+
+} // namespace BasicImportExpansion

@@ -4,8 +4,11 @@
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Packages/BasicModuleError.hpp"
+#include "Packages/BasicPackageRegex.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
+#include <algorithm>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -99,4 +102,49 @@ std::string BasicModuleLoader::readSource(const fs::path& path)
     if (!BasicUnicode::isValidUTF8(text) || BasicExtensionNamespaceRules::trimmed(text).empty())
         throw BasicModuleError(BasicModuleError::Kind::invalidSource);
     return text;
+}
+
+namespace {
+
+struct ImportCollection {
+    const BasicPackageRegex& importLine;
+    const fs::path& projectDirectory;
+    int maximumModules;
+    std::set<std::string> visited;
+    std::vector<std::string> texts;
+
+    void visit(std::string_view text, const fs::path& importerDirectory)
+    {
+        for (const BasicPackageRegex::Match& match : importLine.matches(text)) {
+            const std::optional<std::string>& name = match.groups[0] ? match.groups[0] : match.groups[1];
+            if (!name) continue;
+            const std::optional<fs::path> module = BasicModuleLoader::resolve(*name, importerDirectory, projectDirectory);
+            if (!module) continue;
+            const fs::path key = BasicModuleLoader::standardizedResolvedPath(*module);
+            if (!visited.insert(key.string()).second) continue;
+            if (visited.size() > static_cast<std::size_t>(std::max(maximumModules, 0)))
+                throw BasicModuleError(BasicModuleError::Kind::tooManyModules);
+            texts.push_back(BasicModuleLoader::readSource(*module));
+            // The text is copied first: visiting appends to `texts`, which may move it.
+            const std::string moduleText = texts.back();
+            visit(moduleText, key.parent_path());
+        }
+    }
+};
+
+} // namespace
+
+std::string BasicModuleLoader::importedSourceText(std::string_view programText, const fs::path& projectDirectory,
+                                                  int maximumModules)
+{
+    static const BasicPackageRegex importLine(
+        R"re((?im)^[ \t]*Import[ \t]+(?:"([^"]+)"|([A-Za-z_][A-Za-z0-9_./-]*)))re");
+    ImportCollection collection{importLine, projectDirectory, maximumModules, {}, {}};
+    collection.visit(programText, projectDirectory);
+    std::string joined;
+    for (std::size_t i = 0; i < collection.texts.size(); ++i) {
+        if (i > 0) joined += "\n\n";
+        joined += collection.texts[i];
+    }
+    return joined;
 }

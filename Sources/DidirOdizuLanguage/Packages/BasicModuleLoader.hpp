@@ -26,6 +26,13 @@ struct BasicModuleLoader {
     // blank) or BasicPlatformError when the file cannot be read.
     static std::string readSource(const std::filesystem::path& path);
 
+    // The texts of every module the program imports, directly or through other modules, each
+    // once where first met (depth first, a module before its own imports), joined with one blank
+    // line; empty when there are none. Names that find no module are skipped. Throws what
+    // resolve and readSource throw, and tooManyModules past `maximumModules` distinct modules.
+    static std::string importedSourceText(std::string_view programText, const std::filesystem::path& projectDirectory,
+                                          int maximumModules);
+
     // Absolute, lexically normalised, symbolic links resolved, without a trailing separator.
     static std::filesystem::path standardizedResolvedPath(const std::filesystem::path& path);
     // Absolute and lexically normalised, without a trailing separator.

@@ -93,21 +93,7 @@ BasicImportedSourceLibraryPackage BasicSourceLibraryLoader::importedPackage(std:
     if (!isLibraryName(trimmed))
         throw BasicSourceLibraryError::invalidManifest("Import expects a library name or namespace, not a path.");
 
-    std::vector<fs::path> packages;
-    std::error_code error;
-    fs::directory_iterator iterator(libraryDirectory, error);
-    for (; !error && iterator != fs::directory_iterator(); iterator.increment(error)) {
-        const fs::path& entry = iterator->path();
-        if (hasPackageExtension(entry)) packages.push_back(entry);
-    }
-    if (error) throw BasicPlatformError("Could not list the folder '" + libraryDirectory.string() + "'", error.value());
-
-    std::sort(packages.begin(), packages.end(), [](const fs::path& a, const fs::path& b) {
-        const std::string aName = a.filename().string();
-        const std::string bName = b.filename().string();
-        const int order = BasicUnicode::caseInsensitiveCompare(aName, bName);
-        return order != 0 ? order < 0 : aName < bName;
-    });
+    const std::vector<fs::path> packages = packageListing(libraryDirectory, true);
 
     for (const fs::path& packageURL : packages) {
         BasicSourceLibraryPackageSource package;
@@ -123,4 +109,26 @@ BasicImportedSourceLibraryPackage BasicSourceLibraryLoader::importedPackage(std:
     }
     throw BasicSourceLibraryError::invalidManifest("No enabled .sblib named '" + trimmed +
                                                    "' was found in the source-library folder.");
+}
+
+std::vector<fs::path> BasicSourceLibraryLoader::packageListing(const fs::path& libraryDirectory, bool localizedOrder)
+{
+    std::vector<fs::path> packages;
+    std::error_code error;
+    fs::directory_iterator iterator(libraryDirectory, error);
+    for (; !error && iterator != fs::directory_iterator(); iterator.increment(error)) {
+        const fs::path& entry = iterator->path();
+        if (hasPackageExtension(entry)) packages.push_back(entry);
+    }
+    if (error) throw BasicPlatformError("Could not list the folder " + BasicFileWriting::quoted(libraryDirectory), error.value());
+
+    std::stable_sort(packages.begin(), packages.end(), [localizedOrder](const fs::path& a, const fs::path& b) {
+        const std::string aName = a.filename().string();
+        const std::string bName = b.filename().string();
+        if (!localizedOrder) return aName < bName;
+        // Names equal but for letter case keep a fixed order whatever the folder's order is.
+        const int order = BasicUnicode::caseInsensitiveCompare(aName, bName);
+        return order != 0 ? order < 0 : aName < bName;
+    });
+    return packages;
 }

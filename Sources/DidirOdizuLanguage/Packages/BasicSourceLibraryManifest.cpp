@@ -56,7 +56,7 @@ std::optional<BasicSourceLibraryManifest> BasicSourceLibraryManifest::decode(std
 
 std::string BasicSourceLibraryManifest::encode() const
 {
-    nlohmann::ordered_json document;
+    nlohmann::json document; // keys in ascending order
     document["formatVersion"] = formatVersion;
     document["name"] = name;
     document["version"] = version;
