@@ -8,5 +8,7 @@ namespace BasicPlatformWording {
 inline constexpr std::string_view operatingSystem = "Linux";
 // Where secrets such as the publisher token are kept.
 inline constexpr std::string_view secretStore = "keyring";
+// Stands where texts name the desktop's file browser.
+inline constexpr std::string_view fileManager = "file manager";
 
 } // namespace BasicPlatformWording

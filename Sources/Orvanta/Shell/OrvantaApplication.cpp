@@ -1,13 +1,68 @@
 #include "Shell/OrvantaApplication.hpp"
 
+#include "Shell/ORVFinderDocumentOpenQueue.hpp"
+#include "Shell/OrvantaCommandLine.hpp"
+#include "Shell/OrvantaInstanceChannel.hpp"
+#include "Shell/OrvantaLaunchMode.hpp"
+#include "Shell/OrvantaMainWindow.hpp"
+#include "Shell/OrvantaWindowRegistry.hpp"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+std::function<QWidget*()>& standaloneFactory() {
+    static std::function<QWidget*()> factory;
+    return factory;
+}
+} // namespace
+
+void OrvantaApplication::setStandaloneWindowFactory(std::function<QWidget*()> factory) {
+    standaloneFactory() = std::move(factory);
+}
+
+QWidget* OrvantaApplication::makeMainSceneWindow() {
+    const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
+    if (!mode.isStandalone) return new OrvantaMainWindow;
+    QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
+    window->setWindowTitle(mode.displayName);
+    window->resize(620, 360);
+    window->setMinimumSize(430, 250);
+    return window;
+}
 
 int OrvantaApplication::main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Orvanta");
-    window.resize(1240, 800);
-    window.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setOrganizationDomain(QStringLiteral("orvanta.io"));
+    QApplication::setDesktopFileName(QStringLiteral("io.orvanta.Orvanta"));
+    // The light look whatever the desktop's appearance.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+
+    const OrvantaCommandLine commandLine = OrvantaCommandLine::parse(QApplication::arguments().mid(1));
+    OrvantaCommandLine::setProcessProgramArguments(commandLine.programArguments);
+
+    OrvantaInstanceChannel channel(OrvantaInstanceChannel::defaultSocketPath());
+    if (channel.handOff(commandLine.openPaths)) return 0;
+    // Two launches at once: the one that lost the race to listen hands off to the winner.
+    if (!channel.listen() && channel.handOff(commandLine.openPaths)) return 0;
+
+    registerOrvantaShellWindows();
+    // Requests that arrive before the window exists wait in the queue.
+    deliverOpenRequests(commandLine.openPaths);
+    QPointer<QWidget> window = makeMainSceneWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(&channel, &OrvantaInstanceChannel::openRequested, &application, [&window](const QStringList& paths) {
+        deliverOpenRequests(paths);
+        if (window) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    window->show();
+    return QApplication::exec();
 }

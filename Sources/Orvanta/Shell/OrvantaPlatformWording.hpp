@@ -1,0 +1,9 @@
+#pragma once
+// Texts written for another desktop, worded for this one: "macOS" → "Linux", "Finder" → "file
+// manager", "this Mac" → "this computer", "Keychain" → "keyring". The one place for them in
+// the application.
+#include <QString>
+
+namespace OrvantaPlatformWording {
+QString worded(QString text);
+} // namespace OrvantaPlatformWording
