@@ -50,6 +50,18 @@ TEST(TextWindowTest, ClearEmptiesOutputAndSendsClearThenConfiguration)
               (std::vector<std::string>{"configure:4,0,TextWindow", "write:A\n", "clear", "configure:0,0,TextWindow", "write:B"}));
 }
 
+TEST(TextWindowTest, OnlyPlacingTheCursorOrClearingMovesIt)
+{
+    RuntimeRun run;
+    run.run("TextWindow.CursorTop = 2\nTextWindow.ForegroundColor = \"Red\"\nTextWindow.CursorLeft = 1\n"
+            "TextWindow.Title = \"T\"\nTextWindow.Clear()");
+    std::vector<bool> moves;
+    for (const BasicTextWindowEvent& event : run.textEvents)
+        if (const auto* configure = std::get_if<BasicTextWindowEvent::Configure>(&event.value))
+            moves.push_back(configure->movesCursor);
+    EXPECT_EQ(moves, (std::vector<bool>{true, false, true, false, true}));
+}
+
 TEST(TextWindowTest, ShowHideAndVisibility)
 {
     RuntimeRun run;

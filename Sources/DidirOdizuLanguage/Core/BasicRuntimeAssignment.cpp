@@ -278,8 +278,10 @@ void BasicRuntime::writeMember(const BasicMemberCache& member, const BasicValue&
     properties[member.lowercasedName] = value;
     constexpr std::string_view textWindowPrefix = "textwindow.";
     if (member.lowercasedName.starts_with(textWindowPrefix)) {
-        writeTextWindowProperty(std::string_view(member.lowercasedName).substr(textWindowPrefix.size()), value);
-        emitTextWindow(BasicTextWindowEvent::configure(textWindowConfiguration));
+        const std::string_view name = std::string_view(member.lowercasedName).substr(textWindowPrefix.size());
+        writeTextWindowProperty(name, value);
+        emitTextWindow(BasicTextWindowEvent::configure(textWindowConfiguration,
+                                                       name == "cursorleft" || name == "cursortop"));
         return;
     }
     const BasicBuiltinProperty* property = member.property;

@@ -12,8 +12,13 @@
 struct BasicTextWindowEvent {
     // Append `text`; it already ends in a line feed when a whole line was written.
     struct Write { std::string text; };
-    // The complete settings after a change.
-    struct Configure { BasicTextWindowConfiguration configuration; };
+    // The complete settings after a change. `movesCursor` is set when the program placed the
+    // cursor (CursorLeft, CursorTop) or cleared; other changes carry the last placed cursor,
+    // which is not where writing has moved it since.
+    struct Configure {
+        BasicTextWindowConfiguration configuration;
+        bool movesCursor = false;
+    };
     struct Clear {};
     struct Show {};
     struct Hide {};
@@ -22,8 +27,8 @@ struct BasicTextWindowEvent {
     Value value;
 
     static BasicTextWindowEvent write(std::string text) { return {Write{std::move(text)}}; }
-    static BasicTextWindowEvent configure(BasicTextWindowConfiguration configuration) {
-        return {Configure{std::move(configuration)}};
+    static BasicTextWindowEvent configure(BasicTextWindowConfiguration configuration, bool movesCursor = false) {
+        return {Configure{std::move(configuration), movesCursor}};
     }
     static BasicTextWindowEvent clear() { return {Clear{}}; }
     static BasicTextWindowEvent show() { return {Show{}}; }

@@ -33,7 +33,7 @@ void registerTextWindowBuiltins(BasicBuiltinTable& table)
         runtime.textWindowConfiguration.cursorLeft = 0;
         runtime.textWindowConfiguration.cursorTop = 0;
         runtime.emitTextWindow(BasicTextWindowEvent::clear());
-        runtime.emitTextWindow(BasicTextWindowEvent::configure(runtime.textWindowConfiguration));
+        runtime.emitTextWindow(BasicTextWindowEvent::configure(runtime.textWindowConfiguration, true));
         return BasicValue();
     });
     table.addMember("TextWindow.Show", [](BasicRuntime& runtime, const BasicBuiltinCall&) {
