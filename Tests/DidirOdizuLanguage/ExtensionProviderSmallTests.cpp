@@ -86,17 +86,18 @@ TEST(ExtensionProviderSmall, ClockTexts)
         unsetenv("TZ");
     tzset();
     EXPECT_FALSE(DateTimeClockProvider::localTimeText(std::time(nullptr)).empty());
+    // The text follows the process's one locale source, not a variable changed meanwhile.
+    const std::time_t now = std::time(nullptr);
+    const std::string before = DateTimeClockProvider::localTimeText(now);
     const char* oldLocale = std::getenv("LC_ALL");
     const std::string savedLocale = oldLocale ? oldLocale : "";
     setenv("LC_ALL", "de_DE.UTF-8", 1);
-    const std::string german = DateTimeClockProvider::localTimeText(std::time(nullptr));
+    const std::string changed = DateTimeClockProvider::localTimeText(now);
     if (oldLocale)
         setenv("LC_ALL", savedLocale.c_str(), 1);
     else
         unsetenv("LC_ALL");
-    ASSERT_EQ(german.size(), 8u) << german; // medium time style without a date: HH:mm:ss
-    EXPECT_EQ(german[2], ':');
-    EXPECT_EQ(german[5], ':');
+    EXPECT_EQ(changed, before);
 
     const auto run = runWithExtensions(R"(
 t = PowerDate.GMT()

@@ -103,6 +103,9 @@ TEST(GIPFramingTests, FragmentsReassembleInAnyOrderWithAgreeingOverlaps)
     EXPECT_EQ(hexAll(decoder.append(gipBytes("31 80 04 05 03 03 04 05 06 07"))),
               "[31 00 04 0A 00 01 02 03 04 05 06 07 08 09]");
     EXPECT_EQ(decoder.bufferedByteCount(), 0);
+    // The empty fragment that closes the transfer is no error and no message.
+    EXPECT_TRUE(decoder.append(gipBytes("31 80 04 00 0A")).empty());
+    EXPECT_EQ(decoder.bufferedByteCount(), 0);
 
     // An initial fragment that carries everything comes out at once, flags cleared.
     EXPECT_EQ(hexAll(decoder.append(gipBytes("31 E5 05 02 02 AB CD"))), "[31 00 05 02 AB CD]");

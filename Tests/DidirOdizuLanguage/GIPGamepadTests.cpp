@@ -28,7 +28,7 @@ BasicGIPBytes report(std::uint8_t sequence, std::uint8_t buttons1 = 0, std::uint
 BasicGIPBytes hello(std::uint8_t flags = 0x20, std::size_t payloadLength = 28)
 {
     BasicGIPBytes payload(payloadLength, 0xEE);
-    const BasicGIPBytes fields = gipBytes("01 02 03 04 05 06 07 08 99 99 34 12 CD AB 05 00 11 00 03 00");
+    const BasicGIPBytes fields = gipBytes("01 02 03 04 05 06 07 08 34 12 CD AB 05 00 11 00 03 00");
     for (std::size_t i = 0; i < fields.size() && i < payloadLength; ++i) payload[i] = fields[i];
     return gipJoined({BasicGIPBytes{0x02, flags, 0x01, static_cast<std::uint8_t>(payloadLength)}, payload});
 }
@@ -278,4 +278,16 @@ TEST(GIPGamepadTests, RandomInputNeverBreaksSessionOrAdapter)
             }
         }
     }
+}
+
+TEST(GIPGamepadTests, HelloOfARealPadReadsItsPublishedLayout)
+{
+    BasicGIPHostSession session("gip-usb-01100000", "GIP USB Controller (045e:02d1)", 16384);
+    const auto events = session.append(gipBytes("02 20 01 1C 7E ED 8B 11 0F A8 00 00 5E 04 D1 02 01 00 01 00 17 01 "
+                                                "02 00 01 00 01 00 01 00 01 00"));
+    ASSERT_EQ(events.size(), 2u);
+    const auto hello = std::get<BasicGIPDeviceHello>(events[0].payload);
+    EXPECT_EQ(hello.vendorID, 0x045e);
+    EXPECT_EQ(hello.productID, 0x02d1);
+    EXPECT_EQ(hello.firmwareVersion, (BasicGIPFirmwareVersion{1, 1, 279}));
 }

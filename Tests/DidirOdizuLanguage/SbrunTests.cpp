@@ -155,3 +155,23 @@ TEST_F(SbrunTest, WritesEachGraphicsEventAsOneJSONLine)
     }
     EXPECT_TRUE(sawLine);
 }
+
+TEST_F(SbrunTest, ExtensionProvidersWorkOverTheProgramFolder)
+{
+    write("data.txt", "one\ntwo\nthree");
+    const fs::path program = write("lines.sb", "TextWindow.WriteLine(FilePlus.ReadLine(\"data.txt\", 2.9))\n"
+                                               "TextWindow.WriteLine(PowerAudio.PlaySound(\"data.txt\"))\n");
+    const Outcome outcome = run({program.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "two\nFalse\n");
+}
+
+TEST_F(SbrunTest, KeptAliveRunEndsWithOneOnceAFailingHandlerPausedEvents)
+{
+    const fs::path program = write("tick.sb", "Timer.Tick = OnTick\nTimer.Interval = 10\n"
+                                              "Sub OnTick\n  x = 7 % 0\nEndSub\n");
+    const Outcome outcome = run({"--keep-alive", program.string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Modulo by zero."), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Events are paused."), std::string::npos) << outcome.err;
+}

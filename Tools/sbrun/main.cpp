@@ -7,6 +7,9 @@
 #include "Core/BasicInterpreter.hpp"
 #include "Packages/BasicModuleLoader.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
+#include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
+
+#include <atomic>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,10 @@ std::vector<BasicSourceUnit> referencedSourceLibraries(const std::filesystem::pa
     return std::move(report.units);
 }
 
+// Set when a failing event handler paused the events of a run kept alive: without a window
+// nobody can resume them, so the runner ends the run and reports the failure.
+std::atomic<bool> pausedByFailure{false};
+
 BasicRunParameters parameters(const SbrunOptions& options, std::string source, std::ofstream* graphicsOut)
 {
     namespace fs = std::filesystem;
@@ -61,7 +68,7 @@ BasicRunParameters parameters(const SbrunOptions& options, std::string source, s
     run.executionTimeout = options.timeoutSeconds;
     run.subroutineDepthLimit = options.depth;
     run.sourceName = options.sourceName.value_or(file.filename().string());
-    run.workingDirectory = options.workingDirectory ? fs::path(*options.workingDirectory) : file.parent_path();
+    run.workingDirectory = options.workingDirectory ? fs::absolute(*options.workingDirectory) : file.parent_path();
     if (options.sourceLibraryDirectory) {
         run.sourceLibraryDirectory = fs::path(*options.sourceLibraryDirectory);
         run.importedSourceUnits = referencedSourceLibraries(*run.sourceLibraryDirectory, run.source,
@@ -81,7 +88,15 @@ BasicRunParameters parameters(const SbrunOptions& options, std::string source, s
             *graphicsOut << BasicGraphicsEventJSON::line(event) << '\n';
         };
     }
-    run.eventErrorHandler = [](const std::string& text) { std::cerr << text << "\n"; };
+    run.extensionProviders = BasicNativeLibraryProviders::make(*run.workingDirectory, run.graphicsWindowHandler,
+                                                               nullptr, {}, run.cancellation);
+    run.eventErrorHandler = [keepAlive = options.keepAlive, cancellation = run.cancellation](const std::string& text) {
+        std::cerr << text << "\n";
+        if (keepAlive) {
+            pausedByFailure = true;
+            cancellation->cancel();
+        }
+    };
     return run;
 }
 
@@ -115,7 +130,8 @@ int main(int argc, char** argv)
     const BasicExecutionResult result =
         BasicInterpreter::run(parameters(*options, *source, options->graphicsEventsFile ? &graphicsOut : nullptr));
     std::cout << result.output << std::flush;
-    const int status = report(result.diagnostics);
+    const int reported = report(result.diagnostics);
+    const int status = pausedByFailure ? 1 : reported;
     if (options->stats)
         std::cerr << "statements: " << result.executedStatements << "\n";
     return status;

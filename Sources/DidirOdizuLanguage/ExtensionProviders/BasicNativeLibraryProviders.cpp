@@ -4,10 +4,15 @@
 #include "ExtensionProviders/ColorCompatibilityProvider.hpp"
 #include "ExtensionProviders/DataCompatibilityProvider.hpp"
 #include "ExtensionProviders/BasicExpandedUtilityProviders.hpp"
+#include "ExtensionProviders/BasicHardwareLibraryProviders.hpp"
+#include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
+#include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
+#include "ExtensionProviders/GameWindowProviders.hpp"
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "ExtensionProviders/ProjectFileProvider.hpp"
 #include "ExtensionProviders/SystemInfoProvider.hpp"
 #include "ExtensionProviders/TextSupplementProvider.hpp"
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
@@ -43,13 +48,16 @@ ProviderList with(ProviderList members, std::shared_ptr<BasicLibraryRuntimeProvi
 
 std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProviders::make(
     const std::filesystem::path& workingDirectory, std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler,
-    std::shared_ptr<BasicGameControllerState> controllerState, const ProviderList& additionalSystemProviders)
+    std::shared_ptr<BasicGameControllerState> controllerState, const ProviderList& additionalSystemProviders,
+    std::shared_ptr<const BasicExecutionCancellation> cancellation)
 {
-    (void)graphicsWindowHandler; // for the game window providers
     if (!controllerState)
         controllerState = std::make_shared<BasicGameControllerState>();
 
-    ProviderList systemMembers = {std::make_shared<SystemInfoProvider>()};
+    const ProviderList platform = BasicPlatformLibraryProviders::make(workingDirectory, cancellation);
+    const ProviderList hardware = BasicHardwareLibraryProviders::make(std::move(cancellation));
+
+    ProviderList systemMembers = with({std::make_shared<SystemInfoProvider>()}, named(platform, "System"));
     systemMembers.insert(systemMembers.end(), additionalSystemProviders.begin(), additionalSystemProviders.end());
 
     const ProviderList expanded = BasicExpandedUtilityProviders::make(workingDirectory);
@@ -60,14 +68,20 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     providers.push_back(
         composite("Math", {std::make_shared<MathSupplementProvider>(), std::make_shared<MathCompatibilityProvider>()}));
     providers.push_back(composite("Text", {std::make_shared<TextSupplementProvider>()}));
-    providers.push_back(composite("Files", with({}, named(expanded, "Files"))));
+    providers.push_back(composite("Files", with({std::make_shared<FileOperationsCompatibilityProvider>(workingDirectory),
+                                                 std::make_shared<ProjectFileProvider>(workingDirectory)},
+                                                named(expanded, "Files"))));
     providers.push_back(
         composite("DateTime", with({std::make_shared<DateTimeClockProvider>()}, named(expanded, "DateTime"))));
     providers.push_back(composite("Data", {std::make_shared<DataCompatibilityProvider>()}));
     providers.push_back(composite("System", std::move(systemMembers)));
     providers.push_back(composite("Mouse", {std::make_shared<MouseInfoProvider>()}));
-    for (const char* name : {"Network", "Audio", "Clipboard", "Keyboard", "Serial", "GameWindow", "GameControls"})
-        providers.push_back(composite(name, {}));
+    for (const auto& provider : platform)
+        if (provider->namespaceName() != "System")
+            providers.push_back(provider);
+    providers.insert(providers.end(), hardware.begin(), hardware.end());
+    for (auto& provider : BasicDataGameWindowProviders::make(std::move(graphicsWindowHandler)))
+        providers.push_back(std::move(provider));
     providers.push_back(std::make_shared<BasicGameControllerProvider>(std::move(controllerState)));
     if (auto sort = named(expanded, "Sort"))
         providers.push_back(std::move(sort));

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in extension providers of one run: one provider per canonical namespace, most of
 // them composites over the community extensions that answer for it.
+#include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicLibraryRuntimeProvider.hpp"
 
 #include <array>
@@ -24,10 +25,12 @@ struct BasicNativeLibraryProviders {
 
     // Fresh providers for one run, one per entry of `namespaces`, in that order. A null
     // controller state gives the GameController namespace an empty state of its own;
-    // `additionalSystemProviders` are asked last in the System namespace. Never fails.
+    // `additionalSystemProviders` are asked last in the System namespace. Members that wait
+    // (a serial Read) give up when the run's `cancellation` is set. Never fails.
     static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(
         const std::filesystem::path& workingDirectory,
         std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler,
         std::shared_ptr<BasicGameControllerState> controllerState,
-        const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& additionalSystemProviders);
+        const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& additionalSystemProviders,
+        std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
 };

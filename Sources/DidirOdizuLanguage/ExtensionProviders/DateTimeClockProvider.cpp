@@ -2,6 +2,7 @@
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicSystemInformation.hpp"
+#include "Foundation/BasicUserLocale.hpp"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -11,26 +12,6 @@
 #include <string>
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-// The user's time locale from the environment (LC_ALL, LC_TIME, LANG).
-icu::Locale userLocale()
-{
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value)
-            continue;
-        std::string identifier(value);
-        identifier = identifier.substr(0, identifier.find_first_of(".@"));
-        if (identifier == "C" || identifier == "POSIX")
-            return icu::Locale("en_US_POSIX");
-        return icu::Locale(identifier.c_str());
-    }
-    return icu::Locale::getDefault();
-}
-
-} // namespace
 
 std::string DateTimeClockProvider::gmtText(std::time_t moment)
 {
@@ -44,7 +25,7 @@ std::string DateTimeClockProvider::gmtText(std::time_t moment)
 std::string DateTimeClockProvider::localTimeText(std::time_t moment)
 {
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, userLocale()));
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, basicUserLocale()));
     if (!format) {
         std::tm parts{};
         localtime_r(&moment, &parts);

@@ -1,5 +1,7 @@
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 
+#include "Foundation/BasicUserLocale.hpp"
+
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 
@@ -88,7 +90,7 @@ std::unique_ptr<icu::DateFormat> displayFormat()
 {
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kMedium,
-                                                icu::Locale::getDefault()));
+                                                basicUserLocale()));
     if (format)
         format->adoptTimeZone(icu::TimeZone::createDefault());
     return format;
@@ -144,7 +146,7 @@ double DateTimeCompatibilityProvider::parseDate(const std::string& text) const
     if (auto format = displayFormat())
         if (const auto date = parseWhole(*format, text))
             return *date;
-    const icu::Locale locale = icu::Locale::getDefault();
+    const icu::Locale locale = basicUserLocale();
     for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss",
                                 "dd/MM/yyyy", "MM/dd/yyyy HH:mm:ss", "MM/dd/yyyy"})
         if (const auto date = parsePattern(pattern, locale, text))
@@ -167,7 +169,7 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::component(const 
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(icu::TimeZone::createDefault(), icu::Locale::getDefault(), status));
+        icu::Calendar::createInstance(icu::TimeZone::createDefault(), basicUserLocale(), status));
     if (U_FAILURE(status) || !calendar)
         return BasicRuntimeValue::number(0);
     calendar->setTime(seconds(dayNumber) * 1000.0, status);
@@ -194,7 +196,7 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::component(const 
         return number(UCAL_MINUTE, 0);
     if (lower == "getsecond")
         return number(UCAL_SECOND, 0);
-    const icu::Locale locale = icu::Locale::getDefault();
+    const icu::Locale locale = basicUserLocale();
     if (lower == "getdayname") {
         const auto weekday = field(UCAL_DAY_OF_WEEK);
         return BasicRuntimeValue::string(nameAt(nameTables(locale).weekdays, (weekday ? *weekday : 1) - 1));

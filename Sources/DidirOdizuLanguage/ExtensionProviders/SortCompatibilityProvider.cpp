@@ -1,5 +1,7 @@
 #include "ExtensionProviders/SortCompatibilityProvider.hpp"
 
+#include "Foundation/BasicUserLocale.hpp"
+
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -48,7 +50,7 @@ bool truth(const BasicRuntimeValue& value)
 std::unique_ptr<icu::Collator> caseInsensitiveNumericCollator()
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(basicCollationLocale(), status));
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

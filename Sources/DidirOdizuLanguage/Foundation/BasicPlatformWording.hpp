@@ -12,3 +12,14 @@ inline constexpr std::string_view secretStore = "keyring";
 inline constexpr std::string_view fileManager = "file manager";
 
 } // namespace BasicPlatformWording
+
+namespace BasicPlatformWording {
+
+// Where a program learns that posting key events needs the desktop's permission.
+inline constexpr std::string_view keyboardPermissionMessage =
+    "Keyboard.SendKeys needs Linux Accessibility permission for Orvanta.";
+// The example device in the serial providers' messages.
+inline constexpr std::string_view serialOpenPortMessage =
+    "Serial.OpenPort expects a serial device path such as /dev/ttyUSB0.";
+
+} // namespace BasicPlatformWording

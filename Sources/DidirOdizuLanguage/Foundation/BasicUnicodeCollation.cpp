@@ -1,4 +1,5 @@
 #include "Foundation/BasicUnicode.hpp"
+#include "Foundation/BasicUserLocale.hpp"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -8,19 +9,10 @@
 #include <memory>
 
 namespace {
-// The user's locale, or the root collation when the process runs under the C/POSIX locale.
-icu::Locale collationLocale()
-{
-    const icu::Locale& locale = icu::Locale::getDefault();
-    if (std::strcmp(locale.getVariant(), "POSIX") == 0 || std::strlen(locale.getLanguage()) == 0)
-        return icu::Locale::getRoot();
-    return locale;
-}
-
 std::unique_ptr<icu::Collator> makeCollator(bool caseInsensitive)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(collationLocale(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(basicCollationLocale(), status));
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

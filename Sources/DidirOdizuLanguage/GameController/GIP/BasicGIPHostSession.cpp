@@ -24,10 +24,10 @@ BasicGIPDeviceHello parseHello(const BasicGIPBytes& message)
     constexpr std::size_t payload = 4;
     BasicGIPDeviceHello hello;
     std::copy_n(message.begin() + payload, hello.deviceIdentifier.size(), hello.deviceIdentifier.begin());
-    hello.vendorID = unsignedAt(message, payload + 10);
-    hello.productID = unsignedAt(message, payload + 12);
-    hello.firmwareVersion = {unsignedAt(message, payload + 14), unsignedAt(message, payload + 16),
-                             unsignedAt(message, payload + 18)};
+    hello.vendorID = unsignedAt(message, payload + 8);
+    hello.productID = unsignedAt(message, payload + 10);
+    hello.firmwareVersion = {unsignedAt(message, payload + 12), unsignedAt(message, payload + 14),
+                             unsignedAt(message, payload + 16)};
     return hello;
 }
 

@@ -160,6 +160,8 @@ std::vector<BasicGIPBytes> BasicGIPMessageStreamDecoder::append(const BasicGIPBy
             continue;
         }
         auto found = assemblies_.find(key);
+        // Devices close a chunked transfer with an empty fragment after the message is complete.
+        if (found == assemblies_.end() && payload.empty()) continue;
         if (found == assemblies_.end()) {
             throw BasicGIPFramingError::invalidFragment(
                 "Received a non-initial fragment without a matching initial fragment (type 0x" + upperHex(type) +

@@ -1,0 +1,26 @@
+#pragma once
+// FilePlus: whole-file and line access, copying, moving, deleting and folder listings. Every
+// failure is thrown as "Files.<member> failed: <description>" and its description kept in the
+// settings as FilePlus.LastError, which outlives the run.
+#include "Core/BasicLibraryRuntimeProvider.hpp"
+
+#include <filesystem>
+#include <string_view>
+
+class FileOperationsCompatibilityProvider : public BasicLibraryRuntimeProvider {
+public:
+    static constexpr std::string_view lastErrorKey = "Orvanta.FilePlus.LastError";
+
+    explicit FileOperationsCompatibilityProvider(std::filesystem::path workingDirectory)
+        : workingDirectory_(std::move(workingDirectory)) {}
+
+    std::string namespaceName() const override { return "FilePlus"; }
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> value(const std::string& property) override;
+
+private:
+    std::optional<BasicRuntimeValue> perform(const std::string& lower, const std::string& member,
+                                             const std::vector<BasicRuntimeValue>& arguments);
+    std::filesystem::path workingDirectory_;
+};
