@@ -22,6 +22,8 @@ QWidget* OrvantaWindowRegistry::openWindow(const QString& identifier) {
         window = (*factory)();
         if (!window) return nullptr;
         window->setObjectName(identifier);
+        // Only the main window keeps the application running.
+        window->setAttribute(Qt::WA_QuitOnClose, false);
     }
     window->show();
     window->raise();
