@@ -15,7 +15,7 @@
 
 namespace {
 // The full label is io.orvanta.orvanta.graphics-render; the kernel keeps 15 bytes.
-constexpr const char* renderThreadName = "orv.gfx-render";
+constexpr const char* renderThreadName = "graphics-render";
 } // namespace
 
 GraphicsCanvasView::GraphicsCanvasView(QWidget* parent)

@@ -34,7 +34,7 @@ void GraphicsWindowWindow::scheduleApply() {
 }
 
 void GraphicsWindowWindow::applyConfiguration() {
-    if (closedByUser_)
+    if (!isOpen_)
         return;
     const BasicGraphicsConfiguration& configuration = session_->configuration();
     setWindowTitle(QString::fromStdString(configuration.title));
@@ -67,12 +67,12 @@ void GraphicsWindowWindow::applyConfiguration() {
 
 void GraphicsWindowWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    closedByUser_ = true;
+    isOpen_ = false;
     if (session_->onWindowClose)
         session_->onWindowClose();
 }
 
-void GraphicsWindowWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    closedByUser_ = false;
+void GraphicsWindowWindow::openForRun() {
+    isOpen_ = true;
+    applyConfiguration();
 }

@@ -8,11 +8,13 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 TextConsoleView::TextConsoleView(TextWindowSession* session, QWidget* parent)
     : QAbstractScrollArea(parent), session_(session), font_(ProgramWindowStyle::font(13, QFont::Normal, true)) {
@@ -38,6 +40,8 @@ void TextConsoleView::setConsoleBackground(const QColor& colour) {
 }
 
 void TextConsoleView::outputChanged() {
+    if (anchor_ && std::max(*anchor_, caret_).row >= session_->rows().size())
+        anchor_.reset(); // the selected text is gone (a clear or a new run)
     widestRow_ = 0;
     for (const auto& row : session_->rows())
         widestRow_ = std::max(widestRow_, row.cellCount());
@@ -101,9 +105,13 @@ void TextConsoleView::paintEvent(QPaintEvent*) {
             const TextWindowSession::CellStyle& style = session_->style(row.runs[r].style);
             const double left = padding + from * cellWidth_ - scrollX;
             painter.fillRect(QRectF(left, top, (to - from) * cellWidth_, lineHeight_), style.backgroundColor);
-            painter.setPen(style.foregroundColor);
             // Cell by cell, so that every character stands in its own column.
             for (long long cell = from; cell < to; ++cell) {
+                const bool selected = isSelected(static_cast<std::size_t>(index), static_cast<std::size_t>(cell));
+                if (selected)
+                    painter.fillRect(QRectF(padding + cell * cellWidth_ - scrollX, top, cellWidth_, lineHeight_),
+                                     palette().color(QPalette::Highlight));
+                painter.setPen(selected ? palette().color(QPalette::HighlightedText) : style.foregroundColor);
                 const std::string_view character = row.cell(static_cast<std::size_t>(cell));
                 painter.drawText(QPointF(padding + cell * cellWidth_ - scrollX, top + ascent),
                                  QString::fromUtf8(character.data(), static_cast<qsizetype>(character.size())));
@@ -112,13 +120,80 @@ void TextConsoleView::paintEvent(QPaintEvent*) {
     }
 }
 
-void TextConsoleView::copyAll() {
-    QApplication::clipboard()->setText(session_->output());
+TextConsoleView::Position TextConsoleView::positionAt(QPoint point) const {
+    const auto& rows = session_->rows();
+    const long long row = (point.y() + verticalScrollBar()->value() - padding) / lineHeight_;
+    Position position;
+    position.row = static_cast<std::size_t>(std::clamp<long long>(row, 0, static_cast<long long>(rows.size()) - 1));
+    const double cell = std::round((point.x() + horizontalScrollBar()->value() - padding) / cellWidth_);
+    position.cell = std::min(static_cast<std::size_t>(std::max(cell, 0.0)), rows[position.row].cellCount());
+    return position;
+}
+
+bool TextConsoleView::isSelected(std::size_t row, std::size_t cell) const {
+    if (!anchor_ || *anchor_ == caret_)
+        return false;
+    const Position from = std::min(*anchor_, caret_);
+    const Position to = std::max(*anchor_, caret_);
+    const Position here{row, cell};
+    return from <= here && here < to;
+}
+
+QString TextConsoleView::selectedText() const {
+    if (!anchor_ || *anchor_ == caret_)
+        return {};
+    const Position from = std::min(*anchor_, caret_);
+    const Position to = std::max(*anchor_, caret_);
+    const auto& rows = session_->rows();
+    std::string text;
+    for (std::size_t row = from.row; row <= to.row && row < rows.size(); ++row) {
+        const TextWindowSession::Row& cells = rows[row];
+        const std::size_t first = row == from.row ? std::min(from.cell, cells.cellCount()) : 0;
+        const std::size_t last = row == to.row ? std::min(to.cell, cells.cellCount()) : cells.cellCount();
+        for (std::size_t cell = first; cell < last; ++cell)
+            text += cells.cell(cell);
+        if (row != to.row)
+            text += '\n';
+    }
+    return QString::fromStdString(text);
+}
+
+void TextConsoleView::selectAll() {
+    const auto& rows = session_->rows();
+    anchor_ = Position{0, 0};
+    caret_ = Position{rows.size() - 1, rows.back().cellCount()};
+    viewport()->update();
+}
+
+void TextConsoleView::copySelection() {
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TextConsoleView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    anchor_ = positionAt(event->position().toPoint());
+    caret_ = *anchor_;
+    viewport()->update();
+}
+
+void TextConsoleView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !anchor_)
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    caret_ = positionAt(event->position().toPoint());
+    viewport()->update();
 }
 
 void TextConsoleView::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
-        copyAll();
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -126,6 +201,7 @@ void TextConsoleView::keyPressEvent(QKeyEvent* event) {
 
 void TextConsoleView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy All"), this, &TextConsoleView::copyAll);
+    menu.addAction(QStringLiteral("Copy"), this, &TextConsoleView::copySelection)->setEnabled(!selectedText().isEmpty());
+    menu.addAction(QStringLiteral("Select All"), this, &TextConsoleView::selectAll);
     menu.exec(event->globalPos());
 }

@@ -34,7 +34,7 @@ void TextWindowWindow::scheduleApply() {
 }
 
 void TextWindowWindow::applyConfiguration() {
-    if (closedByUser_)
+    if (!isOpen_)
         return;
     setWindowTitle(view_->titleText());
     if (!session_->isVisible()) {
@@ -48,11 +48,11 @@ void TextWindowWindow::applyConfiguration() {
 
 void TextWindowWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    closedByUser_ = true;
+    isOpen_ = false;
     session_->cancelPendingInput();
 }
 
-void TextWindowWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    closedByUser_ = false;
+void TextWindowWindow::openForRun() {
+    isOpen_ = true;
+    applyConfiguration();
 }

@@ -17,11 +17,13 @@ public:
     explicit TextWindowWindow(TextWindowSession* session, QWidget* parent = nullptr);
 
     TextWindowView* view() const { return view_; }
+    // Applies the program's configuration to this window now, while it is open.
     void applyConfiguration();
+    // Opens the window for a run that uses it (the run flow), also after the user closed it.
+    void openForRun();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void scheduleApply();
@@ -29,5 +31,5 @@ private:
     TextWindowSession* session_;
     TextWindowView* view_;
     bool applyScheduled_ = false;
-    bool closedByUser_ = false; // a closed window stays closed until it is shown again
+    bool isOpen_ = false; // opened for a run, until the user closes it
 };

@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
 #include <semaphore>
+#include <set>
 
 using namespace RunTestSupport;
 using Kind = BasicGraphicsCommand::Kind;
@@ -272,6 +275,20 @@ TEST_F(CanvasViewTest, ShowsTheRenderedSnapshotAtTheViewsPixelSize) {
     view.setSnapshot(snapshotOf({}, {}, 8));
     QTest::qWait(50);
     EXPECT_EQ(view.completedRenders(), renders);
+}
+
+TEST_F(CanvasViewTest, RendersOnItsOwnLabelledThread) {
+    std::set<std::string> names;
+    ASSERT_TRUE(waitFor([&] {
+        names.clear();
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            names.insert(name);
+        }
+        return names.contains("graphics-render");
+    }));
 }
 
 TEST_F(CanvasViewTest, SnapshotsDuringABlockedRenderGiveOneFurtherRenderOfTheLast) {

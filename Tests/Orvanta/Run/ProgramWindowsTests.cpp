@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QGraphicsEffect>
 #include <QLineEdit>
@@ -22,8 +23,11 @@ using namespace RunTestSupport;
 
 namespace {
 
-void saveScreenshot(QWidget& widget, const QString& name) {
+// The 2× run saves its own files ("…@2x.png"), so the two runs never write the same one.
+void saveScreenshot(QWidget& widget, QString name) {
     QDir().mkpath(QStringLiteral(ORV_SCREENSHOT_DIR));
+    if (widget.devicePixelRatioF() > 1)
+        name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
     widget.grab().save(QStringLiteral(ORV_SCREENSHOT_DIR) + QLatin1Char('/') + name);
 }
 
@@ -113,6 +117,8 @@ TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
     session.handle(BasicGraphicsEvent::configure(BasicGraphicsConfiguration()));
     session.flushVisualEvents();
     window.applyConfiguration();
+    EXPECT_FALSE(window.isVisible()); // not opened for a run
+    window.openForRun();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(656, 558));
     const QPoint position = window.pos();
@@ -145,13 +151,17 @@ TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
     window.applyConfiguration();
     window.close();
     EXPECT_EQ(closes, 1);
+    window.applyConfiguration(); // a change after the close leaves it closed
+    EXPECT_FALSE(window.isVisible());
+    window.openForRun();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(ProgramWindows, TheTextWindowShowsItsTitleInputRowAndSubmits) {
     TextWindowSession session;
     TextWindowWindow window(&session);
     TextWindowView* view = window.view();
-    window.show();
+    window.openForRun();
     BasicTextWindowConfiguration untitled;
     untitled.title = "";
     session.handle(BasicTextWindowEvent::configure(untitled));
@@ -190,12 +200,39 @@ TEST(ProgramWindows, TheConsoleLaysOutOnlyVisibleRows) {
     EXPECT_LT(view.console()->rowsPainted(), 60);
 }
 
+TEST(ProgramWindows, ConsoleTextIsSelectedByDraggingAndCopied) {
+    TextWindowSession session;
+    TextWindowView view(&session);
+    view.resize(620, 420);
+    view.show();
+    session.handle(BasicTextWindowEvent::write("hello world\nsecond line"));
+    ASSERT_TRUE(waitFor([&] { return session.outputLineCount() == 2; }));
+    TextConsoleView* console = view.console();
+    const auto point = [&](int cell, int row) {
+        return QPoint(static_cast<int>(TextConsoleView::padding + cell * console->cellWidth()),
+                      TextConsoleView::padding + row * console->lineHeight() + console->lineHeight() / 2);
+    };
+    QTest::mousePress(console->viewport(), Qt::LeftButton, Qt::NoModifier, point(6, 0));
+    QMouseEvent drag(QEvent::MouseMove, point(6, 1), console->viewport()->mapToGlobal(point(6, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(console->viewport(), &drag);
+    QTest::mouseRelease(console->viewport(), Qt::LeftButton, Qt::NoModifier, point(6, 1));
+    EXPECT_EQ(console->selectedText(), "world\nsecond");
+    QTest::keyClick(console, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "world\nsecond");
+    QTest::keyClick(console, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(console->selectedText(), "hello world\nsecond line");
+    session.clearOutput();
+    EXPECT_EQ(console->selectedText(), "");
+}
+
 TEST(ProgramWindows, ScreenshotsOfBothWindowsFedByPrograms) {
     TextWindowSession text;
     GraphicsWindowSession graphics;
     TextWindowWindow textWindow(&text);
     GraphicsWindowWindow graphicsWindow(&graphics);
-    textWindow.show();
+    textWindow.openForRun();
+    graphicsWindow.openForRun();
     const BasicExecutionResult result = runProgram(std::string(drawingProgram) + R"(
 TextWindow.Title = "Console"
 TextWindow.WriteLine("Hello, TextWindow")

@@ -23,11 +23,12 @@ namespace {
 
 const char* const childTest = "ProgramWindowsOnX11.SeparateWindowsFedByARealProgram";
 
-QPoint windowOrigin(const QString& title) {
+// The window's frame on the X server, from xwininfo; an invalid rectangle when it is not found.
+QRect windowGeometry(const QString& title) {
     QProcess xwininfo;
     xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
     if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
-        return QPoint(-1, -1);
+        return QRect();
     const QString report = QString::fromUtf8(xwininfo.readAllStandardOutput());
     const auto number = [&](const char* label) {
         return QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"))
@@ -35,7 +36,7 @@ QPoint windowOrigin(const QString& title) {
             .captured(1)
             .toInt();
     };
-    return QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y"));
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
 }
 
 TEST(ProgramWindowsOnX11, RunsUnderXvfb) {
@@ -68,6 +69,8 @@ TEST(ProgramWindowsOnX11, SeparateWindowsFedByARealProgram) {
     GraphicsWindowWindow graphicsWindow(&graphics);
     text.beginProgram();
     graphics.beginProgram();
+    textWindow.openForRun();
+    graphicsWindow.openForRun();
     BasicRunParameters run = programParameters(R"(TextWindow.Title = "Console"
 TextWindow.WriteLine("Placed by the program")
 TextWindow.ForegroundColor = "Cyan"
@@ -89,9 +92,12 @@ GraphicsWindow.DrawText(200, 380, "Drawn under Xvfb")
     ASSERT_TRUE(waitFor([&] { return textWindow.isVisible() && graphicsWindow.isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return graphics.configuration().title == "Canvas"; }));
     const int availableTop = QGuiApplication::primaryScreen()->availableGeometry().top();
-    ASSERT_TRUE(waitFor([&] { return windowOrigin(QStringLiteral("Console")) == QPoint(20, 20 + availableTop); }))
-        << windowOrigin(QStringLiteral("Console")).x() << "," << windowOrigin(QStringLiteral("Console")).y();
-    ASSERT_TRUE(waitFor([&] { return windowOrigin(QStringLiteral("Canvas")) == QPoint(680, 40 + availableTop); }));
+    ASSERT_TRUE(waitFor([&] {
+        return windowGeometry(QStringLiteral("Console")).topLeft() == QPoint(20, 20 + availableTop);
+    })) << windowGeometry(QStringLiteral("Console")).x() << "," << windowGeometry(QStringLiteral("Console")).y();
+    ASSERT_TRUE(waitFor([&] {
+        return windowGeometry(QStringLiteral("Canvas")) == QRect(680, 40 + availableTop, 656, 558);
+    }));
     GraphicsCanvasView* canvas = graphicsWindow.view()->canvas();
     ASSERT_TRUE(waitFor([&] { return !canvas->frontBuffer().isNull() && !canvas->isRendering(); }));
     QTest::qWait(300);
