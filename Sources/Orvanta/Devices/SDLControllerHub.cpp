@@ -2,11 +2,16 @@
 
 #include <vector>
 
+void SDLControllerHub::applyProcessHints()
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 SDLControllerHub* SDLControllerHub::shared()
 {
     static SDLControllerHub* hub = []() -> SDLControllerHub* {
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        applyProcessHints();
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
         return new SDLControllerHub(); // lives as long as the process, like SDL itself
     }();

@@ -14,6 +14,10 @@ class SDLControllerHub {
 public:
     using Listener = std::function<void(const SDL_Event&)>;
 
+    // Sets the process-wide SDL hints (background controller events, no signal handlers). Every
+    // part of the application that starts an SDL subsystem calls it first.
+    static void applyProcessHints();
+
     // The shared hub, initialised on first use; null when SDL could not start its controller
     // subsystem. Call from the main thread.
     static SDLControllerHub* shared();
