@@ -2,6 +2,7 @@
 
 #include "Shell/OrvantaMainWindowState.hpp"
 #include "Shell/OrvantaPalette.hpp"
+#include "Shell/OrvantaSymbols.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,8 @@ QWidget* emptyState()
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
     column->addStretch(1);
-    auto* symbol = textLabel(QStringLiteral("\u2261"), 25, QFont::Normal, OrvantaPalette::secondaryText);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(OrvantaSymbols::pixmap(QStringLiteral("text.alignleft"), 25, OrvantaPalette::secondaryText));
     symbol->setAccessibleName("Output is empty");
     for (QLabel* label : {symbol, textLabel("Nothing to show yet", 13, QFont::DemiBold, OrvantaPalette::primaryText),
                           textLabel("Run your program to see its output here.", 11, QFont::Normal, OrvantaPalette::secondaryText)}) {
