@@ -15,6 +15,7 @@
 #include "Shell/OrvantaDocumentActions.hpp"
 #include "Shell/OrvantaMainWindowState.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -231,6 +232,8 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
     request.eventSessionHandler = [link, number](const std::shared_ptr<BasicRuntimeEventSession>& session) {
         link->post([number, session](ProgramRunFlow& flow) { flow.eventSessionReady(number, session); });
     };
+    request.graphicsWindowUsedAtStart = state.programUsesGraphicsWindow;
+    request.resetGraphicsWindow = [graphicsWindow] { graphicsWindow->beginProgram(); };
     request.windowCheck = [link, number](bool usesText, bool usesGraphics) {
         link->post([number, usesText, usesGraphics](ProgramRunFlow& flow) {
             flow.secondWindowCheck(number, usesText, usesGraphics);
@@ -299,7 +302,7 @@ void ProgramRunFlow::secondWindowCheck(std::uint64_t run, bool usesTextWindow, b
     if (usesGraphicsWindow && !state.programUsesGraphicsWindow) {
         state.programUsesGraphicsWindow = true;
         state.touch(Field::dock);
-        environment_.graphicsWindow.beginProgram();
+        // The session was reset by the runtime thread, ahead of the program's first drawing.
         if (!state.activeDockMode) {
             environment_.openWindow(QStringLiteral("graphics-window"));
         }
@@ -401,6 +404,17 @@ bool ProgramRunFlow::shutDown(std::chrono::milliseconds timeout)
     }
     environment_.textWindow.cancelPendingInput();
     environment_.graphicsWindow.dismissProgramMessage();
+    // The program may be in a blocking hop to a session (a read ending, a message box): those
+    // hops are served here while waiting; nothing else runs meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     lock.lock();
-    return link_->threadEnded.wait_for(lock, timeout, [this] { return link_->runningThreads == 0; });
+    while (link_->runningThreads > 0 && std::chrono::steady_clock::now() < deadline) {
+        lock.unlock();
+        QCoreApplication::sendPostedEvents(&environment_.textWindow, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(&environment_.graphicsWindow, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        lock.lock();
+        link_->threadEnded.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return link_->runningThreads == 0;
 }

@@ -59,10 +59,14 @@ ProgramRunOutcome runProgramJob(const ProgramRunRequest& request)
     outcome.warnings.nativeLibraries = std::move(native.failures);
     outcome.warnings.orvantaLibraries = std::move(native.orvantaFailures);
 
+    const bool usesTextWindow = BasicSourceLibraryLoader::referencesNamespace(programText, ProgramWindowNamespaces::textWindow());
+    const bool usesGraphicsWindow =
+        BasicSourceLibraryLoader::referencesNamespace(programText, ProgramWindowNamespaces::graphicsWindow());
+    if (usesGraphicsWindow && !request.graphicsWindowUsedAtStart && request.resetGraphicsWindow) {
+        request.resetGraphicsWindow();
+    }
     if (request.windowCheck) {
-        request.windowCheck(BasicSourceLibraryLoader::referencesNamespace(programText, ProgramWindowNamespaces::textWindow()),
-                            BasicSourceLibraryLoader::referencesNamespace(programText,
-                                                                          ProgramWindowNamespaces::graphicsWindow()));
+        request.windowCheck(usesTextWindow, usesGraphicsWindow);
     }
 
     BasicRunParameters run;

@@ -48,6 +48,10 @@ struct ProgramRunRequest {
     std::function<void(const std::shared_ptr<BasicRuntimeEventSession>&)> eventSessionHandler;
     // Called once the libraries are loaded, with whether the whole program text uses each window.
     std::function<void(bool usesTextWindow, bool usesGraphicsWindow)> windowCheck;
+    // Whether the start already found the GraphicsWindow used; when only the loaded libraries use
+    // it, its session is reset from here, before the program can draw.
+    bool graphicsWindowUsedAtStart = false;
+    std::function<void()> resetGraphicsWindow;
 };
 
 struct ProgramRunOutcome {
