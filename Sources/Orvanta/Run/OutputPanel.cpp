@@ -72,6 +72,7 @@ OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent)
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     copyAll_ = new QPushButton("Copy All");
+    copyAll_->setIcon(OrvantaSymbols::icon(QStringLiteral("doc.on.doc"), 11, OrvantaPalette::primaryText));
     copyAll_->setToolTip("Copy all program output, including library details");
     copyAll_->setAccessibleDescription("Copies the complete output to the clipboard.");
     clear_ = new QPushButton("Clear");
