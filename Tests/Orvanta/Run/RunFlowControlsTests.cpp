@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 TEST(RunFlowControls, TheOutputButtonSelectsTheOutputPanel)
 {
@@ -75,4 +76,19 @@ TEST(RunFlowControls, TheRegistryOpensTheProgramAndSettingsWindows)
     EXPECT_NE(qobject_cast<GraphicsWindowWindow*>(registry.window("graphics-window")), nullptr);
     for (const char* id : {"settings", "text-window", "graphics-window"})
         registry.window(id)->close();
+
+    // The Edit menu's "Settings…" opens it again.
+    RunFlowWindow run;
+    QAction* item = nullptr;
+    for (QAction* menu : run.window->menuBar()->actions())
+        if (menu->text() == "&Edit")
+            for (QAction* action : menu->menu()->actions())
+                if (action->text() == "Settings…")
+                    item = action;
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->shortcut().isEmpty());
+    EXPECT_EQ(item->shortcutContext(), Qt::WindowShortcut);
+    item->trigger();
+    EXPECT_TRUE(registry.window("settings")->isVisible());
+    registry.window("settings")->close();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 
 using namespace RunTestSupport;
@@ -136,6 +137,28 @@ TEST(RunFlow, StopDuringReadEndsTheRunAsStopped)
     EXPECT_FALSE(run.controls->stopButton()->isVisible());
     EXPECT_TRUE(run.controls->debugButtonSlot()->isEnabled());
     EXPECT_TRUE(waitFor([] { return ProgramRunFlow::liveRuntimeThreads() == 0; }));
+}
+
+TEST(RunFlow, StopClosesAProgramMessageBox)
+{
+    RunFlowWindow run;
+    run.setProgram("GraphicsWindow.ShowMessage(\"Hello\", \"Greeting\")\nTextWindow.WriteLine(1)\n");
+    bool sawMessage = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            sawMessage = true;
+            poll.stop();
+            run.controls->stopButton()->click();
+        }
+    });
+    poll.start();
+    run.flow->run();
+    ASSERT_TRUE(run.waitUntilIdle());
+    EXPECT_TRUE(sawMessage);
+    EXPECT_EQ(run.state().output, QStringList{"Your program was stopped."});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(RunFlow, ShortcutsActOnlyWhileTheirButtonIsShown)
