@@ -3,10 +3,14 @@
 #include "Run/RunFlowTestSupport.hpp"
 #include "Core/BasicDebugSession.hpp"
 #include "Run/RunNativeLibraries.hpp"
+#include "Shell/OrvantaCommandLine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -267,6 +271,36 @@ TEST(RunFlow, WindowsFollowNamespacesUsedInCode)
         EXPECT_EQ(run.state().programUsesGraphicsWindow, entry.windows.contains("graphics-window")) << entry.program;
         EXPECT_EQ(run.state().programUsesTextWindow, entry.windows.contains("text-window")) << entry.program;
     }
+}
+
+TEST(RunFlow, ASavedProgramRunsInItsFolderWithItsModulesArgumentsAndScreen)
+{
+    QTemporaryDir folder;
+    writeBytes(folder.filePath("Helper.sb"), "TextWindow.WriteLine(\"helper\")\n");
+    writeBytes(folder.filePath("Cyclic.sb"), "Import Cyclic\n");
+    writeBytes(folder.filePath("Main.sb"), "Import Helper\n"
+                                           "TextWindow.WriteLine(Program.ArgumentCount + \":\" + Program.GetArgument(2))\n"
+                                           "TextWindow.WriteLine(Desktop.Width + \"x\" + Desktop.Height)\n"
+                                           "TextWindow.WriteLine(Program.Directory)\n");
+    OrvantaCommandLine::setProcessProgramArguments({"first", "second"});
+    RunFlowWindow run;
+    run.window->actions().openBasicFile(folder.filePath("Main.sb"));
+    run.flow->run();
+    // The module's use of TextWindow counts at the start already.
+    EXPECT_TRUE(run.state().programUsesTextWindow);
+    ASSERT_TRUE(run.waitUntilIdle());
+    OrvantaCommandLine::setProcessProgramArguments({});
+    EXPECT_EQ(run.state().output, QStringList{"Your program finished successfully."});
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_TRUE(waitFor([&] { return run.textWindow.output().contains(folder.path()); }))
+        << run.textWindow.output().toStdString();
+    EXPECT_EQ(run.textWindow.output().split('\n').mid(0, 4),
+              (QStringList{"helper", "2:second", QString("%1x%2").arg(screen.width()).arg(screen.height()), folder.path()}));
+
+    // An import that cannot be expanded is the interpreter's error; nothing hangs.
+    run.window->actions().openBasicFile(folder.filePath("Cyclic.sb"));
+    ASSERT_TRUE(run.runToEnd("Import Cyclic\nImport Missing\nx = 1\n"));
+    EXPECT_EQ(run.state().statusMessage, "Your program stopped with an error");
 }
 
 TEST(RunFlow, ASourceLibraryUsingGraphicsWindowOpensItAfterLoading)
