@@ -51,3 +51,9 @@ void SDLControllerHub::pump()
         for (const auto& listener : current) listener(event);
     }
 }
+
+std::unique_ptr<DeviceScheduler::Timer> SDLControllerHub::pumpEvery(DeviceScheduler& scheduler,
+                                                                    std::chrono::milliseconds interval)
+{
+    return scheduler.repeat(interval, [this] { pump(); });
+}

@@ -3,6 +3,8 @@
 // (so two monitors never steal each other's events) and hands every controller event to the
 // listeners. SDL is told to keep delivering controller input while the window is in the
 // background and to leave the process's signal handlers alone.
+#include "Devices/DeviceScheduler.hpp"
+
 #include <SDL.h>
 
 #include <functional>
@@ -27,6 +29,10 @@ public:
 
     // Drains SDL's event queue and delivers the controller events. Main thread only.
     void pump();
+
+    // Pumps on the scheduler's main thread every `interval` until the timer is destroyed.
+    std::unique_ptr<DeviceScheduler::Timer> pumpEvery(DeviceScheduler& scheduler,
+                                                      std::chrono::milliseconds interval = std::chrono::milliseconds(8));
 
 private:
     SDLControllerHub() = default;

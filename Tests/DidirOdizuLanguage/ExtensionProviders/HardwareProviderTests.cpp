@@ -1,6 +1,7 @@
 // PowerPorts over a pseudo-terminal pair and PowerKeyboard without a keyboard service.
 #include "ExtensionProviderTestSupport.hpp"
 
+#include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/SerialCompatibilityProvider.hpp"
 
@@ -148,4 +149,40 @@ TextWindow.WriteLine(PowerKeyboard.SendKeys(""))
 PowerKeyboard.SendKeys("a"))");
     EXPECT_EQ(run.output, "False False False\nTrue\n");
     EXPECT_EQ(run.error, "Keyboard.SendKeys needs Linux Accessibility permission for Orvanta.");
+}
+
+namespace {
+
+class FakeKeyboard : public BasicKeyboardService {
+public:
+    bool isActive(Modifier modifier) override { return modifier == held; }
+    bool mayPostEvents() override { return allowed; }
+    bool typeText(const std::string& utf8) override
+    {
+        typed += utf8;
+        return true;
+    }
+    Modifier held = Modifier::option;
+    bool allowed = true;
+    std::string typed;
+};
+
+} // namespace
+
+TEST(KeyboardProvider, AnInstalledServiceAnswersEachFlagAndTypesTheText)
+{
+    auto keyboard = std::make_shared<FakeKeyboard>();
+    BasicPlatformServices::setKeyboardService(keyboard);
+    const std::string flags = "TextWindow.WriteLine(PowerKeyboard.AltDown() + \" \" + PowerKeyboard.CtrlDown() + \" \" + "
+                              "PowerKeyboard.ShiftDown() + \" \" + PowerKeyboard.CapsDown() + \" \" + PowerKeyboard.NumDown())\n";
+    EXPECT_EQ(runWithExtensions(flags).output, "True False False False False\n");
+    keyboard->held = BasicKeyboardService::Modifier::numericPad;
+    EXPECT_EQ(runWithExtensions(flags).output, "False False False False True\n");
+    const auto typed = runWithExtensions("TextWindow.WriteLine(PowerKeyboard.SendKeys(\"h\u00e9llo\") + \" \" + PowerKeyboard.SendKeys(12))");
+    EXPECT_EQ(typed.output, "True True\n");
+    EXPECT_EQ(keyboard->typed, "h\u00e9llo12");
+    keyboard->allowed = false;
+    EXPECT_EQ(runWithExtensions("x = PowerKeyboard.SendKeys(\"a\")").error,
+              "Keyboard.SendKeys needs Linux Accessibility permission for Orvanta.");
+    BasicPlatformServices::setKeyboardService(nullptr);
 }

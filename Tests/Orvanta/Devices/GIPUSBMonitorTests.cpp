@@ -30,9 +30,16 @@ const std::string report = "20 00 07 0E 10 00 FF 03 00 00 00 80 FF 7F 00 00 01 0
 constexpr ORVGIPUSBDeviceDescriptor pad{0x045E, 0x02D1, 0x0110A000};
 const std::string padName = "GIP USB Controller (045e:02d1)";
 
-// A device layer whose one pad the test plugs, feeds and pulls.
+// A device layer whose pad the test plugs, feeds and pulls; more silent pads can be plugged
+// behind it.
 class FakeLayer {
 public:
+    struct SilentPad {
+        ORVGIPUSBDeviceDescriptor descriptor;
+        bool present = true;
+        bool aborted = false;
+    };
+
     std::atomic<bool> present{true};
     std::atomic<bool> failOpen{false};
     std::atomic<ORVIOReturn> writeResult{ORV_IORETURN_SUCCESS};
@@ -53,6 +60,23 @@ public:
         std::lock_guard guard(lock_);
         changed_.notify_all();
     }
+    void plugSilent(ORVGIPUSBDeviceDescriptor descriptor)
+    {
+        std::lock_guard guard(lock_);
+        silent_.push_back(std::make_unique<SilentPad>(SilentPad{descriptor}));
+    }
+    void unplugSilent(std::uint32_t location)
+    {
+        std::lock_guard guard(lock_);
+        for (auto& other : silent_)
+            if (other->descriptor.locationID == location) other->present = false;
+        changed_.notify_all();
+    }
+    std::vector<std::uint32_t> openOrder()
+    {
+        std::lock_guard guard(lock_);
+        return openOrder_;
+    }
     std::vector<Bytes> written()
     {
         std::lock_guard guard(lock_);
@@ -64,11 +88,26 @@ public:
         GIPUSBDeviceLayer layer;
         layer.copyDevices = [this](ORVGIPUSBDeviceDescriptor* out, size_t capacity) -> size_t {
             ++enumerations;
-            if (!present) return 0;
-            if (out && capacity > 0) out[0] = pad;
-            return 1;
+            std::vector<ORVGIPUSBDeviceDescriptor> found;
+            if (present) found.push_back(pad);
+            std::lock_guard guard(lock_);
+            for (const auto& other : silent_)
+                if (other->present) found.push_back(other->descriptor);
+            for (std::size_t i = 0; out && i < found.size() && i < capacity; ++i) out[i] = found[i];
+            return found.size();
         };
-        layer.open = [this](uint16_t, uint16_t, uint32_t, char* error, size_t size) -> ORVGIPUSBHandle* {
+        layer.open = [this](uint16_t, uint16_t, uint32_t location, char* error, size_t size) -> ORVGIPUSBHandle* {
+            if (location != pad.locationID) {
+                std::lock_guard guard(lock_);
+                for (auto& other : silent_)
+                    if (other->descriptor.locationID == location && other->present) {
+                        ++opens;
+                        other->aborted = false;
+                        openOrder_.push_back(location);
+                        return reinterpret_cast<ORVGIPUSBHandle*>(other.get());
+                    }
+                return nullptr;
+            }
             if (failOpen) {
                 std::snprintf(error, size, "Opening the GIP data interface failed (IOReturn 0xe00002c5). The interface "
                                            "may be owned by another driver or app.");
@@ -76,13 +115,19 @@ public:
             }
             ++opens;
             std::lock_guard guard(lock_);
+            openOrder_.push_back(location);
             open_ = true;
             aborted_ = false;
             chunks_.clear();
             return reinterpret_cast<ORVGIPUSBHandle*>(this);
         };
-        layer.read = [this](ORVGIPUSBHandle*, uint8_t* buffer, size_t capacity, size_t* count) -> ORVIOReturn {
+        layer.read = [this](ORVGIPUSBHandle* handle, uint8_t* buffer, size_t capacity, size_t* count) -> ORVIOReturn {
             std::unique_lock guard(lock_);
+            if (handle != reinterpret_cast<ORVGIPUSBHandle*>(this)) {
+                auto& other = *reinterpret_cast<SilentPad*>(handle);
+                changed_.wait(guard, [&] { return other.aborted || !other.present; });
+                return other.aborted ? ORV_GIP_USB_READ_ABORTED : ORV_GIP_USB_READ_NO_DEVICE;
+            }
             changed_.wait(guard, [&] { return aborted_ || !present || !chunks_.empty(); });
             if (aborted_) return ORV_GIP_USB_READ_ABORTED;
             if (!present) return ORV_GIP_USB_READ_NO_DEVICE;
@@ -92,8 +137,13 @@ public:
             std::copy_n(chunk.begin(), *count, buffer);
             return ORV_IORETURN_SUCCESS;
         };
-        layer.abortRead = [this](ORVGIPUSBHandle*) -> ORVIOReturn {
+        layer.abortRead = [this](ORVGIPUSBHandle* handle) -> ORVIOReturn {
             std::lock_guard guard(lock_);
+            if (handle != reinterpret_cast<ORVGIPUSBHandle*>(this)) {
+                reinterpret_cast<SilentPad*>(handle)->aborted = true;
+                changed_.notify_all();
+                return ORV_IORETURN_SUCCESS;
+            }
             if (!open_) ++abortsAfterClose;
             aborted_ = true;
             changed_.notify_all();
@@ -104,9 +154,9 @@ public:
             written_.emplace_back(bytes, bytes + length);
             return writeResult.load();
         };
-        layer.close = [this](ORVGIPUSBHandle*) {
+        layer.close = [this](ORVGIPUSBHandle* handle) {
             std::lock_guard guard(lock_);
-            open_ = false;
+            if (handle == reinterpret_cast<ORVGIPUSBHandle*>(this)) open_ = false;
             ++closes;
         };
         return layer;
@@ -117,6 +167,8 @@ private:
     std::condition_variable changed_;
     std::deque<Bytes> chunks_;
     std::vector<Bytes> written_;
+    std::vector<std::unique_ptr<SilentPad>> silent_;
+    std::vector<std::uint32_t> openOrder_;
     bool open_ = false;
     bool aborted_ = false;
 };
@@ -277,4 +329,23 @@ TEST_F(GIPUSBMonitorTest, StopAbortsABlockedReadAndClosesTheHandleOnce)
     ASSERT_TRUE(waitFor([&] { return layer_.closes.load() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(layer_.closes.load(), 1);
+}
+
+TEST_F(GIPUSBMonitorTest, DevicesOpenInEnumerationOrderAndFollowHotplugs)
+{
+    layer_.plugSilent({0x045E, 0x0B12, 0x02200000});
+    layer_.plugSilent({0x045E, 0x02EA, 0x01400000});
+    enabled_ = true;
+    monitor_->start();
+    EXPECT_EQ(layer_.openOrder(), (std::vector<std::uint32_t>{pad.locationID, 0x02200000, 0x01400000}));
+    EXPECT_TRUE(logged("ORV GIP USB: opened GIP USB Controller (045e:0b12)"));
+
+    // One goes, another comes: the first is stopped and closed, the newcomer opened; the pads
+    // that stay are left alone.
+    layer_.unplugSilent(0x02200000);
+    layer_.plugSilent({0x0E6F, 0x02A4, 0x01500000});
+    scheduler_.tick();
+    EXPECT_EQ(layer_.openOrder(), (std::vector<std::uint32_t>{pad.locationID, 0x02200000, 0x01400000, 0x01500000}));
+    EXPECT_TRUE(waitFor([&] { return layer_.closes.load() == 1; }));
+    EXPECT_TRUE(events_.empty()); // none of them ever reported
 }

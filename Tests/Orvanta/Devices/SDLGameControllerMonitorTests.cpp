@@ -152,3 +152,13 @@ TEST_F(SDLMonitorTest, StartAfterTheAddedEventConnectsOnce)
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_NE(snapshots[0].identifier, snapshots[1].identifier);
 }
+
+TEST_F(SDLMonitorTest, TheHubPumpsOnTheSchedulersTimer)
+{
+    const auto pumping = hub_->pumpEvery(scheduler_);
+    VirtualPad pad;
+    SDL_JoystickUpdate();
+    scheduler_.tick();
+    ASSERT_FALSE(events_.empty());
+    EXPECT_TRUE(std::holds_alternative<Event::ControllerConnected>(events_[0].value));
+}
