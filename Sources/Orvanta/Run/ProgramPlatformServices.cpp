@@ -3,6 +3,8 @@
 #include "Devices/X11KeyboardService.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "Run/ProgramControllerServices.hpp"
+#include "Run/ProgramWindows.hpp"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -47,4 +49,5 @@ void ProgramPlatformServices::install()
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         BasicPlatformServices::setKeyboardService(std::make_shared<X11KeyboardService>());
     }
+    ProgramControllerServices::start(ProgramWindows::shared().graphicsWindow());
 }
