@@ -187,9 +187,12 @@ QWidget* OrvantaMainWindow::buildEditorRow() {
 
     dockSlot_ = new QWidget(row);
     dockSlot_->setObjectName(QStringLiteral("programWindowDockSlot"));
-    dockSlot_->setAttribute(Qt::WA_StyledBackground);
-    dockSlot_->setStyleSheet(QStringLiteral("#programWindowDockSlot { background: %1; }")
-                                 .arg(OrvantaPalette::css(OrvantaPalette::inspector)));
+    // A palette, not a style sheet: a style sheet here would override the docked program
+    // windows' own (dark) palettes.
+    dockSlot_->setAutoFillBackground(true);
+    QPalette dockPalette = dockSlot_->palette();
+    dockPalette.setColor(QPalette::Window, OrvantaPalette::inspector);
+    dockSlot_->setPalette(dockPalette);
     new QVBoxLayout(dockSlot_);
     dockSlot_->layout()->setContentsMargins(0, 0, 0, 0);
     dockHandle_ = new PanelResizeHandle([this] { return state_->dockPanelWidth; },

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 
 TEST(RunFlowControls, TheOutputButtonSelectsTheOutputPanel)
 {
@@ -91,4 +92,20 @@ TEST(RunFlowControls, TheRegistryOpensTheProgramAndSettingsWindows)
     item->trigger();
     EXPECT_TRUE(registry.window("settings")->isVisible());
     registry.window("settings")->close();
+}
+
+TEST(RunFlowControls, DockedViewsKeepTheirOwnColours)
+{
+    RunFlowWindow run;
+    run.state().set(run.state().dockProgramWindows, true, OrvantaStateField::dock);
+    ASSERT_TRUE(run.runToEnd("TextWindow.WriteLine(\"docked\")\n"));
+    TextWindowView* view = run.window->findChild<ProgramWindowsDock*>()->textWindowView();
+    QLabel* title = nullptr;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->text() == "TextWindow")
+            title = label;
+    ASSERT_NE(title, nullptr);
+    // The dark view's light title, not the main window's dark text.
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), view->palette().color(QPalette::WindowText));
+    EXPECT_GT(title->palette().color(QPalette::WindowText).lightness(), 200);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -334,6 +335,9 @@ TEST(RunFlow, ADockedRunStacksTheTextWindowAboveTheGraphicsWindow)
     EXPECT_TRUE(dock->graphicsWindowView()->isVisible());
     EXPECT_EQ(dock->textWindowView()->height(), 250);
     EXPECT_LT(dock->textWindowView()->geometry().bottom(), dock->graphicsWindowView()->geometry().top());
+    ASSERT_TRUE(waitFor([&] { return run.textWindow.output().contains("docked"); }));
+    QDir().mkpath(ORV_SCREENSHOT_DIR);
+    run.window->grab().save(ORV_SCREENSHOT_DIR "/run-flow-docked.png");
 
     // The choice changes only the next run; the pane stays until then.
     run.state().set(run.state().dockProgramWindows, false, OrvantaStateField::dock);
