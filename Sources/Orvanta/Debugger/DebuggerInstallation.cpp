@@ -2,6 +2,8 @@
 
 #include "Debugger/DebugCommandButton.hpp"
 #include "Debugger/DebuggerPanel.hpp"
+#include "Run/ExecutionControls.hpp"
+#include "Run/ProgramRunFlow.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 
 #include <QEvent>
@@ -52,4 +54,11 @@ ProgramDebugger* DebuggerInstallation::install(OrvantaMainWindow& window, Progra
     window.debugPanelSlot()->layout()->addWidget(new DebuggerPanel(*debugger, window.debugPanelSlot()));
     new CloseWatcher(window, *debugger);
     return debugger;
+}
+
+ProgramDebugger* DebuggerInstallation::install(OrvantaMainWindow& window, ProgramRunFlow& flow) {
+    ProgramDebugger::RunFlowHooks hooks{[&flow](std::shared_ptr<BasicDebugSession> session) { flow.run(std::move(session)); },
+                                        [&flow] { flow.stopProgram(); }};
+    auto* controls = window.findChild<ExecutionControls*>();
+    return install(window, std::move(hooks), controls ? controls->debugButtonSlot() : nullptr);
 }

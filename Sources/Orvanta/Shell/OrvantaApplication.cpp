@@ -1,5 +1,9 @@
 #include "Shell/OrvantaApplication.hpp"
 
+#include "Debugger/DebuggerInstallation.hpp"
+#include "Run/ProgramPlatformServices.hpp"
+#include "Run/ProgramWindows.hpp"
+#include "Run/RunFlowInstallation.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
@@ -25,7 +29,12 @@ void OrvantaApplication::setStandaloneWindowFactory(std::function<QWidget*()> fa
 
 QWidget* OrvantaApplication::makeMainSceneWindow() {
     const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
-    if (!mode.isStandalone) return new OrvantaMainWindow;
+    if (!mode.isStandalone) {
+        auto* window = new OrvantaMainWindow;
+        ProgramRunFlow* flow = RunFlowInstallation::install(*window);
+        DebuggerInstallation::install(*window, *flow);
+        return window;
+    }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
     window->setWindowTitle(mode.displayName);
     window->resize(620, 360);
@@ -51,6 +60,8 @@ int OrvantaApplication::main(int argc, char** argv) {
     if (!channel.listen() && channel.handOff(commandLine.openPaths)) return 0;
 
     registerOrvantaShellWindows();
+    ProgramWindows::shared().registerWindows();
+    ProgramPlatformServices::install();
     // Requests that arrive before the window exists wait in the queue.
     deliverOpenRequests(commandLine.openPaths);
     QPointer<QWidget> window = makeMainSceneWindow();
