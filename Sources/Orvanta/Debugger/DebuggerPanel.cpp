@@ -281,6 +281,7 @@ void DebuggerPanel::refresh() {
     const Body current = body();
     bodies_->setCurrentWidget(bodyWidgets_[static_cast<int>(current)]);
     start_->setEnabled(!state_.isRunning);
+    refreshBreakpointList();
     if (current == Body::live) refreshLive();
 }
 
@@ -307,7 +308,6 @@ void DebuggerPanel::refreshLive() {
 
     const QString activeName = DebugBreakpoints::activeSourceName(state_);
     cursor_->setEnabled(!(state_.isRunning && snapshot.location.sourceName != activeName.toStdString()));
-    refreshBreakpointList();
     sections_->refresh();
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+// A main window with the run flow and the debugger installed, programs saved in a private
+// folder and opened as documents, and the Debug panel at hand.
+#include "Debugger/DebugCommandButton.hpp"
+#include "Debugger/DebugInspectionSections.hpp"
+#include "Debugger/DebugVariableList.hpp"
+#include "Debugger/DebuggerInstallation.hpp"
+#include "Debugger/DebuggerPanel.hpp"
+#include "Editor/BasicCodeEditorHandle.hpp"
+#include "Run/RunFlowTestSupport.hpp"
+#include "Shell/OrvantaEditorWorkspace.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+class DebugWindow : public RunFlowWindow {
+public:
+    DebugWindow() {
+        debugger = DebuggerInstallation::install(*window, *flow);
+        panel = window->findChild<DebuggerPanel*>();
+        debugButton = window->findChild<DebugCommandButton*>();
+    }
+
+    ~DebugWindow() {
+        if (state().isRunning && state().debugSession) state().debugSession->stop();
+    }
+
+    // Saves `source` as `name` in the private folder and opens it as the active document.
+    QString open(const QString& name, const QString& source) {
+        const QString path = folder.filePath(name);
+        writeBytes(path, source.toUtf8());
+        window->actions().openBasicFile(path);
+        return path;
+    }
+
+    void pressDebugShortcut() { QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier); }
+
+    bool waitForPause(std::int64_t line) {
+        return RunTestSupport::waitFor([&] {
+            const auto& snapshot = state().debugSnapshot;
+            return snapshot && snapshot->isPaused && snapshot->location.line == line;
+        });
+    }
+    bool waitForTitle(const QString& title) {
+        return RunTestSupport::waitFor([&] { return panel->statusTitle()->text() == title && panel->body() == DebuggerPanel::Body::live; });
+    }
+    bool waitUntilEnded() { return waitUntilIdle(); }
+
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    DebugInspectionSections& sections() { return *panel->sections(); }
+    QString status() const { return window->statusText(); }
+
+    QTemporaryDir folder;
+    ProgramDebugger* debugger = nullptr;
+    DebuggerPanel* panel = nullptr;
+    DebugCommandButton* debugButton = nullptr;
+};
