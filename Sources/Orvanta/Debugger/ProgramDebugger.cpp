@@ -9,7 +9,19 @@
 using Field = OrvantaStateField;
 
 namespace {
+// The session hands snapshots over outside its lock, from the runtime thread (pauses, the end)
+// and the GUI thread (continue, steps, stop), so a resumed copy of the last pause can arrive
+// after the next pause. The statement count only grows and an ended run stays ended: an older
+// snapshot is stale.
+bool isStale(const BasicDebugSnapshot& incoming, const std::optional<BasicDebugSnapshot>& current) {
+    if (!current) return false;
+    if (incoming.executedStatements != current->executedStatements)
+        return incoming.executedStatements < current->executedStatements;
+    return current->isFinished && !incoming.isFinished;
+}
+
 void applySnapshot(OrvantaMainWindowState& state, const BasicDebugSnapshot& snapshot) {
+    if (isStale(snapshot, state.debugSnapshot)) return;
     state.debugSnapshot = snapshot;
     state.touch(Field::debug);
     if (!snapshot.isPaused) return;
@@ -22,10 +34,11 @@ ProgramDebugger::ProgramDebugger(OrvantaMainWindowState& state, RunFlowHooks hoo
     : QObject(parent), state_(state), hooks_(std::move(hooks)) {}
 
 ProgramDebugger::~ProgramDebugger() {
-    // A paused program must not wait for a window that is gone.
-    if (state_.debugSession) {
-        state_.debugSession->setUpdateHandler({});
-        if (state_.isRunning) state_.debugSession->stop();
+    // A paused program must not wait for a window that is gone (whose state may already be).
+    if (const std::shared_ptr<BasicDebugSession> session = lastSession_.lock()) {
+        session->setUpdateHandler({});
+        const std::optional<BasicDebugSnapshot> snapshot = session->snapshot();
+        if (!snapshot || !snapshot->isFinished) session->stop();
     }
 }
 
@@ -55,6 +68,7 @@ void ProgramDebugger::startDebugging() {
     const std::vector<BasicDebugBreakpoint> breakpoints(state_.debugBreakpoints.begin(), state_.debugBreakpoints.end());
     auto session = std::make_shared<BasicDebugSession>(breakpoints);
     session->setUpdateHandler(updateHandler(state_, session));
+    lastSession_ = session;
     state_.set(state_.selectedPanel, OrvantaPanel::debug, Field::selectedPanel);
     state_.set(state_.statusMessage, QStringLiteral("Starting debugger…"), Field::statusMessage);
     if (hooks_.run) hooks_.run(std::move(session));

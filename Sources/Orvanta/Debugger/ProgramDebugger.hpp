@@ -38,4 +38,5 @@ public:
 private:
     OrvantaMainWindowState& state_;
     RunFlowHooks hooks_;
+    std::weak_ptr<BasicDebugSession> lastSession_;
 };

@@ -9,6 +9,7 @@
 #include "Editor/BasicCodeEditorHandle.hpp"
 #include "Run/RunFlowTestSupport.hpp"
 #include "Shell/OrvantaEditorWorkspace.hpp"
+#include "Shell/OrvantaPalette.hpp"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +39,22 @@ public:
         return path;
     }
 
-    void pressDebugShortcut() { QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier); }
+    // The shortcut as the user types it, into the editor of the active window; its key events
+    // are delivered by the event loop.
+    void typeDebugShortcut() {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget* target = state().editorHandle->textView() ? static_cast<QWidget*>(state().editorHandle->textView())
+                                                           : static_cast<QWidget*>(window.get());
+        QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    // Types the shortcut and waits until it has started a debug session.
+    void pressDebugShortcut() {
+        const auto before = state().debugSession;
+        typeDebugShortcut();
+        EXPECT_TRUE(RunTestSupport::waitFor([&] { return state().debugSession && state().debugSession != before; }, 10000))
+            << "Ctrl+Shift+D started no debug run";
+    }
 
     bool waitForPause(std::int64_t line) {
         return RunTestSupport::waitFor([&] {
@@ -49,7 +65,7 @@ public:
     bool waitForTitle(const QString& title) {
         return RunTestSupport::waitFor([&] { return panel->statusTitle()->text() == title && panel->body() == DebuggerPanel::Body::live; });
     }
-    bool waitUntilEnded() { return waitUntilIdle(); }
+    bool waitUntilEnded(int milliseconds = 30000) { return waitUntilIdle(milliseconds); }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     DebugInspectionSections& sections() { return *panel->sections(); }
