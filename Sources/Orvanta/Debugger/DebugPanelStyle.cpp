@@ -59,14 +59,14 @@ QPushButton* DebugPanelStyle::button(const QString& title, const QString& symbol
     case ButtonStyle::prominent:
         symbolColour = Qt::white;
         sheet = QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                               " padding: 4px 9px; } QPushButton:pressed { background: %2; }"
+                               " padding: 4px 6px; } QPushButton:pressed { background: %2; }"
                                " QPushButton:disabled { background: %3; }")
                     .arg(css(accent), css(accent.darker(115)), css(accent, 0.45));
         break;
     case ButtonStyle::bordered:
         symbolColour = tint.isValid() ? tint : primaryText;
         sheet = QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; border-radius: 6px;"
-                               " padding: 3px 8px; } QPushButton:pressed { background: %3; }"
+                               " padding: 3px 4px; } QPushButton:pressed { background: %3; }"
                                " QPushButton:disabled { color: %4; }")
                     .arg(css(symbolColour), css(OrvantaPalette::separator), css(badge), css(secondaryText, 0.6));
         break;
@@ -80,5 +80,7 @@ QPushButton* DebugPanelStyle::button(const QString& title, const QString& symbol
         result->setIconSize(QSize(qRound(points), qRound(points)));
     }
     result->setStyleSheet(sheet);
+    // Titles are never cut: a row that runs out of room gives up its flexible space first.
+    result->setMinimumWidth(result->sizeHint().width());
     return result;
 }

@@ -4,6 +4,8 @@
 #include "Shell/OrvantaPalette.hpp"
 
 #include <QPainter>
+
+#include <cmath>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -118,11 +120,14 @@ void DebugVariableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QString value = index.data(DebugVariableListModel::valueRole).toString();
     const QFontMetrics nameMetrics(nameFont());
     const QFontMetrics valueMetrics(valueFont());
-    const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), rect.width() * 2 / 3);
+    // A name keeps its whole width unless it would take more than two thirds of the row.
+    const int fullName = int(std::ceil(nameMetrics.boundingRect(name).width() + 1));
+    const int nameLimit = rect.width() * 2 / 3;
+    const int nameWidth = std::min(fullName, nameLimit);
     painter->setFont(nameFont());
     painter->setPen(OrvantaPalette::primaryText);
     const int baseline = rect.top() + rowPadding + valueMetrics.ascent();
-    painter->drawText(rect.left(), baseline, nameMetrics.elidedText(name, Qt::ElideRight, nameWidth));
+    painter->drawText(rect.left(), baseline, fullName <= nameLimit ? name : nameMetrics.elidedText(name, Qt::ElideRight, nameLimit));
 
     const int available = std::max(20, rect.width() - nameWidth - minimumSpace);
     const ValueLines lines = layoutValue(value, available);

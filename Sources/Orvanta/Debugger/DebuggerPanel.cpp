@@ -313,7 +313,12 @@ void DebuggerPanel::refreshLive() {
 
 void DebuggerPanel::refreshBreakpointList() {
     const std::set<int> lines = DebugBreakpoints::activeDocumentBreakpointLines(state_);
-    cursor_->setText(lines.count(state_.cursorLine) ? QStringLiteral("Remove at cursor") : QStringLiteral("Add at cursor"));
+    const QString cursorTitle = lines.count(state_.cursorLine) ? QStringLiteral("Remove at cursor") : QStringLiteral("Add at cursor");
+    if (cursor_->text() != cursorTitle) {
+        cursor_->setText(cursorTitle);
+        cursor_->setAccessibleName(cursorTitle);
+        cursor_->setMinimumWidth(cursor_->sizeHint().width());
+    }
     std::vector<BasicDebugBreakpoint> breakpoints = DebugBreakpoints::activeDocumentBreakpoints(state_);
     noBreakpoints_->setVisible(breakpoints.empty());
     breakpointList_->setVisible(!breakpoints.empty());
