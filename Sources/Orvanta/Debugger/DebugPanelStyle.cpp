@@ -59,7 +59,7 @@ QPushButton* DebugPanelStyle::button(const QString& title, const QString& symbol
     case ButtonStyle::prominent:
         symbolColour = Qt::white;
         sheet = QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                               " padding: 4px 6px; } QPushButton:pressed { background: %2; }"
+                               " padding: 4px 5px; } QPushButton:pressed { background: %2; }"
                                " QPushButton:disabled { background: %3; }")
                     .arg(css(accent), css(accent.darker(115)), css(accent, 0.45));
         break;

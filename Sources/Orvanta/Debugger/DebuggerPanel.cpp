@@ -205,7 +205,8 @@ QWidget* DebuggerPanel::buildStatusRow(QWidget* parent) {
 QWidget* DebuggerPanel::buildControlRow(QWidget* parent) {
     auto* controls = new QWidget(parent);
     QHBoxLayout* layout = row(controls, 5);
-    layout->setContentsMargins(9, 9, 9, 9);
+    // Narrow panels keep the gaps between the buttons and give up some of the outer margin.
+    layout->setContentsMargins(6, 9, 6, 9);
     debugAgain_ = DebugPanelStyle::button(QStringLiteral("Debug Again"), QStringLiteral("arrow.clockwise"), 10,
                                           QFont::DemiBold, ButtonStyle::prominent, controls);
     continue_ = DebugPanelStyle::button(QStringLiteral("Continue"), QStringLiteral("play.fill"), 10, QFont::DemiBold,
