@@ -80,6 +80,7 @@ QPushButton* DebugPanelStyle::button(const QString& title, const QString& symbol
         result->setIconSize(QSize(qRound(points), qRound(points)));
     }
     result->setStyleSheet(sheet);
+    result->ensurePolished();
     // Titles are never cut: a row that runs out of room gives up its flexible space first.
     result->setMinimumWidth(result->sizeHint().width());
     return result;
