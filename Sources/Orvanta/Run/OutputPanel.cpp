@@ -68,8 +68,11 @@ OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(textLabel("Program Output", 15, QFont::DemiBold, OrvantaPalette::primaryText));
-    titles->addWidget(textLabel("Messages and results from your program", 11, QFont::Normal, OrvantaPalette::secondaryText));
-    headerRow->addLayout(titles);
+    // Wraps in a narrow panel rather than being cut off.
+    auto* subtitle = textLabel("Messages and results from your program", 11, QFont::Normal, OrvantaPalette::secondaryText);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    headerRow->addLayout(titles, 1);
     headerRow->addStretch(1);
     copyAll_ = new QPushButton("Copy All");
     copyAll_->setIcon(OrvantaSymbols::icon(QStringLiteral("doc.on.doc"), 11, OrvantaPalette::primaryText));

@@ -153,9 +153,33 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
 
     environment_.textWindow.beginProgram();
 
-    const EditorDocument& document = state.activeDocument();
+    ProgramRunRequest request = describeProgram(editorText.toStdString());
+    placeProgramWindows(request.detectionText);
+
+    const RuntimeSettings::Limits limits = RuntimeSettings::readLimits();
+    state.statementBudget = limits.statementBudget;
+    state.dispatchTimeoutSeconds = limits.dispatchTimeoutSeconds;
+    state.subroutineDepthLimit = limits.subroutineDepthLimit;
+    request.statementBudget = limits.statementBudget;
+    request.dispatchTimeoutSeconds = limits.dispatchTimeoutSeconds;
+    request.subroutineDepthLimit = limits.subroutineDepthLimit;
+
+    TextWindowSession* textWindow = &environment_.textWindow;
+    environment_.graphicsWindow.onWindowClose = [cancellation, textWindow] {
+        cancellation->cancel();
+        textWindow->cancelPendingInput();
+    };
+
+    request.cancellation = cancellation;
+    request.debugSession = debugSession;
+    startRuntimeThread(std::move(request));
+}
+
+ProgramRunRequest ProgramRunFlow::describeProgram(std::string editorText) const
+{
+    const EditorDocument& document = environment_.state.activeDocument();
     ProgramRunRequest request;
-    request.editorText = editorText.toStdString();
+    request.editorText = std::move(editorText);
     if (document.fileURL) {
         const QFileInfo file(*document.fileURL);
         request.sourceName = file.fileName().toStdString();
@@ -165,7 +189,7 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
         request.sourceName = document.name.toStdString();
         request.workingDirectory = QDir::currentPath().toStdString();
     }
-
+    // Modules that cannot be read are the interpreter's to report; here they only pick nothing.
     std::string modules;
     try {
         modules = BasicModuleLoader::importedSourceText(request.editorText, request.workingDirectory,
@@ -174,11 +198,23 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
         modules.clear();
     }
     request.detectionText = modules + "\n\n" + request.editorText;
+    request.sourceLibraryDirectory = programSourceLibraryDirectory();
+    for (const QString& argument : OrvantaCommandLine::processProgramArguments()) {
+        request.arguments.push_back(argument.toStdString());
+    }
+    request.desktopSize = mainScreenSize();
+    request.nativeLibraries = environment_.nativeLibraries();
+    request.controllerState = environment_.graphicsWindow.sharedControllerState();
+    return request;
+}
 
+void ProgramRunFlow::placeProgramWindows(const std::string& detectionText)
+{
+    OrvantaMainWindowState& state = environment_.state;
     state.programUsesTextWindow =
-        BasicSourceLibraryLoader::referencesNamespace(request.detectionText, ProgramWindowNamespaces::textWindow());
+        BasicSourceLibraryLoader::referencesNamespace(detectionText, ProgramWindowNamespaces::textWindow());
     state.programUsesGraphicsWindow =
-        BasicSourceLibraryLoader::referencesNamespace(request.detectionText, ProgramWindowNamespaces::graphicsWindow());
+        BasicSourceLibraryLoader::referencesNamespace(detectionText, ProgramWindowNamespaces::graphicsWindow());
     state.activeDockMode = state.dockProgramWindows;
     state.touch(Field::dock);
     if (state.programUsesGraphicsWindow) {
@@ -190,36 +226,17 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
     if (state.programUsesTextWindow && !state.activeDockMode) {
         environment_.openWindow(QStringLiteral("text-window"));
     }
+}
 
-    const RuntimeSettings::Limits limits = RuntimeSettings::readLimits();
-    state.statementBudget = limits.statementBudget;
-    state.dispatchTimeoutSeconds = limits.dispatchTimeoutSeconds;
-    state.subroutineDepthLimit = limits.subroutineDepthLimit;
-    request.statementBudget = limits.statementBudget;
-    request.dispatchTimeoutSeconds = limits.dispatchTimeoutSeconds;
-    request.subroutineDepthLimit = limits.subroutineDepthLimit;
-
+void ProgramRunFlow::startRuntimeThread(ProgramRunRequest request)
+{
+    const std::uint64_t number = ++runNumber_;
+    currentCancellation_ = request.cancellation;
+    currentDebugSession_ = request.debugSession;
+    const std::shared_ptr<RunLink> link = link_;
     TextWindowSession* textWindow = &environment_.textWindow;
     GraphicsWindowSession* graphicsWindow = &environment_.graphicsWindow;
-    graphicsWindow->onWindowClose = [cancellation, textWindow] {
-        cancellation->cancel();
-        textWindow->cancelPendingInput();
-    };
-
-    const std::uint64_t number = ++runNumber_;
-    currentCancellation_ = cancellation;
-    currentDebugSession_ = debugSession;
-    const std::shared_ptr<RunLink> link = link_;
-    request.sourceLibraryDirectory = programSourceLibraryDirectory();
-    for (const QString& argument : OrvantaCommandLine::processProgramArguments()) {
-        request.arguments.push_back(argument.toStdString());
-    }
-    request.desktopSize = mainScreenSize();
-    request.cancellation = cancellation;
-    request.debugSession = debugSession;
-    request.nativeLibraries = environment_.nativeLibraries();
-    request.controllerState = graphicsWindow->sharedControllerState();
-    request.inputProvider = [textWindow, cancellation](const std::string& prompt) {
+    request.inputProvider = [textWindow, cancellation = request.cancellation](const std::string& prompt) {
         return textWindow->read(prompt, cancellation);
     };
     request.textWindowHandler = [textWindow](const BasicTextWindowEvent& event) { textWindow->handle(event); };
@@ -232,7 +249,7 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
     request.eventSessionHandler = [link, number](const std::shared_ptr<BasicRuntimeEventSession>& session) {
         link->post([number, session](ProgramRunFlow& flow) { flow.eventSessionReady(number, session); });
     };
-    request.graphicsWindowUsedAtStart = state.programUsesGraphicsWindow;
+    request.graphicsWindowUsedAtStart = environment_.state.programUsesGraphicsWindow;
     request.resetGraphicsWindow = [graphicsWindow] { graphicsWindow->beginProgram(); };
     request.windowCheck = [link, number](bool usesText, bool usesGraphics) {
         link->post([number, usesText, usesGraphics](ProgramRunFlow& flow) {
@@ -246,7 +263,7 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
     }
     ++liveThreads;
     auto job = std::make_shared<ProgramRunRequest>(std::move(request));
-    const bool started = BasicDetachedThread::start(runtimeThreadLabel, BasicDetachedThread::largeStackSize, [job, link, number]() mutable {
+    const auto body = [job, link, number]() mutable {
         auto outcome = std::make_shared<ProgramRunOutcome>(runProgramJob(*job));
         link->post([number, outcome, editorText = job->editorText](ProgramRunFlow& flow) {
             flow.complete(number, *outcome, editorText);
@@ -256,8 +273,8 @@ void ProgramRunFlow::run(std::shared_ptr<BasicDebugSession> debugSession)
         --link->runningThreads;
         --liveThreads;
         link->threadEnded.notify_all();
-    });
-    if (!started) {
+    };
+    if (!BasicDetachedThread::start(runtimeThreadLabel, BasicDetachedThread::largeStackSize, body)) {
         {
             std::lock_guard guard(link->lock);
             --link->runningThreads;

@@ -22,6 +22,7 @@ class OrvantaMainWindowState;
 class RunNativeLibraryLoader;
 class TextWindowSession;
 struct ProgramRunOutcome;
+struct ProgramRunRequest;
 
 class ProgramRunFlow : public QObject {
     Q_OBJECT
@@ -61,6 +62,9 @@ signals:
 private:
     struct RunLink;
 
+    ProgramRunRequest describeProgram(std::string editorText) const;
+    void placeProgramWindows(const std::string& detectionText);
+    void startRuntimeThread(ProgramRunRequest request);
     void secondWindowCheck(std::uint64_t run, bool usesTextWindow, bool usesGraphicsWindow);
     void eventHandlerFailed(std::uint64_t run, const QString& message);
     void eventSessionReady(std::uint64_t run, std::shared_ptr<BasicRuntimeEventSession> session);

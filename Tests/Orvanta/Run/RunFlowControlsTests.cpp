@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
@@ -30,6 +32,19 @@ TEST(RunFlowControls, TheOutputButtonSelectsTheOutputPanel)
     EXPECT_TRUE(button->styleSheet().contains(OrvantaPalette::css(OrvantaPalette::blue)));
     EXPECT_NE(run.window->outputPanelSlot()->findChild<OutputPanel*>(), nullptr);
     EXPECT_EQ(run.window->sidePanelHost()->currentPanel(), run.window->outputPanelSlot());
+
+    // Cleared: the empty state with its symbol.
+    auto* panel = run.window->outputPanelSlot()->findChild<OutputPanel*>();
+    panel->clearButton()->click();
+    QLabel* symbol = nullptr;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->accessibleName() == "Output is empty")
+            symbol = label;
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    QDir().mkpath(ORV_SCREENSHOT_DIR);
+    run.window->sidePanelHost()->grab().save(ORV_SCREENSHOT_DIR "/run-flow-output-empty.png");
 }
 
 TEST(RunFlowControls, TheDockToggleIsSharedByBothWindowsMenus)
