@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <mutex>
+
 using Field = OrvantaStateField;
 
 namespace {
@@ -44,15 +46,28 @@ ProgramDebugger::~ProgramDebugger() {
 
 BasicDebugSession::UpdateHandler ProgramDebugger::updateHandler(OrvantaMainWindowState& state,
                                                                 const std::shared_ptr<BasicDebugSession>& session) {
-    const QPointer<OrvantaMainWindowState> model(&state);
+    // The runtime thread's way to the state: it posts only while the state lives. The state is
+    // the first of the window's parts to go when the window closes, possibly while the program
+    // is still ending; its destruction waits for a post in progress and ends any later one.
+    struct StateLink {
+        std::mutex mutex;
+        OrvantaMainWindowState* state = nullptr;
+    };
+    auto link = std::make_shared<StateLink>();
+    link->state = &state;
+    QObject::connect(&state, &QObject::destroyed, [link] {
+        std::lock_guard guard(link->mutex);
+        link->state = nullptr;
+    });
     const std::weak_ptr<BasicDebugSession> owner(session);
-    return [model, owner](const BasicDebugSnapshot& snapshot) {
-        OrvantaMainWindowState* target = model.data();
-        if (!target) return;
+    return [link, owner](const BasicDebugSnapshot& snapshot) {
+        std::lock_guard guard(link->mutex);
+        if (!link->state) return;
+        const QPointer<OrvantaMainWindowState> model(link->state);
         // Queued even on the GUI thread, so snapshots land in the order they were handed over
         // and the last one before the run flow's end-of-run work.
         QMetaObject::invokeMethod(
-            target,
+            link->state,
             [model, owner, snapshot] {
                 if (!model) return;
                 const std::shared_ptr<BasicDebugSession> current = owner.lock();
