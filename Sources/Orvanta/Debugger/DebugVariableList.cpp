@@ -3,6 +3,9 @@
 #include "Foundation/BasicUnicode.hpp"
 #include "Shell/OrvantaPalette.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -57,11 +60,13 @@ void DebugVariableListModel::setVariables(const BasicDebugVariables& variables) 
     names_.clear();
     displayNames_.clear();
     values_.clear();
+    fullValues_.clear();
     names_.reserve(variables.size());
     for (const auto& [name, value] : variables) {
         names_.push_back(name);
         displayNames_.push_back(QString::fromStdString(name));
         values_.push_back(QString::fromUtf8(value.data(), static_cast<qsizetype>(std::min<size_t>(value.size(), displayedValueLength))));
+        fullValues_.push_back(value);
     }
     applyFilter();
     endResetModel();
@@ -80,6 +85,11 @@ void DebugVariableListModel::applyFilter() {
     BasicUnicode::CaseInsensitiveSearch search(filter_.toStdString());
     for (size_t index = 0; index < names_.size(); ++index)
         if (search.isFoundIn(names_[index])) shown_.push_back(static_cast<int>(index));
+}
+
+QString DebugVariableListModel::fullValue(int row) const {
+    if (row < 0 || row >= static_cast<int>(shown_.size())) return {};
+    return QString::fromStdString(fullValues_[static_cast<size_t>(shown_[static_cast<size_t>(row)])]);
 }
 
 int DebugVariableListModel::rowCount(const QModelIndex& parent) const {
@@ -116,6 +126,11 @@ QSize DebugVariableDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 void DebugVariableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
     const QRect rect = option.rect;
+    if (option.state & QStyle::State_Selected) {
+        QColor selected = OrvantaPalette::blue;
+        selected.setAlphaF(0.12f);
+        painter->fillRect(rect, selected);
+    }
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString value = index.data(DebugVariableListModel::valueRole).toString();
     const QFontMetrics nameMetrics(nameFont());
@@ -151,8 +166,8 @@ DebugVariableListView::DebugVariableListView(DebugVariableListModel* model, QWid
     setModel(model);
     setItemDelegate(new DebugVariableDelegate(this));
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusPolicy(Qt::ClickFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setResizeMode(QListView::Adjust);
@@ -175,4 +190,13 @@ void DebugVariableListView::fitHeight() {
 void DebugVariableListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     fitHeight();
+}
+
+void DebugVariableListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+        const auto* variables = static_cast<const DebugVariableListModel*>(model());
+        QGuiApplication::clipboard()->setText(variables->fullValue(currentIndex().row()));
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

@@ -22,6 +22,8 @@ public:
     void setVariables(const BasicDebugVariables& variables);
     void setFilter(const QString& filter);
     int totalCount() const { return static_cast<int>(names_.size()); }
+    // The whole value of a shown row, however long.
+    QString fullValue(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,6 +35,7 @@ private:
     std::vector<std::string> names_;
     std::vector<QString> displayNames_;
     std::vector<QString> values_;
+    std::vector<std::string> fullValues_;
     std::vector<int> shown_;
     QString filter_;
 };
@@ -54,4 +57,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Values are selectable: Copy puts the selected row's whole value on the clipboard.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -3,6 +3,9 @@
 #include "Debugger/DebugBreakpoints.hpp"
 #include "DebuggerTestSupport.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 using RunTestSupport::waitFor;
 
 namespace {
@@ -143,6 +146,11 @@ TEST(DebugVariables, AMegabyteValueAndThousandsOfVariablesStayResponsive)
     EXPECT_LE(run.sections().variableView()->height(), 430);
     typeFilter(run, QStringLiteral("BI"));
     EXPECT_EQ(shownNames(run), QStringList{"big"});
+    // The value is selectable: Copy takes all of it, not only what two lines show.
+    DebugVariableListView* view = run.sections().variableView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(view->model()->index(0, 0)).center());
+    QTest::keySequence(view, QKeySequence::Copy);
+    EXPECT_GE(QGuiApplication::clipboard()->text().size(), 1000000);
     run.sections().grab(); // painting the long value must not hang
     run.click(run.panel->stopButton());
     ASSERT_TRUE(run.waitUntilEnded());
