@@ -110,7 +110,7 @@ QWidget* DebuggerPanel::buildIntroduction() {
     for (const auto& [text, symbol] : features) {
         auto* feature = new QWidget(box);
         QHBoxLayout* featureLayout = row(feature, 7);
-        featureLayout->addWidget(symbolLabel(QString::fromLatin1(symbol), 10, blue, feature));
+        featureLayout->addWidget(symbolLabel(QString::fromLatin1(symbol), 10, primaryText, feature));
         featureLayout->addWidget(label(QString::fromUtf8(text), 10, QFont::Medium, primaryText, feature), 1);
         boxLayout->addWidget(feature);
     }

@@ -22,6 +22,10 @@ TEST(DebuggerScreenshot, PausedAtABreakpointInASubInALoop)
                                                          "EndSub\n"));
     DebugBreakpoints::toggle(run.state(), 10);
     DebugBreakpoints::toggle(run.state(), 4);
+    QDir().mkpath(ORV_SCREENSHOT_DIR);
+    run.state().set(run.state().selectedPanel, OrvantaPanel::debug, OrvantaStateField::selectedPanel);
+    QTest::qWait(50);
+    ASSERT_TRUE(run.panel->grab().save(QStringLiteral(ORV_SCREENSHOT_DIR "/debugger-introduction.png")));
     run.pressDebugShortcut();
     ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 2"))); // line 1 is a comment
     run.click(run.panel->continueButton());
@@ -36,7 +40,6 @@ TEST(DebuggerScreenshot, PausedAtABreakpointInASubInALoop)
     EXPECT_EQ(run.sections().callStackRows(), QStringList{"1 AddRound"});
     QTest::qWait(100);
 
-    QDir().mkpath(ORV_SCREENSHOT_DIR);
     const QImage image = run.window->grab().toImage();
     ASSERT_TRUE(image.save(QStringLiteral(ORV_SCREENSHOT_DIR "/debugger-paused.png")));
     run.click(run.panel->stopButton());
