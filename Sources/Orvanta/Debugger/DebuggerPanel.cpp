@@ -296,6 +296,7 @@ void DebuggerPanel::refreshLive() {
         statusDot_->setPixmap(orvantaDotPixmap(colour, 8));
     }
     statusTitle_->setText(DebugPresentation::statusTitle(snapshot));
+    statusDot_->setAccessibleName(statusTitle_->text());
     statusSource_->setText(QString::fromStdString(snapshot.location.sourceName));
     stepCount_->setText(DebugPresentation::stepCountText(snapshot));
 
