@@ -67,6 +67,24 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 int standardCompare(std::string_view a, std::string_view b);
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
 
+// Finds a pattern inside texts under the localized case-insensitive comparison (ICU at
+// secondary strength: letter case is ignored, accents count): "Sc" is found in "Score". Build one per pattern and
+// ask it about many texts. An empty pattern is found everywhere.
+class CaseInsensitiveSearch {
+public:
+    explicit CaseInsensitiveSearch(std::string_view pattern);
+    ~CaseInsensitiveSearch();
+    CaseInsensitiveSearch(const CaseInsensitiveSearch&) = delete;
+    CaseInsensitiveSearch& operator=(const CaseInsensitiveSearch&) = delete;
+
+    bool isFoundIn(std::string_view text);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    bool emptyPattern_;
+};
+
 // The text without the Unicode white space (White_Space property) at either end.
 std::string_view trimmed(std::string_view text);
 

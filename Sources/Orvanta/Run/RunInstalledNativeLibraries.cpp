@@ -1,6 +1,5 @@
 #include "Run/RunInstalledNativeLibraries.hpp"
 
-#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 
 RunInstalledNativeLibraries::RunInstalledNativeLibraries(BasicNativeLibraryRunLoader::Options options)
     : options_(std::move(options))
@@ -29,4 +28,3 @@ RunNativeLibraries RunInstalledNativeLibraries::load(std::string_view programTex
     return result;
 }
 
-#endif

@@ -5,7 +5,6 @@
 //     RunNativeLibraryLoader::setShared(std::make_shared<RunInstalledNativeLibraries>());
 // Until the capability broker's router is installed (setCapabilityHandler), every capability
 // request of a library is refused with the broker object's "no active handler" text.
-#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 #include "Run/RunNativeLibraries.hpp"
 
 #include <mutex>
@@ -26,4 +25,3 @@ private:
     std::mutex lock_;
     BasicNativeLibraryRunLoader::Options options_;
 };
-#endif

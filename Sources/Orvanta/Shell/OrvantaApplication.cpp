@@ -1,14 +1,16 @@
 #include "Shell/OrvantaApplication.hpp"
 
+#include "Debugger/DebuggerInstallation.hpp"
+#include "Run/ProgramPlatformServices.hpp"
+#include "Run/ProgramWindows.hpp"
+#include "Run/RunFlowInstallation.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
-#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 #include "Run/RunInstalledNativeLibraries.hpp"
-#endif
 
 #include <QApplication>
 #include <QPointer>
@@ -28,7 +30,12 @@ void OrvantaApplication::setStandaloneWindowFactory(std::function<QWidget*()> fa
 
 QWidget* OrvantaApplication::makeMainSceneWindow() {
     const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
-    if (!mode.isStandalone) return new OrvantaMainWindow;
+    if (!mode.isStandalone) {
+        auto* window = new OrvantaMainWindow;
+        ProgramRunFlow* flow = RunFlowInstallation::install(*window);
+        DebuggerInstallation::install(*window, *flow);
+        return window;
+    }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
     window->setWindowTitle(mode.displayName);
     window->resize(620, 360);
@@ -54,10 +61,10 @@ int OrvantaApplication::main(int argc, char** argv) {
     if (!channel.listen() && channel.handOff(commandLine.openPaths)) return 0;
 
     registerOrvantaShellWindows();
-#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
+    ProgramWindows::shared().registerWindows();
+    ProgramPlatformServices::install();
     // The native libraries of runs: the installed store, each library in its own Brisola.
     RunNativeLibraryLoader::setShared(std::make_shared<RunInstalledNativeLibraries>());
-#endif
     // Requests that arrive before the window exists wait in the queue.
     deliverOpenRequests(commandLine.openPaths);
     QPointer<QWidget> window = makeMainSceneWindow();

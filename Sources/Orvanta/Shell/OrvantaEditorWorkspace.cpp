@@ -1,5 +1,6 @@
 #include "Shell/OrvantaEditorWorkspace.hpp"
 
+#include "Debugger/DebugBreakpoints.hpp"
 #include "Editor/BasicCodeEditor.hpp"
 #include "Editor/BasicCodeEditorHandle.hpp"
 #include "EditorServices/BasicIntelliSense.hpp"
@@ -108,6 +109,13 @@ void OrvantaEditorWorkspace::stateChanged(int raw) {
         rebuildEditorIfNeeded();
         if (editor_) editor_->inputsChanged();
         break;
+    case Field::debug: {
+        // Snapshots touch the same field; only a change of the dots concerns the editor.
+        std::set<int> lines = DebugBreakpoints::activeDocumentBreakpointLines(state_);
+        if (editor_ && lines != shownBreakpointLines_) editor_->inputsChanged();
+        shownBreakpointLines_ = std::move(lines);
+        break;
+    }
     case Field::pendingSnippet:
         if (editor_ && state_.pendingSnippet) editor_->inputsChanged();
         break;
@@ -138,11 +146,11 @@ void OrvantaEditorWorkspace::rebuildEditorIfNeeded() {
         return BasicIntelliSense::standardEntries();
     };
     inputs.editorHandle = state_.editorHandle;
-    inputs.breakpointLines = [] { return std::set<int>(); };
-    inputs.onBreakpointToggle = [this](int line) {
-        state_.set(state_.cursorLine, line, Field::cursor);
-        state_.editorHandle->revealLine(line);
+    inputs.breakpointLines = [this] {
+        shownBreakpointLines_ = DebugBreakpoints::activeDocumentBreakpointLines(state_);
+        return shownBreakpointLines_;
     };
+    inputs.onBreakpointToggle = [this](int line) { DebugBreakpoints::toggleFromEditor(state_, line); };
     inputs.onCursorChange = [this](int line, int column) {
         state_.set(state_.cursorLine, line, Field::cursor);
         state_.set(state_.cursorColumn, column, Field::cursor);

@@ -3,6 +3,8 @@
 // document, and the editor with the signature hint over its top-right corner.
 #include <QWidget>
 
+#include <set>
+
 class BasicCodeEditor;
 class OrvantaDocumentActions;
 class OrvantaDocumentTabBar;
@@ -40,4 +42,5 @@ private:
     BasicCodeEditor* editor_ = nullptr;
     QString editorDocumentID_;
     OrvantaSignatureHint* hint_;
+    std::set<int> shownBreakpointLines_;
 };

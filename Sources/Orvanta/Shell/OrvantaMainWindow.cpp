@@ -105,10 +105,6 @@ OrvantaMainWindow::~OrvantaMainWindow() = default;
 
 void OrvantaMainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    // The run limits' settings window, registered by its owner.
-    file->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
-                    [] { OrvantaWindowRegistry::shared().openWindow(QStringLiteral("settings")); });
-    file->addSeparator();
     file->addAction(QStringLiteral("Close Window"), QKeySequence::Close, this, &QWidget::close);
     file->addSeparator();
     file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::closeAllWindows);
@@ -123,6 +119,15 @@ void OrvantaMainWindow::buildMenus() {
     edit->addAction(QStringLiteral("Select All"), QKeySequence::SelectAll, this,
                     [] { onFocusedText([](auto* w) { w->selectAll(); }); });
     edit->addSeparator();
+    // The run limits' settings window, registered by its owner; Ctrl+Comma where the desktop
+    // has no standard Preferences key.
+    const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
+                                         ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
+                                         : QKeySequence(QKeySequence::Preferences);
+    QAction* settings = edit->addAction(QStringLiteral("Settings…"), preferences, this, [] {
+        OrvantaWindowRegistry::shared().openWindow(QStringLiteral("settings"));
+    });
+    edit->addSeparator();
     edit->addAction(QStringLiteral("Add Caret Above"), this, [] { BasicCodeEditorCommandRouter::addCursor(-1); });
     edit->addAction(QStringLiteral("Add Caret Below"), this, [] { BasicCodeEditorCommandRouter::addCursor(+1); });
     edit->addAction(QStringLiteral("Split Selection into Lines"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this,
@@ -130,6 +135,7 @@ void OrvantaMainWindow::buildMenus() {
     // The shortcuts of the text-editing group belong to the text widgets themselves.
     for (QAction* action : edit->actions())
         if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)) action->setShortcutContext(Qt::WidgetShortcut);
+    settings->setShortcutContext(Qt::WindowShortcut);
 
     windowsMenu_ = menuBar()->addMenu(QStringLiteral("&Windows"));
     windowsMenu_->setObjectName(QStringLiteral("windowsMenu"));
@@ -181,9 +187,12 @@ QWidget* OrvantaMainWindow::buildEditorRow() {
 
     dockSlot_ = new QWidget(row);
     dockSlot_->setObjectName(QStringLiteral("programWindowDockSlot"));
-    dockSlot_->setAttribute(Qt::WA_StyledBackground);
-    dockSlot_->setStyleSheet(QStringLiteral("#programWindowDockSlot { background: %1; }")
-                                 .arg(OrvantaPalette::css(OrvantaPalette::inspector)));
+    // A palette, not a style sheet: a style sheet here would override the docked program
+    // windows' own (dark) palettes.
+    dockSlot_->setAutoFillBackground(true);
+    QPalette dockPalette = dockSlot_->palette();
+    dockPalette.setColor(QPalette::Window, OrvantaPalette::inspector);
+    dockSlot_->setPalette(dockPalette);
     new QVBoxLayout(dockSlot_);
     dockSlot_->layout()->setContentsMargins(0, 0, 0, 0);
     dockHandle_ = new PanelResizeHandle([this] { return state_->dockPanelWidth; },

@@ -1,6 +1,5 @@
 // The run flow with the installed-store loader: an enabled library answers from its own Brisola,
 // a broken one becomes a "Native libraries" warning line while the run goes on.
-#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 #include "Run/RunFlowTestSupport.hpp"
 #include "Run/RunInstalledNativeLibraries.hpp"
 
@@ -68,4 +67,3 @@ TEST(InstalledNativeLibraryRun, AnEnabledLibraryAnswersAndABrokenOneBecomesAWarn
         (QStringList{"Native libraries:",
             "  \u2022 Calc: The library has not been built for this copy of Orvanta. Build it again from Library Workshop."}));
 }
-#endif

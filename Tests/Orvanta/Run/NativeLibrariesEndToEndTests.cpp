@@ -1,5 +1,4 @@
 // The real Orvanta on a virtual X server runs programs that use installed native libraries.
-#ifdef ORV_RUN_NATIVE_LIBRARY_LOADER
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -31,4 +30,3 @@ TEST(NativeLibrariesEndToEnd, CtrlRRunsAProgramWithALoadedAndAMissingLibrary)
         EXPECT_GT(shot.size(), 2000) << name; // a mostly dark console compresses well
     }
 }
-#endif

@@ -1,0 +1,53 @@
+#include "Run/ProgramPlatformServices.hpp"
+
+#include "Devices/X11KeyboardService.hpp"
+#include "ExtensionProviders/BasicPlatformServices.hpp"
+#include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "Run/ProgramControllerServices.hpp"
+#include "Run/ProgramWindows.hpp"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+namespace {
+
+std::optional<MousePointerReading> readPointerOnGuiThread()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return std::nullopt;
+    }
+    const QPoint position = QCursor::pos(screen);
+    const double height = screen->geometry().height();
+    return MousePointerReading{static_cast<double>(position.x()), height - position.y(), height};
+}
+
+// Runtime threads ask the GUI thread, which owns the pointer.
+std::optional<MousePointerReading> readPointer()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        return std::nullopt;
+    }
+    if (QThread::currentThread() == application->thread()) {
+        return readPointerOnGuiThread();
+    }
+    std::optional<MousePointerReading> reading;
+    QMetaObject::invokeMethod(application, [&reading] { reading = readPointerOnGuiThread(); },
+                              Qt::BlockingQueuedConnection);
+    return reading;
+}
+
+} // namespace
+
+void ProgramPlatformServices::install()
+{
+    MouseInfoProvider::setSharedPointerReader(readPointer);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        BasicPlatformServices::setKeyboardService(std::make_shared<X11KeyboardService>());
+    }
+    ProgramControllerServices::start(ProgramWindows::shared().graphicsWindow());
+}
