@@ -102,6 +102,8 @@ TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCal
     }
     // Reaped: the process id no longer names a child of ours.
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+    // With a long wait allowed, a prompt failure shows that the dead session is not asked again.
+    session->setRequestTimeout(std::chrono::seconds(20));
     const auto started = std::chrono::steady_clock::now();
     try {
         provider.invoke("Add", {Value::number(1), Value::number(2)});
@@ -109,7 +111,7 @@ TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCal
     } catch (const BasicSwiftLibraryRuntimeError& error) {
         EXPECT_EQ(error.errorCase(), BasicSwiftLibraryRuntimeError::Case::brokerUnavailable);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(provider.value("Anything"), std::nullopt);
 }
 
