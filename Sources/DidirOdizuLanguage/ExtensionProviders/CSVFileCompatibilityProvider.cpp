@@ -221,6 +221,8 @@ std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std:
         std::size_t width = 0;
         for (const auto& record : table)
             width = std::max(width, record.size());
+        if (!table.empty() && width > maximumTransposedCells / table.size())
+            throw FileProviderError::operation("The program ran out of memory.");
         Table transposed(width, std::vector<std::string>(table.size()));
         for (std::size_t row = 0; row < table.size(); ++row)
             for (std::size_t column = 0; column < table[row].size(); ++column)

@@ -12,6 +12,10 @@ class CSVFileCompatibilityProvider : public BasicLibraryRuntimeProvider {
 public:
     using Table = std::vector<std::vector<std::string>>;
 
+    // Most cells a transposed table may have: padding short records to the widest one grows with
+    // the product of the two, so a few kilobytes of commas and line breaks could fill the memory.
+    static constexpr std::size_t maximumTransposedCells = 1'000'000;
+
     explicit CSVFileCompatibilityProvider(std::filesystem::path workingDirectory, std::string placeholder = "")
         : workingDirectory_(std::move(workingDirectory)), csvPlaceholder_(std::move(placeholder)) {}
 

@@ -82,6 +82,32 @@ TEST(ExtensionProviderCSV, ReadingAppliesThePlaceholderAndTransposes)
     EXPECT_FALSE(files.setValue(Value::string("x"), "Separator"));
 }
 
+TEST(ExtensionProviderCSV, TransposingAWideRaggedTableIsRefusedBeforeItFillsTheMemory)
+{
+    // 1,001 columns in the first record and 1,000 records: 1,001,000 cells from a 3 kB file.
+    ExtensionTestFolder folder;
+    folder.write("wide.csv", std::string(1000, ',') + "\n" + [] {
+        std::string rest;
+        for (int line = 0; line < 999; ++line) rest += "a\n";
+        return rest;
+    }());
+    folder.write("square.csv", std::string(999, ',') + "\n" + [] {
+        std::string rest;
+        for (int line = 0; line < 999; ++line) rest += "a\n";
+        return rest;
+    }());
+    CSVFileCompatibilityProvider files(folder.path);
+    EXPECT_EQ(message([&] { files.invoke("ReadCSVTransposed", {Value::string("wide.csv")}); }),
+              "The program ran out of memory.");
+    EXPECT_EQ(files.invoke("ReadCSV", {Value::string("wide.csv")})->arrayPayload().size(), 1000u);
+
+    // Exactly at the limit the table is still transposed.
+    const auto square = files.invoke("ReadCSVTransposed", {Value::string("square.csv")});
+    ASSERT_TRUE(square && square->isArray());
+    EXPECT_EQ(square->arrayPayload().size(), 1000u);
+    EXPECT_EQ(square->arrayPayload().at("1000").arrayPayload().size(), 1000u);
+}
+
 TEST(ExtensionProviderCSV, WritingOrdersKeysQuotesCellsAndReadsBack)
 {
     ExtensionTestFolder folder;

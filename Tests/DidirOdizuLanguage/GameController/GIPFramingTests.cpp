@@ -178,6 +178,20 @@ TEST(GIPFramingTests, SizeLimitsResetTheDecoder)
     EXPECT_EQ(hexAll(decoder.append(gipBytes("09 00 01 00"))), "[09 00 01 00]");
 }
 
+TEST(GIPFramingTests, InitialFragmentsInOneChunkTogetherObeyTheLimit)
+{
+    // Each total fits the limit on its own; three of them in one chunk would reserve 120 bytes.
+    BasicGIPMessageStreamDecoder decoder(64);
+    EXPECT_EQ(errorOf([&] { decoder.append(gipBytes("31 C0 01 01 28 AA 32 C0 01 01 28 BB 33 C0 01 01 28 CC")); }),
+              BasicGIPFramingError::bufferExceeded(64));
+    EXPECT_EQ(decoder.bufferedByteCount(), 0);
+    EXPECT_EQ(hexAll(decoder.append(gipBytes("09 00 01 00"))), "[09 00 01 00]");
+
+    // Totals that fit together are kept, and a new initial fragment replacing one of them counts once.
+    decoder.append(gipBytes("31 C0 01 01 1E AA 32 C0 01 01 1E BB 31 C0 01 01 1E DD"));
+    EXPECT_EQ(decoder.bufferedByteCount(), 60);
+}
+
 TEST(GIPFramingTests, UnterminatedLengthFieldWaitsUntilTheLimitTrips)
 {
     BasicGIPMessageStreamDecoder decoder(64);

@@ -150,6 +150,14 @@ std::vector<BasicGIPBytes> BasicGIPMessageStreamDecoder::append(const BasicGIPBy
                 assemblies_.erase(key);
                 throw BasicGIPFramingError::invalidFragment("Initial fragment declares an invalid total message length.");
             }
+            // Partial messages started within one chunk must fit the limit together, not only each.
+            std::int64_t reserved = total;
+            for (const auto& [other, assembly] : assemblies_)
+                if (other != key) reserved += static_cast<std::int64_t>(assembly.bytes.size());
+            if (reserved > maximumBufferedBytes_) {
+                resetAll();
+                throw BasicGIPFramingError::bufferExceeded(maximumBufferedBytes_);
+            }
             Assembly assembly{BasicGIPBytes(total, 0), std::vector<bool>(total, false), 0};
             copy(payload.data(), payload.size(), assembly, 0);
             if (assembly.receivedCount == static_cast<std::int64_t>(total)) {

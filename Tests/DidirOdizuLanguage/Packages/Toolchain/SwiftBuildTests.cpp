@@ -93,7 +93,10 @@ TEST_F(SwiftBuildTests, BuildsALoadableLibraryWithItsRecords)
     EXPECT_EQ(dictionary.at("entries").at(0).at("signature"), "twice(n)");
     EXPECT_FALSE(toolLogsRemain());
 
-    std::unique_ptr<void, int (*)(void*)> library(::dlopen(result_->dynamicLibraryURL().c_str(), RTLD_NOW | RTLD_LOCAL), ::dlclose);
+    // The Swift runtime cannot be unloaded: its caches live in the library's globals, which
+    // unmapping would turn into leaks for the leak checker.
+    std::unique_ptr<void, int (*)(void*)> library(
+        ::dlopen(result_->dynamicLibraryURL().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), ::dlclose);
     ASSERT_TRUE(library) << ::dlerror();
     auto create = reinterpret_cast<void* (*)()>(::dlsym(library.get(), "ORV_Library_Create"));
     auto destroy = reinterpret_cast<void (*)(void*)>(::dlsym(library.get(), "ORV_Library_Destroy"));
