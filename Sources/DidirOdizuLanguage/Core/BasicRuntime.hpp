@@ -275,7 +275,6 @@ private:
     BasicValue* globalSlotFor(std::uint32_t id);
     std::uint32_t moduleVariableId(std::uint32_t id) const;
 
-    bool tryEvaluateNumber(const BasicExpression& expression, double& result) const;
     BasicValue evaluateCall(const BasicCallExpression& call);
     BasicValue evaluateMember(const BasicMemberExpression& member);
     BasicValue evaluateIndex(const BasicIndexExpression& index);
