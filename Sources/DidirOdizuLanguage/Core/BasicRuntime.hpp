@@ -289,7 +289,12 @@ private:
     BasicValue invokeCached(BasicCallCache& cache, std::span<const BasicValue> arguments);
     void assignIndex(const BasicIndexExpression& target, BasicValue value);
 
-    template <class Statements> BasicFlow runStatementSequence(const Statements& statements, double* carriedUptime);
+    template <class Statements> BasicFlow runStatementSequence(const Statements& statements);
+    void readClockForGate();
+    // The wall clock is read before every this many statements, and right after a statement
+    // that called a built-in member or a provider.
+    static constexpr std::int32_t statementsPerClockReading = 1024;
+    void clockReadingDue() noexcept { clockCountdown_ = -1; }
     BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
     bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
     BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
@@ -325,5 +330,6 @@ private:
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;
     std::uint64_t subroutineGeneration_ = 0;
+    std::int32_t clockCountdown_ = 0; // statements until the gate reads the clock again
     static std::uint64_t nextSubroutineGeneration() noexcept;
 };

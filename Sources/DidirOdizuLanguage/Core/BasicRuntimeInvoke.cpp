@@ -85,6 +85,7 @@ BasicValue BasicRuntime::invoke(std::string_view name, std::span<const BasicValu
 BasicValue BasicRuntime::invokeBuiltin(const BasicBuiltinMember& builtin, std::string_view name,
                                        std::span<const BasicValue> arguments)
 {
+    clockReadingDue();
     try {
         return builtin.handler(*this, BasicBuiltinCall{*this, name, arguments});
     } catch (const BasicLanguageError&) {
