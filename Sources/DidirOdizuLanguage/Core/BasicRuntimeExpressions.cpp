@@ -128,12 +128,14 @@ BasicValue BasicRuntime::evaluateBinaryExpression(const BasicBinaryExpression& b
         case BasicBinaryOperator::greater: return BasicValue::boolean(!(a == b) && !(a < b));
         case BasicBinaryOperator::lessEqual: return BasicValue::boolean(a == b || a < b);
         case BasicBinaryOperator::greaterEqual: return BasicValue::boolean(!(a < b));
+        // Numbers print in their shortest round-trip form, so two numbers other than NaN have
+        // equal text forms exactly when they are equal.
         case BasicBinaryOperator::equal:
         case BasicBinaryOperator::doubleEqual:
-            if (a == b) return BasicValue::boolean(true);
+            if (!std::isnan(a) && !std::isnan(b)) return BasicValue::boolean(a == b);
             break;
         case BasicBinaryOperator::notEqual:
-            if (a == b) return BasicValue::boolean(false);
+            if (!std::isnan(a) && !std::isnan(b)) return BasicValue::boolean(a != b);
             break;
         default:
             break;

@@ -25,7 +25,9 @@ TEST(BasicValueArrayTextKeys, ManyKeysWrittenRemovedAndWrittenAgainAreAllFound)
     ASSERT_EQ(array.size(), static_cast<std::size_t>(count));
     // Remove every key but each seventh, so the table compacts itself on the way.
     for (int n = 0; n < count; ++n)
-        if (n % 7 != 0) ASSERT_TRUE(array.remove(keyOf(n))) << n;
+        if (n % 7 != 0) {
+            ASSERT_TRUE(array.remove(keyOf(n))) << n;
+        }
     EXPECT_FALSE(array.remove(keyOf(1)));
     EXPECT_EQ(array.size(), static_cast<std::size_t>((count + 6) / 7));
     for (int n = 0; n < count; ++n) {
@@ -42,7 +44,9 @@ TEST(BasicValueArrayTextKeys, ManyKeysWrittenRemovedAndWrittenAgainAreAllFound)
         const BasicValue* found = array.find(keyOf(n));
         const bool present = n % 2 == 0 || n % 7 == 0;
         ASSERT_EQ(found != nullptr, present) << n;
-        if (present) EXPECT_EQ(found->numberPayload(), n % 2 == 0 ? -n : n) << n;
+        if (present) {
+            EXPECT_EQ(found->numberPayload(), n % 2 == 0 ? -n : n) << n;
+        }
     }
 }
 
