@@ -19,7 +19,6 @@ struct InvocationDepthGuard {
 
 BasicValue BasicRuntime::evaluateCall(const BasicCallExpression& call)
 {
-    checkNativeStack();
     BasicCallCache& cache = basicCallCache(call);
     const std::size_t count = call.arguments.size();
     constexpr std::size_t inlineCount = 4;
