@@ -13,6 +13,8 @@ if [ ! -x "$build/bin/sbrun" ]; then
 fi
 sbrun="$build/bin/sbrun --statement-limit 100000000 --timeout 300 --depth 64"
 lua=$(command -v lua5.4 || command -v lua || true)
+# The interpreter itself, not a version manager's wrapper script that would add its own start-up.
+python=$(python3 -c 'import sys; print(sys.executable)')
 
 seconds() { # wall-clock seconds of one run of a command
   local start end
@@ -28,12 +30,12 @@ for sb in Benchmarks/programs/*.sb; do
   py="Benchmarks/programs/$name.py"
   lu="Benchmarks/programs/$name.lua"
   out_orv=$($sbrun "$sb")
-  out_py=$(python3 "$py")
+  out_py=$("$python" "$py")
   [ "$out_orv" = "$out_py" ] || { echo "$name: output differs: '$out_orv' vs '$out_py'" >&2; exit 1; }
   t_orv=() t_py=() t_lua=() r_py=() r_lua=()
   for ((round = 0; round < rounds; round++)); do
     o=$(seconds $sbrun "$sb")
-    p=$(seconds python3 "$py")
+    p=$(seconds "$python" "$py")
     t_orv+=("$o") t_py+=("$p") r_py+=("$(echo "$o / $p" | bc -l)")
     if [ -n "$lua" ]; then
       l=$(seconds "$lua" "$lu")
