@@ -1,4 +1,5 @@
 // Hot paths of the interpreter. "statements/s" counts executed statements per second.
+#include "Core/BasicDebugSession.hpp"
 #include "Core/BasicParser.hpp"
 #include "Core/BasicRuntime.hpp"
 
@@ -10,12 +11,17 @@ namespace {
 
 // Parses once, then runs the program on a fresh record per iteration with limits that do not
 // interfere.
-void runProgram(benchmark::State& state, const std::string& source)
+void runProgram(benchmark::State& state, const std::string& source, bool debugged = false)
 {
     const BasicStatementList program = BasicParser::parseSource(source, BasicSourceName("Bench.sb"));
     std::int64_t statements = 0;
     for (auto _ : state) {
         BasicRuntime runtime;
+        if (debugged) {
+            // A new session is paused: continued before the run, it never stops.
+            runtime.debugSession = std::make_shared<BasicDebugSession>();
+            runtime.debugSession->continueExecution();
+        }
         runtime.statementLimit = 100'000'000;
         runtime.executionTimeout = 300;
         runtime.execute(program);
@@ -81,5 +87,35 @@ void TextComparison(benchmark::State& state)
                           "\n  If \"apple\" + i < \"Banana\" Then\n    c = c + 1\n  EndIf\nEndFor\n");
 }
 BENCHMARK(TextComparison)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// The same loop as SimpleStatements under a debug session without breakpoints: the debugger's
+// gate per statement should cost at most as much again as the plain run.
+void DebugRunContinued(benchmark::State& state)
+{
+    runProgram(state, "x = 0\nFor i = 1 To " + std::to_string(state.range(0)) +
+                          "\n  x = x + 1\n  y = x\n  z = i\n  w = 2\nEndFor\n", true);
+}
+BENCHMARK(DebugRunContinued)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void WhileLoopWithMod(benchmark::State& state)
+{
+    runProgram(state, "i = 0\nh = 0\nWhile i < " + std::to_string(state.range(0)) +
+                          "\n  If i Mod 7 = 3 Then\n    h = h + 1\n  EndIf\n  i = i + 1\nEndWhile\n");
+}
+BENCHMARK(WhileLoopWithMod)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void RecursionWithReturn(benchmark::State& state)
+{
+    runProgram(state, "Sub D(n)\n  If n = 0 Then\n    Return 0\n  EndIf\n  Return D(n - 1) + 1\nEndSub\nFor k = 1 To " +
+                          std::to_string(state.range(0) / 25) + "\n  t = t + D(25)\nEndFor\n");
+}
+BENCHMARK(RecursionWithReturn)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void TextKeys(benchmark::State& state)
+{
+    const std::string n = std::to_string(state.range(0));
+    runProgram(state, "For i = 1 To " + n + "\n  a[\"k\" + i] = i\nEndFor\nFor i = 1 To " + n + "\n  s = s + a[\"k\" + i]\nEndFor\n");
+}
+BENCHMARK(TextKeys)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

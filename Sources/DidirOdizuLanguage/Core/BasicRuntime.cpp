@@ -213,6 +213,7 @@ std::optional<BasicRuntimeValue> BasicRuntime::invokeProvider(BasicLibraryRuntim
                                                               const std::string& member,
                                                               const std::vector<BasicRuntimeValue>& arguments)
 {
+    clockReadingDue();
     // Work the provider gives up on because the time ran out ends the dispatch after the statement.
     const BasicProviderInterruption::Scope scope(cancellation.get(),
                                                  dispatchStartedAtUptime + dispatchExcludedWaitSeconds + executionTimeout);

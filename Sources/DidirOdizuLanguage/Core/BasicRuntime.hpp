@@ -279,7 +279,6 @@ private:
     BasicValue* globalSlotFor(std::uint32_t id);
     std::uint32_t moduleVariableId(std::uint32_t id) const;
 
-    bool tryEvaluateNumber(const BasicExpression& expression, double& result) const;
     BasicValue evaluateCall(const BasicCallExpression& call);
     BasicValue evaluateMember(const BasicMemberExpression& member);
     BasicValue evaluateIndex(const BasicIndexExpression& index);
@@ -294,7 +293,12 @@ private:
     BasicValue invokeCached(BasicCallCache& cache, std::span<const BasicValue> arguments);
     void assignIndex(const BasicIndexExpression& target, BasicValue value);
 
-    template <class Statements> BasicFlow runStatementSequence(const Statements& statements, double* carriedUptime);
+    template <class Statements> BasicFlow runStatementSequence(const Statements& statements);
+    void readClockForGate();
+    // The wall clock is read before every this many statements, and right after a statement
+    // that called a built-in member or a provider.
+    static constexpr std::int32_t statementsPerClockReading = 1024;
+    void clockReadingDue() noexcept { clockCountdown_ = -1; }
     BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
     bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
     BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
@@ -330,5 +334,6 @@ private:
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;
     std::uint64_t subroutineGeneration_ = 0;
+    std::int32_t clockCountdown_ = 0; // statements until the gate reads the clock again
     static std::uint64_t nextSubroutineGeneration() noexcept;
 };

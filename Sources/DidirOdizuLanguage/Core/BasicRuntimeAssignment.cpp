@@ -192,10 +192,8 @@ void BasicRuntime::assignIndex(const BasicIndexExpression& target, BasicValue va
     std::vector<BasicValue> manyKeys;
     if (count > 8) manyKeys.resize(count);
     BasicValue* keys = count <= 8 ? inlineKeys : manyKeys.data();
-    for (std::size_t position = 0; position < count; ++position) {
-        checkNativeStack();
+    for (std::size_t position = 0; position < count; ++position)
         keys[position] = evaluate(*indexAt(count - 1 - position));
-    }
     checkArrayNesting(value, count);
 
     const std::uint32_t id = nameId(root->name);

@@ -4,7 +4,7 @@
 #include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
-const BasicMemberCache& basicMemberCache(const BasicMemberExpression& member)
+const BasicMemberCache& makeBasicMemberCache(const BasicMemberExpression& member)
 {
     if (!member.runtimeCache) {
         auto cache = std::make_shared<BasicMemberCache>();
@@ -17,7 +17,7 @@ const BasicMemberCache& basicMemberCache(const BasicMemberExpression& member)
     return *member.runtimeCache;
 }
 
-BasicCallCache& basicCallCache(const BasicCallExpression& call)
+BasicCallCache& makeBasicCallCache(const BasicCallExpression& call)
 {
     if (!call.runtimeCache) {
         auto cache = std::make_shared<BasicCallCache>();

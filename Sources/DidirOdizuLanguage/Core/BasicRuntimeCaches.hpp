@@ -1,6 +1,8 @@
 #pragma once
 // What the interpreter remembers in call and member nodes after their first evaluation.
 // The qualified name of a callee or member is fixed by the syntax, so it is formed once.
+#include "Core/BasicSyntax.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,5 +43,13 @@ struct BasicMemberCache {
 };
 
 // The cache of a node, made on first use.
-const BasicMemberCache& basicMemberCache(const BasicMemberExpression& member);
-BasicCallCache& basicCallCache(const BasicCallExpression& call);
+const BasicMemberCache& makeBasicMemberCache(const BasicMemberExpression& member);
+BasicCallCache& makeBasicCallCache(const BasicCallExpression& call);
+inline const BasicMemberCache& basicMemberCache(const BasicMemberExpression& member)
+{
+    return member.runtimeCache ? *member.runtimeCache : makeBasicMemberCache(member);
+}
+inline BasicCallCache& basicCallCache(const BasicCallExpression& call)
+{
+    return call.runtimeCache ? *call.runtimeCache : makeBasicCallCache(call);
+}

@@ -9,15 +9,38 @@
 
 namespace {
 
+// Expression trees up to this height are evaluated without a native stack check.
+constexpr std::uint32_t unguardedExpressionHeight = 32;
+
 inline std::uint32_t nameId(const BasicName& name)
 {
     return name.id ? name.id : BasicNameTable::intern(name.lowercased);
+}
+
+// x Mod y for y != 0: fmod's result, computed exactly in 64-bit integers when both operands
+// are whole numbers within 2^53 (a zero result keeps the dividend's sign, as fmod's does).
+inline double modulo(double x, double y)
+{
+    constexpr double exactLimit = 9007199254740992.0; // 2^53
+    if (std::fabs(x) <= exactLimit && std::fabs(y) <= exactLimit) {
+        const auto a = static_cast<std::int64_t>(x);
+        const auto b = static_cast<std::int64_t>(y);
+        if (static_cast<double>(a) == x && static_cast<double>(b) == y) {
+            const std::int64_t r = a % b;
+            if (r == 0) return std::signbit(x) ? -0.0 : 0.0;
+            return static_cast<double>(r);
+        }
+    }
+    return std::fmod(x, y);
 }
 
 } // namespace
 
 BasicValue BasicRuntime::evaluate(const BasicExpression& expression)
 {
+    // Only a tall subtree can recurse deep enough to matter; calls and blocks check for themselves.
+    if (expression.depth > unguardedExpressionHeight) [[unlikely]]
+        checkNativeStack();
     switch (expression.kind) {
     case BasicExpressionKind::number:
         return BasicValue::number(expression.as<BasicNumberExpression>().value);
@@ -48,7 +71,6 @@ BasicValue BasicRuntime::evaluate(const BasicExpression& expression)
 
 BasicValue BasicRuntime::evaluateIndex(const BasicIndexExpression& index)
 {
-    checkNativeStack();
     const BasicValue key = evaluate(*index.index);
     if (index.base->kind == BasicExpressionKind::variable) {
         // Read the element in place instead of copying the array out of the variable.
@@ -69,7 +91,6 @@ BasicValue BasicRuntime::evaluateMember(const BasicMemberExpression& member)
 
 BasicValue BasicRuntime::evaluateUnary(const BasicUnaryExpression& unary)
 {
-    checkNativeStack();
     const BasicValue operand = evaluate(*unary.operand);
     switch (unary.op) {
     case BasicUnaryOperator::negate:
@@ -82,82 +103,44 @@ BasicValue BasicRuntime::evaluateUnary(const BasicUnaryExpression& unary)
     throw runtimeError("Unknown unary operator '" + unary.operatorText + "'.");
 }
 
-bool BasicRuntime::tryEvaluateNumber(const BasicExpression& expression, double& result) const
-{
-    // Number literals, variables holding numbers and +, -, * and unary minus over them: these
-    // have no side effects and no errors, so a failed attempt is simply evaluated again in full.
-    switch (expression.kind) {
-    case BasicExpressionKind::number:
-        result = expression.as<BasicNumberExpression>().value;
-        return true;
-    case BasicExpressionKind::variable: {
-        const BasicValue* value = findVariable(nameId(expression.as<BasicVariableExpression>().name));
-        if (!value || !value->isNumber()) return false;
-        result = value->numberPayload();
-        return true;
-    }
-    case BasicExpressionKind::unary: {
-        const auto& unary = expression.as<BasicUnaryExpression>();
-        if (unary.op != BasicUnaryOperator::negate || !tryEvaluateNumber(*unary.operand, result)) return false;
-        result = -result;
-        return true;
-    }
-    case BasicExpressionKind::binary: {
-        const auto& binary = expression.as<BasicBinaryExpression>();
-        double left = 0;
-        double right = 0;
-        switch (binary.op) {
-        case BasicBinaryOperator::add:
-        case BasicBinaryOperator::subtract:
-        case BasicBinaryOperator::multiply:
-            break;
-        default:
-            return false;
-        }
-        if (!tryEvaluateNumber(*binary.left, left) || !tryEvaluateNumber(*binary.right, right)) return false;
-        result = binary.op == BasicBinaryOperator::add        ? left + right
-                 : binary.op == BasicBinaryOperator::subtract ? left - right
-                                                              : left * right;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
 BasicValue BasicRuntime::evaluateBinaryExpression(const BasicBinaryExpression& binary)
 {
-    checkNativeStack();
-    switch (binary.op) {
-    case BasicBinaryOperator::add:
-    case BasicBinaryOperator::subtract:
-    case BasicBinaryOperator::multiply:
-    case BasicBinaryOperator::less:
-    case BasicBinaryOperator::greater:
-    case BasicBinaryOperator::lessEqual:
-    case BasicBinaryOperator::greaterEqual: {
-        double a = 0;
-        double b = 0;
-        if (tryEvaluateNumber(*binary.left, a) && tryEvaluateNumber(*binary.right, b)) {
-            switch (binary.op) {
-            case BasicBinaryOperator::add: return BasicValue::number(a + b);
-            case BasicBinaryOperator::subtract: return BasicValue::number(a - b);
-            case BasicBinaryOperator::multiply: return BasicValue::number(a * b);
-            case BasicBinaryOperator::less: return BasicValue::boolean(a < b);
-            case BasicBinaryOperator::greater: return BasicValue::boolean(!(a == b) && !(a < b));
-            case BasicBinaryOperator::lessEqual: return BasicValue::boolean(a == b || a < b);
-            default: return BasicValue::boolean(!(a < b));
-            }
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    // One walk: both operands once, numbers combined inline, everything else by applyBinary.
     const BasicValue left = evaluate(*binary.left);
     if (binary.op == BasicBinaryOperator::logicalAnd && !left.truthy()) return BasicValue::boolean(false);
     if (binary.op == BasicBinaryOperator::logicalOr && left.truthy()) return BasicValue::boolean(true);
     const BasicValue right = evaluate(*binary.right);
+    if (left.isNumber() && right.isNumber()) {
+        const double a = left.numberPayload();
+        const double b = right.numberPayload();
+        switch (binary.op) {
+        case BasicBinaryOperator::add: return BasicValue::number(a + b);
+        case BasicBinaryOperator::subtract: return BasicValue::number(a - b);
+        case BasicBinaryOperator::multiply: return BasicValue::number(a * b);
+        case BasicBinaryOperator::divide:
+            if (b != 0) return BasicValue::number(a / b);
+            break;
+        case BasicBinaryOperator::remainder:
+        case BasicBinaryOperator::mod:
+            if (b != 0) return BasicValue::number(modulo(a, b));
+            break;
+        case BasicBinaryOperator::less: return BasicValue::boolean(a < b);
+        case BasicBinaryOperator::greater: return BasicValue::boolean(!(a == b) && !(a < b));
+        case BasicBinaryOperator::lessEqual: return BasicValue::boolean(a == b || a < b);
+        case BasicBinaryOperator::greaterEqual: return BasicValue::boolean(!(a < b));
+        // Numbers print in their shortest round-trip form, so two numbers other than NaN have
+        // equal text forms exactly when they are equal.
+        case BasicBinaryOperator::equal:
+        case BasicBinaryOperator::doubleEqual:
+            if (!std::isnan(a) && !std::isnan(b)) return BasicValue::boolean(a == b);
+            break;
+        case BasicBinaryOperator::notEqual:
+            if (!std::isnan(a) && !std::isnan(b)) return BasicValue::boolean(a != b);
+            break;
+        default:
+            break;
+        }
+    }
     return applyBinary(binary.op, binary.operatorText, left, right);
 }
 
@@ -223,7 +206,7 @@ BasicValue BasicRuntime::applyBinary(BasicBinaryOperator op, std::string_view op
     case BasicBinaryOperator::mod: {
         const double divisor = requireNumber(right, "Modulo");
         if (divisor == 0) throw runtimeError("Modulo by zero.");
-        return BasicValue::number(std::fmod(requireNumber(left, "Modulo"), divisor));
+        return BasicValue::number(modulo(requireNumber(left, "Modulo"), divisor));
     }
     case BasicBinaryOperator::power: {
         const double base = requireNumber(left, "Exponentiation");

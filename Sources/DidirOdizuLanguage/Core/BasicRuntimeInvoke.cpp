@@ -19,7 +19,6 @@ struct InvocationDepthGuard {
 
 BasicValue BasicRuntime::evaluateCall(const BasicCallExpression& call)
 {
-    checkNativeStack();
     BasicCallCache& cache = basicCallCache(call);
     const std::size_t count = call.arguments.size();
     constexpr std::size_t inlineCount = 4;
@@ -85,6 +84,7 @@ BasicValue BasicRuntime::invoke(std::string_view name, std::span<const BasicValu
 BasicValue BasicRuntime::invokeBuiltin(const BasicBuiltinMember& builtin, std::string_view name,
                                        std::span<const BasicValue> arguments)
 {
+    clockReadingDue();
     try {
         return builtin.handler(*this, BasicBuiltinCall{*this, name, arguments});
     } catch (const BasicLanguageError&) {

@@ -93,26 +93,20 @@ inline const BasicStatement& statementOf(const BasicStatement* pointer) { return
 
 } // namespace
 
-// `carriedUptime`, when given and not negative, is a clock reading taken right after the
-// previous statement with nothing run since; it serves as this list's first reading before a
-// statement. On a normal end it receives the reading taken after the last statement.
 template <class Statements>
-BasicFlow BasicRuntime::runStatementSequence(const Statements& statements, double* carriedUptime)
+BasicFlow BasicRuntime::runStatementSequence(const Statements& statements)
 {
     if (statements.empty()) return BasicFlow::normal();
     checkNativeStack();
     BasicExecutionCancellation& cancel = *cancellation;
-    double now = carriedUptime ? *carriedUptime : -1;
-    if (carriedUptime) *carriedUptime = -1;
     for (const auto& element : statements) {
         const BasicStatement& statement = statementOf(element);
         if (cancel.isCancelled() || programEnded) return BasicFlow::normal();
         currentLocation_ = &statement.location;
         if (statementsInCurrentDispatch >= statementLimit)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        // The reading after the previous statement stands for the one before this statement:
-        // nothing ran in between.
-        checkWallClock(now >= 0 ? now : systemUptime());
+        if (--clockCountdown_ < 0) [[unlikely]]
+            readClockForGate();
         if (debugSession) {
             runDebuggerGate();
             if (cancel.isCancelled()) return BasicFlow::normal();
@@ -120,18 +114,24 @@ BasicFlow BasicRuntime::runStatementSequence(const Statements& statements, doubl
         executedStatements += 1;
         statementsInCurrentDispatch += 1;
         BasicFlow flow = executeStatement(statement);
-        now = systemUptime();
-        checkWallClock(now);
+        // A statement that called into the library may have taken long: the clock is read
+        // right after it instead of at the next countdown.
+        if (clockCountdown_ < 0) [[unlikely]]
+            readClockForGate();
         if (flow.isReturned()) return flow;
-        if (debugSession) now = -1;
     }
-    if (carriedUptime) *carriedUptime = now;
     return BasicFlow::normal();
+}
+
+void BasicRuntime::readClockForGate()
+{
+    clockCountdown_ = statementsPerClockReading;
+    checkWallClock(systemUptime());
 }
 
 BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
 {
-    return runStatementSequence(statements, nullptr);
+    return runStatementSequence(statements);
 }
 
 BasicFlow BasicRuntime::executeStatement(const BasicStatement& statement)
@@ -307,16 +307,13 @@ BasicFlow BasicRuntime::executeForLoop(const BasicForLoopStatement& statement)
     if (cancellation->isCancelled()) return BasicFlow::normal();
     const std::uint32_t id =
         statement.variable.id ? statement.variable.id : BasicNameTable::intern(statement.variable.lowercased);
-    // Between iterations nothing but the loop's own bookkeeping runs, so the clock reading
-    // after one iteration's last statement serves the next iteration's first statement.
-    double carriedUptime = -1;
     for (double counter = start;;) {
         if (programEnded) return BasicFlow::normal();
         if (step > 0 ? !(counter <= end) : !(counter >= end)) return BasicFlow::normal();
         loopFrames[frameIndex].iterations += 1;
         totalLoopIterations += 1;
         storeVariable(id, BasicValue::number(counter));
-        BasicFlow flow = runStatementSequence(statement.body, &carriedUptime);
+        BasicFlow flow = runStatementSequence(statement.body);
         if (flow.isReturned()) return flow;
         if (statementLimit < loopFrames[frameIndex].iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
@@ -369,6 +366,6 @@ BasicFlow BasicRuntime::executeModule(const BasicModuleStatement& statement)
     statements.reserve(statement.body.size());
     for (const BasicStatementPointer& pointer : statement.body)
         if (pointer->kind != BasicStatementKind::subroutine) statements.push_back(pointer.get());
-    runStatementSequence(statements, nullptr);
+    runStatementSequence(statements);
     return BasicFlow::normal();
 }

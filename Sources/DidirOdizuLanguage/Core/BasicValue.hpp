@@ -74,17 +74,17 @@ public:
     static BasicValue array(BasicValueArray&& elements);
     static BasicValue array(const BasicValueArray& elements);
 
-    BasicValue(const BasicValue& other) noexcept
+    [[gnu::always_inline]] BasicValue(const BasicValue& other) noexcept
     {
         copyBytesFrom(other);
         retain();
     }
-    BasicValue(BasicValue&& other) noexcept
+    [[gnu::always_inline]] BasicValue(BasicValue&& other) noexcept
     {
         copyBytesFrom(other);
         other.setTag(Tag::null);
     }
-    BasicValue& operator=(const BasicValue& other) noexcept
+    [[gnu::always_inline]] BasicValue& operator=(const BasicValue& other) noexcept
     {
         if (this != &other) {
             // `other` may live inside the array that releasing this value frees.
@@ -93,7 +93,7 @@ public:
         }
         return *this;
     }
-    BasicValue& operator=(BasicValue&& other) noexcept
+    [[gnu::always_inline]] BasicValue& operator=(BasicValue&& other) noexcept
     {
         if (this != &other) {
             // Releasing may free the array that holds `other`; take it out first.
@@ -104,7 +104,7 @@ public:
         }
         return *this;
     }
-    ~BasicValue() { release(); }
+    [[gnu::always_inline]] ~BasicValue() { release(); }
 
     // From a provider's value: case by case, arrays element by element with every key.
     // Throws BasicValueNestingError for arrays nested deeper than maximumConversionDepth.
@@ -241,14 +241,14 @@ private:
         raw_[0] = other.raw_[0];
         raw_[1] = other.raw_[1];
     }
-    void retain() const noexcept
+    [[gnu::always_inline]] void retain() const noexcept
     {
         if (tag() == Tag::heapText)
             large_.text->references.fetch_add(1, std::memory_order_relaxed);
         else if (tag() == Tag::array)
             retainArray();
     }
-    void release() noexcept
+    [[gnu::always_inline]] void release() noexcept
     {
         if (isCounted())
             releaseCounted();

@@ -4,6 +4,7 @@
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -13,9 +14,9 @@ std::string nonIntegerKeyText(const BasicValue& index)
     return index.stringValue();
 }
 
-std::string normalizedKey(std::string_view key)
+std::size_t textKeyHash(std::string_view key) noexcept
 {
-    return BasicUnicode::isASCII(key) ? std::string(key) : BasicUnicode::nfc(key);
+    return std::hash<std::string_view>()(key);
 }
 
 } // namespace
@@ -41,6 +42,8 @@ void BasicValueArray::clear() noexcept
     denseCount_ = 0;
     sparse_.clear();
     texts_.clear();
+    textIndex_.clear();
+    textCount_ = 0;
 }
 
 // --- lookup ----------------------------------------------------------------------------------
@@ -63,12 +66,51 @@ BasicValue* BasicValueArray::findIntegerSlot(std::int64_t key)
     return found == sparse_.end() ? nullptr : &found->second;
 }
 
+std::size_t BasicValueArray::findTextPosition(std::string_view canonicalKey, std::size_t hash) const noexcept
+{
+    if (textIndex_.empty())
+        return noTextPosition;
+    const std::size_t mask = textIndex_.size() - 1;
+    for (std::size_t probe = hash & mask;; probe = (probe + 1) & mask) {
+        const std::uint32_t slot = textIndex_[probe];
+        if (slot == 0)
+            return noTextPosition;
+        if (slot != removedTextSlot) {
+            const TextEntry& entry = texts_[slot - 1];
+            if (entry.hash == hash && entry.key == canonicalKey)
+                return slot - 1;
+        }
+    }
+}
+
+void BasicValueArray::rebuildTextIndex(std::size_t minimumEntries)
+{
+    if (textCount_ != texts_.size())
+        std::erase_if(texts_, [](const TextEntry& entry) { return entry.value.isHole(); });
+    const std::size_t wanted = std::max(minimumEntries, texts_.size());
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 4 * wanted));
+    textIndex_.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t position = 0; position < texts_.size(); ++position) {
+        std::size_t probe = texts_[position].hash & mask;
+        while (textIndex_[probe] != 0)
+            probe = (probe + 1) & mask;
+        textIndex_[probe] = static_cast<std::uint32_t>(position + 1);
+    }
+}
+
 BasicValue* BasicValueArray::findTextSlot(std::string_view key)
 {
-    if (texts_.empty())
+    if (textCount_ == 0)
         return nullptr;
-    auto found = BasicUnicode::isASCII(key) ? texts_.find(key) : texts_.find(BasicUnicode::nfc(key));
-    return found == texts_.end() ? nullptr : &found->second.value;
+    std::size_t position;
+    if (BasicUnicode::isASCII(key)) {
+        position = findTextPosition(key, textKeyHash(key));
+    } else {
+        const std::string canonical = BasicUnicode::nfc(key);
+        position = findTextPosition(canonical, textKeyHash(canonical));
+    }
+    return position == noTextPosition ? nullptr : &texts_[position].value;
 }
 
 const BasicValue* BasicValueArray::find(std::string_view key) const
@@ -167,14 +209,31 @@ BasicValue& BasicValueArray::slot(std::string_view key)
 {
     if (auto integer = BasicNumberText::canonicalInteger(key))
         return slotInteger(*integer);
-    std::string normalized = normalizedKey(key);
-    auto found = texts_.find(normalized);
-    if (found != texts_.end())
-        return found->second.value;
-    TextEntry entry;
-    if (normalized != key)
-        entry.spelling.assign(key);
-    return texts_.emplace(std::move(normalized), std::move(entry)).first->second.value;
+    const bool ascii = BasicUnicode::isASCII(key);
+    std::string canonical = ascii ? std::string() : BasicUnicode::nfc(key);
+    const std::string_view canonicalKey = ascii ? key : std::string_view(canonical);
+    const std::size_t hash = textKeyHash(canonicalKey);
+    const std::size_t found = findTextPosition(canonicalKey, hash);
+    if (found != noTextPosition)
+        return texts_[found].value;
+    if (2 * (texts_.size() + 1) > textIndex_.size())
+        rebuildTextIndex(texts_.size() + 1);
+    const std::size_t mask = textIndex_.size() - 1;
+    std::size_t probe = hash & mask;
+    while (textIndex_[probe] != 0 && textIndex_[probe] != removedTextSlot)
+        probe = (probe + 1) & mask;
+    TextEntry& entry = texts_.emplace_back();
+    entry.hash = hash;
+    if (ascii) {
+        entry.key.assign(key);
+    } else {
+        if (canonical != key)
+            entry.spelling.assign(key);
+        entry.key = std::move(canonical);
+    }
+    textIndex_[probe] = static_cast<std::uint32_t>(texts_.size());
+    ++textCount_;
+    return entry.value;
 }
 
 BasicValue& BasicValueArray::slot(const BasicValue& index)
@@ -208,12 +267,31 @@ bool BasicValueArray::remove(std::string_view key)
 {
     if (auto integer = BasicNumberText::canonicalInteger(key))
         return removeInteger(*integer);
-    if (texts_.empty())
+    if (textCount_ == 0)
         return false;
-    auto found = BasicUnicode::isASCII(key) ? texts_.find(key) : texts_.find(BasicUnicode::nfc(key));
-    if (found == texts_.end())
+    const std::string canonical = BasicUnicode::isASCII(key) ? std::string() : BasicUnicode::nfc(key);
+    const std::string_view canonicalKey = canonical.empty() ? key : std::string_view(canonical);
+    const std::size_t hash = textKeyHash(canonicalKey);
+    const std::size_t position = findTextPosition(canonicalKey, hash);
+    if (position == noTextPosition)
         return false;
-    texts_.erase(found);
+    const std::size_t mask = textIndex_.size() - 1;
+    std::size_t probe = hash & mask;
+    while (textIndex_[probe] != position + 1)
+        probe = (probe + 1) & mask;
+    textIndex_[probe] = removedTextSlot;
+    TextEntry& entry = texts_[position];
+    entry.value = BasicValue::hole();
+    entry.key.clear();
+    entry.key.shrink_to_fit();
+    entry.spelling.clear();
+    --textCount_;
+    if (textCount_ == 0) {
+        texts_.clear();
+        textIndex_.clear();
+    } else if (texts_.size() >= 32 && 2 * textCount_ < texts_.size()) {
+        rebuildTextIndex(textCount_);
+    }
     return true;
 }
 
@@ -246,8 +324,10 @@ void BasicValueArray::forEach(const std::function<void(const BasicValueArrayKey&
     }
     key.isInteger = false;
     key.integer = 0;
-    for (const auto& [normalized, entry] : texts_) {
-        key.text = entry.spelling.empty() ? std::string_view(normalized) : std::string_view(entry.spelling);
+    for (const TextEntry& entry : texts_) {
+        if (entry.value.isHole())
+            continue;
+        key.text = entry.written();
         visit(key, entry.value);
     }
 }
@@ -272,9 +352,10 @@ std::vector<BasicValueArray::Entry> BasicValueArray::entriesInTextOrder() const
         integers.push_back({integer, {{true, integer, {}}, &value}});
         needsSort = true;
     }
-    for (const auto& [normalized, entry] : texts_) {
-        const std::string_view spelling =
-            entry.spelling.empty() ? std::string_view(normalized) : std::string_view(entry.spelling);
+    for (const TextEntry& entry : texts_) {
+        if (entry.value.isHole())
+            continue;
+        const std::string_view spelling = entry.written();
         const Entry item{{false, 0, spelling}, &entry.value};
         if (auto integer = BasicNumberText::integerKeyValue(spelling)) {
             integers.push_back({*integer, item});

@@ -4,7 +4,8 @@
 // Keys that are the exact text of a whole number ("0", "17", "-3") are kept as 64-bit
 // integers, in a dense vector while they stay close together and in a hash map otherwise,
 // so a[i] never formats or parses text. Other keys are kept by their canonical (NFC) form,
-// remembering the spelling first written. The map is unordered; the array text orders it.
+// remembering the spelling first written, in a flat table in insertion order with an
+// open-addressing index; the array text orders the keys itself.
 #include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicValue.hpp"
 
@@ -34,7 +35,7 @@ public:
     BasicValueArray& operator=(const BasicValueArray&) = default;
     BasicValueArray& operator=(BasicValueArray&&) noexcept = default;
 
-    std::size_t size() const noexcept { return denseCount_ + sparse_.size() + texts_.size(); }
+    std::size_t size() const noexcept { return denseCount_ + sparse_.size() + textCount_; }
     bool empty() const noexcept { return size() == 0; }
     void clear() noexcept;
 
@@ -104,19 +105,25 @@ public:
 private:
     friend class BasicValue;
     struct TextEntry {
-        std::string spelling; // empty when the same as the map key
-        BasicValue value;
+        std::size_t hash;     // of `key`
+        std::string key;      // canonical (NFC) form
+        std::string spelling; // empty when the same as `key`
+        BasicValue value;     // a hole once the key was removed
+        std::string_view written() const noexcept { return spelling.empty() ? key : spelling; }
     };
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-    };
+    static constexpr std::uint32_t removedTextSlot = UINT32_MAX;
+    static constexpr std::size_t noTextPosition = SIZE_MAX;
 
     // Elements of integer keys 0 ..< dense_.size(); absent ones are holes.
     std::vector<BasicValue> dense_;
     std::size_t denseCount_ = 0;
     std::unordered_map<std::int64_t, BasicValue> sparse_;
-    std::unordered_map<std::string, TextEntry, KeyHash, std::equal_to<>> texts_; // by NFC key
+    // Text keys in insertion order (removed ones stay as holes until the table is rebuilt) and
+    // their index: 0 for a free slot, removedTextSlot, or a position in texts_ plus one.
+    // At most half of the index is in use, so a probe always ends.
+    std::vector<TextEntry> texts_;
+    std::vector<std::uint32_t> textIndex_;
+    std::size_t textCount_ = 0;
 
     BasicValue detached(BasicValue value) const
     {
@@ -128,6 +135,8 @@ private:
     const BasicValue* findSparse(std::int64_t key) const;
     BasicValue& slotIntegerSlow(std::int64_t key);
     BasicValue* findTextSlot(std::string_view key);
+    std::size_t findTextPosition(std::string_view canonicalKey, std::size_t hash) const noexcept;
+    void rebuildTextIndex(std::size_t minimumEntries);
     bool growDenseTo(std::int64_t key);
     template <class Visit> void forEachMutable(Visit&& visit);
 };
@@ -145,8 +154,9 @@ void BasicValueArray::forEachMutable(Visit&& visit)
             visit(value);
     for (auto& [key, value] : sparse_)
         visit(value);
-    for (auto& [key, entry] : texts_)
-        visit(entry.value);
+    for (TextEntry& entry : texts_)
+        if (!entry.value.isHole())
+            visit(entry.value);
 }
 
 // --- inline fast paths of BasicValue that need the array ----------------------------------
