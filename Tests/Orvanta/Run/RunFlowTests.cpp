@@ -448,7 +448,10 @@ TEST(RunFlow, TheGuiThreadNeverWaitsOnABusyProgram)
     RuntimeSettings::writeStatementBudget(100000000);
     RuntimeSettings::writeDispatchTimeoutSeconds(10);
     RunFlowWindow run;
-    run.setProgram("While 1 = 1\n  x = x + 1\nEndWhile\n");
+    // Each statement copies a long text, so the run stays busy for seconds however fast the
+    // interpreter gets.
+    run.setProgram("s = \"abcdefghij\"\nFor i = 1 To 14\n  s = s + s\nEndFor\n"
+                   "While 1 = 1\n  n = Text.GetLength(s + s)\nEndWhile\n");
     run.flow->run();
     QElapsedTimer clock;
     clock.start();
