@@ -85,12 +85,14 @@ TEST(TimerDriverTests, IntervalsBelowTenMillisecondsTickEveryTenAndBadValuesAreC
     TickRecorder recorder;
     auto session = recorder.makeSession();
     driver.setEventSession(session);
+    const auto started = Clock::now();
     driver.configure(5, true);
     ASSERT_TRUE(recorder.waitForTicks(6));
     driver.stop();
     const auto ticks = recorder.ticks();
-    // Six ticks take at least five full intervals of 10 ms.
-    EXPECT_GE(ticks[5] - ticks[0], 45ms);
+    // A tick is never early, so the sixth comes at least six intervals of 10 ms after the start
+    // (measured from the start: a late first tick may be followed closely by the second).
+    EXPECT_GE(ticks[5] - started, 55ms);
 }
 
 TEST(TimerDriverTests, InactiveStoppedAndSuspendedTimersDoNotTick) {
