@@ -36,7 +36,7 @@ fi
 
 dictionary_of() {
     case "$1" in
-        CompletionDictionaryFuzzer|LDArrayFileFuzzer|NativePackageFuzzer|SourceLibraryManifestFuzzer|WireValueFuzzer)
+        CompletionDictionaryFuzzer|LDArrayFileFuzzer|NativePackageFuzzer|SourceLibraryManifestFuzzer|WireValueFuzzer|SettingsStoreFuzzer|RegistryDecodersFuzzer)
             echo Fuzz/dictionaries/json.dict ;;
         XMLDocumentationFuzzer)
             echo Fuzz/dictionaries/xml.dict ;;

@@ -1,5 +1,7 @@
 #include "Run/ProgramWindowStyle.hpp"
 
+#include "Shell/OrvantaSymbols.hpp"
+
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,20 +60,8 @@ QLabel* monospaced(QWidget* parent, double pixelSize) {
 }
 
 QLabel* symbol(const char* symbolName, QWidget* parent) {
-    // Theme names for the symbols these windows use.
-    const char* themeName = "";
-    if (std::strcmp(symbolName, "scribble.variable") == 0)
-        themeName = "applications-graphics";
-    else if (std::strcmp(symbolName, "text.alignleft") == 0)
-        themeName = "format-justify-left";
-    else if (std::strcmp(symbolName, "gamecontroller") == 0)
-        themeName = "input-gaming";
-    else if (std::strcmp(symbolName, "chevron.right") == 0)
-        themeName = "go-next";
     auto* label = new QLabel(parent);
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(themeName));
-    if (!icon.isNull())
-        label->setPixmap(icon.pixmap(14, 14));
+    label->setPixmap(OrvantaSymbols::pixmap(QString::fromLatin1(symbolName), 14, secondaryText()));
     return label;
 }
 
