@@ -27,8 +27,7 @@ struct ServedLink {
         application = std::make_unique<BasicHostLink>(ends[0]);
         brisola = std::make_unique<BasicHostLink>(ends[1]);
         server = std::thread([this, serve] {
-            while (auto message = brisola->nextMessage())
-                serve(*brisola, *message);
+            while (auto message = brisola->nextMessage()) serve(*brisola, *message);
         });
     }
     ~ServedLink()
@@ -41,10 +40,10 @@ struct ServedLink {
 void BareFrameEcho(benchmark::State& state)
 {
     ServedLink link([](BasicHostLink& brisola, const nlohmann::json& call) { brisola.reply(call["id"], call["a"]); });
-    const nlohmann::json arguments = {"MathHelpers", "Add", BasicBase64::encode(std::string_view(
-                                                             R"([{"kind":"number","number":2},{"kind":"number","number":3}])"))};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(link.application->call("echo", arguments, 30s));
+    const nlohmann::json arguments = {
+        "MathHelpers", "Add",
+        BasicBase64::encode(std::string_view(R"([{"kind":"number","number":2},{"kind":"number","number":3}])"))};
+    for (auto _ : state) benchmark::DoNotOptimize(link.application->call("echo", arguments, 30s));
 }
 BENCHMARK(BareFrameEcho)->Unit(benchmark::kMicrosecond);
 
@@ -55,23 +54,42 @@ void InvokeThroughTheHost(benchmark::State& state)
     ServedLink link([&](BasicHostLink&, const nlohmann::json& call) { host->serve(call); });
     brisolaEnd = link.brisola.get();
     host = std::make_unique<BrisolaHost>(*brisolaEnd, std::filesystem::temp_directory_path());
-    const nlohmann::json manifest = {{"formatVersion", 1}, {"name", "Math Helpers"}, {"version", "1.0.0"},
-        {"namespace", "MathHelpers"}, {"product", "MathHelpers"}, {"providerType", "MathHelpers.Provider"}, {"summary", "."},
-        {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"capabilities", nlohmann::json::array()}};
-    const nlohmann::json metadata = {{"formatVersion", 1}, {"name", "Math Helpers"}, {"version", "1.0.0"},
-        {"namespace", "MathHelpers"}, {"product", "MathHelpers"}, {"providerType", "MathHelpers.Provider"},
-        {"configuration", "release"}, {"artifact", "host-linked-placeholder.so"}, {"platform", "Linux"},
-        {"architecture", BasicSwiftLibraryBuildMetadata::machineArchitecture()}, {"swiftVersion", "6"},
-        {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"requestedCapabilities", nlohmann::json::array()},
-        {"dependencies", nlohmann::json::array()}, {"builtAt", "2026-03-01T09:30:00Z"}};
+    const nlohmann::json manifest = {{"formatVersion", 1},
+                                     {"name", "Math Helpers"},
+                                     {"version", "1.0.0"},
+                                     {"namespace", "MathHelpers"},
+                                     {"product", "MathHelpers"},
+                                     {"providerType", "MathHelpers.Provider"},
+                                     {"summary", "."},
+                                     {"minimumOrvantaVersion", "0.8.0"},
+                                     {"minimumSDKVersion", "1.0.0"},
+                                     {"capabilities", nlohmann::json::array()}};
+    const nlohmann::json metadata = {{"formatVersion", 1},
+                                     {"name", "Math Helpers"},
+                                     {"version", "1.0.0"},
+                                     {"namespace", "MathHelpers"},
+                                     {"product", "MathHelpers"},
+                                     {"providerType", "MathHelpers.Provider"},
+                                     {"configuration", "release"},
+                                     {"artifact", "host-linked-placeholder.so"},
+                                     {"platform", "Linux"},
+                                     {"architecture", BasicSwiftLibraryBuildMetadata::machineArchitecture()},
+                                     {"swiftVersion", "6"},
+                                     {"minimumOrvantaVersion", "0.8.0"},
+                                     {"minimumSDKVersion", "1.0.0"},
+                                     {"requestedCapabilities", nlohmann::json::array()},
+                                     {"dependencies", nlohmann::json::array()},
+                                     {"builtAt", "2026-03-01T09:30:00Z"}};
     if (host->loadLinkedPackage(manifest.dump(), metadata.dump())[0] != true) {
         state.SkipWithError("MathHelpers could not be linked");
         return;
     }
-    const nlohmann::json arguments = {"MathHelpers", "Add", BasicBase64::encode(std::string_view(
-                                                             R"([{"kind":"number","number":2},{"kind":"number","number":3}])"))};
+    const nlohmann::json arguments = {
+        "MathHelpers", "Add",
+        BasicBase64::encode(std::string_view(R"([{"kind":"number","number":2},{"kind":"number","number":3}])"))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(link.application->call("invokeWithNamespace:member:argumentsJSON:reply:", arguments, 30s));
+        benchmark::DoNotOptimize(
+            link.application->call("invokeWithNamespace:member:argumentsJSON:reply:", arguments, 30s));
 }
 BENCHMARK(InvokeThroughTheHost)->Unit(benchmark::kMicrosecond);
 

@@ -20,9 +20,8 @@ ORVOSBytes sampleBytes(std::size_t count)
 void EncodeWritePayload768KiB(benchmark::State& state)
 {
     const ORVOSBookmarkWritePayload payload{"0f8fad5b-d9cb-469f-a165-70867728950e", std::string("notes/today.bin"),
-        sampleBytes(768 * 1024)};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ORVOSWire::encode(payload));
+                                            sampleBytes(768 * 1024)};
+    for (auto _ : state) benchmark::DoNotOptimize(ORVOSWire::encode(payload));
 }
 BENCHMARK(EncodeWritePayload768KiB)->Unit(benchmark::kMillisecond);
 
@@ -30,8 +29,7 @@ void DecodeReadReply1MiB(benchmark::State& state)
 {
     const ORVOSBookmarkReadResult reply{"0f8fad5b-d9cb-469f-a165-70867728950e", "today.bin", sampleBytes(1024 * 1024)};
     const ORVOSBytes bytes = ORVOSWire::encode(reply);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ORVOSWire::decode<ORVOSBookmarkReadResult>(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(ORVOSWire::decode<ORVOSBookmarkReadResult>(bytes));
 }
 BENCHMARK(DecodeReadReply1MiB)->Unit(benchmark::kMillisecond);
 

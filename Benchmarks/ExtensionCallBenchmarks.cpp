@@ -23,7 +23,8 @@ void runProgram(benchmark::State& state, const std::string& source)
         runtime.statementLimit = 100'000'000;
         runtime.executionTimeout = 300;
         runtime.workingDirectory = folder;
-        runtime.extensionRegistry = BasicLibraryRuntimeRegistry(BasicNativeLibraryProviders::make(folder, nullptr, nullptr, {}));
+        runtime.extensionRegistry =
+            BasicLibraryRuntimeRegistry(BasicNativeLibraryProviders::make(folder, nullptr, nullptr, {}));
         runtime.execute(program);
         benchmark::DoNotOptimize(runtime.output);
     }
@@ -32,16 +33,19 @@ void runProgram(benchmark::State& state, const std::string& source)
 // 100,000 calls with small arguments: lookup, argument conversion and result per call.
 void ExtensionMemberCalls(benchmark::State& state)
 {
-    runProgram(state, "id = LDArray.Create(0)\nFor i = 1 To 100000\n  LDArray.SetValue(id, i, i)\nEndFor\n"
-                      "TextWindow.WriteLine(LDArray.Count(id))\n");
+    runProgram(state,
+               "id = LDArray.Create(0)\nFor i = 1 To 100000\n  LDArray.SetValue(id, i, i)\nEndFor\n"
+               "TextWindow.WriteLine(LDArray.Count(id))\n");
 }
 BENCHMARK(ExtensionMemberCalls)->Unit(benchmark::kMillisecond);
 
 // A 100,000-element array passed to a provider and returned, ten times.
 void ExtensionArrayRoundTrip(benchmark::State& state)
 {
-    runProgram(state, std::string(fillArray) + "For k = 1 To 10\n  b = LDSort.ByIndex(a)\nEndFor\n"
-                                                "TextWindow.WriteLine(Array.GetItemCount(b))\n");
+    runProgram(state,
+               std::string(fillArray) +
+                   "For k = 1 To 10\n  b = LDSort.ByIndex(a)\nEndFor\n"
+                   "TextWindow.WriteLine(Array.GetItemCount(b))\n");
 }
 BENCHMARK(ExtensionArrayRoundTrip)->Unit(benchmark::kMillisecond);
 
@@ -55,8 +59,10 @@ BENCHMARK(ExtensionSortByValue)->Unit(benchmark::kMillisecond);
 // A provider's 100,000-element array handed to the program.
 void ExtensionArrayResult(benchmark::State& state)
 {
-    runProgram(state, "id = LDArray.Create(0)\nFor i = 1 To 100000\n  LDArray.SetValue(id, i, i)\nEndFor\n"
-                      "For k = 1 To 10\n  b = LDArray.CopyToSBArray(id)\nEndFor\nTextWindow.WriteLine(Array.GetItemCount(b))\n");
+    runProgram(
+        state,
+        "id = LDArray.Create(0)\nFor i = 1 To 100000\n  LDArray.SetValue(id, i, i)\nEndFor\n"
+        "For k = 1 To 10\n  b = LDArray.CopyToSBArray(id)\nEndFor\nTextWindow.WriteLine(Array.GetItemCount(b))\n");
 }
 BENCHMARK(ExtensionArrayResult)->Unit(benchmark::kMillisecond);
 

@@ -13,8 +13,9 @@ void BM_GameControlsMove(benchmark::State& state)
     GameControlsProvider controls(nullptr);
     std::string first;
     for (std::int64_t i = 0; i < state.range(0); ++i) {
-        const auto id = controls.invoke("AddRectangle", {BasicRuntimeValue::number(1), BasicRuntimeValue::number(2),
-                                                          BasicRuntimeValue::number(3), BasicRuntimeValue::number(4)});
+        const auto id = controls.invoke("AddRectangle",
+                                        {BasicRuntimeValue::number(1), BasicRuntimeValue::number(2),
+                                         BasicRuntimeValue::number(3), BasicRuntimeValue::number(4)});
         if (i == 0) first = id->stringValue();
     }
     const std::vector<BasicRuntimeValue> arguments = {BasicRuntimeValue::string(first), BasicRuntimeValue::number(5),

@@ -17,10 +17,17 @@ BasicSwiftLibraryInstalledRecord mathHelpers(const fs::path& root)
 {
     const fs::path package = root / "mathhelpers.swlib";
     fs::create_directories(package / "Artifacts");
-    const nlohmann::json manifest = {{"formatVersion", 1}, {"name", "Math Helpers"}, {"version", "1.0.0"},
-        {"namespace", "MathHelpers"}, {"product", "MathHelpers"}, {"providerType", "MathHelpers.Provider"}, {"summary", "."},
-        {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"capabilities", nlohmann::json::array()},
-        {"dependencies", nlohmann::json::array()}};
+    const nlohmann::json manifest = {{"formatVersion", 1},
+                                     {"name", "Math Helpers"},
+                                     {"version", "1.0.0"},
+                                     {"namespace", "MathHelpers"},
+                                     {"product", "MathHelpers"},
+                                     {"providerType", "MathHelpers.Provider"},
+                                     {"summary", "."},
+                                     {"minimumOrvantaVersion", "0.8.0"},
+                                     {"minimumSDKVersion", "1.0.0"},
+                                     {"capabilities", nlohmann::json::array()},
+                                     {"dependencies", nlohmann::json::array()}};
     std::ofstream(package / "manifest.json") << manifest.dump();
     std::ofstream(package / "Artifacts/build-metadata.json")
         << BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest));
@@ -50,8 +57,7 @@ void NativeCallThroughBrisola(benchmark::State& state)
     }
     auto& provider = *loaded.providers[0];
     const std::vector<BasicRuntimeValue> arguments = {BasicRuntimeValue::number(2), BasicRuntimeValue::number(3)};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(provider.invoke("Add", arguments));
+    for (auto _ : state) benchmark::DoNotOptimize(provider.invoke("Add", arguments));
 }
 BENCHMARK(NativeCallThroughBrisola)->Unit(benchmark::kMicrosecond);
 

@@ -58,17 +58,24 @@ struct LargeStore {
             const std::string name = packageName(i);
             for (int minor = 0; minor < 10; ++minor) {
                 const std::string version = "1." + std::to_string(minor) + ".0";
-                index.push_back({{"slug", name}, {"version", version}, {"sha256", std::string(64, 'a')},
+                index.push_back({{"slug", name},
+                                 {"version", version},
+                                 {"sha256", std::string(64, 'a')},
                                  {"packageRelativePath", name + "-" + version + ".swlib"},
                                  {"archiveRelativePath", "Cache/" + name + "/" + version + ".zip"},
-                                 {"installedAt", 1.0}, {"dependencyNames", nlohmann::json::array()}});
+                                 {"installedAt", 1.0},
+                                 {"dependencyNames", nlohmann::json::array()}});
             }
             nlohmann::json dependencies = nlohmann::json::array();
             for (int next = i + 1; next <= i + 2 && next < packages; ++next)
                 dependencies.push_back({{"name", packageName(next)}, {"requirement", "from:1.0.0"}});
             writeFile(store / (name + "-1.9.0.swlib") / "manifest.json",
-                      nlohmann::json{{"name", name}, {"version", "1.9.0"}, {"namespace", name}, {"product", name},
-                                     {"providerType", "P"}, {"dependencies", dependencies}}
+                      nlohmann::json{{"name", name},
+                                     {"version", "1.9.0"},
+                                     {"namespace", name},
+                                     {"product", name},
+                                     {"providerType", "P"},
+                                     {"dependencies", dependencies}}
                           .dump());
         }
         writeFile(store / "installed-packages.json", index.dump());
@@ -118,7 +125,8 @@ struct TestServer {
         std::string line;
         char c = 0;
         pollfd readable{fromServer[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&readable, 1, 30000) > 0 && ::read(fromServer[0], &c, 1) == 1)
+        while (line.find('\n') == std::string::npos && ::poll(&readable, 1, 30000) > 0 &&
+               ::read(fromServer[0], &c, 1) == 1)
             line += c;
         ::close(fromServer[0]);
         if (line.rfind("PORT ", 0) == 0) origin = "http://127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
@@ -174,7 +182,7 @@ void BM_StreamDownload100MBWithCurl(benchmark::State& state)
         state.PauseTiming();
         server.injectBody(streamedBytes);
         state.ResumeTiming();
-        char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-o"),
+        char* argv[] = {const_cast<char*>("curl"),         const_cast<char*>("-s"),        const_cast<char*>("-o"),
                         const_cast<char*>(output.c_str()), const_cast<char*>(url.c_str()), nullptr};
         pid_t pid = -1;
         if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) return state.SkipWithError("no curl");

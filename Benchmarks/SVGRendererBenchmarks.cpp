@@ -27,7 +27,7 @@ std::vector<Shape> shapes()
     std::vector<Shape> list;
     for (int index = 0; index < shapeCount; ++index)
         list.push_back({double(index * 37 % side), double(index * 91 % side), double(4 + index % 24), index * 7 % 256,
-            index * 13 % 256, index * 29 % 256, index % 2 == 0});
+                        index * 13 % 256, index * 29 % 256, index % 2 == 0});
     return list;
 }
 
@@ -35,13 +35,15 @@ std::string document()
 {
     std::string svg = "<svg width='1024' height='1024' viewBox='0 0 1024 1024'>";
     for (const auto& s : shapes()) {
-        const std::string colour = "rgb(" + std::to_string(s.red) + "," + std::to_string(s.green) + "," + std::to_string(s.blue) + ")";
+        const std::string colour =
+            "rgb(" + std::to_string(s.red) + "," + std::to_string(s.green) + "," + std::to_string(s.blue) + ")";
         if (s.circle)
-            svg += "<circle cx='" + std::to_string(s.x) + "' cy='" + std::to_string(s.y) + "' r='" + std::to_string(s.size / 2)
-                + "' fill='" + colour + "' stroke='black'/>";
+            svg += "<circle cx='" + std::to_string(s.x) + "' cy='" + std::to_string(s.y) + "' r='" +
+                std::to_string(s.size / 2) + "' fill='" + colour + "' stroke='black'/>";
         else
-            svg += "<rect x='" + std::to_string(s.x) + "' y='" + std::to_string(s.y) + "' width='" + std::to_string(s.size)
-                + "' height='" + std::to_string(s.size) + "' fill='" + colour + "' stroke='black'/>";
+            svg += "<rect x='" + std::to_string(s.x) + "' y='" + std::to_string(s.y) + "' width='" +
+                std::to_string(s.size) + "' height='" + std::to_string(s.size) + "' fill='" + colour +
+                "' stroke='black'/>";
     }
     return svg + "</svg>";
 }
@@ -55,8 +57,7 @@ cairo_status_t collect(void* closure, const unsigned char* data, unsigned int le
 void SVGDocumentOf5000Shapes(benchmark::State& state)
 {
     const std::string svg = document();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SVGDocument::parse(svg).renderPNG(side, side));
+    for (auto _ : state) benchmark::DoNotOptimize(SVGDocument::parse(svg).renderPNG(side, side));
 }
 BENCHMARK(SVGDocumentOf5000Shapes)->Unit(benchmark::kMillisecond);
 

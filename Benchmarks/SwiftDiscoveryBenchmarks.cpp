@@ -14,9 +14,12 @@ std::string providerWithMembers(std::int64_t count)
                        "    public var namespace: String { \"Big\" }\n";
     for (std::int64_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        text += "    /// Member " + n + " does its work.\n"
-                "    public func member" + n + "(_ a: Int, named b: String = \"{\") -> Int {\n"
-                "        // a comment with a } brace\n        return a\n    }\n";
+        text += "    /// Member " + n +
+            " does its work.\n"
+            "    public func member" +
+            n +
+            "(_ a: Int, named b: String = \"{\") -> Int {\n"
+            "        // a comment with a } brace\n        return a\n    }\n";
     }
     return text + "}\n";
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-void walkCharacters(benchmark::State& state, std::string_view piece) {
+void walkCharacters(benchmark::State& state, std::string_view piece)
+{
     const auto characters = static_cast<std::size_t>(state.range(0));
     std::string bytes;
     bytes.reserve(piece.size() * characters);

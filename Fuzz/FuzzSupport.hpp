@@ -16,8 +16,7 @@ inline const std::filesystem::path& temporaryFolder()
 {
     static const std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
+        if (!::mkdtemp(pattern.data())) std::abort();
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(temporaryFolder(), ignored);
@@ -35,8 +34,7 @@ inline std::filesystem::path writeFile(const std::filesystem::path& name, std::s
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out)
-        std::abort();
+    if (!out) std::abort();
     return file;
 }
 

@@ -15,8 +15,7 @@
 
 namespace {
 
-template <typename Reader, typename Check>
-void feed(Reader& reader, const BasicGIPBytes& chunk, Check check)
+template <typename Reader, typename Check> void feed(Reader& reader, const BasicGIPBytes& chunk, Check check)
 {
     try {
         check(reader.append(chunk));
@@ -29,16 +28,14 @@ void feed(Reader& reader, const BasicGIPBytes& chunk, Check check)
 
 void requireBounded(const BasicGIPMessageStreamDecoder& decoder)
 {
-    if (decoder.bufferedByteCount() > 2 * decoder.maximumBufferedBytes())
-        std::abort();
+    if (decoder.bufferedByteCount() > 2 * decoder.maximumBufferedBytes()) std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const std::int64_t limit = 16 + std::int64_t(data[0]) * 64;
     BasicGIPMessageStreamDecoder decoder(limit);
     BasicGIPHostSession session("gip-usb-00000001", "Fuzz Controller", limit);
@@ -50,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         position += 1 + length;
         feed(decoder, chunk, [](const std::vector<BasicGIPBytes>& messages) {
             for (const auto& message : messages)
-                if (message.size() < 4)
-                    std::abort();
+                if (message.size() < 4) std::abort();
         });
         feed(session, chunk, [](const auto&) {});
         feed(adapter, chunk, [](const auto&) {});

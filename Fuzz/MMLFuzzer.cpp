@@ -16,18 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         double total = 0;
         for (const auto& event : BasicMMLSynthesizer::parse(text)) {
-            if (!(event.duration > 0) || !std::isfinite(event.duration))
-                std::abort();
+            if (!(event.duration > 0) || !std::isfinite(event.duration)) std::abort();
             total += event.duration;
         }
-        if (total > maximumRenderedSeconds)
-            return 0;
+        if (total > maximumRenderedSeconds) return 0;
         const auto wav = BasicMMLSynthesizer::render(text);
-        if (wav.size() < BasicMMLSynthesizer::headerSize || wav.size() % 2 != 0)
-            std::abort();
+        if (wav.size() < BasicMMLSynthesizer::headerSize || wav.size() % 2 != 0) std::abort();
     } catch (const BasicMMLSynthesizer::MMLError& error) {
-        if (std::string_view(error.what()).empty())
-            std::abort();
+        if (std::string_view(error.what()).empty()) std::abort();
     }
     return 0;
 }

@@ -16,16 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto manifestFile = FuzzSupport::writeFile("Fuzz.swlib/manifest.json", text);
     try {
         const auto manifest = BasicSwiftLibraryManifest::load(manifestFile.parent_path());
-        if (BasicSwiftLibraryManifest::decode(manifest.encode()) != manifest)
-            std::abort();
+        if (BasicSwiftLibraryManifest::decode(manifest.encode()) != manifest) std::abort();
     } catch (const std::filesystem::filesystem_error&) {
     } catch (const BasicJSONCodingError&) {
     } catch (const BasicSwiftLibraryError&) {
     }
     try {
         const auto metadata = BasicSwiftLibraryBuildMetadata::decode(text);
-        if (BasicSwiftLibraryBuildMetadata::decode(metadata.encode()) != metadata)
-            std::abort();
+        if (BasicSwiftLibraryBuildMetadata::decode(metadata.encode()) != metadata) std::abort();
     } catch (const BasicJSONCodingError&) {
     }
     return 0;

@@ -11,8 +11,7 @@
 
 namespace {
 
-template <typename Decode>
-void decodeOrFail(Decode decode)
+template <typename Decode> void decodeOrFail(Decode decode)
 {
     try {
         decode();

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the settings file through the settings store, as every reader of a
 // setting does, then writes a key over them: a broken file is set aside and the new file reads back.
-#include "FuzzSupport.hpp"
 #include "Foundation/BasicSettingsStore.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         return 0;
     }
-    if (BasicSettingsStore::readNumber("Orvanta.Fuzz.Written", 0) != 7)
-        std::abort();
+    if (BasicSettingsStore::readNumber("Orvanta.Fuzz.Written", 0) != 7) std::abort();
     return 0;
 }

@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto text = FuzzSupport::text(data, size);
     if (const auto manifest = BasicSourceLibraryManifest::decode(text)) {
-        if (BasicSourceLibraryManifest::decode(manifest->encode()) != manifest)
-            std::abort();
+        if (BasicSourceLibraryManifest::decode(manifest->encode()) != manifest) std::abort();
     }
     const auto folder = FuzzSupport::writeFile("Fuzz.sblib/manifest.json", text).parent_path();
     FuzzSupport::writeFile("Fuzz.sblib/Library.sb", "Sub Hello\nEndSub\n");

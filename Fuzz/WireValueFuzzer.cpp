@@ -14,8 +14,7 @@ void use(const BasicLibraryRPCValue& value)
         (void)value.runtimeValue();
     } catch (const BasicLibraryRPCError&) {
     }
-    if (BasicLibraryRPCValue::decode(value.encode()) != value)
-        std::abort();
+    if (BasicLibraryRPCValue::decode(value.encode()) != value) std::abort();
 }
 
 } // namespace
@@ -28,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const BasicJSONCodingError&) {
     }
     try {
-        for (const auto& argument : BasicLibraryRPCValue::decodeArguments(text))
-            use(argument);
+        for (const auto& argument : BasicLibraryRPCValue::decodeArguments(text)) use(argument);
     } catch (const BasicJSONCodingError&) {
     }
     return 0;

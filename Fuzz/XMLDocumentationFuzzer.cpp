@@ -8,11 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto file = FuzzSupport::writeFile("Fuzz.xml", FuzzSupport::text(data, size));
-    for (const std::optional<std::string>& library : {std::optional<std::string>(), std::optional<std::string>("Fuzz")}) {
+    for (const std::optional<std::string>& library :
+         {std::optional<std::string>(), std::optional<std::string>("Fuzz")}) {
         try {
             const auto manifest = BasicXMLDocumentationImporter::importFile(file, library);
-            if (manifest.entries.empty())
-                std::abort();
+            if (manifest.entries.empty()) std::abort();
         } catch (const BasicXMLDocumentationError&) {
         }
     }

@@ -22,7 +22,8 @@
 
 namespace {
 
-QString generatedProgram(int lines) {
+QString generatedProgram(int lines)
+{
     QString text;
     int line = 0;
     while (line < lines) {
@@ -42,11 +43,13 @@ QString generatedProgram(int lines) {
 struct Sample {
     std::vector<double> milliseconds;
     void add(double value) { milliseconds.push_back(value); }
-    double percentile(double p) {
+    double percentile(double p)
+    {
         std::sort(milliseconds.begin(), milliseconds.end());
         return milliseconds[std::min(milliseconds.size() - 1, std::size_t(p * double(milliseconds.size())))];
     }
-    void print(const char* name) {
+    void print(const char* name)
+    {
         std::printf("%-34s p50 %7.2f ms   p99 %7.2f ms   (n=%zu)\n", name, percentile(0.5), percentile(0.99),
                     milliseconds.size());
     }
@@ -54,7 +57,8 @@ struct Sample {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const QString program = generatedProgram(10000);
@@ -64,14 +68,18 @@ int main(int argc, char** argv) {
     QMainWindow window;
     QMenu* edit = window.menuBar()->addMenu(QStringLiteral("Edit"));
     edit->addAction(QStringLiteral("Select Next"), QKeySequence(Qt::CTRL | Qt::Key_D), [] {});
-    edit->addAction(QStringLiteral("Split Selection into Lines"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), [] {});
+    edit->addAction(QStringLiteral("Split Selection into Lines"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+                    [] {});
     BasicCodeEditorHandle handle;
     BasicCodeEditorInputs inputs;
-    inputs.text = {[&] { return bound; }, [&](const QString& value) {
+    inputs.text = {[&] { return bound; },
+                   [&](const QString& value) {
                        bound = value;
                        ++writes;
                    }};
-    inputs.completionEntries = []() -> const std::vector<BasicLibraryEntry>& { return BasicIntelliSense::standardEntries(); };
+    inputs.completionEntries = []() -> const std::vector<BasicLibraryEntry>& {
+        return BasicIntelliSense::standardEntries();
+    };
     inputs.editorHandle = &handle;
     inputs.breakpointLines = [] { return std::set<int>{5000}; };
     inputs.onCursorChange = [](int, int) {};
@@ -123,7 +131,8 @@ int main(int argc, char** argv) {
             if (editor->coordinator()->completionList()) editor->coordinator()->completionList()->repaint();
         });
         if (!editor->coordinator()->isCompletionListShown())
-            std::printf("list not shown: %s (%d)\n", qPrintable(view->textCursor().block().text()), int(editor->coordinator()->completionCandidates().size()));
+            std::printf("list not shown: %s (%d)\n", qPrintable(view->textCursor().block().text()),
+                        int(editor->coordinator()->completionCandidates().size()));
         QTest::keyClick(view, Qt::Key_Escape);
     }
     std::vector<BasicUTF16Range> hundred;

@@ -16,11 +16,11 @@ namespace {
 
 constexpr int shapeCount = 5000;
 
-QString spriteSheet(const QTemporaryDir& folder) {
+QString spriteSheet(const QTemporaryDir& folder)
+{
     QImage sheet(256, 128, QImage::Format_ARGB32);
     QPainter painter(&sheet);
-    for (int i = 0; i < 8; ++i)
-        painter.fillRect((i % 4) * 64, (i / 4) * 64, 64, 64, QColor::fromHsv(i * 45, 200, 230));
+    for (int i = 0; i < 8; ++i) painter.fillRect((i % 4) * 64, (i / 4) * 64, 64, 64, QColor::fromHsv(i * 45, 200, 230));
     painter.end();
     const QString path = folder.filePath("sheet.png");
     sheet.save(path);
@@ -29,7 +29,8 @@ QString spriteSheet(const QTemporaryDir& folder) {
 
 // The usual kinds: rectangles, ellipses, triangles, lines, texts and sprite images; a quarter
 // rotated, half translucent.
-std::vector<BasicGraphicsShape> usualShapes(const std::string& sheet) {
+std::vector<BasicGraphicsShape> usualShapes(const std::string& sheet)
+{
     using Kind = BasicGraphicsShape::Kind;
     const Kind kinds[] = {Kind::rectangle, Kind::ellipse, Kind::triangle, Kind::line, Kind::text, Kind::image};
     std::vector<BasicGraphicsShape> shapes;
@@ -62,11 +63,13 @@ std::vector<BasicGraphicsShape> usualShapes(const std::string& sheet) {
     return shapes;
 }
 
-void BM_RenderFiveThousandShapes(benchmark::State& state) {
+void BM_RenderFiveThousandShapes(benchmark::State& state)
+{
     QTemporaryDir folder;
     GraphicsCanvasSnapshot snapshot;
     snapshot.commands = std::make_shared<const std::vector<BasicGraphicsCommand>>();
-    snapshot.shapes = std::make_shared<const std::vector<BasicGraphicsShape>>(usualShapes(spriteSheet(folder).toStdString()));
+    snapshot.shapes =
+        std::make_shared<const std::vector<BasicGraphicsShape>>(usualShapes(spriteSheet(folder).toStdString()));
     GraphicsBitmapImageCache cache;
     for (auto _ : state) {
         auto image = GraphicsBitmapRenderer::render(snapshot, 1280, 960, cache);
@@ -75,14 +78,14 @@ void BM_RenderFiveThousandShapes(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFiveThousandShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TweenFrameFiveThousandShapes(benchmark::State& state) {
+void BM_TweenFrameFiveThousandShapes(benchmark::State& state)
+{
     QTemporaryDir folder;
     GraphicsWindowSession session;
     double clock = 0;
     session.setUptimeSource([&] { return clock; });
     const auto shapes = usualShapes(spriteSheet(folder).toStdString());
-    for (const auto& shape : shapes)
-        session.handle(BasicGraphicsEvent::addOrUpdateShape(shape, 0));
+    for (const auto& shape : shapes) session.handle(BasicGraphicsEvent::addOrUpdateShape(shape, 0));
     session.flushVisualEvents();
     const auto restart = [&] {
         for (auto shape : shapes) {
@@ -104,7 +107,8 @@ BENCHMARK(BM_TweenFrameFiveThousandShapes)->Unit(benchmark::kMillisecond)->UseRe
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -11,14 +11,16 @@
 class BrisolaCapabilityForwarder {
 public:
     static constexpr std::size_t maximumPayloadBytes = 1048576;
-    static constexpr std::string_view brokerSelector = "requestCapabilityWithRequestID:namespace:capability:operation:payload:reply:";
+    static constexpr std::string_view brokerSelector =
+        "requestCapabilityWithRequestID:namespace:capability:operation:payload:reply:";
 
-    explicit BrisolaCapabilityForwarder(BasicHostLink& link, std::chrono::milliseconds wait = std::chrono::seconds(180));
+    explicit BrisolaCapabilityForwarder(BasicHostLink& link,
+                                        std::chrono::milliseconds wait = std::chrono::seconds(180));
 
     // Checks the request again, sends it under a fresh request id and returns the reply bytes;
     // throws BrisolaHostError (or the library-packages error of an undeclared capability).
     ORVOSBytes forward(const std::string& namespaceName, const std::set<std::string>& declaredCapabilities,
-        const std::string& capability, const std::string& operation, const ORVOSBytes& payload);
+                       const std::string& capability, const std::string& operation, const ORVOSBytes& payload);
 
     // The OS SDK request handler of one provider call.
     ORVOSRequestHandler handlerFor(std::string namespaceName, std::set<std::string> declaredCapabilities);

@@ -12,7 +12,7 @@ namespace BrisolaConfinement {
 inline constexpr int linkDescriptor = 3;
 
 struct Settings {
-    std::string privateFolder;                // writable; everything else read-only at most
+    std::string privateFolder; // writable; everything else read-only at most
     std::vector<std::string> readOnlyFolders; // system, install and runtime folders
     bool wrappedByBubblewrap = false;
 };

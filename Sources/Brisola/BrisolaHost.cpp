@@ -25,41 +25,41 @@ namespace {
 
 const nlohmann::json nothing = nullptr;
 
-std::string lowercased(const std::string& text)
-{
-    return BasicUnicode::lowercased(text);
-}
+std::string lowercased(const std::string& text) { return BasicUnicode::lowercased(text); }
 
 void validateSDKCompatibility(const BasicSwiftLibraryManifest& manifest)
 {
-    const auto report = ORVOSSDKCompatibilityReport::evaluate(manifest.minimumSDKVersion, manifest.minimumOrvantaVersion,
-        std::string(ORVOSVersion::minimumSystemVersion), ORVOSSDKCompatibilityReport::defaultHostVersion());
-    if (report.isCompatible)
-        return;
+    const auto report = ORVOSSDKCompatibilityReport::evaluate(
+        manifest.minimumSDKVersion, manifest.minimumOrvantaVersion, std::string(ORVOSVersion::minimumSystemVersion),
+        ORVOSSDKCompatibilityReport::defaultHostVersion());
+    if (report.isCompatible) return;
     std::string text = "This native library is incompatible with the current Orvanta/OS SDK runtime.";
-    for (const auto& reason : report.reasons)
-        text += " " + reason;
+    for (const auto& reason : report.reasons) text += " " + reason;
     throw BrisolaHostError::invalidPackage(text);
 }
 
-bool metadataMatchesForLinking(const BasicSwiftLibraryBuildMetadata& metadata, const BasicSwiftLibraryManifest& manifest)
+bool metadataMatchesForLinking(const BasicSwiftLibraryBuildMetadata& metadata,
+                               const BasicSwiftLibraryManifest& manifest)
 {
-    return lowercased(metadata.namespaceName) == lowercased(manifest.namespaceName) && metadata.version == manifest.version
-        && metadata.product == manifest.product && metadata.providerType == manifest.providerType
-        && metadata.minimumOrvantaVersion == manifest.minimumOrvantaVersion
-        && metadata.minimumSDKVersion.value_or("1.0.0") == manifest.minimumSDKVersion
-        && lowercased(metadata.platform) == lowercased(std::string(BasicSwiftLibraryBuildMetadata::currentPlatform))
-        && lowercased(metadata.architecture) == lowercased(BasicSwiftLibraryBuildMetadata::machineArchitecture());
+    return lowercased(metadata.namespaceName) == lowercased(manifest.namespaceName) &&
+        metadata.version == manifest.version && metadata.product == manifest.product &&
+        metadata.providerType == manifest.providerType &&
+        metadata.minimumOrvantaVersion == manifest.minimumOrvantaVersion &&
+        metadata.minimumSDKVersion.value_or("1.0.0") == manifest.minimumSDKVersion &&
+        lowercased(metadata.platform) == lowercased(std::string(BasicSwiftLibraryBuildMetadata::currentPlatform)) &&
+        lowercased(metadata.architecture) == lowercased(BasicSwiftLibraryBuildMetadata::machineArchitecture());
 }
 
-bool metadataMatchesForLoading(const BasicSwiftLibraryBuildMetadata& metadata, const BasicSwiftLibraryManifest& manifest,
-    const std::string& artifactName)
+bool metadataMatchesForLoading(const BasicSwiftLibraryBuildMetadata& metadata,
+                               const BasicSwiftLibraryManifest& manifest, const std::string& artifactName)
 {
-    return lowercased(metadata.namespaceName) == lowercased(manifest.namespaceName) && metadata.version == manifest.version
-        && metadata.product == manifest.product && metadata.minimumOrvantaVersion == manifest.minimumOrvantaVersion
-        && metadata.minimumSDKVersion.value_or("1.0.0") == manifest.minimumSDKVersion && metadata.artifact == artifactName
-        && lowercased(metadata.platform) == lowercased(std::string(BasicSwiftLibraryBuildMetadata::currentPlatform))
-        && lowercased(metadata.architecture) == lowercased(BasicSwiftLibraryBuildMetadata::machineArchitecture());
+    return lowercased(metadata.namespaceName) == lowercased(manifest.namespaceName) &&
+        metadata.version == manifest.version && metadata.product == manifest.product &&
+        metadata.minimumOrvantaVersion == manifest.minimumOrvantaVersion &&
+        metadata.minimumSDKVersion.value_or("1.0.0") == manifest.minimumSDKVersion &&
+        metadata.artifact == artifactName &&
+        lowercased(metadata.platform) == lowercased(std::string(BasicSwiftLibraryBuildMetadata::currentPlatform)) &&
+        lowercased(metadata.architecture) == lowercased(BasicSwiftLibraryBuildMetadata::machineArchitecture());
 }
 
 // Creates a new file that must not exist yet (no link followed), writes it whole and syncs it.
@@ -67,37 +67,35 @@ void writeExclusive(const std::filesystem::path& path, const std::string& bytes,
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw BrisolaHostError::invalidPackage("The package file " + path.filename().string() + " could not be created.");
+        throw BrisolaHostError::invalidPackage("The package file " + path.filename().string() +
+                                               " could not be created.");
     std::size_t done = 0;
     bool failed = false;
     while (done < bytes.size() && !failed) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (written < 0 && errno == EINTR) continue;
         failed = written <= 0;
-        if (!failed)
-            done += static_cast<std::size_t>(written);
+        if (!failed) done += static_cast<std::size_t>(written);
     }
     failed = failed || ::fsync(fd) != 0 || ::fchmod(fd, mode) != 0;
     ::close(fd);
     if (failed)
-        throw BrisolaHostError::invalidPackage("The package file " + path.filename().string() + " could not be written.");
+        throw BrisolaHostError::invalidPackage("The package file " + path.filename().string() +
+                                               " could not be written.");
 }
 
 std::string encodeResult(const BasicRuntimeValue& value)
 {
     const std::string json = BasicLibraryRPCValue(value).encode();
-    if (json.size() > BrisolaHost::maximumRPCBytes)
-        throw BrisolaHostError::payloadTooLarge();
+    if (json.size() > BrisolaHost::maximumRPCBytes) throw BrisolaHostError::payloadTooLarge();
     return BasicBase64::encode(json);
 }
 
 } // namespace
 
-BrisolaHost::BrisolaHost(BasicHostLink& link, std::filesystem::path packageRoot, std::chrono::milliseconds capabilityWait)
-    : link_(link)
-    , packageRoot_(std::move(packageRoot))
-    , forwarder_(link, capabilityWait)
+BrisolaHost::BrisolaHost(BasicHostLink& link, std::filesystem::path packageRoot,
+                         std::chrono::milliseconds capabilityWait)
+    : link_(link), packageRoot_(std::move(packageRoot)), forwarder_(link, capabilityWait)
 {
 }
 
@@ -130,12 +128,11 @@ void BrisolaHost::reset()
     }
 }
 
-template <class Body>
-auto BrisolaHost::bound(const std::string& namespaceName, Body&& body)
+template <class Body> auto BrisolaHost::bound(const std::string& namespaceName, Body&& body)
 {
     const auto declared = declaredCapabilities(namespaceName);
     return ORVOSCapabilityRuntime::withRequestHandler(forwarder_.handlerFor(namespaceName, declared), declared,
-        std::forward<Body>(body));
+                                                      std::forward<Body>(body));
 }
 
 nlohmann::json BrisolaHost::loadLinkedPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON)
@@ -150,10 +147,10 @@ nlohmann::json BrisolaHost::loadLinkedPackage(const std::string& manifestJSON, c
         if (!metadataMatchesForLinking(metadata, manifest))
             throw BrisolaHostError::invalidPackage("The package metadata does not match its manifest.");
         std::shared_ptr<BasicLibraryRuntimeProvider> linked = LinkedExtensionRegistry::make(manifest.namespaceName);
-        if (!linked)
-            return {false, nothing, nothing};
+        if (!linked) return {false, nothing, nothing};
         if (lowercased(linked->namespaceName()) != lowercased(manifest.namespaceName))
-            throw BrisolaHostError::invalidPackage("The linked provider namespace does not match its package manifest.");
+            throw BrisolaHostError::invalidPackage(
+                "The linked provider namespace does not match its package manifest.");
         registerProvider(manifest.namespaceName, linked, manifest.capabilities, {});
         return {true, linked->namespaceName(), nothing};
     } catch (const std::exception& error) {
@@ -161,32 +158,35 @@ nlohmann::json BrisolaHost::loadLinkedPackage(const std::string& manifestJSON, c
     }
 }
 
-void BrisolaHost::registerProvider(const std::string& namespaceName, std::shared_ptr<BasicLibraryRuntimeProvider> provider,
-    const std::vector<std::string>& capabilities, const std::string& packageFolder)
+void BrisolaHost::registerProvider(const std::string& namespaceName,
+                                   std::shared_ptr<BasicLibraryRuntimeProvider> provider,
+                                   const std::vector<std::string>& capabilities, const std::string& packageFolder)
 {
     std::set<std::string> declared;
-    for (const auto& capability : capabilities)
-        declared.insert(lowercased(capability));
+    for (const auto& capability : capabilities) declared.insert(lowercased(capability));
     std::lock_guard guard(lock_);
     const std::string key = lowercased(namespaceName);
     providers_[key] = std::move(provider);
     declaredCapabilitiesByNamespace_[key] = std::move(declared);
-    if (!packageFolder.empty())
-        temporaryPackages_.push_back(packageFolder);
+    if (!packageFolder.empty()) temporaryPackages_.push_back(packageFolder);
 }
 
 nlohmann::json BrisolaHost::loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON,
-    const std::string& artifactName, const std::string& artifactSHA256, const std::string& artifactData)
+                                        const std::string& artifactName, const std::string& artifactSHA256,
+                                        const std::string& artifactData)
 {
     std::filesystem::path folder;
     try {
-        const bool controlCharacter = std::any_of(artifactName.begin(), artifactName.end(),
-            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-        if (manifestJSON.size() > maximumMetadataBytes || buildMetadataJSON.size() > maximumMetadataBytes || artifactData.empty()
-            || artifactData.size() > maximumArtifactBytes || artifactName.empty() || controlCharacter
-            || artifactName.find('/') != std::string::npos || artifactName == "." || artifactName == ".."
-            || !lowercased(artifactName).ends_with(std::string(BasicSwiftLibraryBuildMetadata::libraryFileSuffix)))
-            throw BrisolaHostError::invalidPackage("The package payload exceeds a safety limit or has an invalid artifact name.");
+        const bool controlCharacter = std::any_of(artifactName.begin(), artifactName.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (manifestJSON.size() > maximumMetadataBytes || buildMetadataJSON.size() > maximumMetadataBytes ||
+            artifactData.empty() || artifactData.size() > maximumArtifactBytes || artifactName.empty() ||
+            controlCharacter || artifactName.find('/') != std::string::npos || artifactName == "." ||
+            artifactName == ".." ||
+            !lowercased(artifactName).ends_with(std::string(BasicSwiftLibraryBuildMetadata::libraryFileSuffix)))
+            throw BrisolaHostError::invalidPackage(
+                "The package payload exceeds a safety limit or has an invalid artifact name.");
         if (lowercased(BasicSHA256::hexDigest(artifactData)) != lowercased(artifactSHA256))
             throw BrisolaHostError::integrityFailure();
         const auto manifest = BasicSwiftLibraryManifest::decode(manifestJSON);
@@ -194,7 +194,8 @@ nlohmann::json BrisolaHost::loadPackage(const std::string& manifestJSON, const s
         validateSDKCompatibility(manifest);
         const auto metadata = BasicSwiftLibraryBuildMetadata::decode(buildMetadataJSON);
         if (!metadataMatchesForLoading(metadata, manifest, artifactName))
-            throw BrisolaHostError::invalidPackage("The build metadata does not match the library manifest or this Mac.");
+            throw BrisolaHostError::invalidPackage(
+                "The build metadata does not match the library manifest or this Mac.");
 
         folder = packageRoot_ / ("ORV-NativeLibrary-" + BasicUUID::randomText());
         std::filesystem::create_directories(folder / "Artifacts");
@@ -217,24 +218,20 @@ nlohmann::json BrisolaHost::loadPackage(const std::string& manifestJSON, const s
     }
 }
 
-nlohmann::json BrisolaHost::invoke(const std::string& namespaceName, const std::string& member, const std::string& argumentsJSON)
+nlohmann::json BrisolaHost::invoke(const std::string& namespaceName, const std::string& member,
+                                   const std::string& argumentsJSON)
 {
     try {
-        if (argumentsJSON.size() > maximumRPCBytes)
-            throw BrisolaHostError::payloadTooLarge();
+        if (argumentsJSON.size() > maximumRPCBytes) throw BrisolaHostError::payloadTooLarge();
         const auto target = provider(namespaceName);
-        if (!target)
-            return {false, nothing, nothing};
+        if (!target) return {false, nothing, nothing};
         const auto wire = BasicLibraryRPCValue::decodeArguments(argumentsJSON);
-        if (wire.size() > maximumArguments)
-            throw BrisolaHostError::payloadTooLarge();
+        if (wire.size() > maximumArguments) throw BrisolaHostError::payloadTooLarge();
         std::vector<BasicRuntimeValue> arguments;
         arguments.reserve(wire.size());
-        for (const auto& value : wire)
-            arguments.push_back(value.runtimeValue());
+        for (const auto& value : wire) arguments.push_back(value.runtimeValue());
         const auto result = bound(namespaceName, [&] { return target->invoke(member, arguments); });
-        if (!result)
-            return {false, nothing, nothing};
+        if (!result) return {false, nothing, nothing};
         return {true, encodeResult(*result), nothing};
     } catch (const std::exception& error) {
         return {false, nothing, error.what()};
@@ -245,25 +242,22 @@ nlohmann::json BrisolaHost::getProperty(const std::string& namespaceName, const 
 {
     try {
         const auto target = provider(namespaceName);
-        if (!target)
-            return {false, nothing, nothing};
+        if (!target) return {false, nothing, nothing};
         const auto result = bound(namespaceName, [&] { return target->value(property); });
-        if (!result)
-            return {false, nothing, nothing};
+        if (!result) return {false, nothing, nothing};
         return {true, encodeResult(*result), nothing};
     } catch (const std::exception& error) {
         return {false, nothing, error.what()};
     }
 }
 
-nlohmann::json BrisolaHost::setProperty(const std::string& namespaceName, const std::string& property, const std::string& valueJSON)
+nlohmann::json BrisolaHost::setProperty(const std::string& namespaceName, const std::string& property,
+                                        const std::string& valueJSON)
 {
     try {
-        if (valueJSON.size() > maximumRPCBytes)
-            throw BrisolaHostError::payloadTooLarge();
+        if (valueJSON.size() > maximumRPCBytes) throw BrisolaHostError::payloadTooLarge();
         const auto target = provider(namespaceName);
-        if (!target)
-            return {false, nothing};
+        if (!target) return {false, nothing};
         const auto wire = BasicLibraryRPCValue::decode(valueJSON);
         const bool handled = bound(namespaceName, [&] { return target->setValue(wire.runtimeValue(), property); });
         return {handled, nothing};
@@ -277,14 +271,11 @@ namespace {
 // Argument `index` of a call as text; Base64 bytes decoded when `bytes`.
 std::optional<std::string> argument(const nlohmann::json& arguments, std::size_t index, bool bytes)
 {
-    if (!arguments.is_array() || index >= arguments.size() || !arguments[index].is_string())
-        return std::nullopt;
+    if (!arguments.is_array() || index >= arguments.size() || !arguments[index].is_string()) return std::nullopt;
     const auto& text = arguments[index].get_ref<const std::string&>();
-    if (!bytes)
-        return text;
+    if (!bytes) return text;
     auto decoded = BasicBase64::decode(text);
-    if (!decoded)
-        return std::nullopt;
+    if (!decoded) return std::nullopt;
     return std::string(decoded->begin(), decoded->end());
 }
 
@@ -309,10 +300,12 @@ bool BrisolaHost::serve(const nlohmann::json& call)
     if (selector == "loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:") {
         const auto manifest = bytes(0), metadata = bytes(1);
         reply = manifest && metadata ? loadLinkedPackage(*manifest, *metadata) : malformed(3);
-    } else if (selector == "loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:") {
+    } else if (selector ==
+               "loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:") {
         const auto manifest = bytes(0), metadata = bytes(1), name = text(2), digest = text(3), artifact = bytes(4);
-        reply = manifest && metadata && name && digest && artifact ? loadPackage(*manifest, *metadata, *name, *digest, *artifact)
-                                                                   : nlohmann::json::array({nothing, "The host call's arguments are malformed."});
+        reply = manifest && metadata && name && digest && artifact
+            ? loadPackage(*manifest, *metadata, *name, *digest, *artifact)
+            : nlohmann::json::array({nothing, "The host call's arguments are malformed."});
     } else if (selector == "invokeWithNamespace:member:argumentsJSON:reply:") {
         const auto namespaceName = text(0), member = text(1), json = bytes(2);
         reply = namespaceName && member && json ? invoke(*namespaceName, *member, *json) : malformed(3);

@@ -24,7 +24,7 @@ public:
     // Compiled libraries are written beneath `packageRoot` (the session's private folder). The
     // wait for the application's answer to a capability request is set here only.
     BrisolaHost(BasicHostLink& link, std::filesystem::path packageRoot,
-        std::chrono::milliseconds capabilityWait = std::chrono::seconds(180));
+                std::chrono::milliseconds capabilityWait = std::chrono::seconds(180));
 
     // Answers one call message of the application; false for a selector this host does not
     // serve, which ends the session.
@@ -38,17 +38,19 @@ public:
     // The reply lists of the methods ("r" on the link; bytes as Base64, nothing as null).
     nlohmann::json loadLinkedPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON);
     nlohmann::json loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON,
-        const std::string& artifactName, const std::string& artifactSHA256, const std::string& artifactData);
-    nlohmann::json invoke(const std::string& namespaceName, const std::string& member, const std::string& argumentsJSON);
+                               const std::string& artifactName, const std::string& artifactSHA256,
+                               const std::string& artifactData);
+    nlohmann::json invoke(const std::string& namespaceName, const std::string& member,
+                          const std::string& argumentsJSON);
     nlohmann::json getProperty(const std::string& namespaceName, const std::string& property);
-    nlohmann::json setProperty(const std::string& namespaceName, const std::string& property, const std::string& valueJSON);
+    nlohmann::json setProperty(const std::string& namespaceName, const std::string& property,
+                               const std::string& valueJSON);
 
 private:
-    template <class Body>
-    auto bound(const std::string& namespaceName, Body&& body);
+    template <class Body> auto bound(const std::string& namespaceName, Body&& body);
 
     void registerProvider(const std::string& namespaceName, std::shared_ptr<BasicLibraryRuntimeProvider> provider,
-        const std::vector<std::string>& capabilities, const std::string& packageFolder);
+                          const std::vector<std::string>& capabilities, const std::string& packageFolder);
 
     BasicHostLink& link_;
     std::filesystem::path packageRoot_;

@@ -17,10 +17,13 @@ public:
     static BrisolaHostError capabilityTimeout(const std::string& requestID)
     {
         return BrisolaHostError(BasicPlatformWording::adapted(
-            "The Orvanta consent broker did not reply within 180 seconds (request id: " + requestID
-            + "). Check the macOS Console logs for subsystem " + logSubsystem + ", category " + logCategory + "."));
+            "The Orvanta consent broker did not reply within 180 seconds (request id: " + requestID +
+            "). Check the macOS Console logs for subsystem " + logSubsystem + ", category " + logCategory + "."));
     }
-    static BrisolaHostError integrityFailure() { return BrisolaHostError("The native library artifact failed SHA-256 verification."); }
+    static BrisolaHostError integrityFailure()
+    {
+        return BrisolaHostError("The native library artifact failed SHA-256 verification.");
+    }
     static BrisolaHostError payloadTooLarge()
     {
         return BrisolaHostError("The native library IPC payload exceeded the configured size limit.");

@@ -14,10 +14,7 @@ namespace {
 // Provider calls run on one worker with a large stack, as the interpreter's do.
 constexpr std::size_t workerStackBytes = 64u * 1024 * 1024;
 
-void log(const std::string& line)
-{
-    std::fprintf(stderr, "io.orvanta.orvanta Brisola: %s\n", line.c_str());
-}
+void log(const std::string& line) { std::fprintf(stderr, "io.orvanta.orvanta Brisola: %s\n", line.c_str()); }
 
 struct Work {
     int fd;
@@ -36,8 +33,7 @@ int run(int fd, const std::vector<std::string>& confinement, const std::string& 
         return 1;
     }
     const auto peerHello = link.nextMessage();
-    if (!peerHello)
-        return link.broken() ? 1 : 0;
+    if (!peerHello) return link.broken() ? 1 : 0;
     if (!BasicHostLinkFrame::isHello(*peerHello, BasicHostLinkFrame::brokerInterface)) {
         log("the application did not expose the broker interface; closing the link.");
         return 1;
@@ -47,8 +43,8 @@ int run(int fd, const std::vector<std::string>& confinement, const std::string& 
     while (const auto message = link.nextMessage()) {
         const auto type = message->find("t");
         const auto id = message->find("id");
-        if (type == message->end() || *type != "call" || id == message->end() || !id->is_number_integer()
-            || !message->contains("m") || !(*message)["m"].is_string()) {
+        if (type == message->end() || *type != "call" || id == message->end() || !id->is_number_integer() ||
+            !message->contains("m") || !(*message)["m"].is_string()) {
             log("a malformed message arrived; closing the link.");
             status = 1;
             break;
@@ -65,8 +61,7 @@ int run(int fd, const std::vector<std::string>& confinement, const std::string& 
             break;
         }
     }
-    if (link.broken())
-        status = 1;
+    if (link.broken()) status = 1;
     host.reset(); // releases the providers and deletes the session's package folders
     link.shutdown();
     return status;

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 // The private folder: an existing directory of this user that nobody else may enter.
 bool isPrivateFolder(const char* path)
 {
-    struct stat status{};
-    return path && *path == '/' && lstat(path, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid()
-        && (status.st_mode & 077) == 0;
+    struct stat status { };
+    return path && *path == '/' && lstat(path, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid() &&
+        (status.st_mode & 077) == 0;
 }
 
 std::vector<std::string> readOnlyFolders()

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ORVOSCapabilityCatalog.hpp"
 #include "ORVOSCapabilityError.hpp"
 #include "ORVOSCapabilityRuntime.hpp"
-#include "ORVOSCapabilityCatalog.hpp"
 #include "ORVOSDiagnostics.hpp"
 #include "ORVOSExport.hpp"
 #include "orv_ossdk.h"
@@ -23,8 +23,7 @@ char* copyText(std::string_view text)
 
 void fillError(orv_ossdk_error* out, const ORVOSCapabilityError& error)
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->error_case = static_cast<int32_t>(error.errorCase());
     out->is_retryable = error.isRetryable() ? 1 : 0;
     out->code = copyText(ORVOSCapabilityErrorCodes::text(error.code()));
@@ -41,25 +40,22 @@ std::string_view textOf(const char* text, size_t length)
 }
 
 int32_t request(const char* capability, size_t capabilityLength, const char* operation, size_t operationLength,
-    const uint8_t* payload, size_t payloadLength, uint8_t** reply, size_t* replyLength, orv_ossdk_error* error)
+                const uint8_t* payload, size_t payloadLength, uint8_t** reply, size_t* replyLength,
+                orv_ossdk_error* error)
 {
-    if (reply)
-        *reply = nullptr;
-    if (replyLength)
-        *replyLength = 0;
-    if (error)
-        *error = orv_ossdk_error{};
+    if (reply) *reply = nullptr;
+    if (replyLength) *replyLength = 0;
+    if (error) *error = orv_ossdk_error{};
     try {
-        if ((!capability && capabilityLength) || (!operation && operationLength) || (!payload && payloadLength) || !reply
-            || !replyLength)
+        if ((!capability && capabilityLength) || (!operation && operationLength) || (!payload && payloadLength) ||
+            !reply || !replyLength)
             throw ORVOSCapabilityError::hostFailure("The OS SDK request was called with a missing argument.");
         const ORVOSBytes bytes = payload ? ORVOSBytes(payload, payload + payloadLength) : ORVOSBytes();
         ORVOSBytes answer = ORVOSCapabilityRuntime::request(textOf(capability, capabilityLength),
-            textOf(operation, operationLength), bytes);
+                                                            textOf(operation, operationLength), bytes);
         if (!answer.empty()) {
             *reply = static_cast<uint8_t*>(std::malloc(answer.size()));
-            if (!*reply)
-                throw ORVOSCapabilityError::hostFailure("The OS SDK could not allocate the reply.");
+            if (!*reply) throw ORVOSCapabilityError::hostFailure("The OS SDK could not allocate the reply.");
             std::memcpy(*reply, answer.data(), answer.size());
         }
         *replyLength = answer.size();
@@ -77,8 +73,7 @@ char* activeDeclaredCapabilities()
 {
     try {
         const auto declared = ORVOSCapabilityRuntime::activeDeclaredCapabilities();
-        if (!declared)
-            return nullptr;
+        if (!declared) return nullptr;
         return copyText(ORVOSWire::encodeText(std::vector<std::string>(declared->begin(), declared->end())));
     } catch (...) {
         return nullptr;
@@ -94,22 +89,15 @@ char* hostSnapshotJSON()
     }
 }
 
-void freeBytes(uint8_t* bytes)
-{
-    std::free(bytes);
-}
+void freeBytes(uint8_t* bytes) { std::free(bytes); }
 
-void freeString(char* text)
-{
-    std::free(text);
-}
+void freeString(char* text) { std::free(text); }
 
 void freeError(orv_ossdk_error* error)
 {
-    if (!error)
-        return;
+    if (!error) return;
     for (char** text : {&error->code, &error->capability, &error->operation, &error->message, &error->description,
-             &error->recovery_suggestion}) {
+                        &error->recovery_suggestion}) {
         std::free(*text);
         *text = nullptr;
     }

@@ -18,8 +18,7 @@ struct ORVOSCapabilityOperation {
 
 enum class ORVOSCapabilityAvailabilityStatus { available, notDeclared, unsupportedBySDK, requiresNewerMacOS };
 
-template <>
-struct ORVOSWire::TextCases<ORVOSCapabilityAvailabilityStatus> {
+template <> struct ORVOSWire::TextCases<ORVOSCapabilityAvailabilityStatus> {
     static constexpr std::pair<ORVOSCapabilityAvailabilityStatus, std::string_view> cases[] = {
         {ORVOSCapabilityAvailabilityStatus::available, "available"},
         {ORVOSCapabilityAvailabilityStatus::notDeclared, "notDeclared"},
@@ -43,7 +42,8 @@ struct ORVOSCapabilityAvailability {
 
     bool canAttempt() const { return status == ORVOSCapabilityAvailabilityStatus::available; }
     bool operator==(const ORVOSCapabilityAvailability&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("capability", &ORVOSCapabilityAvailability::capability),
+    static constexpr auto wireFields = std::tuple{
+        ORVOSWire::field("capability", &ORVOSCapabilityAvailability::capability),
         ORVOSWire::field("operation", &ORVOSCapabilityAvailability::operation),
         ORVOSWire::field("status", &ORVOSCapabilityAvailability::status),
         ORVOSWire::field("isDeclared", &ORVOSCapabilityAvailability::isDeclared),
@@ -66,14 +66,15 @@ struct ORVOS_API ORVOSCapabilityCatalog {
 
     static bool supports(std::string_view capability, std::string_view operation);
     static bool isAuthorized(std::string_view capability, std::string_view operation,
-        const std::set<std::string>& declaredCapabilities);
+                             const std::set<std::string>& declaredCapabilities);
     // Throws ORVOSCapabilityError (notDeclared first, then unsupportedOperation).
     static void authorize(const std::set<std::string>& declaredCapabilities, std::string_view capability,
-        std::string_view operation);
+                          std::string_view operation);
 
     // Without a declared set, the active handler's (or none); without a version, the running
     // system's.
-    static ORVOSCapabilityAvailability availability(std::string_view capability, std::string_view operation,
-        const std::optional<std::set<std::string>>& declaredCapabilities = std::nullopt,
-        const std::optional<std::string>& macOSVersion = std::nullopt);
+    static ORVOSCapabilityAvailability
+    availability(std::string_view capability, std::string_view operation,
+                 const std::optional<std::set<std::string>>& declaredCapabilities = std::nullopt,
+                 const std::optional<std::string>& macOSVersion = std::nullopt);
 };

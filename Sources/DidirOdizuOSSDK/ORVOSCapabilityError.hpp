@@ -64,7 +64,7 @@ public:
 
 private:
     ORVOSCapabilityError(Case errorCase, ORVOSCapabilityErrorCode code, std::string capability, std::string operation,
-        std::string message);
+                         std::string message);
 
     Case case_;
     ORVOSCapabilityErrorCode remoteCode_;

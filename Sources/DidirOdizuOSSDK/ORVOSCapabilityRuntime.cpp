@@ -16,22 +16,18 @@ namespace {
 thread_local std::shared_ptr<const ORVOSHandlerBox> threadSlot;
 thread_local std::shared_ptr<const ORVOSHandlerBox> taskSlot;
 
-std::shared_ptr<const ORVOSHandlerBox> activeBox()
-{
-    return taskSlot ? taskSlot : threadSlot;
-}
+std::shared_ptr<const ORVOSHandlerBox> activeBox() { return taskSlot ? taskSlot : threadSlot; }
 
 std::shared_ptr<const ORVOSHandlerBox> requireActiveBox()
 {
     auto box = activeBox();
-    if (!box)
-        throw ORVOSCapabilityError::noActiveHostContext();
+    if (!box) throw ORVOSCapabilityError::noActiveHostContext();
     return box;
 }
 
 // Steps after the binding was found: normalise, time, authorise, limit, call, count.
 ORVOSBytes perform(const ORVOSHandlerBox& box, std::string_view capabilityText, std::string_view operationText,
-    const ORVOSBytes& payload)
+                   const ORVOSBytes& payload)
 {
     const std::string capability = ORVOSCapabilityText::normalized(capabilityText);
     const std::string operation = ORVOSCapabilityText::normalized(operationText);
@@ -41,9 +37,8 @@ ORVOSBytes perform(const ORVOSHandlerBox& box, std::string_view capabilityText, 
         ORVOSCapabilityCatalog::authorize(box.declaredCapabilities, capability, operation);
         if (payload.size() > ORVOSCapabilityRuntime::payloadLimit)
             throw ORVOSCapabilityError::remoteFailure(ORVOSCapabilityErrorCode::payloadTooLarge,
-                "The capability request exceeds the 1 MiB SDK payload limit.");
-        if (!box.handler)
-            throw ORVOSCapabilityError::hostFailure("No request handler is bound for this call.");
+                                                      "The capability request exceeds the 1 MiB SDK payload limit.");
+        if (!box.handler) throw ORVOSCapabilityError::hostFailure("No request handler is bound for this call.");
         reply = box.handler(capability, operation, payload);
     } catch (...) {
         ORVOSCapabilityError error = ORVOSNormalizeHostError(std::current_exception());
@@ -57,7 +52,7 @@ ORVOSBytes perform(const ORVOSHandlerBox& box, std::string_view capabilityText, 
 } // namespace
 
 ORVOSRequestHandlerBinding::ORVOSRequestHandlerBinding(ORVOSRequestHandler handler,
-    const std::set<std::string>& declaredCapabilities, Slot slot)
+                                                       const std::set<std::string>& declaredCapabilities, Slot slot)
     : slot_(slot)
 {
     auto box = std::make_shared<ORVOSHandlerBox>();
@@ -78,20 +73,19 @@ ORVOSRequestHandlerBinding::~ORVOSRequestHandlerBinding()
 std::optional<std::set<std::string>> ORVOSCapabilityRuntime::activeDeclaredCapabilities()
 {
     const auto box = activeBox();
-    if (!box)
-        return std::nullopt;
+    if (!box) return std::nullopt;
     return box->declaredCapabilities;
 }
 
 ORVOSBytes ORVOSCapabilityRuntime::request(std::string_view capability, std::string_view operation,
-    const ORVOSBytes& payload)
+                                           const ORVOSBytes& payload)
 {
     const auto box = requireActiveBox();
     return perform(*box, capability, operation, payload);
 }
 
 std::future<ORVOSBytes> ORVOSCapabilityRuntime::requestAsync(std::string_view capability, std::string_view operation,
-    ORVOSBytes payload)
+                                                             ORVOSBytes payload)
 {
     auto box = activeBox();
     if (!box) {
@@ -102,7 +96,7 @@ std::future<ORVOSBytes> ORVOSCapabilityRuntime::requestAsync(std::string_view ca
     auto promise = std::make_shared<std::promise<ORVOSBytes>>();
     auto future = promise->get_future();
     ORVOSWorkQueue::global().submit([box = std::move(box), capability = std::string(capability),
-                                         operation = std::string(operation), payload = std::move(payload), promise]() {
+                                     operation = std::string(operation), payload = std::move(payload), promise]() {
         // The worker carries the caller's binding, so code the handler runs sees it too.
         const auto previous = std::exchange(taskSlot, box);
         try {

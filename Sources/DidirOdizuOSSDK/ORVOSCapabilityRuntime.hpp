@@ -28,7 +28,7 @@ class ORVOS_API ORVOSRequestHandlerBinding {
 public:
     enum class Slot { thread, task };
     ORVOSRequestHandlerBinding(ORVOSRequestHandler handler, const std::set<std::string>& declaredCapabilities,
-        Slot slot = Slot::thread);
+                               Slot slot = Slot::thread);
     ~ORVOSRequestHandlerBinding();
     ORVOSRequestHandlerBinding(const ORVOSRequestHandlerBinding&) = delete;
     ORVOSRequestHandlerBinding& operator=(const ORVOSRequestHandlerBinding&) = delete;
@@ -46,8 +46,8 @@ struct ORVOS_API ORVOSCapabilityRuntime {
     static constexpr std::size_t payloadLimit = 1048576;
 
     template <class Body>
-    static decltype(auto) withRequestHandler(ORVOSRequestHandler handler, const std::set<std::string>& declaredCapabilities,
-        Body&& body)
+    static decltype(auto) withRequestHandler(ORVOSRequestHandler handler,
+                                             const std::set<std::string>& declaredCapabilities, Body&& body)
     {
         ORVOSRequestHandlerBinding binding(std::move(handler), declaredCapabilities);
         return std::forward<Body>(body)();
@@ -55,9 +55,10 @@ struct ORVOS_API ORVOSCapabilityRuntime {
 
     template <class Body>
     static decltype(auto) withAsyncRequestHandler(ORVOSRequestHandler handler,
-        const std::set<std::string>& declaredCapabilities, Body&& body)
+                                                  const std::set<std::string>& declaredCapabilities, Body&& body)
     {
-        ORVOSRequestHandlerBinding binding(std::move(handler), declaredCapabilities, ORVOSRequestHandlerBinding::Slot::task);
+        ORVOSRequestHandlerBinding binding(std::move(handler), declaredCapabilities,
+                                           ORVOSRequestHandlerBinding::Slot::task);
         return std::forward<Body>(body)();
     }
 
@@ -67,5 +68,5 @@ struct ORVOS_API ORVOSCapabilityRuntime {
     static ORVOSBytes request(std::string_view capability, std::string_view operation, const ORVOSBytes& payload);
     // Finds the binding on the calling thread, then runs the request on an SDK worker.
     static std::future<ORVOSBytes> requestAsync(std::string_view capability, std::string_view operation,
-        ORVOSBytes payload);
+                                                ORVOSBytes payload);
 };

@@ -19,35 +19,25 @@ double elapsedMilliseconds(ORVOSTimePoint start)
 std::size_t countOf(const std::vector<ORVOSDiagnosticTestCaseResult>& results, ORVOSDiagnosticTestOutcome outcome)
 {
     return static_cast<std::size_t>(std::count_if(results.begin(), results.end(),
-        [outcome](const auto& result) { return result.outcome == outcome; }));
+                                                  [outcome](const auto& result) { return result.outcome == outcome; }));
 }
 
 } // namespace
 
 ORVOSDiagnosticTestCaseResult::ORVOSDiagnosticTestCaseResult(std::string name_, ORVOSDiagnosticTestOutcome outcome_,
-    double durationMilliseconds_, std::optional<std::string> message_)
-    : name(std::move(name_))
-    , outcome(outcome_)
-    , durationMilliseconds(durationMilliseconds_ >= 0 ? durationMilliseconds_ : 0)
+                                                             double durationMilliseconds_,
+                                                             std::optional<std::string> message_)
+    : name(std::move(name_)), outcome(outcome_),
+      durationMilliseconds(durationMilliseconds_ >= 0 ? durationMilliseconds_ : 0)
 {
-    if (message_)
-        message = ORVOSCharacterPrefix(*message_, maximumMessageCharacters);
+    if (message_) message = ORVOSCharacterPrefix(*message_, maximumMessageCharacters);
 }
 
-std::size_t ORVOSDiagnosticTestReport::passed() const
-{
-    return countOf(results, ORVOSDiagnosticTestOutcome::passed);
-}
+std::size_t ORVOSDiagnosticTestReport::passed() const { return countOf(results, ORVOSDiagnosticTestOutcome::passed); }
 
-std::size_t ORVOSDiagnosticTestReport::failed() const
-{
-    return countOf(results, ORVOSDiagnosticTestOutcome::failed);
-}
+std::size_t ORVOSDiagnosticTestReport::failed() const { return countOf(results, ORVOSDiagnosticTestOutcome::failed); }
 
-std::size_t ORVOSDiagnosticTestReport::skipped() const
-{
-    return countOf(results, ORVOSDiagnosticTestOutcome::skipped);
-}
+std::size_t ORVOSDiagnosticTestReport::skipped() const { return countOf(results, ORVOSDiagnosticTestOutcome::skipped); }
 
 std::string ORVOSDiagnosticTestReport::markdownSummary() const
 {
@@ -59,21 +49,17 @@ std::string ORVOSDiagnosticTestReport::markdownSummary() const
     text += "\n";
     for (const auto& result : results) {
         const char* label = result.outcome == ORVOSDiagnosticTestOutcome::passed ? "PASS"
-            : result.outcome == ORVOSDiagnosticTestOutcome::failed             ? "FAIL"
-                                                                               : "SKIP";
+            : result.outcome == ORVOSDiagnosticTestOutcome::failed               ? "FAIL"
+                                                                                 : "SKIP";
         char duration[64];
         std::snprintf(duration, sizeof duration, "%.1f", result.durationMilliseconds); // "C" locale in every host
         text += std::string("- **") + label + "** " + result.name + " (" + duration + " ms)\n";
-        if (result.message && !result.message->empty())
-            text += "  - " + *result.message + "\n";
+        if (result.message && !result.message->empty()) text += "  - " + *result.message + "\n";
     }
     return text;
 }
 
-ORVOSDiagnosticTestReporter::ORVOSDiagnosticTestReporter()
-    : startedAt_(ORVOSTimePoint::now())
-{
-}
+ORVOSDiagnosticTestReporter::ORVOSDiagnosticTestReporter() : startedAt_(ORVOSTimePoint::now()) { }
 
 bool ORVOSDiagnosticTestReporter::run(const std::string& name, const std::function<void()>& body)
 {
@@ -85,7 +71,7 @@ bool ORVOSDiagnosticTestReporter::run(const std::string& name, const std::functi
         return false;
     } catch (...) {
         record({name, ORVOSDiagnosticTestOutcome::failed, elapsedMilliseconds(start),
-            std::string("The test failed with an error that has no description.")});
+                std::string("The test failed with an error that has no description.")});
         return false;
     }
     record({name, ORVOSDiagnosticTestOutcome::passed, elapsedMilliseconds(start)});
@@ -95,8 +81,9 @@ bool ORVOSDiagnosticTestReporter::run(const std::string& name, const std::functi
 void ORVOSDiagnosticTestReporter::record(ORVOSDiagnosticTestCaseResult result)
 {
     std::lock_guard guard(lock_);
-    const auto existing = std::find_if(results_.begin(), results_.end(),
-        [&](const auto& entry) { return BasicUnicode::canonicallyEqual(entry.name, result.name); });
+    const auto existing = std::find_if(results_.begin(), results_.end(), [&](const auto& entry) {
+        return BasicUnicode::canonicallyEqual(entry.name, result.name);
+    });
     if (existing != results_.end())
         *existing = std::move(result);
     else
@@ -116,7 +103,8 @@ ORVOSDiagnosticTestReport ORVOSDiagnosticTestReporter::report() const
     report.startedAt = startedAt_;
     report.finishedAt = ORVOSTimePoint::now();
     report.results = results_;
-    std::stable_sort(report.results.begin(), report.results.end(),
-        [](const auto& left, const auto& right) { return BasicUnicode::nfc(left.name) < BasicUnicode::nfc(right.name); });
+    std::stable_sort(report.results.begin(), report.results.end(), [](const auto& left, const auto& right) {
+        return BasicUnicode::nfc(left.name) < BasicUnicode::nfc(right.name);
+    });
     return report;
 }

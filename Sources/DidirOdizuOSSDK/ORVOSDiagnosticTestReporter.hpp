@@ -12,8 +12,7 @@
 
 enum class ORVOSDiagnosticTestOutcome { passed, failed, skipped };
 
-template <>
-struct ORVOSWire::TextCases<ORVOSDiagnosticTestOutcome> {
+template <> struct ORVOSWire::TextCases<ORVOSDiagnosticTestOutcome> {
     static constexpr std::pair<ORVOSDiagnosticTestOutcome, std::string_view> cases[] = {
         {ORVOSDiagnosticTestOutcome::passed, "passed"},
         {ORVOSDiagnosticTestOutcome::failed, "failed"},
@@ -32,14 +31,15 @@ struct ORVOS_API ORVOSDiagnosticTestCaseResult {
     ORVOSDiagnosticTestCaseResult() = default;
     // Cuts the message to 1024 characters; a negative or NaN duration becomes 0.
     ORVOSDiagnosticTestCaseResult(std::string name, ORVOSDiagnosticTestOutcome outcome, double durationMilliseconds,
-        std::optional<std::string> message = std::nullopt);
+                                  std::optional<std::string> message = std::nullopt);
 
     const std::string& id() const { return name; }
     bool operator==(const ORVOSDiagnosticTestCaseResult&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("name", &ORVOSDiagnosticTestCaseResult::name),
-        ORVOSWire::field("outcome", &ORVOSDiagnosticTestCaseResult::outcome),
-        ORVOSWire::field("durationMilliseconds", &ORVOSDiagnosticTestCaseResult::durationMilliseconds),
-        ORVOSWire::field("message", &ORVOSDiagnosticTestCaseResult::message)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("name", &ORVOSDiagnosticTestCaseResult::name),
+                   ORVOSWire::field("outcome", &ORVOSDiagnosticTestCaseResult::outcome),
+                   ORVOSWire::field("durationMilliseconds", &ORVOSDiagnosticTestCaseResult::durationMilliseconds),
+                   ORVOSWire::field("message", &ORVOSDiagnosticTestCaseResult::message)};
 };
 
 struct ORVOS_API ORVOSDiagnosticTestReport {
@@ -55,10 +55,11 @@ struct ORVOS_API ORVOSDiagnosticTestReport {
     std::string markdownSummary() const;
 
     bool operator==(const ORVOSDiagnosticTestReport&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("sdkVersion", &ORVOSDiagnosticTestReport::sdkVersion),
-        ORVOSWire::field("startedAt", &ORVOSDiagnosticTestReport::startedAt),
-        ORVOSWire::field("finishedAt", &ORVOSDiagnosticTestReport::finishedAt),
-        ORVOSWire::field("results", &ORVOSDiagnosticTestReport::results)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("sdkVersion", &ORVOSDiagnosticTestReport::sdkVersion),
+                   ORVOSWire::field("startedAt", &ORVOSDiagnosticTestReport::startedAt),
+                   ORVOSWire::field("finishedAt", &ORVOSDiagnosticTestReport::finishedAt),
+                   ORVOSWire::field("results", &ORVOSDiagnosticTestReport::results)};
 };
 
 class ORVOS_API ORVOSDiagnosticTestReporter {

@@ -11,10 +11,7 @@ const std::string ORVOSDiagnostics::architecture(ORV_OSSDK_ARCHITECTURE);
 
 namespace {
 
-double nonNegative(double value)
-{
-    return value >= 0 ? value : 0;
-}
+double nonNegative(double value) { return value >= 0 ? value : 0; }
 
 } // namespace
 

@@ -26,7 +26,8 @@ struct ORVOSHostDiagnostics {
     std::optional<ORVOSTimePoint> lastOperationAt;
 
     bool operator==(const ORVOSHostDiagnostics&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("sdkVersion", &ORVOSHostDiagnostics::sdkVersion),
+    static constexpr auto wireFields = std::tuple{
+        ORVOSWire::field("sdkVersion", &ORVOSHostDiagnostics::sdkVersion),
         ORVOSWire::field("hostBundleVersion", &ORVOSHostDiagnostics::hostBundleVersion),
         ORVOSWire::field("hostBuildVersion", &ORVOSHostDiagnostics::hostBuildVersion),
         ORVOSWire::field("processIdentifier", &ORVOSHostDiagnostics::processIdentifier),
@@ -37,7 +38,8 @@ struct ORVOSHostDiagnostics {
         ORVOSWire::field("operationSuccesses", &ORVOSHostDiagnostics::operationSuccesses),
         ORVOSWire::field("operationFailures", &ORVOSHostDiagnostics::operationFailures),
         ORVOSWire::field("lastOperationDurationMilliseconds", &ORVOSHostDiagnostics::lastOperationDurationMilliseconds),
-        ORVOSWire::field("totalOperationDurationMilliseconds", &ORVOSHostDiagnostics::totalOperationDurationMilliseconds),
+        ORVOSWire::field("totalOperationDurationMilliseconds",
+                         &ORVOSHostDiagnostics::totalOperationDurationMilliseconds),
         ORVOSWire::field("lastCapability", &ORVOSHostDiagnostics::lastCapability),
         ORVOSWire::field("lastOperation", &ORVOSHostDiagnostics::lastOperation),
         ORVOSWire::field("lastOutcome", &ORVOSHostDiagnostics::lastOutcome),

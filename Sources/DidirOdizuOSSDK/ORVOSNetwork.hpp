@@ -24,17 +24,20 @@ struct ORVOS_API ORVOSNetworkUtilities {
 struct ORVOS_API ORVOSHTTPS {
     ORVOSHTTPS() = delete;
     static ORVOSCapabilityTextPayload get(const std::string& url);
-    static ORVOSCapabilityTextPayload post(const std::string& url, const ORVOSBytes& body, const std::string& contentType);
+    static ORVOSCapabilityTextPayload post(const std::string& url, const ORVOSBytes& body,
+                                           const std::string& contentType);
     static ORVOSHTTPResponse request(const ORVOSHTTPRequestPayload& payload);
     static std::future<ORVOSHTTPResponse> requestAsync(const ORVOSHTTPRequestPayload& payload);
-    static ORVOSNetworkOperationResult download(const std::string& url, const std::optional<std::string>& suggestedName);
-    static ORVOSNetworkOperationResult upload(const std::string& url, std::string_view method, const std::string& contentType);
+    static ORVOSNetworkOperationResult download(const std::string& url,
+                                                const std::optional<std::string>& suggestedName);
+    static ORVOSNetworkOperationResult upload(const std::string& url, std::string_view method,
+                                              const std::string& contentType);
 };
 
 struct ORVOS_API ORVOSWebSockets {
     ORVOSWebSockets() = delete;
     static ORVOSWebSocketSession connect(const std::string& url, const std::vector<std::string>& protocols,
-        double timeoutSeconds);
+                                         double timeoutSeconds);
     static ORVOSNetworkOperationResult sendText(const std::string& text, const ORVOSWebSocketSession& session);
     static ORVOSNetworkOperationResult sendData(const ORVOSBytes& data, const ORVOSWebSocketSession& session);
     static ORVOSWebSocketMessage receive(const ORVOSWebSocketSession& session, double timeoutSeconds);

@@ -8,8 +8,7 @@ std::string ORVOSCharacterPrefix(std::string_view text, std::size_t count)
 {
     BasicUnicode::GraphemeCursor cursor(text);
     std::size_t offset = 0;
-    for (std::size_t taken = 0; taken < count && offset < text.size(); ++taken)
-        offset = cursor.characterEnd(offset);
+    for (std::size_t taken = 0; taken < count && offset < text.size(); ++taken) offset = cursor.characterEnd(offset);
     return std::string(text.substr(0, offset));
 }
 
@@ -20,7 +19,7 @@ ORVOSRuntimeMetrics& ORVOSRuntimeMetrics::shared()
 }
 
 void ORVOSRuntimeMetrics::record(std::string_view capability, std::string_view operation, ORVOSRuntimeOutcome outcome,
-    ORVOSTimePoint startedAt)
+                                 ORVOSTimePoint startedAt)
 {
     std::string rememberedCapability = ORVOSCharacterPrefix(capability, maximumRememberedCharacters);
     std::string rememberedOperation = ORVOSCharacterPrefix(operation, maximumRememberedCharacters);
@@ -35,8 +34,7 @@ void ORVOSRuntimeMetrics::record(std::string_view capability, std::string_view o
     fields_.lastOutcome = outcome == ORVOSRuntimeOutcome::failed ? "failed" : "succeeded";
     fields_.lastOperationAt = ORVOSTimePoint::now();
     double duration = (ORVOSTimePoint::now().secondsSinceReferenceDate - startedAt.secondsSinceReferenceDate) * 1000;
-    if (!(duration >= 0))
-        duration = 0;
+    if (!(duration >= 0)) duration = 0;
     fields_.lastDurationMilliseconds = duration;
     fields_.totalDurationMilliseconds += duration;
 }

@@ -29,7 +29,7 @@ public:
     static ORVOSRuntimeMetrics& shared();
 
     void record(std::string_view capability, std::string_view operation, ORVOSRuntimeOutcome outcome,
-        ORVOSTimePoint startedAt);
+                ORVOSTimePoint startedAt);
     ORVOSRuntimeMetricsSnapshot snapshot() const;
 
     ORVOSRuntimeMetrics(const ORVOSRuntimeMetrics&) = delete;

@@ -10,8 +10,10 @@ std::optional<std::string> ORVOSSDKCompatibilityReport::defaultHostVersion()
 }
 
 ORVOSSDKCompatibilityReport ORVOSSDKCompatibilityReport::evaluate(const std::string& minimumSDKVersion,
-    const std::string& minimumOrvantaVersion, const std::string& minimumMacOSVersion,
-    const std::optional<std::string>& hostOrvantaVersion, const std::optional<std::string>& macOSVersion)
+                                                                  const std::string& minimumOrvantaVersion,
+                                                                  const std::string& minimumMacOSVersion,
+                                                                  const std::optional<std::string>& hostOrvantaVersion,
+                                                                  const std::optional<std::string>& macOSVersion)
 {
     const std::string& sdk = ORVOSCapabilityCatalog::version;
     ORVOSSDKCompatibilityReport report;
@@ -32,10 +34,11 @@ ORVOSSDKCompatibilityReport ORVOSSDKCompatibilityReport::evaluate(const std::str
     }
     report.hostOrvantaVersion = host;
     if (!ORVOSVersion::isAtLeast(host, minimumOrvantaVersion))
-        report.reasons.push_back("Orvanta " + host + " is older than the required version " + minimumOrvantaVersion + ".");
+        report.reasons.push_back("Orvanta " + host + " is older than the required version " + minimumOrvantaVersion +
+                                 ".");
     if (!ORVOSVersion::isAtLeast(report.macOSVersion, minimumMacOSVersion)) {
-        report.reasons.push_back(std::string(BasicPlatformWording::operatingSystem) + " " + report.macOSVersion
-            + " is older than the required version " + minimumMacOSVersion + ".");
+        report.reasons.push_back(std::string(BasicPlatformWording::operatingSystem) + " " + report.macOSVersion +
+                                 " is older than the required version " + minimumMacOSVersion + ".");
         report.isCompatible = false;
     } else {
         report.isCompatible = report.reasons.empty();

@@ -20,19 +20,21 @@ struct ORVOS_API ORVOSSDKCompatibilityReport {
     // Without a host version, the host bundle's short version; without a system version, the
     // running one.
     static ORVOSSDKCompatibilityReport evaluate(const std::string& minimumSDKVersion,
-        const std::string& minimumOrvantaVersion, const std::string& minimumMacOSVersion,
-        const std::optional<std::string>& hostOrvantaVersion = std::nullopt,
-        const std::optional<std::string>& macOSVersion = std::nullopt);
+                                                const std::string& minimumOrvantaVersion,
+                                                const std::string& minimumMacOSVersion,
+                                                const std::optional<std::string>& hostOrvantaVersion = std::nullopt,
+                                                const std::optional<std::string>& macOSVersion = std::nullopt);
     // The host version used when the caller gives none.
     static std::optional<std::string> defaultHostVersion();
 
     bool operator==(const ORVOSSDKCompatibilityReport&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("isCompatible", &ORVOSSDKCompatibilityReport::isCompatible),
-        ORVOSWire::field("sdkVersion", &ORVOSSDKCompatibilityReport::sdkVersion),
-        ORVOSWire::field("minimumSDKVersion", &ORVOSSDKCompatibilityReport::minimumSDKVersion),
-        ORVOSWire::field("hostOrvantaVersion", &ORVOSSDKCompatibilityReport::hostOrvantaVersion),
-        ORVOSWire::field("minimumOrvantaVersion", &ORVOSSDKCompatibilityReport::minimumOrvantaVersion),
-        ORVOSWire::field("macOSVersion", &ORVOSSDKCompatibilityReport::macOSVersion),
-        ORVOSWire::field("minimumMacOSVersion", &ORVOSSDKCompatibilityReport::minimumMacOSVersion),
-        ORVOSWire::field("reasons", &ORVOSSDKCompatibilityReport::reasons)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("isCompatible", &ORVOSSDKCompatibilityReport::isCompatible),
+                   ORVOSWire::field("sdkVersion", &ORVOSSDKCompatibilityReport::sdkVersion),
+                   ORVOSWire::field("minimumSDKVersion", &ORVOSSDKCompatibilityReport::minimumSDKVersion),
+                   ORVOSWire::field("hostOrvantaVersion", &ORVOSSDKCompatibilityReport::hostOrvantaVersion),
+                   ORVOSWire::field("minimumOrvantaVersion", &ORVOSSDKCompatibilityReport::minimumOrvantaVersion),
+                   ORVOSWire::field("macOSVersion", &ORVOSSDKCompatibilityReport::macOSVersion),
+                   ORVOSWire::field("minimumMacOSVersion", &ORVOSSDKCompatibilityReport::minimumMacOSVersion),
+                   ORVOSWire::field("reasons", &ORVOSSDKCompatibilityReport::reasons)};
 };

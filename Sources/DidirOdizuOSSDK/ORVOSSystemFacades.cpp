@@ -20,27 +20,28 @@ ORVOSCapabilityTextPayload ORVOSNotifications::show(const std::string& title, co
 
 ORVOSCapabilityNotificationResult ORVOSNotifications::showManaged(const std::string& title, const std::string& body)
 {
-    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityNotificationResult>(notifications, "show",
-        ORVOSCapabilityNotificationPayload{title, body});
+    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityNotificationResult>(
+        notifications, "show", ORVOSCapabilityNotificationPayload{title, body});
 }
 
-ORVOSCapabilityNotificationResult ORVOSNotifications::schedule(const std::string& title, const std::string& body, double after)
+ORVOSCapabilityNotificationResult ORVOSNotifications::schedule(const std::string& title, const std::string& body,
+                                                               double after)
 {
-    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityNotificationResult>(notifications, "schedule",
-        ORVOSCapabilityNotificationSchedulePayload{std::nullopt, title, body, after});
+    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityNotificationResult>(
+        notifications, "schedule", ORVOSCapabilityNotificationSchedulePayload{std::nullopt, title, body, after});
 }
 
 ORVOSCapabilityNotificationResult ORVOSNotifications::update(const std::string& identifier, const std::string& title,
-    const std::string& body, std::optional<double> after)
+                                                             const std::string& body, std::optional<double> after)
 {
-    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityNotificationResult>(notifications, "update",
-        ORVOSCapabilityNotificationUpdatePayload{identifier, title, body, after});
+    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityNotificationResult>(
+        notifications, "update", ORVOSCapabilityNotificationUpdatePayload{identifier, title, body, after});
 }
 
 ORVOSCapabilityTextPayload ORVOSNotifications::dismiss(const std::string& identifier)
 {
     return ORVOSFacadeCall::sendRecord<ORVOSCapabilityTextPayload>(notifications, "dismiss",
-        ORVOSCapabilityIdentifierPayload{identifier});
+                                                                   ORVOSCapabilityIdentifierPayload{identifier});
 }
 
 ORVOSCapabilitySystemInfo ORVOSSystem::info()
@@ -66,7 +67,7 @@ std::string ORVOSClipboard::readText()
 ORVOSCapabilityTextPayload ORVOSClipboard::writeText(const std::string& text)
 {
     return ORVOSFacadeCall::sendRecord<ORVOSCapabilityTextPayload>("clipboard.text", "write",
-        ORVOSCapabilityTextPayload{text, std::nullopt});
+                                                                   ORVOSCapabilityTextPayload{text, std::nullopt});
 }
 
 ORVOSCapabilityTextPayload ORVOSClipboard::clear()
@@ -77,7 +78,7 @@ ORVOSCapabilityTextPayload ORVOSClipboard::clear()
 ORVOSCapabilityTextPayload ORVOSApplications::openURL(const std::string& url)
 {
     return ORVOSFacadeCall::sendRecord<ORVOSCapabilityTextPayload>("applications.open", "url",
-        ORVOSCapabilityApplicationURLPayload{url});
+                                                                   ORVOSCapabilityApplicationURLPayload{url});
 }
 
 ORVOSCapabilityTextPayload ORVOSApplications::revealSelectedFile()
@@ -92,7 +93,8 @@ ORVOSCapabilityTextPayload ORVOSApplications::launchSelectedApp()
 
 ORVOSCapabilityTextPayload ORVOSSharing::shareText(const std::string& text)
 {
-    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityTextPayload>("sharing.sheet", "show", ORVOSCapabilitySharePayload{text});
+    return ORVOSFacadeCall::sendRecord<ORVOSCapabilityTextPayload>("sharing.sheet", "show",
+                                                                   ORVOSCapabilitySharePayload{text});
 }
 
 ORVOSCapabilityTextPayload ORVOSAudio::beep()
@@ -135,22 +137,10 @@ std::vector<ORVOSCapabilityAudioDevice> ORVOSAudioMedia::listDevices()
     return ORVOSFacadeCall::send<std::vector<ORVOSCapabilityAudioDevice>>("audio.media", "list-devices");
 }
 
-ORVOSCapabilityMediaResult ORVOSAudioMedia::playSelectedFile()
-{
-    return mediaOperation("play-selected");
-}
+ORVOSCapabilityMediaResult ORVOSAudioMedia::playSelectedFile() { return mediaOperation("play-selected"); }
 
-ORVOSCapabilityMediaResult ORVOSAudioMedia::stopPlayback()
-{
-    return mediaOperation("stop-playback");
-}
+ORVOSCapabilityMediaResult ORVOSAudioMedia::stopPlayback() { return mediaOperation("stop-playback"); }
 
-ORVOSCapabilityMediaResult ORVOSAudioMedia::recordToFile()
-{
-    return mediaOperation("record-to-file");
-}
+ORVOSCapabilityMediaResult ORVOSAudioMedia::recordToFile() { return mediaOperation("record-to-file"); }
 
-ORVOSCapabilityMediaResult ORVOSAudioMedia::stopRecording()
-{
-    return mediaOperation("stop-recording");
-}
+ORVOSCapabilityMediaResult ORVOSAudioMedia::stopRecording() { return mediaOperation("stop-recording"); }

@@ -14,7 +14,7 @@ struct ORVOS_API ORVOSNotifications {
     static ORVOSCapabilityNotificationResult showManaged(const std::string& title, const std::string& body);
     static ORVOSCapabilityNotificationResult schedule(const std::string& title, const std::string& body, double after);
     static ORVOSCapabilityNotificationResult update(const std::string& identifier, const std::string& title,
-        const std::string& body, std::optional<double> after);
+                                                    const std::string& body, std::optional<double> after);
     static ORVOSCapabilityTextPayload dismiss(const std::string& identifier);
 };
 

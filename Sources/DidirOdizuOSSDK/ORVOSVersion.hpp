@@ -1,11 +1,11 @@
 #pragma once
 // Version texts: the running system's version (the kernel release, cut to major.minor.patch),
 // comparison of semantic versions, and the host bundle's own versions.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include "ORVOSExport.hpp"

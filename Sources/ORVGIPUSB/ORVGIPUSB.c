@@ -52,8 +52,7 @@ ORVIOReturn orvGIPUSBCodeForLibUSBError(int libusbError)
     }
 }
 
-ORVIOReturn orvGIPUSBFindPipes(const ORVGIPUSBInterfaceDescription* interface, uint8_t* inAddress,
-                               uint8_t* outAddress)
+ORVIOReturn orvGIPUSBFindPipes(const ORVGIPUSBInterfaceDescription* interface, uint8_t* inAddress, uint8_t* outAddress)
 {
     if (!interface || !inAddress || !outAddress) return ORV_IORETURN_BAD_ARGUMENT;
     *inAddress = 0;
@@ -104,7 +103,8 @@ static ORVIOReturn findGIPInterface(libusb_device* device, uint8_t* inAddress, u
         const struct libusb_interface* interface = &config->interface[i];
         for (int a = 0; a < interface->num_altsetting && result != ORV_IORETURN_SUCCESS; ++a) {
             const struct libusb_interface_descriptor* described = &interface->altsetting[a];
-            if (described->bInterfaceClass != gipInterfaceClass || described->bInterfaceSubClass != gipInterfaceSubClass ||
+            if (described->bInterfaceClass != gipInterfaceClass ||
+                described->bInterfaceSubClass != gipInterfaceSubClass ||
                 described->bInterfaceProtocol != gipInterfaceProtocol || described->bAlternateSetting != 0)
                 continue;
             ORVGIPUSBEndpointDescription endpoints[8];
@@ -115,9 +115,13 @@ static ORVIOReturn findGIPInterface(libusb_device* device, uint8_t* inAddress, u
                 endpoints[e].maxPacketSize = described->endpoint[e].wMaxPacketSize;
                 endpoints[e].interval = described->endpoint[e].bInterval;
             }
-            const ORVGIPUSBInterfaceDescription description = {
-                described->bInterfaceClass, described->bInterfaceSubClass, described->bInterfaceProtocol,
-                described->bInterfaceNumber, described->bAlternateSetting, described->bNumEndpoints, endpoints};
+            const ORVGIPUSBInterfaceDescription description = {described->bInterfaceClass,
+                                                               described->bInterfaceSubClass,
+                                                               described->bInterfaceProtocol,
+                                                               described->bInterfaceNumber,
+                                                               described->bAlternateSetting,
+                                                               described->bNumEndpoints,
+                                                               endpoints};
             /* Only the first interface of the GIP kind counts, as a device lists it. */
             result = orvGIPUSBFindPipes(&description, inAddress, outAddress);
             goto done;
@@ -240,10 +244,7 @@ ORVGIPUSBHandle* orvGIPUSBOpen(uint16_t vendorID, uint16_t productID, uint32_t l
     return result;
 }
 
-static int isOpen(const ORVGIPUSBHandle* handle)
-{
-    return handle && handle->device && handle->interfaceClaimed;
-}
+static int isOpen(const ORVGIPUSBHandle* handle) { return handle && handle->device && handle->interfaceClaimed; }
 
 ORVIOReturn orvGIPUSBRead(ORVGIPUSBHandle* handle, uint8_t* buffer, size_t capacity, size_t* bytesRead)
 {

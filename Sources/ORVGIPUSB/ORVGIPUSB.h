@@ -39,8 +39,8 @@ typedef struct ORVGIPUSBDeviceDescriptor {
 
 /* One endpoint and one interface as the device describes them. */
 typedef struct ORVGIPUSBEndpointDescription {
-    uint8_t address;         /* bit 7 set: IN */
-    uint8_t attributes;      /* bits 0-1: transfer type, 3 = interrupt */
+    uint8_t address; /* bit 7 set: IN */
+    uint8_t attributes; /* bits 0-1: transfer type, 3 = interrupt */
     uint16_t maxPacketSize;
     uint8_t interval;
 } ORVGIPUSBEndpointDescription;
@@ -82,8 +82,7 @@ void orvGIPUSBClose(ORVGIPUSBHandle* handle);
  * alternate setting 0, exactly two endpoints, an interrupt IN and an interrupt OUT endpoint
  * number 1 with packets of 64 bytes or more and an interval of 4 or more. Success sets the
  * endpoint addresses; otherwise ORV_IORETURN_UNSUPPORTED or ORV_IORETURN_BAD_ARGUMENT. */
-ORVIOReturn orvGIPUSBFindPipes(const ORVGIPUSBInterfaceDescription* interface, uint8_t* inAddress,
-                               uint8_t* outAddress);
+ORVIOReturn orvGIPUSBFindPipes(const ORVGIPUSBInterfaceDescription* interface, uint8_t* inAddress, uint8_t* outAddress);
 
 /* The location ID of a device: its bus in the top byte, then its port path one nibble per
  * port from the root (at most six). A path deeper than six ports, or with a port above 15,

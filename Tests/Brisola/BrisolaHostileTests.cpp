@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 
 std::atomic<int> signalsReceived{0};
 
-std::string base64(const std::string& text)
-{
-    return BasicBase64::encode(std::string_view(text));
-}
+std::string base64(const std::string& text) { return BasicBase64::encode(std::string_view(text)); }
 
 // The manifest and build metadata the build driver wrote for the fixture.
 nlohmann::json builtManifest;
@@ -47,14 +44,12 @@ struct Listener {
     int fd = -1;
     ~Listener()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
     bool accepted() const
     {
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
-        if (client >= 0)
-            ::close(client);
+        if (client >= 0) ::close(client);
         return client >= 0;
     }
 };
@@ -69,13 +64,13 @@ public:
             launched_ = BasicHostLauncher::launch({ORV_BRISOLA_PATH, {}, fs::path(swiftRuntime), true});
             fd_ = launched_->link();
         } else {
-            direct_ = std::make_unique<BrisolaProcess>(SOCK_STREAM, true, std::vector<std::string>{"ORV_SWIFT_RUNTIME_FOLDER=" + swiftRuntime});
+            direct_ = std::make_unique<BrisolaProcess>(
+                SOCK_STREAM, true, std::vector<std::string>{"ORV_SWIFT_RUNTIME_FOLDER=" + swiftRuntime});
             fd_ = direct_->link();
         }
         const auto hello = readFrame();
         EXPECT_TRUE(hello.has_value()) << (direct_ ? direct_->standardError() : launched_->failureLine());
-        if (hello)
-            layers = hello->value("confinement", std::vector<std::string>{});
+        if (hello) layers = hello->value("confinement", std::vector<std::string>{});
         send(BasicHostLinkFrame::hello(BasicHostLinkFrame::brokerInterface));
     }
 
@@ -101,15 +96,14 @@ public:
     {
         const std::string artifact = "libHostile.so";
         return call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
-            {base64(manifestOf(namespaceName).dump()), base64(metadataOf(namespaceName, artifact).dump()), artifact,
-                BasicSHA256::hexDigest(artifactBytes), base64(artifactBytes)});
+                    {base64(manifestOf(namespaceName).dump()), base64(metadataOf(namespaceName, artifact).dump()),
+                     artifact, BasicSHA256::hexDigest(artifactBytes), base64(artifactBytes)});
     }
 
     std::string attempt(const std::string& member)
     {
         const auto reply = call("invokeWithNamespace:member:argumentsJSON:reply:", {"Hostile", member, base64("[]")});
-        if (!reply.is_array() || reply.size() != 3 || reply[0] != true)
-            return "no answer: " + reply.dump();
+        if (!reply.is_array() || reply.size() != 3 || reply[0] != true) return "no answer: " + reply.dump();
         const auto bytes = BasicBase64::decode(reply[1].get<std::string>()).value();
         return nlohmann::json::parse(bytes.begin(), bytes.end())["string"].get<std::string>();
     }
@@ -121,8 +115,7 @@ private:
     std::optional<nlohmann::json> readFrame()
     {
         pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, 30000) != 1)
-            return std::nullopt;
+        if (::poll(&ready, 1, 30000) != 1) return std::nullopt;
         try {
             return BasicHostLinkFrame::read(fd_);
         } catch (const BasicHostLinkError&) {
@@ -146,26 +139,32 @@ static void checkLoadingRefusals(const std::string& artifact, const std::string&
 
     // The library answers "Hostile", the manifest says "Other": the loader's own check refuses it.
     EXPECT_EQ(session.load("Other", artifact),
-        nlohmann::json::array({nullptr, "The library declared namespace 'Hostile', but its manifest expects 'Other'."}));
+              nlohmann::json::array(
+                  {nullptr, "The library declared namespace 'Hostile', but its manifest expects 'Other'."}));
     for (const auto& entry : fs::directory_iterator(session.brisola().folder()))
         ADD_FAILURE() << "left behind: " << entry.path();
 
     // Wrong digest; an artifact that is not a library.
-    auto reply = session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
-        {base64(manifestOf("Hostile").dump()), base64(metadataOf("Hostile", "libHostile.so").dump()), "libHostile.so",
-            std::string(64, '0'), base64(artifact)});
+    auto reply =
+        session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
+                     {base64(manifestOf("Hostile").dump()), base64(metadataOf("Hostile", "libHostile.so").dump()),
+                      "libHostile.so", std::string(64, '0'), base64(artifact)});
     EXPECT_EQ(reply, nlohmann::json::array({nullptr, "The native library artifact failed SHA-256 verification."}));
     const std::string notELF = "#!/bin/sh\necho not a library\n";
-    reply = session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
-        {base64(manifestOf("Hostile").dump()), base64(metadataOf("Hostile", "libHostile.so").dump()), "libHostile.so",
-            BasicSHA256::hexDigest(notELF), base64(notELF)});
+    reply =
+        session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
+                     {base64(manifestOf("Hostile").dump()), base64(metadataOf("Hostile", "libHostile.so").dump()),
+                      "libHostile.so", BasicSHA256::hexDigest(notELF), base64(notELF)});
     ASSERT_TRUE(reply.is_array());
     EXPECT_TRUE(reply[1].get<std::string>().starts_with("Linux could not load the native library: ")) << reply.dump();
     for (const char* name : {"../libHostile.so", "lib\nHostile.so", "libHostile.dylib", ""}) {
-        reply = session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
+        reply = session.call(
+            "loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
             {base64(manifestOf("Hostile").dump()), base64(metadataOf("Hostile", name).dump()), name,
-                BasicSHA256::hexDigest(artifact), base64(artifact)});
-        EXPECT_EQ(reply, nlohmann::json::array({nullptr, "The package payload exceeds a safety limit or has an invalid artifact name."}))
+             BasicSHA256::hexDigest(artifact), base64(artifact)});
+        EXPECT_EQ(reply,
+                  nlohmann::json::array(
+                      {nullptr, "The package payload exceeds a safety limit or has an invalid artifact name."}))
             << name;
     }
     for (const auto& entry : fs::directory_iterator(session.brisola().folder()))
@@ -174,14 +173,16 @@ static void checkLoadingRefusals(const std::string& artifact, const std::string&
     // The compiled loader does not compare the provider type of the build metadata.
     auto otherType = metadataOf("Hostile", "libHostile.so");
     otherType["providerType"] = "Hostile.Elsewhere";
-    reply = session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
-        {base64(manifestOf("Hostile").dump()), base64(otherType.dump()), "libHostile.so", BasicSHA256::hexDigest(artifact),
-            base64(artifact)});
+    reply =
+        session.call("loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
+                     {base64(manifestOf("Hostile").dump()), base64(otherType.dump()), "libHostile.so",
+                      BasicSHA256::hexDigest(artifact), base64(artifact)});
     EXPECT_EQ(reply, nlohmann::json::array({"Hostile", nullptr}));
 
     // A library that aborts ends the process without a core file; the application sees end of file.
     ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr}));
-    EXPECT_EQ(session.call("invokeWithNamespace:member:argumentsJSON:reply:", {"Hostile", "abort|", base64("[]")}), nullptr);
+    EXPECT_EQ(session.call("invokeWithNamespace:member:argumentsJSON:reply:", {"Hostile", "abort|", base64("[]")}),
+              nullptr);
     const auto status = session.brisola().waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFSIGNALED(*status));
@@ -194,7 +195,8 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
 {
     const auto swift = SwiftFixtureBuild::toolchain();
     if (!swift)
-        GTEST_SKIP() << "No Swift toolchain (neither /opt/swift/usr/bin/swift nor swift on PATH reports \"Swift version\")";
+        GTEST_SKIP()
+            << "No Swift toolchain (neither /opt/swift/usr/bin/swift nor swift on PATH reports \"Swift version\")";
     std::optional<BasicSwiftLibraryBuildResult> built;
     try {
         built = SwiftLibraryFixtureBuild::build(*swift, "Hostile", ORV_SOURCE_DIR, ORV_BRISOLA_BUILD_DIR);
@@ -203,7 +205,8 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     }
     ASSERT_EQ(built->dynamicLibraryURL().filename(), "libHostile.so");
     const std::string artifact = SwiftFixtureBuild::readFile(built->dynamicLibraryURL());
-    builtManifest = nlohmann::json::parse(SwiftFixtureBuild::readFile(ORV_BRISOLA_BUILD_DIR "/native-fixtures/Hostile.swlib/manifest.json"));
+    builtManifest = nlohmann::json::parse(
+        SwiftFixtureBuild::readFile(ORV_BRISOLA_BUILD_DIR "/native-fixtures/Hostile.swlib/manifest.json"));
     builtMetadata = nlohmann::json::parse(SwiftFixtureBuild::readFile(built->buildMetadataURL()));
     const std::string swiftRuntime = (fs::path(*swift).parent_path().parent_path() / "lib/swift/linux").string();
 
@@ -241,7 +244,8 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     std::signal(SIGURG, [](int) { ++signalsReceived; });
 
     HostileSession session(swiftRuntime);
-    ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr})) << session.brisola().standardError();
+    ASSERT_EQ(session.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr}))
+        << session.brisola().standardError();
 
     const std::string results[] = {
         session.attempt("read|" + (outside / "secret.txt").string()),
@@ -285,8 +289,7 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     const auto status = session.brisola().waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    for (const auto& entry : fs::directory_iterator(privateFolder))
-        ADD_FAILURE() << "left behind: " << entry.path();
+    for (const auto& entry : fs::directory_iterator(privateFolder)) ADD_FAILURE() << "left behind: " << entry.path();
     checkLoadingRefusals(artifact, swiftRuntime);
 
     // The same library under the launcher, inside bubblewrap as well.
@@ -298,7 +301,8 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     EXPECT_NE(std::find(wrapped.layers.begin(), wrapped.layers.end(), "bubblewrap"), wrapped.layers.end());
     ASSERT_EQ(wrapped.load("Hostile", artifact), nlohmann::json::array({"Hostile", nullptr}));
     for (const std::string& member : {"read|" + (outside / "secret.txt").string(), "create|" + escape.string(),
-             "tcp|" + std::to_string(ntohs(address.sin_port)), "exec|" + marker.string(), "signal|" + std::to_string(::getpid())})
+                                      "tcp|" + std::to_string(ntohs(address.sin_port)), "exec|" + marker.string(),
+                                      "signal|" + std::to_string(::getpid())})
         EXPECT_NE(wrapped.attempt(member), "ok") << member;
     EXPECT_EQ(wrapped.attempt("sdk|"), "sdk:{\"answer\":1}");
     EXPECT_FALSE(tcp.accepted());
@@ -306,4 +310,3 @@ TEST(BrisolaHostile, ACompiledLibraryReachesNoFileSocketProgramOrProcess)
     EXPECT_FALSE(fs::exists(escape));
     EXPECT_EQ(signalsReceived.load(), 0);
 }
-

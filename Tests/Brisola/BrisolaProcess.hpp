@@ -31,13 +31,14 @@ public:
 
     // `linkKind` SOCK_STREAM gives the normal link; anything else (-1) hands a pipe instead.
     explicit BrisolaProcess(int linkKind = SOCK_STREAM, bool privateFolderMode0700 = true,
-        const std::vector<std::string>& extraEnvironment = {})
+                            const std::vector<std::string>& extraEnvironment = {})
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "orv-brisola-test-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         if (!privateFolderMode0700)
-            std::filesystem::permissions(folder_, std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
-                std::filesystem::perm_options::add);
+            std::filesystem::permissions(folder_,
+                                         std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+                                         std::filesystem::perm_options::add);
         int ends[2];
         if (linkKind == SOCK_STREAM)
             EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
@@ -51,9 +52,8 @@ public:
         const std::string home = "HOME=" + folder_.string();
         char* arguments[] = {const_cast<char*>(ORV_BRISOLA_PATH), nullptr};
         std::vector<char*> environment = {const_cast<char*>(tmp.c_str()), const_cast<char*>(home.c_str()),
-            const_cast<char*>("LC_ALL=C.UTF-8")};
-        for (const auto& entry : extraEnvironment)
-            environment.push_back(const_cast<char*>(entry.c_str()));
+                                          const_cast<char*>("LC_ALL=C.UTF-8")};
+        for (const auto& entry : extraEnvironment) environment.push_back(const_cast<char*>(entry.c_str()));
         environment.push_back(nullptr);
         const std::string errorLog = (folder_.parent_path() / (folder_.filename().string() + ".stderr")).string();
         stderrPath_ = errorLog;
@@ -81,8 +81,7 @@ public:
 
     void closeLink()
     {
-        if (parentEnd_ >= 0)
-            ::close(parentEnd_);
+        if (parentEnd_ >= 0) ::close(parentEnd_);
         parentEnd_ = -1;
     }
 

@@ -17,9 +17,11 @@ TEST(BrisolaProcess, ConfinesItselfBeforeItsFirstMessageAndEndsWithTheLink)
     const auto layers = hello->value("confinement", std::vector<std::string>{});
     EXPECT_NE(std::find(layers.begin(), layers.end(), "seccomp"), layers.end()) << hello->dump();
     EXPECT_NE(std::find(layers.begin(), layers.end(), "no-new-privileges"), layers.end());
-    const long landlockABI = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1 /* LANDLOCK_CREATE_RULESET_VERSION */);
+    const long landlockABI =
+        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1 /* LANDLOCK_CREATE_RULESET_VERSION */);
     if (landlockABI > 0) {
-        EXPECT_NE(std::find(layers.begin(), layers.end(), "landlock-" + std::to_string(landlockABI)), layers.end()) << hello->dump();
+        EXPECT_NE(std::find(layers.begin(), layers.end(), "landlock-" + std::to_string(landlockABI)), layers.end())
+            << hello->dump();
     }
 
     EXPECT_EQ(brisola.statusField("NoNewPrivs"), "1");
@@ -68,7 +70,8 @@ TEST(BrisolaProcess, BrokenLinksEndTheSession)
     const auto frame = [](const nlohmann::json& message) { return BasicHostLinkFrame::encode(message); };
     const Row rows[] = {
         {"wrong hello", frame(BasicHostLinkFrame::hello("SomethingElse")), false},
-        {"unknown selector", frame({{"t", "call"}, {"id", 1}, {"m", "formatDiskWithReply:"}, {"a", nlohmann::json::array()}}), true},
+        {"unknown selector",
+         frame({{"t", "call"}, {"id", 1}, {"m", "formatDiskWithReply:"}, {"a", nlohmann::json::array()}}), true},
         {"not JSON", std::string("\0\0\0\x05hello", 9), true},
         {"not an object", frame(nlohmann::json::array({1, 2})), true},
         {"over the limit", std::string("\x05\0\0\x01", 4), true},
@@ -77,11 +80,10 @@ TEST(BrisolaProcess, BrokenLinksEndTheSession)
     for (const auto& row : rows) {
         BrisolaProcess brisola;
         ASSERT_TRUE(brisola.readFrame().has_value()) << row.name;
-        if (row.sendHello)
-            brisola.send(brokerHello);
-        ASSERT_EQ(::send(brisola.link(), row.bytes.data(), row.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(row.bytes.size()));
-        if (std::string(row.name) == "truncated")
-            ::shutdown(brisola.link(), SHUT_WR);
+        if (row.sendHello) brisola.send(brokerHello);
+        ASSERT_EQ(::send(brisola.link(), row.bytes.data(), row.bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(row.bytes.size()));
+        if (std::string(row.name) == "truncated") ::shutdown(brisola.link(), SHUT_WR);
         EXPECT_FALSE(brisola.readFrame().has_value()) << row.name; // the link is closed
         const auto status = brisola.waitForExit();
         ASSERT_TRUE(status.has_value()) << row.name;

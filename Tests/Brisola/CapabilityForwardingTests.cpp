@@ -42,8 +42,7 @@ public:
                     std::lock_guard guard(lock_);
                     received.push_back((*message)["a"]);
                 }
-                if (auto results = answer((*message)["a"]))
-                    application->reply((*message)["id"], std::move(*results));
+                if (auto results = answer((*message)["a"])) application->reply((*message)["id"], std::move(*results));
             }
         });
     }
@@ -108,8 +107,7 @@ public:
 private:
     void restore()
     {
-        if (saved_ < 0)
-            return;
+        if (saved_ < 0) return;
         std::fflush(stderr);
         ::dup2(saved_, 2);
         ::close(saved_);
@@ -131,7 +129,8 @@ TEST(CapabilityForwarding, AnswersOfTheApplication)
         std::string expected; // reply text, or the failure
     };
     const Row rows[] = {
-        {"bytes and an error text", nlohmann::json::array({BasicBase64::encode(std::string_view("{}")), "No way."}), "fail:No way."},
+        {"bytes and an error text", nlohmann::json::array({BasicBase64::encode(std::string_view("{}")), "No way."}),
+         "fail:No way."},
         {"empty bytes", nlohmann::json::array({"", nullptr}), "ok:"},
         {"bytes", nlohmann::json::array({BasicBase64::encode(std::string_view("{\"a\":1}")), nullptr}), "ok:{\"a\":1}"},
         {"neither", nlohmann::json::array({nullptr, nullptr}), "fail:The consent broker returned an empty response."},
@@ -164,10 +163,12 @@ TEST(CapabilityForwarding, SilenceTimesOutAndALateReplyChangesNothing)
     };
     BrisolaCapabilityForwarder forwarder(*pair.brisola, 200ms);
     const std::string text = failureOf([&] { forwarder.forward("Tools", declared, "system.info", "read", {}); });
-    EXPECT_TRUE(std::regex_match(text,
-        std::regex("The Orvanta consent broker did not reply within 180 seconds \\(request id: "
-                   "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\)\\. Check the Linux Console logs for "
-                   "subsystem io\\.orvanta\\.orvanta, category OSSDKConsent\\.")))
+    EXPECT_TRUE(
+        std::regex_match(text,
+                         std::regex("The Orvanta consent broker did not reply within 180 seconds \\(request id: "
+                                    "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\)\\. Check "
+                                    "the Linux Console logs for "
+                                    "subsystem io\\.orvanta\\.orvanta, category OSSDKConsent\\.")))
         << text;
     BrisolaCapabilityForwarder patient(*pair.brisola, 5s);
     const auto bytes = patient.forward("Tools", declared, "system.info", "read", {});
@@ -180,11 +181,11 @@ TEST(CapabilityForwarding, RefusalsNeverReachTheApplication)
     pair.answer = [](const nlohmann::json&) { return nlohmann::json::array({"", nullptr}); };
     BrisolaCapabilityForwarder forwarder(*pair.brisola, 5s);
     EXPECT_EQ(failureOf([&] { forwarder.forward("Tools", declared, "devices.camera", "list", {}); }),
-        "The library did not declare the OS capability 'devices.camera'.");
+              "The library did not declare the OS capability 'devices.camera'.");
     EXPECT_EQ(failureOf([&] { forwarder.forward("Tools", declared, "system.info", "write", {}); }),
-        "The OS capability operation 'system.info/write' is not supported by this SDK version.");
+              "The OS capability operation 'system.info/write' is not supported by this SDK version.");
     EXPECT_EQ(failureOf([&] { forwarder.forward("Tools", declared, "system.info", "read", ORVOSBytes(1048577, 'x')); }),
-        "The native library IPC payload exceeded the configured size limit.");
+              "The native library IPC payload exceeded the configured size limit.");
     forwarder.forward("Tools", declared, "system.info", "read", ORVOSBytes(1048576, 'x'));
     EXPECT_EQ(pair.receivedCount(), 1u);
 }
@@ -195,9 +196,10 @@ TEST(CapabilityForwarding, TheSDKSeesTheApplicationsAnswersAndNoPayloadIsLogged)
     pair.answer = [](const nlohmann::json& arguments) -> std::optional<nlohmann::json> {
         if (arguments[2] == "notifications.local")
             return nlohmann::json::array({nullptr, "[ORVOS:user-cancelled] Closed."});
-        return nlohmann::json::array({BasicBase64::encode(std::string_view(
-                                          R"({"operatingSystem":"Linux","operatingSystemVersion":"6.1.0","architecture":"x86_64","orvantaVersion":"1.0.0"})")),
-            nullptr});
+        return nlohmann::json::array(
+            {BasicBase64::encode(std::string_view(
+                 R"({"operatingSystem":"Linux","operatingSystemVersion":"6.1.0","architecture":"x86_64","orvantaVersion":"1.0.0"})")),
+             nullptr});
     };
     BrisolaCapabilityForwarder forwarder(*pair.brisola, 5s);
     StandardErrorCapture capture;
@@ -217,9 +219,10 @@ TEST(CapabilityForwarding, TheSDKSeesTheApplicationsAnswersAndNoPayloadIsLogged)
     EXPECT_EQ(pair.received[0][3], "read");
     EXPECT_EQ(pair.received[0][4], "");
     EXPECT_EQ(BasicBase64::decode(pair.received[1][4].get<std::string>()).value(),
-        ORVOSBytes(std::string_view(R"({"title":"secret-title-7d1f","body":"b","delaySeconds":30})").begin(),
-            std::string_view(R"({"title":"secret-title-7d1f","body":"b","delaySeconds":30})").end()));
-    EXPECT_NE(log.find("io.orvanta.orvanta OSSDKConsent: Host forwarding OS capability request id="), std::string::npos) << log;
+              ORVOSBytes(std::string_view(R"({"title":"secret-title-7d1f","body":"b","delaySeconds":30})").begin(),
+                         std::string_view(R"({"title":"secret-title-7d1f","body":"b","delaySeconds":30})").end()));
+    EXPECT_NE(log.find("io.orvanta.orvanta OSSDKConsent: Host forwarding OS capability request id="), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("secret-title-7d1f"), std::string::npos) << log;
     EXPECT_EQ(log.find("c2VjcmV0"), std::string::npos) << log;
 }
@@ -236,19 +239,30 @@ TEST(CapabilityForwarding, SystemMembersReachTheBrokerThroughTheHost)
     utsname names{};
     ::uname(&names);
     const auto fields = [](nlohmann::json extra) {
-        nlohmann::json record = {{"formatVersion", 1}, {"name", "System"}, {"version", "1.0.0"}, {"namespace", "System"},
-            {"product", "System"}, {"providerType", "System.Provider"}, {"minimumOrvantaVersion", "0.8.0"},
-            {"minimumSDKVersion", "1.0.0"}};
+        nlohmann::json record = {{"formatVersion", 1},
+                                 {"name", "System"},
+                                 {"version", "1.0.0"},
+                                 {"namespace", "System"},
+                                 {"product", "System"},
+                                 {"providerType", "System.Provider"},
+                                 {"minimumOrvantaVersion", "0.8.0"},
+                                 {"minimumSDKVersion", "1.0.0"}};
         record.update(extra);
         return record.dump();
     };
     const auto linked = host.loadLinkedPackage(fields({{"summary", "."}, {"capabilities", {"notifications.local"}}}),
-        fields({{"configuration", "release"}, {"artifact", "libSystem.so"}, {"platform", "Linux"},
-            {"architecture", names.machine}, {"swiftVersion", "6"}, {"requestedCapabilities", {"notifications.local"}},
-            {"dependencies", nlohmann::json::array()}, {"builtAt", "2026-03-01T09:30:00Z"}}));
+                                               fields({{"configuration", "release"},
+                                                       {"artifact", "libSystem.so"},
+                                                       {"platform", "Linux"},
+                                                       {"architecture", names.machine},
+                                                       {"swiftVersion", "6"},
+                                                       {"requestedCapabilities", {"notifications.local"}},
+                                                       {"dependencies", nlohmann::json::array()},
+                                                       {"builtAt", "2026-03-01T09:30:00Z"}}));
     ASSERT_EQ(linked, nlohmann::json::array({true, "System", nullptr})) << linked.dump();
 
-    const auto scheduled = host.invoke("System", "ScheduleNotification",
+    const auto scheduled = host.invoke(
+        "System", "ScheduleNotification",
         R"([{"kind":"string","string":"t"},{"kind":"string","string":"b"},{"kind":"string","string":"30"}])");
     EXPECT_EQ(scheduled[0], true) << scheduled.dump();
     ASSERT_EQ(pair.receivedCount(), 1u);
@@ -259,8 +273,9 @@ TEST(CapabilityForwarding, SystemMembersReachTheBrokerThroughTheHost)
     EXPECT_EQ(std::string(payload.begin(), payload.end()), R"({"title":"t","body":"b","delaySeconds":30})");
 
     const auto refused = host.invoke("System", "HTTPSGet", R"([{"kind":"string","string":"http://example.org"}])");
-    EXPECT_EQ(refused, nlohmann::json::array(
-                           {false, nullptr, "System.HTTPSGet requires an https:// URL without embedded credentials."}));
+    EXPECT_EQ(refused,
+              nlohmann::json::array(
+                  {false, nullptr, "System.HTTPSGet requires an https:// URL without embedded credentials."}));
     EXPECT_EQ(pair.receivedCount(), 1u);
 }
 

@@ -13,8 +13,7 @@ struct SocketPair {
     ~SocketPair()
     {
         for (int end : ends)
-            if (end >= 0)
-                ::close(end);
+            if (end >= 0) ::close(end);
     }
 };
 
@@ -42,8 +41,9 @@ TEST(HostLinkFrame, RoundTripAndEndOfFile)
 
 TEST(HostLinkFrame, BrokenFramesThrow)
 {
-    const std::string cases[] = {std::string("\x05\0\0\x01", 4), std::string("\0\0\0\x03{}", 6), std::string("\0\0\0\x02[]", 6),
-        std::string("\0\0\0\x02{]", 6), std::string("\0\0", 2)};
+    const std::string cases[] = {std::string("\x05\0\0\x01", 4), std::string("\0\0\0\x03{}", 6),
+                                 std::string("\0\0\0\x02[]", 6), std::string("\0\0\0\x02{]", 6),
+                                 std::string("\0\0", 2)};
     for (const auto& bytes : cases) {
         SocketPair pair;
         ASSERT_EQ(::write(pair.ends[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

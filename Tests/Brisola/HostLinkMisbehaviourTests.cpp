@@ -48,17 +48,23 @@ protected:
     {
         const fs::path package = root / "store" / (namespaceName + ".swlib");
         fs::create_directories(package / "Artifacts");
-        const nlohmann::json manifest = {{"formatVersion", 1}, {"name", namespaceName}, {"version", "1.0.0"},
-            {"namespace", namespaceName}, {"product", namespaceName}, {"providerType", namespaceName}, {"summary", ""},
-            {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"capabilities", nlohmann::json::array()},
-            {"dependencies", nlohmann::json::array()}};
+        const nlohmann::json manifest = {{"formatVersion", 1},
+                                         {"name", namespaceName},
+                                         {"version", "1.0.0"},
+                                         {"namespace", namespaceName},
+                                         {"product", namespaceName},
+                                         {"providerType", namespaceName},
+                                         {"summary", ""},
+                                         {"minimumOrvantaVersion", "0.8.0"},
+                                         {"minimumSDKVersion", "1.0.0"},
+                                         {"capabilities", nlohmann::json::array()},
+                                         {"dependencies", nlohmann::json::array()}};
         std::ofstream(package / "manifest.json") << manifest.dump();
         auto metadata = nlohmann::json::parse(
             BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest)));
         metadata["artifact"] = "lib" + namespaceName + ".so";
         std::ofstream(package / "Artifacts/build-metadata.json") << metadata.dump();
-        if (artifact)
-            std::ofstream(package / "Artifacts" / ("lib" + namespaceName + ".so")) << "compiled";
+        if (artifact) std::ofstream(package / "Artifacts" / ("lib" + namespaceName + ".so")) << "compiled";
         return {namespaceName, namespaceName, namespaceName, "1.0.0", package, true};
     }
 
@@ -84,9 +90,10 @@ protected:
 
 TEST_F(HostLinkMisbehaviour, LinkedRepliesDecideWhetherThePackageIsSent)
 {
-    const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders(
-        {add("NoNamespace"), add("LinkFails"), add("Plain"), add("Mismatch"), add("CaseOnly", false), add("Bare", false)}, nullptr,
-        host("scripted"));
+    const auto result =
+        BasicSwiftLibraryXPCBroker::loadEnabledProviders({add("NoNamespace"), add("LinkFails"), add("Plain"),
+                                                          add("Mismatch"), add("CaseOnly", false), add("Bare", false)},
+                                                         nullptr, host("scripted"));
     ASSERT_EQ(result.providers.size(), 3u);
     // Linked true without a namespace: the package is sent.
     EXPECT_EQ(result.providers[0]->namespaceName(), "NoNamespace");
@@ -96,25 +103,27 @@ TEST_F(HostLinkMisbehaviour, LinkedRepliesDecideWhetherThePackageIsSent)
     EXPECT_EQ(result.providers[2]->namespaceName(), "CASEONLY");
     EXPECT_EQ(sent(*result.providers[2]), "loadLinkedPackage,invoke");
     EXPECT_EQ(result.failures,
-        (std::vector<std::string>{"LinkFails: The isolated native-library host rejected the request: linked failure",
-            "Mismatch: The library declared namespace 'Other', but its manifest expects 'Mismatch'.",
-            std::string("Bare: ") + BasicSwiftLibraryRuntimeError::missingBuildMetadata().what()}));
+              (std::vector<std::string>{
+                  "LinkFails: The isolated native-library host rejected the request: linked failure",
+                  "Mismatch: The library declared namespace 'Other', but its manifest expects 'Mismatch'.",
+                  std::string("Bare: ") + BasicSwiftLibraryRuntimeError::missingBuildMetadata().what()}));
 
     auto& provider = *result.providers[1];
-    EXPECT_EQ(errorOf([&] { provider.invoke("HandledWithoutValue", {}); }),
+    EXPECT_EQ(
+        errorOf([&] { provider.invoke("HandledWithoutValue", {}); }),
         "The native library returned an invalid response: The isolated host returned no value for a handled method.");
     EXPECT_EQ(provider.value("Anything"), std::nullopt); // handled without bytes: no value, no error
     EXPECT_EQ(provider.invoke("Unknown", {}), std::nullopt);
     // Arguments past the limit fail before anything is sent.
     EXPECT_EQ(errorOf([&] { provider.invoke("Sent", {Value::string(std::string(8388608, 'x'))}); }),
-        "The extension request exceeded the IPC payload limit.");
+              "The extension request exceeded the IPC payload limit.");
     EXPECT_EQ(sent(provider), "loadLinkedPackage,loadPackage,invoke,invoke,getProperty,invoke,invoke");
 }
 
 TEST_F(HostLinkMisbehaviour, BrokenHostsFailTheirRecordOrCall)
 {
-    const std::string wrongInterface =
-        "Plain: The isolated native-library host is unavailable: The XPC service does not expose the expected interface.";
+    const std::string wrongInterface = "Plain: The isolated native-library host is unavailable: The XPC service does "
+                                       "not expose the expected interface.";
     for (const char* mode : {"silent", "wronghello"}) {
         const auto started = std::chrono::steady_clock::now();
         const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({add("Plain")}, nullptr, host(mode));
@@ -124,8 +133,9 @@ TEST_F(HostLinkMisbehaviour, BrokenHostsFailTheirRecordOrCall)
     }
     for (const char* mode : {"garbage", "oversized"}) {
         const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({add("Plain")}, nullptr, host(mode));
-        EXPECT_EQ(result.failures, std::vector<std::string>{"Plain: The isolated native-library host is unavailable: The "
-                                                            "connection to the service was interrupted."})
+        EXPECT_EQ(result.failures,
+                  std::vector<std::string>{"Plain: The isolated native-library host is unavailable: The "
+                                           "connection to the service was interrupted."})
             << mode;
     }
     // A reply to an id nobody asked is dropped; the real reply still arrives.

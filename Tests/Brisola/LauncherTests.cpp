@@ -14,8 +14,7 @@ namespace {
 std::optional<nlohmann::json> helloOf(BasicHostProcess& process)
 {
     pollfd ready{process.link(), POLLIN, 0};
-    if (::poll(&ready, 1, 30000) != 1)
-        return std::nullopt;
+    if (::poll(&ready, 1, 30000) != 1) return std::nullopt;
     try {
         return BasicHostLinkFrame::read(process.link());
     } catch (const BasicHostLinkError&) {
@@ -39,13 +38,15 @@ TEST(HostLauncher, StartsAConfinedBrisolaWithAndWithoutBubblewrap)
             folder = process->folder();
             EXPECT_EQ(process->wrappedByBubblewrap(), allowBubblewrap);
             EXPECT_TRUE(std::filesystem::is_directory(folder));
-            EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+            EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all);
             const auto hello = helloOf(*process);
             ASSERT_TRUE(hello.has_value()) << process->failureLine();
             EXPECT_TRUE(BasicHostLinkFrame::isHello(*hello, BasicHostLinkFrame::hostInterface));
             const auto layers = hello->value("confinement", std::vector<std::string>{});
             EXPECT_NE(std::find(layers.begin(), layers.end(), "seccomp"), layers.end()) << hello->dump();
-            EXPECT_EQ(std::find(layers.begin(), layers.end(), "bubblewrap") != layers.end(), allowBubblewrap) << hello->dump();
+            EXPECT_EQ(std::find(layers.begin(), layers.end(), "bubblewrap") != layers.end(), allowBubblewrap)
+                << hello->dump();
         }
         EXPECT_FALSE(std::filesystem::exists(folder)); // removed after the process was reaped
     }
@@ -57,7 +58,8 @@ TEST(HostLauncher, ReportsTheRefusalLine)
     std::string pattern = (std::filesystem::temp_directory_path() / "orv-refusing-host-XXXXXX").string();
     const std::filesystem::path folder = ::mkdtemp(pattern.data());
     const auto script = folder / "Brisola";
-    std::ofstream(script) << "#!/bin/sh\necho 'Brisola refused to start: neither Landlock nor bubblewrap is available.' >&2\nexit 1\n";
+    std::ofstream(script)
+        << "#!/bin/sh\necho 'Brisola refused to start: neither Landlock nor bubblewrap is available.' >&2\nexit 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     {
         auto process = BasicHostLauncher::launch({script, {}, std::nullopt, false});

@@ -13,12 +13,10 @@ using Value = BasicRuntimeValue;
 std::string call(const std::string& namespaceName, const std::string& member, const std::vector<Value>& arguments)
 {
     auto provider = LinkedExtensionRegistry::make(namespaceName);
-    if (!provider)
-        return "no provider";
+    if (!provider) return "no provider";
     try {
         const auto result = provider->invoke(member, arguments);
-        if (!result)
-            return "none";
+        if (!result) return "none";
         if (result->kind() == BasicRuntimeValue::Kind::boolean)
             return std::string("ok:") + (result->booleanPayload() ? "true" : "false");
         return "ok:" + result->stringValue();
@@ -54,8 +52,14 @@ TEST(LinkedExtensions, Members)
         {"MathHelpers", "Add", {Value::boolean(true), Value::number(2)}, "ok:3"},
         {"MathHelpers", "Add", {Value::string("inf"), Value::number(2)}, "fail:Expected a number for argument 1."},
         {"MathHelpers", "Divide", {}, "fail:Expected a number for argument 2."},
-        {"MathHelpers", "Divide", {Value::string("x"), Value::number(0)}, "fail:Divide cannot use zero as its divisor."},
-        {"MathHelpers", "Divide", {Value::number(1), Value::number(-0.0)}, "fail:Divide cannot use zero as its divisor."},
+        {"MathHelpers",
+         "Divide",
+         {Value::string("x"), Value::number(0)},
+         "fail:Divide cannot use zero as its divisor."},
+        {"MathHelpers",
+         "Divide",
+         {Value::number(1), Value::number(-0.0)},
+         "fail:Divide cannot use zero as its divisor."},
         {"MathHelpers", "Divide", {Value::number(7), Value::number(2)}, "ok:3.5"},
         {"MathHelpers", "SQUARE", {Value::number(-4)}, "ok:16"},
         {"MathHelpers", "Cube", {Value::number(2)}, "none"},
@@ -74,7 +78,8 @@ TEST(LinkedExtensions, Members)
         {"ThirdValidation", "Pong", {}, "none"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(call(row.namespaceName, row.member, row.arguments), row.expected) << row.namespaceName << "." << row.member;
+        EXPECT_EQ(call(row.namespaceName, row.member, row.arguments), row.expected)
+            << row.namespaceName << "." << row.member;
 }
 
 TEST(LinkedExtensions, Properties)

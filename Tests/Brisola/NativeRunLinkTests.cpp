@@ -23,9 +23,17 @@ namespace {
 
 nlohmann::json manifestOf(const std::string& name, const std::string& namespaceName)
 {
-    return {{"formatVersion", 1}, {"name", name}, {"version", "1.0.0"}, {"namespace", namespaceName},
-        {"product", namespaceName}, {"providerType", namespaceName}, {"summary", ""}, {"minimumOrvantaVersion", "0.8.0"},
-        {"minimumSDKVersion", "1.0.0"}, {"capabilities", {"system.info"}}, {"dependencies", nlohmann::json::array()}};
+    return {{"formatVersion", 1},
+            {"name", name},
+            {"version", "1.0.0"},
+            {"namespace", namespaceName},
+            {"product", namespaceName},
+            {"providerType", namespaceName},
+            {"summary", ""},
+            {"minimumOrvantaVersion", "0.8.0"},
+            {"minimumSDKVersion", "1.0.0"},
+            {"capabilities", {"system.info"}},
+            {"dependencies", nlohmann::json::array()}};
 }
 
 class NativeRunLink : public ::testing::Test {
@@ -59,10 +67,7 @@ protected:
     BasicSwiftLibraryXPCBroker::Options options;
 };
 
-std::string numberText(const std::optional<Value>& value)
-{
-    return value ? value->stringValue() : "(none)";
-}
+std::string numberText(const std::optional<Value>& value) { return value ? value->stringValue() : "(none)"; }
 
 } // namespace
 
@@ -73,7 +78,9 @@ TEST_F(NativeRunLink, LinkedPackagesLoadWithoutTheirArtifactAndFailuresNameTheir
     const auto third = addLinked("SwiftMath", "SwiftMath");
     const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({first, second, third}, nullptr, options);
     ASSERT_EQ(result.providers.size(), 2u);
-    EXPECT_EQ(result.failures, std::vector<std::string>{std::string("Unknown: ") + BasicSwiftLibraryRuntimeError::missingBuildMetadata().what()});
+    EXPECT_EQ(result.failures,
+              std::vector<std::string>{std::string("Unknown: ") +
+                                       BasicSwiftLibraryRuntimeError::missingBuildMetadata().what()});
     EXPECT_EQ(result.providers[0]->namespaceName(), "MathHelpers");
     EXPECT_EQ(numberText(result.providers[0]->invoke("Add", {Value::number(12), Value::number(3)})), "15");
     EXPECT_EQ(result.providers[0]->invoke("NoSuchMember", {}), std::nullopt);
@@ -82,12 +89,12 @@ TEST_F(NativeRunLink, LinkedPackagesLoadWithoutTheirArtifactAndFailuresNameTheir
     const auto* b = dynamic_cast<BasicSwiftLibraryXPCProvider*>(result.providers[1].get());
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->session()->hostProcessID(), b->session()->hostProcessID());
-
 }
 
 TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCallsAtOnce)
 {
-    auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
+    auto result =
+        BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
     ASSERT_EQ(result.providers.size(), 1u) << (result.failures.empty() ? "" : result.failures[0]);
     auto& provider = *result.providers[0];
     const auto& session = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session();
@@ -117,7 +124,8 @@ TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCal
 
 TEST_F(NativeRunLink, KillingBrisolaGivesTheUnavailableError)
 {
-    auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
+    auto result =
+        BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
     ASSERT_EQ(result.providers.size(), 1u);
     auto& provider = *result.providers[0];
     const pid_t pid = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session()->hostProcessID();
@@ -127,15 +135,18 @@ TEST_F(NativeRunLink, KillingBrisolaGivesTheUnavailableError)
         ADD_FAILURE() << "a call to a killed host succeeded";
     } catch (const BasicSwiftLibraryRuntimeError& error) {
         EXPECT_EQ(error.errorCase(), BasicSwiftLibraryRuntimeError::Case::brokerUnavailable);
-        EXPECT_TRUE(std::string(error.what()).starts_with("The isolated native-library host is unavailable: ")) << error.what();
+        EXPECT_TRUE(std::string(error.what()).starts_with("The isolated native-library host is unavailable: "))
+            << error.what();
     }
 }
 
 TEST_F(NativeRunLink, AnExecutableThatIsNotBrisolaIsUnavailable)
 {
     options.executable = "/bin/true";
-    const auto result = BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
+    const auto result =
+        BasicSwiftLibraryXPCBroker::loadEnabledProviders({addLinked("MathHelpers", "MathHelpers")}, nullptr, options);
     EXPECT_TRUE(result.providers.empty());
-    EXPECT_EQ(result.failures, std::vector<std::string>{"MathHelpers: The isolated native-library host is unavailable: The XPC "
-                                                        "service does not expose the expected interface."});
+    EXPECT_EQ(result.failures,
+              std::vector<std::string>{"MathHelpers: The isolated native-library host is unavailable: The XPC "
+                                       "service does not expose the expected interface."});
 }

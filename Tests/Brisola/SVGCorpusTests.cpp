@@ -38,8 +38,8 @@ Surface decode(const fs::path& png)
 }
 
 struct Difference {
-    double mean = 0;         // over every channel of every pixel
-    double farFraction = 0;  // pixels with a channel off by more than 40
+    double mean = 0; // over every channel of every pixel
+    double farFraction = 0; // pixels with a channel off by more than 40
 };
 
 Difference compare(cairo_surface_t* a, cairo_surface_t* b)
@@ -54,7 +54,8 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
         for (int x = 0; x < width; ++x) {
             int largest = 0;
             for (int channel = 0; channel < 4; ++channel) {
-                const int difference = std::abs(rowsA[y * strideA + 4 * x + channel] - rowsB[y * strideB + 4 * x + channel]);
+                const int difference =
+                    std::abs(rowsA[y * strideA + 4 * x + channel] - rowsB[y * strideB + 4 * x + channel]);
                 total += difference;
                 largest = std::max(largest, difference);
             }
@@ -96,7 +97,9 @@ TEST(SVGCorpus, MatchesTheReferenceRendererAndEveryPNGIsValid)
         const fs::path ours = folder.path() / (name + "-ours.png");
         const fs::path reference = folder.path() / (name + "-reference.png");
         std::ofstream(ours, std::ios::binary) << SVGDocument::parse(readFile(file)).renderPNG(200, 200);
-        ASSERT_EQ(std::system(("rsvg-convert -w 200 -h 200 -o '" + reference.string() + "' '" + file.string() + "'").c_str()), 0)
+        ASSERT_EQ(
+            std::system(("rsvg-convert -w 200 -h 200 -o '" + reference.string() + "' '" + file.string() + "'").c_str()),
+            0)
             << name;
         EXPECT_EQ(std::system(("pngcheck -q '" + ours.string() + "' > /dev/null").c_str()), 0) << name;
 

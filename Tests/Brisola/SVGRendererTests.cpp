@@ -21,10 +21,8 @@ std::string call(const std::string& member, const std::vector<Value>& arguments)
     auto provider = LinkedExtensionRegistry::make("svgrenderer");
     try {
         const auto result = provider->invoke(member, arguments);
-        if (!result)
-            return "none";
-        if (result->isBoolean())
-            return result->booleanPayload() ? "ok:true" : "ok:false";
+        if (!result) return "none";
+        if (result->isBoolean()) return result->booleanPayload() ? "ok:true" : "ok:false";
         return "ok:" + result->stringValue();
     } catch (const std::exception& error) {
         return std::string("fail:") + error.what();
@@ -50,8 +48,7 @@ struct Image {
         surface.reset(cairo_image_surface_create_from_png_stream(
             [](void* closure, unsigned char* data, unsigned int length) {
                 auto* in = static_cast<Reader*>(closure);
-                if (in->at + length > in->bytes.size())
-                    return CAIRO_STATUS_READ_ERROR;
+                if (in->at + length > in->bytes.size()) return CAIRO_STATUS_READ_ERROR;
                 std::memcpy(data, in->bytes.data() + in->at, length);
                 in->at += length;
                 return CAIRO_STATUS_SUCCESS;
@@ -62,7 +59,8 @@ struct Image {
     int height() const { return cairo_image_surface_get_height(surface.get()); }
     Pixel at(int x, int y) const
     {
-        const auto* row = cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+        const auto* row =
+            cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
         std::uint32_t argb;
         std::memcpy(&argb, row + 4 * x, 4);
         return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF), int(argb >> 24)};
@@ -78,11 +76,9 @@ Image render(const std::string& svg, long width, long height)
 std::string nested(int elements)
 {
     std::string svg = "<svg width='10' height='10'>";
-    for (int index = 2; index < elements; ++index)
-        svg += "<g>";
+    for (int index = 2; index < elements; ++index) svg += "<g>";
     svg += "<rect width='10' height='10' fill='blue'/>";
-    for (int index = 2; index < elements; ++index)
-        svg += "</g>";
+    for (int index = 2; index < elements; ++index) svg += "</g>";
     return svg + "</svg>";
 }
 
@@ -104,24 +100,30 @@ TEST(SVGRenderer, ArgumentRules)
         {"Validate", {}, "fail:Validate expects an SVG string as argument 1."},
         {"IntrinsicWidth", {text("<svg/>")}, "ok:300"},
         {"IntrinsicHeight", {text("<svg viewBox='0 0 640 480'/>")}, "ok:480"},
-        {"renderdatauri", {text(svg), Value::number(100)},
-            "fail:RenderDataURI expects (svgText, width, height), with dimensions from 1 to 2048 pixels."},
-        {"RenderDataURI", {text(svg), Value::number(100), Value::number(100), Value::number(1)},
-            "fail:RenderDataURI expects (svgText, width, height), with dimensions from 1 to 2048 pixels."},
-        {"RenderPNGBase64", {text(svg), Value::number(2049), Value::number(1)},
-            "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
-        {"RenderPNGBase64", {text(svg), Value::number(0.4), Value::number(1)},
-            "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
-        {"RenderPNGBase64", {text(svg), Value::number(2048.4), Value::number(1)},
-            "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
-        {"RenderPNGBase64", {text(svg), Value::string("nan"), Value::number(1)},
-            "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
-        {"RenderPNGBase64", {text("<html/>"), Value::number(10), Value::number(10)},
-            "fail:SVGRenderer: The root element must be <svg> and the XML must be well formed."},
+        {"renderdatauri",
+         {text(svg), Value::number(100)},
+         "fail:RenderDataURI expects (svgText, width, height), with dimensions from 1 to 2048 pixels."},
+        {"RenderDataURI",
+         {text(svg), Value::number(100), Value::number(100), Value::number(1)},
+         "fail:RenderDataURI expects (svgText, width, height), with dimensions from 1 to 2048 pixels."},
+        {"RenderPNGBase64",
+         {text(svg), Value::number(2049), Value::number(1)},
+         "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
+        {"RenderPNGBase64",
+         {text(svg), Value::number(0.4), Value::number(1)},
+         "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
+        {"RenderPNGBase64",
+         {text(svg), Value::number(2048.4), Value::number(1)},
+         "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
+        {"RenderPNGBase64",
+         {text(svg), Value::string("nan"), Value::number(1)},
+         "fail:RenderPNGBase64 expects dimensions from 1 to 2048 pixels."},
+        {"RenderPNGBase64",
+         {text("<html/>"), Value::number(10), Value::number(10)},
+         "fail:SVGRenderer: The root element must be <svg> and the XML must be well formed."},
         {"Render", {text(svg)}, "none"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(call(row.member, row.arguments), row.expected) << row.member;
+    for (const auto& row : rows) EXPECT_EQ(call(row.member, row.arguments), row.expected) << row.member;
 
     const std::string uri = call("RenderDataURI", {text(svg), Value::string("64"), Value::number(1.5)});
     ASSERT_TRUE(uri.starts_with("ok:data:image/png;base64,")) << uri;
@@ -131,17 +133,20 @@ TEST(SVGRenderer, ArgumentRules)
     EXPECT_EQ(image.width(), 64);
     EXPECT_EQ(image.height(), 2);
     EXPECT_EQ(image.at(0, 0).alpha, 0);
-    EXPECT_TRUE(call("RenderPNGBase64", {text(svg), Value::number(2048), Value::number(2048)}).starts_with("ok:iVBORw0KGgo"));
+    EXPECT_TRUE(
+        call("RenderPNGBase64", {text(svg), Value::number(2048), Value::number(2048)}).starts_with("ok:iVBORw0KGgo"));
 }
 
 TEST(SVGRenderer, PropertiesAndInspect)
 {
     auto provider = LinkedExtensionRegistry::make("SVGRenderer");
     EXPECT_EQ(provider->value("VERSION")->stringValue(), "1.1.2");
-    EXPECT_EQ(provider->value("supportedElements")->stringValue(), "svg, g, rect, circle, ellipse, line, polyline, polygon, path");
+    EXPECT_EQ(provider->value("supportedElements")->stringValue(),
+              "svg, g, rect, circle, ellipse, line, polyline, polygon, path");
     EXPECT_FALSE(provider->setValue(Value::string("2"), "Version"));
 
-    const auto inspected = provider->invoke("Inspect", {text("<svg viewBox='0,0,100,50'><path d='M0 0'/><g><path/></g></svg>")});
+    const auto inspected =
+        provider->invoke("Inspect", {text("<svg viewBox='0,0,100,50'><path d='M0 0'/><g><path/></g></svg>")});
     ASSERT_TRUE(inspected && inspected->isArray());
     const auto& entries = inspected->arrayPayload();
     EXPECT_EQ(entries.at("width").numberPayload(), 100);
@@ -149,7 +154,8 @@ TEST(SVGRenderer, PropertiesAndInspect)
     EXPECT_EQ(entries.at("viewBox").stringPayload(), "0.0 0.0 100.0 50.0");
     EXPECT_EQ(entries.at("elementCount").numberPayload(), 4);
     EXPECT_EQ(entries.at("pathCount").numberPayload(), 2);
-    EXPECT_EQ(entries.at("supportedElements").stringPayload(), "svg, g, rect, circle, ellipse, line, polyline, polygon, path");
+    EXPECT_EQ(entries.at("supportedElements").stringPayload(),
+              "svg, g, rect, circle, ellipse, line, polyline, polygon, path");
     EXPECT_EQ(provider->invoke("inspect", {text("<svg/>")})->arrayPayload().at("viewBox").stringPayload(), "");
 }
 
@@ -168,15 +174,18 @@ TEST(SVGRenderer, ParsingLimitsAndRefusals)
     large.resize(SVGDocument::maximumInputBytes, ' ');
     EXPECT_EQ(failure(large), "(parsed)");
     EXPECT_EQ(failure(large + " "), "SVGRenderer: Input must be between 1 byte and 1 MiB.");
-    const std::string bomb = "<?xml version='1.0'?><!doctype lolz [<!ENTITY lol 'lol'><!ENTITY lol2 '&lol;&lol;&lol;'>]>"
-                             "<svg>&lol2;</svg>";
+    const std::string bomb =
+        "<?xml version='1.0'?><!doctype lolz [<!ENTITY lol 'lol'><!ENTITY lol2 '&lol;&lol;&lol;'>]>"
+        "<svg>&lol2;</svg>";
     EXPECT_EQ(failure(bomb), "SVGRenderer: DOCTYPE and entity declarations are not allowed.");
-    EXPECT_EQ(failure("<svg><!-- <!entity x> --></svg>"), "SVGRenderer: DOCTYPE and entity declarations are not allowed.");
+    EXPECT_EQ(failure("<svg><!-- <!entity x> --></svg>"),
+              "SVGRenderer: DOCTYPE and entity declarations are not allowed.");
     EXPECT_EQ(failure("<svg/>\xff"), "SVGRenderer: Input is not valid UTF-8.");
     EXPECT_EQ(failure("<SVG/>"), "(parsed)");
     EXPECT_EQ(failure("<svg:svg xmlns:svg='http://www.w3.org/2000/svg'/>"),
-        "SVGRenderer: The root element must be <svg> and the XML must be well formed.");
-    EXPECT_EQ(failure("<svg width='-500'/>"), "SVGRenderer: The SVG needs positive intrinsic dimensions or a positive viewBox.");
+              "SVGRenderer: The root element must be <svg> and the XML must be well formed.");
+    EXPECT_EQ(failure("<svg width='-500'/>"),
+              "SVGRenderer: The SVG needs positive intrinsic dimensions or a positive viewBox.");
     EXPECT_EQ(failure("<svg width='1e999'/>"), "(parsed)"); // not a finite length: the default 300 applies
     EXPECT_TRUE(failure("<svg><g></svg>").starts_with("SVGRenderer: XML error at line 1")) << failure("<svg><g></svg>");
 
@@ -243,7 +252,8 @@ TEST(SVGRenderer, Colours)
             EXPECT_DOUBLE_EQ(found->alpha, (*row.rgba)[3]) << row.paint;
         }
     }
-    const Image image = render("<svg width='4' height='4'><rect width='4' height='4' fill='rgb(300, -5, 0)'/></svg>", 4, 4);
+    const Image image =
+        render("<svg width='4' height='4'><rect width='4' height='4' fill='rgb(300, -5, 0)'/></svg>", 4, 4);
     const Pixel pixel = image.at(2, 2);
     EXPECT_EQ(pixel.red, 255);
     EXPECT_EQ(pixel.green, 0);
@@ -274,7 +284,9 @@ TEST(SVGRenderer, StyleCascade)
     EXPECT_EQ(probe("<polygon points='0,0 10,0 10,10 0,10'/>").alpha, 255);
     EXPECT_EQ(probe("<polygon points='0,0 10,0 10'/>").alpha, 0);
     // A degenerate transform draws nothing and spoils nothing after it.
-    EXPECT_EQ(probe("<rect width='10' height='10' transform='scale(0)'/><rect width='10' height='10' fill='lime'/>").green, 255);
+    EXPECT_EQ(
+        probe("<rect width='10' height='10' transform='scale(0)'/><rect width='10' height='10' fill='lime'/>").green,
+        255);
     EXPECT_EQ(probe("<rect width='10' height='10' fill='#0f0' stroke='red' stroke-width='2px'/>").green, 255);
 }
 
@@ -285,7 +297,8 @@ TEST(SVGRenderer, RectangleCorners)
         std::string_view rest = attributes;
         while (!rest.empty()) {
             const auto equals = rest.find('='), end = std::min(rest.find(' '), rest.size());
-            node.attributes.emplace_back(std::string(rest.substr(0, equals)), std::string(rest.substr(equals + 1, end - equals - 1)));
+            node.attributes.emplace_back(std::string(rest.substr(0, equals)),
+                                         std::string(rest.substr(equals + 1, end - equals - 1)));
             rest.remove_prefix(std::min(end + 1, rest.size()));
         }
         const auto path = SVGCanvas::geometry(node);
@@ -320,11 +333,9 @@ TEST(SVGRenderer, PathData)
     using Kind = SVGPathElement::Kind;
     const auto kinds = [](const std::string& data) {
         const auto path = SVGPathParser::parse(data);
-        if (!path)
-            return std::string("none");
+        if (!path) return std::string("none");
         std::string letters;
-        for (const auto& element : path->elements)
-            letters += "MLCQZ"[static_cast<int>(element.kind)];
+        for (const auto& element : path->elements) letters += "MLCQZ"[static_cast<int>(element.kind)];
         return letters;
     };
     EXPECT_EQ(kinds("M10 10 L20 20"), "ML");
@@ -356,8 +367,7 @@ TEST(SVGRenderer, PathData)
     EXPECT_NEAR(SVGPathParser::parse("M0 0 A1 1 0 0 1 20 0")->elements[6].points[0].y, -10, 1e-9);
 
     std::string commands = "M0 0";
-    for (int index = 1; index < SVGPathParser::maximumCommands; ++index)
-        commands += " L1 1";
+    for (int index = 1; index < SVGPathParser::maximumCommands; ++index) commands += " L1 1";
     EXPECT_EQ(SVGPathParser::parse(commands)->elements.size(), 50000u);
     EXPECT_FALSE(SVGPathParser::parse(commands + " L2 2").has_value());
 }
@@ -387,16 +397,18 @@ TEST(SVGRenderer, HostileNumbersAndSizes)
     // Unreadable numbers are skipped; a path of a megabyte (under the command limit) is drawn.
     std::string data = "M0 0";
     for (int index = 0; data.size() < 1000000; ++index)
-        data += " L" + std::to_string(10 + index % 80) + ".1234567890 " + std::to_string(10 + index * 7 % 80) + ".1234567890";
-    const std::string svg = "<svg width='100' height='100'><rect width='NaN' height='1e999'/><circle r='nan'/>"
-                            "<rect width='10' height='10' fill='red' transform='matrix(1e300 0 0 1e300 0 0) scale(1e300)'/>"
-                            "<path d='M0 0 L1e999 0'/><path stroke='blue' fill='none' d='" + data + "'/></svg>";
+        data += " L" + std::to_string(10 + index % 80) + ".1234567890 " + std::to_string(10 + index * 7 % 80) +
+            ".1234567890";
+    const std::string svg =
+        "<svg width='100' height='100'><rect width='NaN' height='1e999'/><circle r='nan'/>"
+        "<rect width='10' height='10' fill='red' transform='matrix(1e300 0 0 1e300 0 0) scale(1e300)'/>"
+        "<path d='M0 0 L1e999 0'/><path stroke='blue' fill='none' d='" +
+        data + "'/></svg>";
     const Image image = render(svg, 100, 100);
     EXPECT_EQ(image.at(5, 5).red, 0); // the transform that overflows drew nothing
     int painted = 0;
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x)
-            painted += image.at(x, y).alpha > 0;
+        for (int x = 0; x < 100; ++x) painted += image.at(x, y).alpha > 0;
     EXPECT_GT(painted, 50);
 
     // Thousands of crossing lines in changing colours leave a picture too noisy for 4 MiB of PNG.
@@ -404,13 +416,13 @@ TEST(SVGRenderer, HostileNumbersAndSizes)
     const char* digits = "0123456789abcdef";
     for (int index = 0; index < 13000; ++index) {
         std::string colour = "#";
-        for (int digit = 0; digit < 6; ++digit)
-            colour += digits[(index * 7 + digit * 13 + index / (digit + 1)) % 16];
-        noise += "<line x1='" + std::to_string(index * 7919 % 2048) + "' x2='" + std::to_string(index * 104729 % 2048)
-            + "' y2='2048' stroke='" + colour + "' stroke-width='1.3'/>";
+        for (int digit = 0; digit < 6; ++digit) colour += digits[(index * 7 + digit * 13 + index / (digit + 1)) % 16];
+        noise += "<line x1='" + std::to_string(index * 7919 % 2048) + "' x2='" + std::to_string(index * 104729 % 2048) +
+            "' y2='2048' stroke='" + colour + "' stroke-width='1.3'/>";
     }
     noise += "</svg>";
     ASSERT_LT(noise.size(), SVGDocument::maximumInputBytes);
-    EXPECT_EQ(call("RenderPNGBase64", {text(noise), Value::number(2048), Value::number(2048)}),
+    EXPECT_EQ(
+        call("RenderPNGBase64", {text(noise), Value::number(2048), Value::number(2048)}),
         "fail:SVGRenderer: encoded PNG exceeds the 4 MiB output limit. Reduce its dimensions or simplify the SVG.");
 }

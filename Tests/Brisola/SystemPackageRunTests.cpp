@@ -23,13 +23,12 @@ struct Outcome {
 Outcome sbrun(const fs::path& folder, const std::string& program)
 {
     std::ofstream(folder / "p.sb") << program;
-    const std::string command = std::string("'") + ORV_SBRUN_PATH + "' --native-library-dir '" + (folder / "NL").string()
-        + "' '" + (folder / "p.sb").string() + "' 2>'" + (folder / "err.txt").string() + "'";
+    const std::string command = std::string("'") + ORV_SBRUN_PATH + "' --native-library-dir '" +
+        (folder / "NL").string() + "' '" + (folder / "p.sb").string() + "' 2>'" + (folder / "err.txt").string() + "'";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[256];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        outcome.output.append(buffer, count);
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.output.append(buffer, count);
     outcome.status = WEXITSTATUS(::pclose(pipe));
     std::ifstream in(folder / "err.txt");
     std::ostringstream errors;
@@ -42,7 +41,8 @@ Outcome sbrun(const fs::path& folder, const std::string& program)
 
 TEST(SystemPackageRun, AProgramUsingSystemInstallsAndLoadsTheFirstPartyPackage)
 {
-    const fs::path resource = fs::path(ORV_SBRUN_PATH).parent_path().parent_path() / "share/orvanta/NativeLibraries/SystemOSSDK.swlib";
+    const fs::path resource =
+        fs::path(ORV_SBRUN_PATH).parent_path().parent_path() / "share/orvanta/NativeLibraries/SystemOSSDK.swlib";
     if (!fs::exists(resource))
         GTEST_SKIP() << "This Brisola carries no System provider, so no System package was written";
     std::string pattern = (fs::temp_directory_path() / "orv-system-run-XXXXXX").string();
@@ -56,8 +56,9 @@ TEST(SystemPackageRun, AProgramUsingSystemInstallsAndLoadsTheFirstPartyPackage)
     // No consent handler in the headless runner: capability requests are refused by the broker object.
     outcome = sbrun(folder, "TextWindow.WriteLine(System.OSArchitecture())\n");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(outcome.errors.starts_with("Error at p.sb:1:1: The isolated native-library host rejected the request: The ORV "
-                                           "application has no active OS capability consent handler."))
+    EXPECT_TRUE(
+        outcome.errors.starts_with("Error at p.sb:1:1: The isolated native-library host rejected the request: The ORV "
+                                   "application has no active OS capability consent handler."))
         << outcome.errors;
 
     // A program that does not use System installs nothing.

@@ -11,11 +11,15 @@ namespace {
 
 using Value = BasicRuntimeValue;
 
-const std::set<std::string> everyCapability = {"files.user-selected", "files.bookmarks", "network.https",
-    "network.websocket", "notifications.local", "system.info", "system.power", "system.display", "clipboard.text",
-    "applications.open", "sharing.sheet", "audio.system", "native-ui.alert", "native-ui.confirm", "native-ui.window",
-    "native-ui.sheet", "native-ui.menu", "native-ui.context-menu", "native-ui.dialog", "native-ui.progress",
-    "devices.game-controller", "devices.usb", "devices.bluetooth", "devices.camera", "audio.media"};
+const std::set<std::string> everyCapability = {"files.user-selected", "files.bookmarks",     "network.https",
+                                               "network.websocket",   "notifications.local", "system.info",
+                                               "system.power",        "system.display",      "clipboard.text",
+                                               "applications.open",   "sharing.sheet",       "audio.system",
+                                               "native-ui.alert",     "native-ui.confirm",   "native-ui.window",
+                                               "native-ui.sheet",     "native-ui.menu",      "native-ui.context-menu",
+                                               "native-ui.dialog",    "native-ui.progress",  "devices.game-controller",
+                                               "devices.usb",         "devices.bluetooth",   "devices.camera",
+                                               "audio.media"};
 
 struct Request {
     std::string capability;
@@ -34,19 +38,17 @@ struct SystemFixture {
     // "ok:<text form>", "null", "none" or "fail:<message>".
     std::string call(const std::string& member, const std::vector<Value>& arguments = {})
     {
-        const auto handler = [this](const std::string& capability, const std::string& operation, const ORVOSBytes& payload) {
+        const auto handler = [this](const std::string& capability, const std::string& operation,
+                                    const ORVOSBytes& payload) {
             requests.push_back({capability, operation, std::string(payload.begin(), payload.end())});
-            if (reply.starts_with("!"))
-                throw std::runtime_error(reply.substr(1));
+            if (reply.starts_with("!")) throw std::runtime_error(reply.substr(1));
             return ORVOSBytes(reply.begin(), reply.end());
         };
         try {
-            const auto result = ORVOSCapabilityRuntime::withRequestHandler(handler, declared,
-                [&] { return provider->invoke(member, arguments); });
-            if (!result)
-                return "none";
-            if (result->isNull())
-                return "null";
+            const auto result = ORVOSCapabilityRuntime::withRequestHandler(
+                handler, declared, [&] { return provider->invoke(member, arguments); });
+            if (!result) return "none";
+            if (result->isNull()) return "null";
             return "ok:" + result->stringValue();
         } catch (const std::exception& error) {
             return std::string("fail:") + error.what();
@@ -69,7 +71,8 @@ TEST(SystemProvider, RegisteredWithEveryMemberFoundInAnyCase)
 
     SystemFixture fixture;
     // Reader messages name the member as the caller spelled it; check labels are fixed.
-    EXPECT_EQ(fixture.call("httpsget", {text("http://x")}), "fail:System.HTTPSGet requires an https:// URL without embedded credentials.");
+    EXPECT_EQ(fixture.call("httpsget", {text("http://x")}),
+              "fail:System.HTTPSGet requires an https:// URL without embedded credentials.");
     EXPECT_EQ(fixture.call("HTTPSGET", {Value::number(1)}), "fail:System.HTTPSGET expects text at argument 1.");
     EXPECT_EQ(fixture.call("HTTPSGet ", {text("https://x")}), "none");
     EXPECT_EQ(fixture.call("HTTPS"), "none");
@@ -95,50 +98,126 @@ TEST(SystemProvider, RequestsAndResults)
         std::string result;
     };
     const std::string power = R"({"hasInternalBattery":true,"isPluggedIn":false})";
-    const std::string displays = R"([{"id":1,"name":"A","widthPoints":1,"heightPoints":1,"widthPixels":1,"heightPixels":1,"scaleFactor":1,"isMain":false},{"id":2,"name":"B","widthPoints":1,"heightPoints":1,"widthPixels":1,"heightPixels":1,"scaleFactor":2,"isMain":true}])";
+    const std::string displays =
+        R"([{"id":1,"name":"A","widthPoints":1,"heightPoints":1,"widthPixels":1,"heightPixels":1,"scaleFactor":1,"isMain":false},{"id":2,"name":"B","widthPoints":1,"heightPoints":1,"widthPixels":1,"heightPixels":1,"scaleFactor":2,"isMain":true}])";
     const Row rows[] = {
-        {"ScheduleNotification", {text("t"), text("b"), text("30")}, R"({"text":"ok","identifier":"n1","scheduled":true})",
-            "notifications.local", "schedule", R"({"title":"t","body":"b","delaySeconds":30})",
-            R"(ok:{"identifier":"n1","scheduled":true,"text":"ok"})"},
-        {"CancelNotification", {text("n1")}, R"({"text":"gone"})", "notifications.local", "dismiss", R"({"identifier":"n1"})", "ok:gone"},
-        {"DismissNotification", {text("n1")}, R"({"text":"gone"})", "notifications.local", "dismiss", R"({"identifier":"n1"})", "ok:gone"},
-        {"HTTPSRequest", {text("https://example.org/a"), text("post"), text(R"({"X":"1"})"), text("")},
-            R"({"url":"https://example.org/a","statusCode":201,"headers":{"B":"2"},"body":"aGk="})", "network.https", "request",
-            R"({"url":"https://example.org/a","method":"POST","headers":{"X":"1"},"body":"","timeoutSeconds":15})",
-            R"(ok:{"bodyBase64":"aGk=","bodyText":"hi","headers":{"B":"2"},"statusCode":201,"url":"https://example.org/a"})"},
-        {"HTTPSRequest", {text("https://example.org/a"), Value::number(1), Value::null()},
-            R"({"url":"u","statusCode":200,"headers":{},"body":"/w=="})", "network.https", "request",
-            R"({"url":"https://example.org/a","method":"GET","headers":{},"timeoutSeconds":15})",
-            R"(ok:{"bodyBase64":"/w==","bodyText":"","headers":{},"statusCode":200,"url":"u"})"},
-        {"HTTPSUpload", {text("https://example.org/u"), text("put")}, R"({"text":"sent","bytesTransferred":4})", "network.https",
-            "upload", R"({"url":"https://example.org/u","method":"PUT","contentType":"application/octet-stream"})",
-            R"(ok:{"bytesTransferred":4,"text":"sent"})"},
-        {"ReadBookmark", {text("bm"), Value::number(5)}, R"({"identifier":"bm","suggestedName":"a","data":"eA=="})",
-            "files.bookmarks", "read", R"({"identifier":"bm"})", R"(ok:{"data":"eA==","identifier":"bm","suggestedName":"a"})"},
+        {"ScheduleNotification",
+         {text("t"), text("b"), text("30")},
+         R"({"text":"ok","identifier":"n1","scheduled":true})",
+         "notifications.local",
+         "schedule",
+         R"({"title":"t","body":"b","delaySeconds":30})",
+         R"(ok:{"identifier":"n1","scheduled":true,"text":"ok"})"},
+        {"CancelNotification",
+         {text("n1")},
+         R"({"text":"gone"})",
+         "notifications.local",
+         "dismiss",
+         R"({"identifier":"n1"})",
+         "ok:gone"},
+        {"DismissNotification",
+         {text("n1")},
+         R"({"text":"gone"})",
+         "notifications.local",
+         "dismiss",
+         R"({"identifier":"n1"})",
+         "ok:gone"},
+        {"HTTPSRequest",
+         {text("https://example.org/a"), text("post"), text(R"({"X":"1"})"), text("")},
+         R"({"url":"https://example.org/a","statusCode":201,"headers":{"B":"2"},"body":"aGk="})",
+         "network.https",
+         "request",
+         R"({"url":"https://example.org/a","method":"POST","headers":{"X":"1"},"body":"","timeoutSeconds":15})",
+         R"(ok:{"bodyBase64":"aGk=","bodyText":"hi","headers":{"B":"2"},"statusCode":201,"url":"https://example.org/a"})"},
+        {"HTTPSRequest",
+         {text("https://example.org/a"), Value::number(1), Value::null()},
+         R"({"url":"u","statusCode":200,"headers":{},"body":"/w=="})",
+         "network.https",
+         "request",
+         R"({"url":"https://example.org/a","method":"GET","headers":{},"timeoutSeconds":15})",
+         R"(ok:{"bodyBase64":"/w==","bodyText":"","headers":{},"statusCode":200,"url":"u"})"},
+        {"HTTPSUpload",
+         {text("https://example.org/u"), text("put")},
+         R"({"text":"sent","bytesTransferred":4})",
+         "network.https",
+         "upload",
+         R"({"url":"https://example.org/u","method":"PUT","contentType":"application/octet-stream"})",
+         R"(ok:{"bytesTransferred":4,"text":"sent"})"},
+        {"ReadBookmark",
+         {text("bm"), Value::number(5)},
+         R"({"identifier":"bm","suggestedName":"a","data":"eA=="})",
+         "files.bookmarks",
+         "read",
+         R"({"identifier":"bm"})",
+         R"(ok:{"data":"eA==","identifier":"bm","suggestedName":"a"})"},
         {"ListBookmarks", {}, "[]", "files.bookmarks", "list", "", "ok:[]"},
-        {"ListUserDirectory", {}, R"({"items":[{"name":"a","kind":"file","modifiedAt":0}],"wasTruncated":false})",
-            "files.user-selected", "list-directory", "",
-            R"(ok:{"items":[{"kind":"file","modifiedAt":"2001-01-01T00:00:00Z","name":"a"}],"wasTruncated":false})"},
-        {"OSVersion", {}, R"({"operatingSystem":"Linux","operatingSystemVersion":"6.1.0","architecture":"x86_64","orvantaVersion":"1.0"})",
-            "system.info", "read", "", "ok:6.1.0"},
+        {"ListUserDirectory",
+         {},
+         R"({"items":[{"name":"a","kind":"file","modifiedAt":0}],"wasTruncated":false})",
+         "files.user-selected",
+         "list-directory",
+         "",
+         R"(ok:{"items":[{"kind":"file","modifiedAt":"2001-01-01T00:00:00Z","name":"a"}],"wasTruncated":false})"},
+        {"OSVersion",
+         {},
+         R"({"operatingSystem":"Linux","operatingSystemVersion":"6.1.0","architecture":"x86_64","orvantaVersion":"1.0"})",
+         "system.info",
+         "read",
+         "",
+         "ok:6.1.0"},
         {"BatteryChargePercent", {}, power, "system.power", "read", "", "null"},
         {"IsPluggedIn", {}, power, "system.power", "read", "", "ok:False"},
-        {"MainDisplay", {}, displays, "system.display", "list", "",
-            R"(ok:{"heightPixels":1,"heightPoints":1,"id":2,"isMain":true,"name":"B","scaleFactor":2,"widthPixels":1,"widthPoints":1})"},
+        {"MainDisplay",
+         {},
+         displays,
+         "system.display",
+         "list",
+         "",
+         R"(ok:{"heightPixels":1,"heightPoints":1,"id":2,"isMain":true,"name":"B","scaleFactor":2,"widthPixels":1,"widthPoints":1})"},
         {"DisplayCount", {}, displays, "system.display", "list", "", "ok:2"},
-        {"OpenURL", {text("mailto:a@b.c")}, R"({"text":"opened"})", "applications.open", "url", R"({"url":"mailto:a@b.c"})", "ok:opened"},
-        {"Confirm", {text("T"), text("M")}, R"({"confirmed":false})", "native-ui.confirm", "show",
-            R"({"title":"T","message":"M","confirmTitle":"Continue","cancelTitle":"Cancel"})", "ok:False"},
-        {"ShowWindow", {text("T")}, R"({"values":{},"cancelled":true})", "native-ui.window", "show",
-            R"({"title":"T","message":"","fields":[],"buttons":[{"id":"ok","title":"OK","role":"default"}]})",
-            R"(ok:{"cancelled":true,"values":{}})"},
-        {"ShowWindow", {text("T"), text("m"), text("[]"), text("[]")}, R"({"values":{},"cancelled":false})", "native-ui.window",
-            "show", R"({"title":"T","message":"m","fields":[],"buttons":[{"id":"ok","title":"OK","role":"default"}]})",
-            R"(ok:{"cancelled":false,"values":{}})"},
+        {"OpenURL",
+         {text("mailto:a@b.c")},
+         R"({"text":"opened"})",
+         "applications.open",
+         "url",
+         R"({"url":"mailto:a@b.c"})",
+         "ok:opened"},
+        {"Confirm",
+         {text("T"), text("M")},
+         R"({"confirmed":false})",
+         "native-ui.confirm",
+         "show",
+         R"({"title":"T","message":"M","confirmTitle":"Continue","cancelTitle":"Cancel"})",
+         "ok:False"},
+        {"ShowWindow",
+         {text("T")},
+         R"({"values":{},"cancelled":true})",
+         "native-ui.window",
+         "show",
+         R"({"title":"T","message":"","fields":[],"buttons":[{"id":"ok","title":"OK","role":"default"}]})",
+         R"(ok:{"cancelled":true,"values":{}})"},
+        {"ShowWindow",
+         {text("T"), text("m"), text("[]"), text("[]")},
+         R"({"values":{},"cancelled":false})",
+         "native-ui.window",
+         "show",
+         R"({"title":"T","message":"m","fields":[],"buttons":[{"id":"ok","title":"OK","role":"default"}]})",
+         R"(ok:{"cancelled":false,"values":{}})"},
         {"ShowMenu", {text("[]")}, "{}", "native-ui.menu", "show", R"({"title":"","items":[]})", "ok:"},
-        {"BeginProgress", {text("T"), Value::null(), text("yes")}, R"({"identifier":"p1"})", "native-ui.progress", "begin",
-            R"({"title":"T","message":"","isIndeterminate":true,"value":0})", "ok:p1"},
-        {"UpdateProgress", {text("p1")}, "{}", "native-ui.progress", "update", R"({"identifier":"p1"})", "ok:Progress updated."},
+        {"BeginProgress",
+         {text("T"), Value::null(), text("yes")},
+         R"({"identifier":"p1"})",
+         "native-ui.progress",
+         "begin",
+         R"({"title":"T","message":"","isIndeterminate":true,"value":0})",
+         "ok:p1"},
+        {"UpdateProgress",
+         {text("p1")},
+         "{}",
+         "native-ui.progress",
+         "update",
+         R"({"identifier":"p1"})",
+         "ok:Progress updated."},
         {"HasCamera", {}, "[]", "devices.camera", "list", "", "ok:False"},
         {"CameraCount", {}, "[]", "devices.camera", "list", "", "ok:0"},
     };
@@ -161,29 +240,44 @@ TEST(SystemProvider, ArgumentAndCheckFailuresSendNothing)
         std::string failure;
     };
     const Row rows[] = {
-        {"HTTPSGet", {text("http://example.org")}, "System.HTTPSGet requires an https:// URL without embedded credentials."},
-        {"HTTPSGet", {text("https://user@example.org")}, "System.HTTPSGet requires an https:// URL without embedded credentials."},
+        {"HTTPSGet",
+         {text("http://example.org")},
+         "System.HTTPSGet requires an https:// URL without embedded credentials."},
+        {"HTTPSGet",
+         {text("https://user@example.org")},
+         "System.HTTPSGet requires an https:// URL without embedded credentials."},
         {"OpenURL", {Value::number(5)}, "System.OpenURL expects text at argument 1."},
         {"OpenURL", {text("")}, "System.OpenURL accepts only http, https or mailto URLs."},
         {"OpenURL", {text("file:///etc/passwd")}, "System.OpenURL accepts only http, https or mailto URLs."},
-        {"ScheduleNotification", {text("t"), text("b")}, "System.ScheduleNotification expects a finite number at argument 3."},
-        {"ScheduleNotification", {text("t"), text("b"), Value::string("1e999")},
-            "System.ScheduleNotification expects a finite number at argument 3."},
+        {"ScheduleNotification",
+         {text("t"), text("b")},
+         "System.ScheduleNotification expects a finite number at argument 3."},
+        {"ScheduleNotification",
+         {text("t"), text("b"), Value::string("1e999")},
+         "System.ScheduleNotification expects a finite number at argument 3."},
         {"Confirm", {text("t")}, "System.Confirm expects text at argument 2."},
-        {"HTTPSRequest", {text("ftp://x"), text("GET"), text("[1]")},
-            "System.HTTPSRequest headersJSON is invalid: "},
-        {"WebSocketSendData", {text("nope"), text("not base64")},
-            "System.WebSocketSendData must contain valid base64 data within the SDK's 1 MiB request limit."},
-        {"WebSocketSendText", {text("nope"), text("hi")},
-            "No live WebSocket session named 'nope' belongs to System in this host process."},
-        {"WebSocketConnect", {text("ws://example.org")}, "System.WebSocketConnect requires a wss:// URL without embedded credentials."},
-        {"WebSocketConnect", {text("wss://@example.org")}, "System.WebSocketConnect requires a wss:// URL without embedded credentials."},
-        {"WriteData", {text("aGk=\n")}, "System.WriteData must contain valid base64 data within the SDK's 1 MiB request limit."},
+        {"HTTPSRequest", {text("ftp://x"), text("GET"), text("[1]")}, "System.HTTPSRequest headersJSON is invalid: "},
+        {"WebSocketSendData",
+         {text("nope"), text("not base64")},
+         "System.WebSocketSendData must contain valid base64 data within the SDK's 1 MiB request limit."},
+        {"WebSocketSendText",
+         {text("nope"), text("hi")},
+         "No live WebSocket session named 'nope' belongs to System in this host process."},
+        {"WebSocketConnect",
+         {text("ws://example.org")},
+         "System.WebSocketConnect requires a wss:// URL without embedded credentials."},
+        {"WebSocketConnect",
+         {text("wss://@example.org")},
+         "System.WebSocketConnect requires a wss:// URL without embedded credentials."},
+        {"WriteData",
+         {text("aGk=\n")},
+         "System.WriteData must contain valid base64 data within the SDK's 1 MiB request limit."},
         {"ShowWindow", {text("t"), text(""), text("{}"), text("{}")}, "System.ShowWindow fieldsJSON is invalid: "},
         {"ShowSheet", {text("t"), text(""), text("[]"), text("{}")}, "native UI buttons is invalid: "},
         {"ShowMenu", {text("{}")}, "System.ShowMenu itemsJSON is invalid: "},
-        {"RegisterContextMenu", {text("m"), text(std::string(49153, ' '))},
-            "System.RegisterContextMenu itemsJSON must be JSON text no larger than 48 KiB."},
+        {"RegisterContextMenu",
+         {text("m"), text(std::string(49153, ' '))},
+         "System.RegisterContextMenu itemsJSON must be JSON text no larger than 48 KiB."},
     };
     for (const auto& row : rows) {
         SystemFixture fixture;
@@ -206,9 +300,10 @@ TEST(SystemProvider, SizeLimitsAtTheirEdges)
     const std::string overLimit = BasicBase64::encode(std::string(1048577, 'x'));
     ASSERT_LE(overLimit.size(), 1400000u);
     // 1 MiB of data passes the provider's check; the SDK's own limit on the whole payload speaks.
-    EXPECT_EQ(fixture.call("WriteData", {text(atLimit)}), "fail:The capability request exceeds the 1 MiB SDK payload limit.");
+    EXPECT_EQ(fixture.call("WriteData", {text(atLimit)}),
+              "fail:The capability request exceeds the 1 MiB SDK payload limit.");
     EXPECT_EQ(fixture.call("WriteData", {text(overLimit)}),
-        "fail:System.WriteData must contain valid base64 data within the SDK's 1 MiB request limit.");
+              "fail:System.WriteData must contain valid base64 data within the SDK's 1 MiB request limit.");
     EXPECT_EQ(fixture.requests.size(), 1u);
 
     // A result of exactly 1 MiB of JSON returns; one byte more fails.
@@ -238,7 +333,7 @@ TEST(SystemProvider, WebSocketSessionsLiveInTheProvider)
     const auto sent = fixture.requests.size();
     EXPECT_EQ(fixture.call("HasWebSocketSession", {text("s1")}), "ok:False");
     EXPECT_EQ(fixture.call("WebSocketClose", {text("s1")}),
-        "fail:No live WebSocket session named 's1' belongs to System in this host process.");
+              "fail:No live WebSocket session named 's1' belongs to System in this host process.");
     EXPECT_EQ(fixture.requests.size(), sent);
 
     // Another provider (another connection) has its own table.

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <system_error>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct ExtensionRunResult {
@@ -19,9 +19,9 @@ struct ExtensionRunResult {
     std::string error; // the message of the run's first diagnostic, or empty
 };
 
-inline ExtensionRunResult runWithProviders(std::string source,
-                                           std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> providers,
-                                           const std::filesystem::path& workingDirectory = std::filesystem::temp_directory_path())
+inline ExtensionRunResult
+runWithProviders(std::string source, std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> providers,
+                 const std::filesystem::path& workingDirectory = std::filesystem::temp_directory_path())
 {
     BasicRunParameters parameters;
     parameters.source = std::move(source);
@@ -35,18 +35,17 @@ inline ExtensionRunResult runWithProviders(std::string source,
     const auto result = BasicInterpreter::run(parameters);
     ExtensionRunResult run;
     run.output = result.output;
-    if (!result.diagnostics.empty())
-        run.error = result.diagnostics.front().message;
+    if (!result.diagnostics.empty()) run.error = result.diagnostics.front().message;
     return run;
 }
 
 // A run with the providers that BasicNativeLibraryProviders::make builds for `workingDirectory`.
-inline ExtensionRunResult runWithExtensions(std::string source,
-                                            const std::filesystem::path& workingDirectory = std::filesystem::temp_directory_path())
+inline ExtensionRunResult
+runWithExtensions(std::string source,
+                  const std::filesystem::path& workingDirectory = std::filesystem::temp_directory_path())
 {
-    return runWithProviders(std::move(source),
-                            BasicNativeLibraryProviders::make(workingDirectory, nullptr, nullptr, {}),
-                            workingDirectory);
+    return runWithProviders(
+        std::move(source), BasicNativeLibraryProviders::make(workingDirectory, nullptr, nullptr, {}), workingDirectory);
 }
 
 // A fresh folder under the system temporary folder, removed with the object.
@@ -55,8 +54,7 @@ struct ExtensionTestFolder {
     ExtensionTestFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "orv-extensions-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         path = std::filesystem::canonical(pattern);
     }
     ~ExtensionTestFolder()

@@ -60,10 +60,7 @@ public:
     LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
 
     // "http://127.0.0.1:<port><target>"
-    std::string url(const std::string& target) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + target;
-    }
+    std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
     int port() const { return port_; }
 
     // The request targets received so far, in order.
@@ -99,8 +96,8 @@ private:
         const std::size_t firstSpace = request.find(' ');
         const std::size_t secondSpace = request.find(' ', firstSpace + 1);
         const std::string target = firstSpace == std::string::npos || secondSpace == std::string::npos
-                                       ? std::string()
-                                       : request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+            ? std::string()
+            : request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(target);
@@ -110,8 +107,8 @@ private:
             held_.push_back(connection);
             return;
         }
-        std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\nContent-Length: " +
-                           std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+        std::string text = "HTTP/1.1 " + std::to_string(reply.status) +
+            " Reply\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
         for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
         text += "\r\n" + reply.body;
         std::size_t sent = 0;

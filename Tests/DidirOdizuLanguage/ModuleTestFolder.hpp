@@ -57,8 +57,9 @@ public:
     }
 
     // A .sblib package folder with its manifest and entry source (Sources/Library.sb).
-    std::filesystem::path package(const std::string& relative, const std::string& name, const std::string& namespaceName,
-                                  const std::string& source, bool enabled = true) const
+    std::filesystem::path package(const std::string& relative, const std::string& name,
+                                  const std::string& namespaceName, const std::string& source,
+                                  bool enabled = true) const
     {
         BasicSourceLibraryManifest manifest;
         manifest.formatVersion = 1;

@@ -9,8 +9,7 @@ class RuntimeFolderOverride {
 public:
     explicit RuntimeFolderOverride(const std::string& folder)
     {
-        if (const char* saved = std::getenv("XDG_RUNTIME_DIR"))
-            previous_ = saved;
+        if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) previous_ = saved;
         ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     }
     ~RuntimeFolderOverride()

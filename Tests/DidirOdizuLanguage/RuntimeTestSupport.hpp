@@ -7,9 +7,9 @@
 
 #include <deque>
 #include <functional>
-#include <pthread.h>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <vector>
 

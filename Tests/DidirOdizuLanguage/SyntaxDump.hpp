@@ -14,8 +14,7 @@ inline std::string dump(const BasicStatementList& statements)
 {
     std::string out;
     for (const auto& statement : statements) {
-        if (!out.empty())
-            out += " ";
+        if (!out.empty()) out += " ";
         out += dump(*statement);
     }
     return out;
@@ -43,8 +42,7 @@ inline std::string dump(const BasicExpression& expression)
     case BasicExpressionKind::call: {
         const auto& node = expression.as<BasicCallExpression>();
         std::string out = "(call " + dump(*node.callee);
-        for (const auto& argument : node.arguments)
-            out += " " + dump(*argument);
+        for (const auto& argument : node.arguments) out += " " + dump(*argument);
         return out + ")";
     }
     case BasicExpressionKind::unary: {
@@ -66,21 +64,19 @@ inline std::string dump(const BasicStatement& statement)
         const auto& node = statement.as<BasicAssignmentStatement>();
         return "(set " + dump(*node.target) + " " + dump(*node.value) + ")";
     }
-    case BasicStatementKind::expression: return "(expr " + dump(*statement.as<BasicExpressionStatement>().expression) + ")";
+    case BasicStatementKind::expression:
+        return "(expr " + dump(*statement.as<BasicExpressionStatement>().expression) + ")";
     case BasicStatementKind::conditional: {
         const auto& node = statement.as<BasicConditionalStatement>();
         std::string out = "(if";
-        for (const auto& branch : node.branches)
-            out += " [" + dump(*branch.condition) + ": " + dump(branch.body) + "]";
-        if (node.elseBody)
-            out += " else[" + dump(*node.elseBody) + "]";
+        for (const auto& branch : node.branches) out += " [" + dump(*branch.condition) + ": " + dump(branch.body) + "]";
+        if (node.elseBody) out += " else[" + dump(*node.elseBody) + "]";
         return out + ")";
     }
     case BasicStatementKind::forLoop: {
         const auto& node = statement.as<BasicForLoopStatement>();
         std::string out = "(for " + node.variable.written + " " + dump(*node.start) + " " + dump(*node.end);
-        if (node.step)
-            out += " step " + dump(*node.step);
+        if (node.step) out += " step " + dump(*node.step);
         return out + " [" + dump(node.body) + "])";
     }
     case BasicStatementKind::whileLoop: {
@@ -91,8 +87,7 @@ inline std::string dump(const BasicStatement& statement)
         const auto& node = statement.as<BasicSubroutineStatement>();
         std::string out = node.exported ? "(export-sub " : "(sub ";
         out += node.name.written + " (";
-        for (std::size_t i = 0; i < node.parameters.size(); ++i)
-            out += (i ? " " : "") + node.parameters[i].written;
+        for (std::size_t i = 0; i < node.parameters.size(); ++i) out += (i ? " " : "") + node.parameters[i].written;
         return out + ") [" + dump(node.body) + "])";
     }
     case BasicStatementKind::exportValue: {

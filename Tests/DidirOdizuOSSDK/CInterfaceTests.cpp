@@ -30,9 +30,9 @@ void call(Reply& reply, std::string_view capability, std::string_view operation,
     uint8_t* bytes = nullptr;
     size_t length = 0;
     reply.status = table()->request(capability.data(), capability.size(), operation.data(), operation.size(),
-        reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), &bytes, &length, &reply.error);
-    if (bytes)
-        reply.bytes.assign(reinterpret_cast<char*>(bytes), length);
+                                    reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), &bytes, &length,
+                                    &reply.error);
+    if (bytes) reply.bytes.assign(reinterpret_cast<char*>(bytes), length);
     table()->free_bytes(bytes);
 }
 
@@ -117,16 +117,14 @@ TEST(CInterface, ExportsOnlySDKSymbols)
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char buffer[4096];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
     ASSERT_EQ(::pclose(pipe), 0);
     std::istringstream lines(output);
     std::string line;
     std::size_t symbols = 0;
     bool foundTable = false;
     while (std::getline(lines, line)) {
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         ++symbols;
         const std::string name = line.substr(line.find(' ', line.find(' ') + 1) + 1);
         foundTable = foundTable || name == "orv_ossdk_api_v1";

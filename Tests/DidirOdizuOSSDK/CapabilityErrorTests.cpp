@@ -7,9 +7,20 @@ using Case = ORVOSCapabilityError::Case;
 
 TEST(CapabilityError, CodesHaveTheirTextsInDeclarationOrder)
 {
-    const char* texts[] = {"no-active-host-context", "capability-not-declared", "unsupported-operation", "permission-denied",
-        "user-cancelled", "invalid-payload", "payload-too-large", "resource-limit", "unavailable", "timeout",
-        "network-rejected", "incompatible-host", "host-failure", "unknown"};
+    const char* texts[] = {"no-active-host-context",
+                           "capability-not-declared",
+                           "unsupported-operation",
+                           "permission-denied",
+                           "user-cancelled",
+                           "invalid-payload",
+                           "payload-too-large",
+                           "resource-limit",
+                           "unavailable",
+                           "timeout",
+                           "network-rejected",
+                           "incompatible-host",
+                           "host-failure",
+                           "unknown"};
     const auto& all = ORVOSCapabilityErrorCodes::allCases();
     ASSERT_EQ(all.size(), 14u);
     for (std::size_t index = 0; index < all.size(); ++index) {
@@ -57,11 +68,13 @@ TEST(CapabilityError, NormalisationOfDescriptions)
 
 TEST(CapabilityError, CapabilityErrorsPassNormalisationUnchanged)
 {
-    const ORVOSCapabilityError errors[] = {ORVOSCapabilityError::notDeclared("a"), ORVOSCapabilityError::unsupportedOperation("a", "b"),
-        ORVOSCapabilityError::denied("c"), ORVOSCapabilityError::hostFailure("[ORVOS:timeout] x"),
-        ORVOSCapabilityError::remoteFailure(Code::unknown, "m"), ORVOSCapabilityError::noActiveHostContext()};
-    for (const auto& error : errors)
-        EXPECT_EQ(ORVOSNormalizeHostError(std::make_exception_ptr(error)), error);
+    const ORVOSCapabilityError errors[] = {ORVOSCapabilityError::notDeclared("a"),
+                                           ORVOSCapabilityError::unsupportedOperation("a", "b"),
+                                           ORVOSCapabilityError::denied("c"),
+                                           ORVOSCapabilityError::hostFailure("[ORVOS:timeout] x"),
+                                           ORVOSCapabilityError::remoteFailure(Code::unknown, "m"),
+                                           ORVOSCapabilityError::noActiveHostContext()};
+    for (const auto& error : errors) EXPECT_EQ(ORVOSNormalizeHostError(std::make_exception_ptr(error)), error);
     EXPECT_EQ(ORVOSNormalizeHostError(nullptr).errorCase(), Case::hostFailure);
     EXPECT_EQ(ORVOSNormalizeHostError(std::make_exception_ptr(42)).errorCase(), Case::hostFailure);
 }
@@ -69,10 +82,12 @@ TEST(CapabilityError, CapabilityErrorsPassNormalisationUnchanged)
 TEST(CapabilityError, DescriptionsCodesAndSuggestions)
 {
     const auto notDeclared = ORVOSCapabilityError::notDeclared("files.bookmarks");
-    EXPECT_EQ(notDeclared.errorDescription(), "The extension did not declare the 'files.bookmarks' capability in its manifest.");
+    EXPECT_EQ(notDeclared.errorDescription(),
+              "The extension did not declare the 'files.bookmarks' capability in its manifest.");
     EXPECT_EQ(notDeclared.code(), Code::capabilityNotDeclared);
     EXPECT_FALSE(notDeclared.isRetryable());
-    EXPECT_EQ(notDeclared.recoverySuggestion(), "Declare the capability in the .swlib manifest, then rebuild and relink the provider.");
+    EXPECT_EQ(notDeclared.recoverySuggestion(),
+              "Declare the capability in the .swlib manifest, then rebuild and relink the provider.");
 
     const auto unsupported = ORVOSCapabilityError::unsupportedOperation("network.https", "delete");
     EXPECT_STREQ(unsupported.what(), "The operation 'delete' is not supported for capability 'network.https'.");
@@ -81,14 +96,15 @@ TEST(CapabilityError, DescriptionsCodesAndSuggestions)
     EXPECT_EQ(denied.errorDescription(), "The user denied the 'devices.camera' request.");
     EXPECT_EQ(denied.code(), Code::permissionDenied);
     EXPECT_EQ(denied.recoverySuggestion(),
-        "Explain why the feature is needed and let the user review OS Capability Review and Linux Privacy & Security settings.");
+              "Explain why the feature is needed and let the user review OS Capability Review and Linux Privacy & "
+              "Security settings.");
 
     const auto none = ORVOSCapabilityError::noActiveHostContext();
     EXPECT_EQ(none.errorDescription(), "No Orvanta capability context is active for this call.");
     EXPECT_EQ(none.recoverySuggestion(), "Call the SDK only while your provider is being invoked by Brisola.");
 
     EXPECT_EQ(ORVOSCapabilityError::remoteFailure(Code::unavailable, "x").recoverySuggestion(),
-        "Check hardware availability, app state, and the relevant Linux service.");
+              "Check hardware availability, app state, and the relevant Linux service.");
     EXPECT_NE(ORVOSCapabilityError::hostFailure("a"), ORVOSCapabilityError::hostFailure("b"));
     EXPECT_NE(ORVOSCapabilityError::hostFailure("a"), ORVOSCapabilityError::remoteFailure(Code::hostFailure, "a"));
 }

@@ -47,8 +47,14 @@ TEST(CapabilityCatalog, AuthorizeChecksDeclarationBeforeCatalogue)
     const Row rows[] = {
         {{"files.bookmarks"}, "files.bookmarks", "revoke", std::nullopt},
         {{" Files.Bookmarks\n"}, "FILES.BOOKMARKS", "Revoke", std::nullopt},
-        {{"files.bookmarks"}, "files.user-selected", "read-text", ORVOSCapabilityError::notDeclared("files.user-selected")},
-        {{"network.https"}, "network.https", "delete", ORVOSCapabilityError::unsupportedOperation("network.https", "delete")},
+        {{"files.bookmarks"},
+         "files.user-selected",
+         "read-text",
+         ORVOSCapabilityError::notDeclared("files.user-selected")},
+        {{"network.https"},
+         "network.https",
+         "delete",
+         ORVOSCapabilityError::unsupportedOperation("network.https", "delete")},
         {{}, "system.info", "read", ORVOSCapabilityError::notDeclared("system.info")},
         {{"network.https"}, "No.Such ", " Thing", ORVOSCapabilityError::notDeclared("no.such")},
     };
@@ -67,8 +73,8 @@ TEST(CapabilityCatalog, AuthorizeChecksDeclarationBeforeCatalogue)
 
 TEST(CapabilityAvailability, StatusesAndHints)
 {
-    auto availability = ORVOSCapabilityCatalog::availability(" Files.User-Selected ", "READ-TEXT",
-        std::set<std::string>{"files.user-selected"}, std::string("6.18.0"));
+    auto availability = ORVOSCapabilityCatalog::availability(
+        " Files.User-Selected ", "READ-TEXT", std::set<std::string>{"files.user-selected"}, std::string("6.18.0"));
     EXPECT_EQ(availability.capability, "files.user-selected");
     EXPECT_EQ(availability.operation, "read-text");
     EXPECT_EQ(availability.status, Status::available);
@@ -79,54 +85,60 @@ TEST(CapabilityAvailability, StatusesAndHints)
     EXPECT_EQ(availability.minimumMacOSVersion, "6.1.0");
     EXPECT_EQ(availability.currentMacOSVersion, "6.18.0");
 
-    availability = ORVOSCapabilityCatalog::availability("devices.camera", "capture-still", std::set<std::string>{"devices.camera"},
-        std::string("6.1.0"));
+    availability = ORVOSCapabilityCatalog::availability("devices.camera", "capture-still",
+                                                        std::set<std::string>{"devices.camera"}, std::string("6.1.0"));
     EXPECT_EQ(availability.status, Status::available);
     EXPECT_TRUE(availability.requiresRuntimeHardwareCheck);
     EXPECT_TRUE(availability.mayRequireUserPermission);
-    EXPECT_EQ(availability.detail,
+    EXPECT_EQ(
+        availability.detail,
         "The operation is declared and supported. Check device availability at runtime; hardware may be disconnected.");
 
-    availability = ORVOSCapabilityCatalog::availability("no.such", "thing", std::set<std::string>{}, std::string("5.10.0"));
+    availability =
+        ORVOSCapabilityCatalog::availability("no.such", "thing", std::set<std::string>{}, std::string("5.10.0"));
     EXPECT_EQ(availability.status, Status::notDeclared);
     EXPECT_EQ(availability.detail, "The .swlib manifest does not declare this capability.");
 
-    availability = ORVOSCapabilityCatalog::availability("network.https", "delete", std::set<std::string>{"Network.HTTPS\n"},
-        std::string("5.10.0"));
+    availability = ORVOSCapabilityCatalog::availability(
+        "network.https", "delete", std::set<std::string>{"Network.HTTPS\n"}, std::string("5.10.0"));
     EXPECT_TRUE(availability.isDeclared);
     EXPECT_EQ(availability.status, Status::unsupportedBySDK);
     EXPECT_EQ(availability.detail, "This operation is not in the SDK's explicit operation catalog.");
 
-    availability = ORVOSCapabilityCatalog::availability("system.info", "read", std::set<std::string>{"system.info"}, std::string("6"));
+    availability = ORVOSCapabilityCatalog::availability("system.info", "read", std::set<std::string>{"system.info"},
+                                                        std::string("6"));
     EXPECT_EQ(availability.status, Status::requiresNewerMacOS);
     EXPECT_EQ(availability.detail, "This operation requires Linux 6.1.0 or later.");
-    availability = ORVOSCapabilityCatalog::availability("system.info", "read", std::set<std::string>{"system.info"}, std::string("6.0.19"));
+    availability = ORVOSCapabilityCatalog::availability("system.info", "read", std::set<std::string>{"system.info"},
+                                                        std::string("6.0.19"));
     EXPECT_EQ(availability.status, Status::requiresNewerMacOS);
 }
 
 TEST(CapabilityAvailability, FallsBackOnTheActiveBinding)
 {
     EXPECT_EQ(ORVOSCapabilityCatalog::availability("system.info", "read", std::nullopt, std::string("6.1.0")).status,
-        Status::notDeclared);
+              Status::notDeclared);
     RecordingHandler recorder;
     ORVOSCapabilityRuntime::withRequestHandler(recorder.handler(), {"System.Info"}, [] {
-        EXPECT_EQ(ORVOSCapabilityCatalog::availability("system.info", "read", std::nullopt, std::string("6.1.0")).status,
+        EXPECT_EQ(
+            ORVOSCapabilityCatalog::availability("system.info", "read", std::nullopt, std::string("6.1.0")).status,
             Status::available);
     });
 }
 
 TEST(CapabilityAvailability, JSONFormHasEveryKeyAndRoundTrips)
 {
-    const auto availability = ORVOSCapabilityCatalog::availability("audio.media", "record-to-file",
-        std::set<std::string>{"audio.media"}, std::string("6.1.0"));
+    const auto availability = ORVOSCapabilityCatalog::availability(
+        "audio.media", "record-to-file", std::set<std::string>{"audio.media"}, std::string("6.1.0"));
     const auto bytes = ORVOSWire::encode(availability);
     const auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
     EXPECT_EQ(json.size(), 10u);
     EXPECT_EQ(json["status"], "available");
     EXPECT_EQ(ORVOSWire::decode<ORVOSCapabilityAvailability>(bytes), availability);
-    EXPECT_THROW(ORVOSWire::decode<ORVOSCapabilityAvailability>(std::string_view(
-                     R"({"capability":"a","operation":"b","status":"maybe","isDeclared":true,"isSupportedBySDK":true,)"
-                     R"("minimumMacOSVersion":"6.1.0","currentMacOSVersion":"6.1.0","requiresRuntimeHardwareCheck":false,)"
-                     R"("mayRequireUserPermission":false,"detail":"d"})")),
+    EXPECT_THROW(
+        ORVOSWire::decode<ORVOSCapabilityAvailability>(std::string_view(
+            R"({"capability":"a","operation":"b","status":"maybe","isDeclared":true,"isSupportedBySDK":true,)"
+            R"("minimumMacOSVersion":"6.1.0","currentMacOSVersion":"6.1.0","requiresRuntimeHardwareCheck":false,)"
+            R"("mayRequireUserPermission":false,"detail":"d"})")),
         ORVOSDecodingError);
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <class Call>
-std::string sentPayload(const std::string& reply, Call&& call)
+template <class Call> std::string sentPayload(const std::string& reply, Call&& call)
 {
     RecordingHandler recorder;
     recorder.reply = reply;
@@ -24,13 +23,14 @@ TEST(NativeUI, PickColorSendsOneColourFieldAndTheTwoPickerButtons)
     const std::string payload = sentPayload(R"({"values":{"color":"#00FF00"},"cancelled":false})", [] {
         EXPECT_EQ(ORVOSNativeUI::pickColor("Background", "#FF0000"), "#00FF00");
     });
-    EXPECT_EQ(payload,
+    EXPECT_EQ(
+        payload,
         R"({"title":"Background","message":"","fields":[{"id":"color","label":"Color","kind":"color","defaultValue":"#FF0000",)"
         R"("options":[],"required":false}],"buttons":[{"id":"choose","title":"Choose","role":"default"},)"
         R"({"id":"cancel","title":"Cancel","role":"cancel"}]})");
     EXPECT_NE(sentPayload(R"({"values":{},"cancelled":true})", [] { ORVOSNativeUI::pickFont("F", ""); })
                   .find(R"("defaultValue":"")"),
-        std::string::npos);
+              std::string::npos);
 }
 
 TEST(NativeUI, PickerResults)
@@ -54,18 +54,21 @@ TEST(NativeUI, PickerResults)
 
 TEST(NativeUI, RecordsFollowTheWireRules)
 {
-    EXPECT_EQ(ORVOSWire::encodeText(ORVOSNativeUIField{"f", "L", ORVOSNativeUIFieldKind::text, std::nullopt, std::nullopt, {}, false}),
-        R"({"id":"f","label":"L","kind":"text","options":[],"required":false})");
+    EXPECT_EQ(ORVOSWire::encodeText(
+                  ORVOSNativeUIField{"f", "L", ORVOSNativeUIFieldKind::text, std::nullopt, std::nullopt, {}, false}),
+              R"({"id":"f","label":"L","kind":"text","options":[],"required":false})");
     EXPECT_EQ(ORVOSWire::encodeText(ORVOSNativeUIProgressUpdatePayload{"p", std::nullopt, std::nullopt, std::nullopt}),
-        R"({"identifier":"p"})");
-    EXPECT_FALSE(ORVOSWire::decode<ORVOSNativeUIMenuResult>(std::string_view(R"({"selectedItemID":null})")).selectedItemID);
+              R"({"identifier":"p"})");
+    EXPECT_FALSE(
+        ORVOSWire::decode<ORVOSNativeUIMenuResult>(std::string_view(R"({"selectedItemID":null})")).selectedItemID);
     EXPECT_FALSE(ORVOSWire::decode<ORVOSNativeUIMenuResult>(std::string_view("{}")).selectedItemID);
     const auto input = ORVOSWire::decode<ORVOSNativeUIInputResult>(std::string_view(R"({"cancelled":true})"));
     EXPECT_FALSE(input.value);
     for (const char* bad : {R"({"cancelled":false})", R"({"values":{}})", R"({"values":{"a":1},"cancelled":false})"})
         EXPECT_THROW(ORVOSWire::decode<ORVOSNativeUIWindowResult>(std::string_view(bad)), ORVOSDecodingError) << bad;
     for (const char* bad : {R"({"id":"f","label":"L","kind":"text","required":false})",
-             R"({"id":"f","label":"L","kind":"text","options":[]})", R"({"id":"f","label":"L","kind":"Text","options":[],"required":false})"})
+                            R"({"id":"f","label":"L","kind":"text","options":[]})",
+                            R"({"id":"f","label":"L","kind":"Text","options":[],"required":false})"})
         EXPECT_THROW(ORVOSWire::decode<ORVOSNativeUIField>(std::string_view(bad)), ORVOSDecodingError) << bad;
 }
 

@@ -5,15 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "ORVOSNetwork.hpp"
 #include "Capabilities/ORVOSURIGrammar.hpp"
+#include "ORVOSNetwork.hpp"
 
 namespace {
 
-bool accepted(std::string_view text)
-{
-    return ORVOSNetworkUtilities::validatedHTTPSURL(text).has_value();
-}
+bool accepted(std::string_view text) { return ORVOSNetworkUtilities::validatedHTTPSURL(text).has_value(); }
 
 // URLs built from pieces of every component, picked by a fixed generator. The independent checker
 // does not look at the characters of path, query and fragment, so those pieces hold only legal
@@ -22,8 +19,20 @@ std::vector<std::string> generatedURLs()
 {
     const std::vector<std::string> schemes = {"https:", "HTTPS:", "HtTpS:", "http:", "wss:", "ht tps:", "1https:", ""};
     const std::vector<std::string> userInfos = {"", "", "", "@", "u@", "u:p@", ":@", "u%41@", "a@b@"};
-    const std::vector<std::string> hosts = {"a.example", "a.example", "[::1]", "[2001:db8::7]", "[v1.x]", "", "a_b~c-d",
-        "a b", "[::1", "[1:2:3:4:5:6:7:8]", "[::1:2:3:4:5:6:7:8]", "[::ffff:10.0.0.1]", "h%41st", "a|b"};
+    const std::vector<std::string> hosts = {"a.example",
+                                            "a.example",
+                                            "[::1]",
+                                            "[2001:db8::7]",
+                                            "[v1.x]",
+                                            "",
+                                            "a_b~c-d",
+                                            "a b",
+                                            "[::1",
+                                            "[1:2:3:4:5:6:7:8]",
+                                            "[::1:2:3:4:5:6:7:8]",
+                                            "[::ffff:10.0.0.1]",
+                                            "h%41st",
+                                            "a|b"};
     const std::vector<std::string> ports = {"", "", ":", ":443", ":44x"};
     const std::vector<std::string> paths = {"", "/", "/a/b", "/a%20b", "/a:b@c", "//x", "/!$&'()*+,;=", "/~a_b.c-d"};
     const std::vector<std::string> queries = {"", "", "?q=1&r", "?/?:@", "?a=%7Bx%7D"};
@@ -35,8 +44,8 @@ std::vector<std::string> generatedURLs()
         return pieces[(state >> 33) % pieces.size()];
     };
     for (int index = 0; index < 4000; ++index) {
-        urls.push_back(pick(schemes) + "//" + pick(userInfos) + pick(hosts) + pick(ports) + pick(paths) + pick(queries)
-            + pick(fragments));
+        urls.push_back(pick(schemes) + "//" + pick(userInfos) + pick(hosts) + pick(ports) + pick(paths) +
+                       pick(queries) + pick(fragments));
     }
     return urls;
 }
@@ -75,8 +84,7 @@ TEST(NetworkUtilities, ValidatedHTTPSURLCases)
         {"https://caf\xC3\xA9.example/", false},
         {"https://[::1:2:3:4:5:6:7:8]/", false},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(accepted(row.text), row.accepted) << row.text;
+    for (const auto& row : rows) EXPECT_EQ(accepted(row.text), row.accepted) << row.text;
 }
 
 TEST(NetworkUtilities, URLLengthLimit)
@@ -90,11 +98,11 @@ TEST(NetworkUtilities, URLLengthLimit)
 
 TEST(NetworkUtilities, IPv6Literals)
 {
-    for (const char* good : {"::", "::1", "1::", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7::", "::2:3:4:5:6:7:8", "1:2:3:4:5:6:1.2.3.4",
-             "::ffff:255.255.255.255", "fe80::a:b"})
+    for (const char* good : {"::", "::1", "1::", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7::", "::2:3:4:5:6:7:8",
+                             "1:2:3:4:5:6:1.2.3.4", "::ffff:255.255.255.255", "fe80::a:b"})
         EXPECT_TRUE(ORVOSURIGrammar::isIPv6Address(good)) << good;
     for (const char* bad : {"", ":", ":::", "1:2:3:4:5:6:7", "1:2:3:4:5:6:7:8:9", "1::2::3", "12345::", "::1.2.3.256",
-             "::01.2.3.4", "1:2:3:4:5:6:7:1.2.3.4", "g::"})
+                            "::01.2.3.4", "1:2:3:4:5:6:7:1.2.3.4", "g::"})
         EXPECT_FALSE(ORVOSURIGrammar::isIPv6Address(bad)) << bad;
 }
 
@@ -109,16 +117,15 @@ TEST(NetworkUtilities, AgreesWithAnIndependentRFC3986Checker)
     const auto input = folder / "urls.txt";
     {
         std::ofstream out(input, std::ios::binary);
-        for (const auto& url : urls)
-            out << url << '\n';
+        for (const auto& url : urls) out << url << '\n';
     }
-    const std::string command = std::string(python) + " " + ORV_OSSDK_TEST_DIR "/url_check_reference.py < " + input.string();
+    const std::string command =
+        std::string(python) + " " + ORV_OSSDK_TEST_DIR "/url_check_reference.py < " + input.string();
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string answers;
     char buffer[4096];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        answers.append(buffer, count);
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) answers.append(buffer, count);
     EXPECT_EQ(::pclose(pipe), 0);
     std::filesystem::remove_all(folder);
 
@@ -143,7 +150,7 @@ TEST(NetworkUtilities, QueryString)
     EXPECT_EQ(ORVOSNetworkUtilities::queryString({}), "");
     EXPECT_EQ(ORVOSNetworkUtilities::queryString({{"\xC3\xA9", "-._~"}}), "%C3%A9=-._~");
     EXPECT_EQ(ORVOSNetworkUtilities::queryString({{"b", "1"}, {"B", "2"}, {"a", "/?#[]@!$&'()*+,;="}}),
-        "B=2&a=%2F%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2B%2C%3B%3D&b=1");
+              "B=2&a=%2F%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2B%2C%3B%3D&b=1");
 }
 
 TEST(NetworkUtilities, QueryStringAgreesWithPythonQuote)
@@ -151,22 +158,21 @@ TEST(NetworkUtilities, QueryStringAgreesWithPythonQuote)
     if (std::system("/usr/bin/python3 -c 'import urllib.parse' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3 is not available";
     std::string value;
-    for (int byte = 1; byte < 128; ++byte)
-        value += static_cast<char>(byte);
+    for (int byte = 1; byte < 128; ++byte) value += static_cast<char>(byte);
     value += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     const auto folder = std::filesystem::temp_directory_path() / ("orv-query-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto input = folder / "value.bin";
     std::ofstream(input, std::ios::binary) << value;
-    const std::string command = "/usr/bin/python3 -c \"import sys,urllib.parse; "
-                                "v=open(sys.argv[1],'rb').read(); sys.stdout.write('k='+urllib.parse.quote(v, safe='-._~'))\" "
-        + input.string();
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys,urllib.parse; "
+        "v=open(sys.argv[1],'rb').read(); sys.stdout.write('k='+urllib.parse.quote(v, safe='-._~'))\" " +
+        input.string();
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string expected;
     char buffer[4096];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        expected.append(buffer, count);
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) expected.append(buffer, count);
     EXPECT_EQ(::pclose(pipe), 0);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(ORVOSNetworkUtilities::queryString({{"k", value}}), expected);

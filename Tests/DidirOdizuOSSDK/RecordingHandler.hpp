@@ -25,8 +25,7 @@ public:
         return [this](const std::string& capability, const std::string& operation, const ORVOSBytes& payload) {
             std::lock_guard guard(lock_);
             requests_.push_back({capability, operation, std::string(payload.begin(), payload.end())});
-            if (failure)
-                throw std::runtime_error(*failure);
+            if (failure) throw std::runtime_error(*failure);
             return ORVOSBytes(reply.begin(), reply.end());
         };
     }
@@ -38,8 +37,7 @@ public:
     }
 
     // Runs `body` with this handler bound and every capability of the catalogue declared.
-    template <class Body>
-    decltype(auto) bound(Body&& body)
+    template <class Body> decltype(auto) bound(Body&& body)
     {
         return ORVOSCapabilityRuntime::withRequestHandler(handler(), allCapabilities(), std::forward<Body>(body));
     }
@@ -53,14 +51,31 @@ private:
 
 inline std::set<std::string> RecordingHandler::allCapabilities()
 {
-    return {"system.info", "system.power", "system.display", "clipboard.text", "applications.open", "sharing.sheet",
-        "audio.system", "files.user-selected", "files.bookmarks", "network.https", "network.websocket",
-        "notifications.local", "devices.game-controller", "audio.media", "devices.usb", "devices.bluetooth",
-        "devices.camera", "native-ui.alert", "native-ui.confirm", "native-ui.window", "native-ui.sheet",
-        "native-ui.context-menu", "native-ui.menu", "native-ui.dialog", "native-ui.progress"};
+    return {"system.info",
+            "system.power",
+            "system.display",
+            "clipboard.text",
+            "applications.open",
+            "sharing.sheet",
+            "audio.system",
+            "files.user-selected",
+            "files.bookmarks",
+            "network.https",
+            "network.websocket",
+            "notifications.local",
+            "devices.game-controller",
+            "audio.media",
+            "devices.usb",
+            "devices.bluetooth",
+            "devices.camera",
+            "native-ui.alert",
+            "native-ui.confirm",
+            "native-ui.window",
+            "native-ui.sheet",
+            "native-ui.context-menu",
+            "native-ui.menu",
+            "native-ui.dialog",
+            "native-ui.progress"};
 }
 
-inline ORVOSBytes bytesOf(std::string_view text)
-{
-    return ORVOSBytes(text.begin(), text.end());
-}
+inline ORVOSBytes bytesOf(std::string_view text) { return ORVOSBytes(text.begin(), text.end()); }

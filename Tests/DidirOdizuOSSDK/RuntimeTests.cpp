@@ -11,12 +11,10 @@
 
 namespace {
 
-ORVOSRuntimeMetricsSnapshot metrics()
-{
-    return ORVOSRuntimeMetrics::shared().snapshot();
-}
+ORVOSRuntimeMetricsSnapshot metrics() { return ORVOSRuntimeMetrics::shared().snapshot(); }
 
-ORVOSCapabilityError requestError(std::string_view capability, std::string_view operation, const ORVOSBytes& payload = {})
+ORVOSCapabilityError requestError(std::string_view capability, std::string_view operation,
+                                  const ORVOSBytes& payload = {})
 {
     try {
         ORVOSCapabilityRuntime::request(capability, operation, payload);
@@ -45,7 +43,8 @@ TEST(CapabilityRuntime, NormalisesAndPassesRepliesUnchanged)
     RecordingHandler recorder;
     recorder.reply = std::string("\0\x01raw", 5);
     const auto before = metrics();
-    const ORVOSBytes reply = recorder.bound([] { return ORVOSCapabilityRuntime::request("  SYSTEM.Info\n", " READ ", bytesOf("p")); });
+    const ORVOSBytes reply =
+        recorder.bound([] { return ORVOSCapabilityRuntime::request("  SYSTEM.Info\n", " READ ", bytesOf("p")); });
     EXPECT_EQ(std::string(reply.begin(), reply.end()), recorder.reply);
     ASSERT_EQ(recorder.requests().size(), 1u);
     EXPECT_EQ(recorder.requests()[0].capability, "system.info");
@@ -74,14 +73,15 @@ TEST(CapabilityRuntime, PayloadLimitAndAuthorisationOrder)
 
     auto before = metrics();
     const auto tooLarge = recorder.bound([&] { return requestError("clipboard.text", "write", over); });
-    EXPECT_EQ(tooLarge, ORVOSCapabilityError::remoteFailure(ORVOSCapabilityErrorCode::payloadTooLarge,
-                            "The capability request exceeds the 1 MiB SDK payload limit."));
+    EXPECT_EQ(tooLarge,
+              ORVOSCapabilityError::remoteFailure(ORVOSCapabilityErrorCode::payloadTooLarge,
+                                                  "The capability request exceeds the 1 MiB SDK payload limit."));
     EXPECT_EQ(recorder.requests().size(), 1u);
     EXPECT_EQ(metrics().failures, before.failures + 1);
 
     before = metrics();
-    const auto undeclared = ORVOSCapabilityRuntime::withRequestHandler(recorder.handler(), {"system.info"},
-        [&] { return requestError("clipboard.text", "write", over); });
+    const auto undeclared = ORVOSCapabilityRuntime::withRequestHandler(
+        recorder.handler(), {"system.info"}, [&] { return requestError("clipboard.text", "write", over); });
     EXPECT_EQ(undeclared, ORVOSCapabilityError::notDeclared("clipboard.text"));
     EXPECT_EQ(recorder.requests().size(), 1u);
     EXPECT_EQ(metrics().attempts, before.attempts + 1);
@@ -105,7 +105,8 @@ TEST(CapabilityRuntime, HandlerFailuresAreNormalisedOnce)
     auto typed = [](const std::string&, const std::string&, const ORVOSBytes&) -> ORVOSBytes {
         throw ORVOSCapabilityError::denied("devices.camera");
     };
-    error = ORVOSCapabilityRuntime::withRequestHandler(typed, {"devices.camera"}, [] { return requestError("devices.camera", "list"); });
+    error = ORVOSCapabilityRuntime::withRequestHandler(typed, {"devices.camera"},
+                                                       [] { return requestError("devices.camera", "list"); });
     EXPECT_EQ(error, ORVOSCapabilityError::denied("devices.camera"));
 }
 
@@ -114,13 +115,15 @@ TEST(CapabilityRuntime, NestedBindingsRestoreTheOuterOneAfterAThrow)
     RecordingHandler outer;
     RecordingHandler inner;
     ORVOSCapabilityRuntime::withRequestHandler(outer.handler(), {"system.info"}, [&] {
-        EXPECT_THROW(ORVOSCapabilityRuntime::withRequestHandler(inner.handler(), {"Audio.System "},
+        EXPECT_THROW(ORVOSCapabilityRuntime::withRequestHandler(
+                         inner.handler(), {"Audio.System "},
                          [&] {
-                             EXPECT_EQ(ORVOSCapabilityRuntime::activeDeclaredCapabilities(), std::set<std::string>{"audio.system"});
+                             EXPECT_EQ(ORVOSCapabilityRuntime::activeDeclaredCapabilities(),
+                                       std::set<std::string>{"audio.system"});
                              ORVOSCapabilityRuntime::request("audio.system", "beep", {});
                              throw std::runtime_error("body failed");
                          }),
-            std::runtime_error);
+                     std::runtime_error);
         EXPECT_EQ(ORVOSCapabilityRuntime::activeDeclaredCapabilities(), std::set<std::string>{"system.info"});
         ORVOSCapabilityRuntime::request("system.info", "read", {});
     });
@@ -157,8 +160,7 @@ TEST(CapabilityRuntime, ConcurrentThreadsNeverShareABindingAndEveryRecordCounts)
         workers.emplace_back([&, index] {
             const std::string mine = "t" + std::to_string(index);
             auto handler = [&, mine](const std::string&, const std::string&, const ORVOSBytes& payload) {
-                if (std::string(payload.begin(), payload.end()) != mine)
-                    ++mismatches;
+                if (std::string(payload.begin(), payload.end()) != mine) ++mismatches;
                 return payload;
             };
             ORVOSCapabilityRuntime::withRequestHandler(handler, {"system.info"}, [&] {
@@ -172,8 +174,7 @@ TEST(CapabilityRuntime, ConcurrentThreadsNeverShareABindingAndEveryRecordCounts)
             });
         });
     }
-    for (auto& worker : workers)
-        worker.join();
+    for (auto& worker : workers) worker.join();
     const auto after = metrics();
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(after.attempts - before.attempts, threads * perThread);
@@ -188,8 +189,7 @@ TEST(RuntimeMetrics, RemembersWholeCharactersAndNeverNegativeDurations)
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
     std::string capability(127, 'c');
     capability += family;
-    for (int index = 0; index < 72; ++index)
-        capability += 'x';
+    for (int index = 0; index < 72; ++index) capability += 'x';
     ORVOSRuntimeMetrics::shared().record(capability, "op", ORVOSRuntimeOutcome::failed, ORVOSTimePoint::now());
     auto snapshot = metrics();
     EXPECT_EQ(snapshot.lastCapability, std::string(127, 'c') + family);
@@ -217,7 +217,8 @@ TEST(CapabilityRuntime, AsynchronousRequestsRunSideBySideAndAnUnreadFutureBlocks
         std::unique_lock guard(lock);
         ++inside;
         changed.notify_all();
-        return changed.wait_for(guard, 60s, [&] { return inside >= requests; }) ? bytesOf("together") : bytesOf("alone");
+        return changed.wait_for(guard, 60s, [&] { return inside >= requests; }) ? bytesOf("together")
+                                                                                : bytesOf("alone");
     };
     std::vector<std::future<ORVOSBytes>> replies;
     ORVOSCapabilityRuntime::withAsyncRequestHandler(gathering, {"system.info"}, [&] {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ORVOSRuntimeMetrics.hpp"
 #include "../NativeFixtures/SwiftFixtureBuild.hpp"
+#include "ORVOSRuntimeMetrics.hpp"
 #include "RecordingHandler.hpp"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,8 @@ TEST(SwiftFace, ABuiltLibraryReachesTheBoundHandler)
 {
     const auto swift = SwiftFixtureBuild::toolchain();
     if (!swift)
-        GTEST_SKIP() << "No Swift toolchain (neither /opt/swift/usr/bin/swift nor swift on PATH reports \"Swift version\")";
+        GTEST_SKIP()
+            << "No Swift toolchain (neither /opt/swift/usr/bin/swift nor swift on PATH reports \"Swift version\")";
     const fs::path library = SwiftFixtureBuild::build(*swift, "OSSDKProbe", ORV_SOURCE_DIR, ORV_OSSDK_BUILD_DIR);
     ASSERT_TRUE(fs::exists(library)) << library;
 
@@ -49,12 +50,14 @@ TEST(SwiftFace, ABuiltLibraryReachesTheBoundHandler)
     ASSERT_TRUE(probe.systemInfo && probe.declared && probe.release);
 
     const auto before = ORVOSRuntimeMetrics::shared().snapshot();
-    EXPECT_EQ(probe.call(probe.systemInfo), "1|no-active-host-context|No Orvanta capability context is active for this call.");
+    EXPECT_EQ(probe.call(probe.systemInfo),
+              "1|no-active-host-context|No Orvanta capability context is active for this call.");
     EXPECT_EQ(probe.call(probe.declared), "none");
     EXPECT_EQ(ORVOSRuntimeMetrics::shared().snapshot().attempts, before.attempts);
 
     RecordingHandler recorder;
-    recorder.reply = R"({"operatingSystem":"Linux","operatingSystemVersion":"6.1.0","architecture":"x86_64","orvantaVersion":"1.0.0"})";
+    recorder.reply =
+        R"({"operatingSystem":"Linux","operatingSystemVersion":"6.1.0","architecture":"x86_64","orvantaVersion":"1.0.0"})";
     ORVOSCapabilityRuntime::withRequestHandler(recorder.handler(), {"System.Info"}, [&] {
         EXPECT_EQ(probe.call(probe.systemInfo), "0|" + recorder.reply);
         EXPECT_EQ(probe.call(probe.declared), R"(["system.info"])");
@@ -73,10 +76,11 @@ TEST(SwiftFace, ABuiltLibraryReachesTheBoundHandler)
 
     // A process without the SDK: the request fails as a host failure that names the interface.
     const fs::path output = library.parent_path() / "without-sdk.txt";
-    const std::string command = "/usr/bin/python3 -c \"import ctypes,sys; l=ctypes.CDLL(sys.argv[1]); "
-                                "f=l.orv_probe_system_info; f.restype=ctypes.c_char_p; sys.stdout.write(f().decode())\" '"
-        + library.string() + "' > '" + output.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 -c \"import ctypes,sys; l=ctypes.CDLL(sys.argv[1]); "
+        "f=l.orv_probe_system_info; f.restype=ctypes.c_char_p; sys.stdout.write(f().decode())\" '" +
+        library.string() + "' > '" + output.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(SwiftFixtureBuild::readFile(output),
-        "1|host-failure|The Orvanta OS SDK interface orv_ossdk_api_v1 (ABI 1) is not loaded in this process.");
+              "1|host-failure|The Orvanta OS SDK interface orv_ossdk_api_v1 (ABI 1) is not loaded in this process.");
 }

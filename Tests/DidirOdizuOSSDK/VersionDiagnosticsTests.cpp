@@ -53,22 +53,26 @@ TEST(Versions, KernelReleaseIsCutToMajorMinorPatch)
 
 TEST(Compatibility, Reports)
 {
-    auto report = ORVOSSDKCompatibilityReport::evaluate("1.0.0", "0.8.0", "6.1.0", std::string("0.9.1"), std::string("6.18.0"));
+    auto report =
+        ORVOSSDKCompatibilityReport::evaluate("1.0.0", "0.8.0", "6.1.0", std::string("0.9.1"), std::string("6.18.0"));
     EXPECT_TRUE(report.isCompatible);
     EXPECT_TRUE(report.reasons.empty());
     EXPECT_EQ(report.sdkVersion, "1.0.0");
 
-    report = ORVOSSDKCompatibilityReport::evaluate("1.2.0", "1.0.0", "6.1.0", std::string("0.8.0"), std::string("5.10.0"));
+    report =
+        ORVOSSDKCompatibilityReport::evaluate("1.2.0", "1.0.0", "6.1.0", std::string("0.8.0"), std::string("5.10.0"));
     EXPECT_FALSE(report.isCompatible);
-    EXPECT_EQ(report.reasons, (std::vector<std::string>{"SDK 1.0.0 is older than the required SDK 1.2.0.",
-                                  "Orvanta 0.8.0 is older than the required version 1.0.0.",
-                                  "Linux 5.10.0 is older than the required version 6.1.0."}));
+    EXPECT_EQ(report.reasons,
+              (std::vector<std::string>{"SDK 1.0.0 is older than the required SDK 1.2.0.",
+                                        "Orvanta 0.8.0 is older than the required version 1.0.0.",
+                                        "Linux 5.10.0 is older than the required version 6.1.0."}));
 
     report = ORVOSSDKCompatibilityReport::evaluate("2", "0.8.0", "6.1.0", std::string(""), std::string("5.10.0"));
     EXPECT_FALSE(report.isCompatible);
     EXPECT_EQ(report.hostOrvantaVersion, "Unknown");
-    EXPECT_EQ(report.reasons, (std::vector<std::string>{"SDK 1.0.0 is older than the required SDK 2.",
-                                  "The Brisola bundle does not report a Orvanta version."}));
+    EXPECT_EQ(report.reasons,
+              (std::vector<std::string>{"SDK 1.0.0 is older than the required SDK 2.",
+                                        "The Brisola bundle does not report a Orvanta version."}));
 
     const auto bytes = ORVOSWire::encode(report);
     EXPECT_EQ(ORVOSWire::decode<ORVOSSDKCompatibilityReport>(bytes), report);
@@ -81,8 +85,8 @@ TEST(Compatibility, DefaultHostVersionComesFromTheBundle)
         EXPECT_EQ(ORVOSSDKCompatibilityReport::defaultHostVersion(), "0.9.1");
     }
     BundleVersionsOverride versions({std::nullopt, std::nullopt});
-    const auto report = ORVOSSDKCompatibilityReport::evaluate("1.0.0", "0.8.0", "6.1.0",
-        ORVOSSDKCompatibilityReport::defaultHostVersion(), std::string("6.1.0"));
+    const auto report = ORVOSSDKCompatibilityReport::evaluate(
+        "1.0.0", "0.8.0", "6.1.0", ORVOSSDKCompatibilityReport::defaultHostVersion(), std::string("6.1.0"));
     EXPECT_EQ(report.hostOrvantaVersion, "Unknown");
     EXPECT_FALSE(report.isCompatible);
 }
@@ -114,14 +118,15 @@ TEST(DiagnosticReports, OrderReplacementAndLimits)
     EXPECT_EQ(second.results[3].outcome, ORVOSDiagnosticTestOutcome::passed);
 
     EXPECT_EQ(ORVOSDiagnosticTestCaseResult("n", ORVOSDiagnosticTestOutcome::passed, -5).durationMilliseconds, 0);
-    EXPECT_EQ(ORVOSDiagnosticTestCaseResult("n", ORVOSDiagnosticTestOutcome::passed, std::nan("")).durationMilliseconds, 0);
+    EXPECT_EQ(ORVOSDiagnosticTestCaseResult("n", ORVOSDiagnosticTestOutcome::passed, std::nan("")).durationMilliseconds,
+              0);
     const auto decoded = ORVOSWire::decode<ORVOSDiagnosticTestCaseResult>(
         std::string_view(R"({"name":"n","outcome":"skipped","durationMilliseconds":-5,"message":null})"));
     EXPECT_EQ(decoded.durationMilliseconds, -5);
     EXPECT_FALSE(decoded.message.has_value());
     EXPECT_THROW(ORVOSWire::decode<ORVOSDiagnosticTestCaseResult>(
                      std::string_view(R"({"name":"n","outcome":"flaky","durationMilliseconds":1})")),
-        ORVOSDecodingError);
+                 ORVOSDecodingError);
     EXPECT_EQ(ORVOSWire::decode<ORVOSDiagnosticTestReport>(ORVOSWire::encode(second)), second);
 }
 
@@ -130,12 +135,15 @@ TEST(DiagnosticReports, MarkdownSummary)
     ORVOSDiagnosticTestReport report;
     report.sdkVersion = "1.0.0";
     report.results = {ORVOSDiagnosticTestCaseResult("ping", ORVOSDiagnosticTestOutcome::passed, 12.345)};
-    EXPECT_EQ(report.markdownSummary(), "# Didir Odizu OS SDK Diagnostic Report\n\n- SDK: `1.0.0`\n- Passed: 1\n- Failed: 0\n"
-                                        "- Skipped: 0\n\n- **PASS** ping (12.3 ms)\n");
-    report.results = {ORVOSDiagnosticTestCaseResult("f", ORVOSDiagnosticTestOutcome::failed, 1, std::string("")),
+    EXPECT_EQ(report.markdownSummary(),
+              "# Didir Odizu OS SDK Diagnostic Report\n\n- SDK: `1.0.0`\n- Passed: 1\n- Failed: 0\n"
+              "- Skipped: 0\n\n- **PASS** ping (12.3 ms)\n");
+    report.results = {
+        ORVOSDiagnosticTestCaseResult("f", ORVOSDiagnosticTestOutcome::failed, 1, std::string("")),
         ORVOSDiagnosticTestCaseResult("s", ORVOSDiagnosticTestOutcome::skipped, 0, std::string("why\nnot"))};
-    EXPECT_EQ(report.markdownSummary(), "# Didir Odizu OS SDK Diagnostic Report\n\n- SDK: `1.0.0`\n- Passed: 0\n- Failed: 1\n"
-                                        "- Skipped: 1\n\n- **FAIL** f (1.0 ms)\n- **SKIP** s (0.0 ms)\n  - why\nnot\n");
+    EXPECT_EQ(report.markdownSummary(),
+              "# Didir Odizu OS SDK Diagnostic Report\n\n- SDK: `1.0.0`\n- Passed: 0\n- Failed: 1\n"
+              "- Skipped: 1\n\n- **FAIL** f (1.0 ms)\n- **SKIP** s (0.0 ms)\n  - why\nnot\n");
     report.results.clear();
     EXPECT_TRUE(report.markdownSummary().ends_with("- Skipped: 0\n\n"));
 }
@@ -167,7 +175,8 @@ void checkFirstSnapshots()
     EXPECT_EQ(second.lastCapability, "system.info");
     EXPECT_TRUE(second.lastOperationAt.has_value());
     EXPECT_EQ(ORVOSWire::decode<ORVOSHostDiagnostics>(ORVOSWire::encode(second)), second);
-    EXPECT_THROW(ORVOSWire::decode<ORVOSHostDiagnostics>(std::string_view(R"({"sdkVersion":"1.0.0"})")), ORVOSDecodingError);
+    EXPECT_THROW(ORVOSWire::decode<ORVOSHostDiagnostics>(std::string_view(R"({"sdkVersion":"1.0.0"})")),
+                 ORVOSDecodingError);
 }
 
 // The tally lives as long as the process, so the first snapshot is taken in a fresh one.

@@ -21,14 +21,11 @@ inline std::optional<std::string> toolchain()
     for (const std::string candidate : {"/opt/swift/usr/bin/swift", "swift"}) {
         const std::string command = "'" + candidate + "' --version 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            continue;
+        if (!pipe) continue;
         std::string output;
         char buffer[512];
-        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, count);
-        if (::pclose(pipe) == 0 && output.find("Swift version") != std::string::npos)
-            return candidate;
+        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+        if (::pclose(pipe) == 0 && output.find("Swift version") != std::string::npos) return candidate;
     }
     return std::nullopt;
 }
@@ -43,8 +40,8 @@ inline std::string readFile(const std::filesystem::path& path)
 
 // Writes the fixture into `buildRoot`/native-fixtures/<name>, builds it and returns the path of
 // lib<name>.so.
-inline std::filesystem::path build(const std::string& swift, const std::string& name, const std::filesystem::path& sourceRoot,
-    const std::filesystem::path& buildRoot)
+inline std::filesystem::path build(const std::string& swift, const std::string& name,
+                                   const std::filesystem::path& sourceRoot, const std::filesystem::path& buildRoot)
 {
     namespace fs = std::filesystem;
     const fs::path fixture = sourceRoot / "Tests/NativeFixtures" / name;
@@ -54,10 +51,12 @@ inline std::filesystem::path build(const std::string& swift, const std::string& 
     const std::string marker = "@ORV_OSSDK_PACKAGE@";
     manifest.replace(manifest.find(marker), marker.size(), (sourceRoot / "Modules/DidirOdizuOSSDK").string());
     std::ofstream(package / "Package.swift") << manifest;
-    fs::copy(fixture / "Sources", package / "Sources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fixture / "Sources", package / "Sources",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path log = package / "build.log";
-    const std::string command = "cd '" + package.string() + "' && PATH=\"" + fs::path(swift).parent_path().string() + ":$PATH\" '"
-        + swift + "' build --scratch-path '" + (package / ".build").string() + "' > '" + log.string() + "' 2>&1";
+    const std::string command = "cd '" + package.string() + "' && PATH=\"" + fs::path(swift).parent_path().string() +
+        ":$PATH\" '" + swift + "' build --scratch-path '" + (package / ".build").string() + "' > '" + log.string() +
+        "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << readFile(log);
     return package / ".build/debug" / ("lib" + name + ".so");
 }

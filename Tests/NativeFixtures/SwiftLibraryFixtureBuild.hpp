@@ -15,7 +15,8 @@ namespace SwiftLibraryFixtureBuild {
 // Writes the fixture into `buildRoot`/native-fixtures/<name>.swlib and builds it in debug; the
 // result names the library and the build metadata the driver wrote.
 inline BasicSwiftLibraryBuildResult build(const std::string& swift, const std::string& name,
-    const std::filesystem::path& sourceRoot, const std::filesystem::path& buildRoot)
+                                          const std::filesystem::path& sourceRoot,
+                                          const std::filesystem::path& buildRoot)
 {
     namespace fs = std::filesystem;
     const fs::path fixture = sourceRoot / "Tests/NativeFixtures" / name;
@@ -32,7 +33,8 @@ inline BasicSwiftLibraryBuildResult build(const std::string& swift, const std::s
     substitute("@ORV_OSSDK_PACKAGE@", (root / "Modules/DidirOdizuOSSDK").string());
     std::ofstream(package / "Package.swift") << manifest;
     fs::copy_file(fixture / "manifest.json", package / "manifest.json", fs::copy_options::overwrite_existing);
-    fs::copy(fixture / "Sources", package / "Sources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fixture / "Sources", package / "Sources",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     BasicSwiftLibraryCompiler compiler;
     compiler.swiftExecutable = swift;
     return compiler.compile(package, BasicSwiftLibraryBuildConfiguration::debug, true, std::nullopt);

@@ -36,8 +36,7 @@ std::optional<SbrunOptions> parseSbrunOptions(int argc, char** argv, std::string
         };
         auto number = [&](auto& target) {
             const auto text = value();
-            if (!text)
-                return false;
+            if (!text) return false;
             if (!parseNumber(*text, target)) {
                 error = std::string(option) + " expects a number, not '" + std::string(*text) + "'";
                 return false;
@@ -46,8 +45,7 @@ std::optional<SbrunOptions> parseSbrunOptions(int argc, char** argv, std::string
         };
         auto text = [&](auto& target) {
             const auto given = value();
-            if (given)
-                target = std::string(*given);
+            if (given) target = std::string(*given);
             return given.has_value();
         };
         bool ok = true;
@@ -82,8 +80,7 @@ std::optional<SbrunOptions> parseSbrunOptions(int argc, char** argv, std::string
             return std::nullopt;
         } else
             files.emplace_back(option);
-        if (!ok)
-            return std::nullopt;
+        if (!ok) return std::nullopt;
     }
     if (files.size() != 1) {
         error = files.empty() ? "no program file given" : "give exactly one program file";

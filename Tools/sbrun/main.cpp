@@ -4,11 +4,11 @@
 #include "SbrunOptions.hpp"
 
 #include "Core/BasicGraphicsEventJSON.hpp"
+#include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
+#include "ExtensionProviders/BasicNativeLibraryRunLoader.hpp"
 #include "Interpreter/BasicInterpreter.hpp"
 #include "Packages/BasicModuleLoader.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
-#include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
-#include "ExtensionProviders/BasicNativeLibraryRunLoader.hpp"
 
 #include <atomic>
 
@@ -22,8 +22,7 @@ namespace {
 std::optional<std::string> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
@@ -31,8 +30,7 @@ std::optional<std::string> readFile(const std::string& path)
 
 int report(const std::vector<BasicDiagnostic>& diagnostics)
 {
-    for (const BasicDiagnostic& diagnostic : diagnostics)
-        std::cerr << diagnostic.description() << "\n";
+    for (const BasicDiagnostic& diagnostic : diagnostics) std::cerr << diagnostic.description() << "\n";
     return diagnostics.empty() ? 0 : 1;
 }
 
@@ -44,14 +42,14 @@ std::vector<BasicSourceUnit> referencedSourceLibraries(const std::filesystem::pa
 {
     std::string modules;
     try {
-        modules = BasicModuleLoader::importedSourceText(program, projectDirectory, BasicModuleLoader::maximumImportedModules);
+        modules =
+            BasicModuleLoader::importedSourceText(program, projectDirectory, BasicModuleLoader::maximumImportedModules);
     } catch (const std::exception&) {
         modules.clear();
     }
     const std::string text = modules.empty() ? program : modules + "\n\n" + program;
     BasicSourceLibraryLoadReport report = BasicSourceLibraryLoader::loadReferenced(libraryDirectory, text);
-    for (const std::string& failure : report.failures)
-        std::cerr << failure << "\n";
+    for (const std::string& failure : report.failures) std::cerr << failure << "\n";
     return std::move(report.units);
 }
 
@@ -72,16 +70,15 @@ BasicRunParameters parameters(const SbrunOptions& options, std::string source, s
     run.workingDirectory = options.workingDirectory ? fs::absolute(*options.workingDirectory) : file.parent_path();
     if (options.sourceLibraryDirectory) {
         run.sourceLibraryDirectory = fs::path(*options.sourceLibraryDirectory);
-        run.importedSourceUnits = referencedSourceLibraries(*run.sourceLibraryDirectory, run.source,
-                                                            *run.workingDirectory);
+        run.importedSourceUnits =
+            referencedSourceLibraries(*run.sourceLibraryDirectory, run.source, *run.workingDirectory);
     }
     run.arguments = options.arguments;
     run.keepAliveForGraphicsEvents = options.keepAlive;
     run.cancellation = std::make_shared<BasicExecutionCancellation>();
     run.inputProvider = [](const std::string&) -> std::optional<std::string> {
         std::string line;
-        if (!std::getline(std::cin, line))
-            return std::nullopt;
+        if (!std::getline(std::cin, line)) return std::nullopt;
         return line;
     };
     if (graphicsOut) {
@@ -103,14 +100,13 @@ BasicRunParameters parameters(const SbrunOptions& options, std::string source, s
         BasicNativeLibraryRunLoader::Options loading;
         loading.storeDirectory = fs::path(*options.nativeLibraryDirectory);
         native = BasicNativeLibraryRunLoader::load(modules + "\n\n" + run.source, loading);
-        for (const auto& line : native.orvantaFailures)
-            std::cerr << line << "\n";
-        for (const auto& line : native.failures)
-            std::cerr << line << "\n";
+        for (const auto& line : native.orvantaFailures) std::cerr << line << "\n";
+        for (const auto& line : native.failures) std::cerr << line << "\n";
     }
     run.extensionProviders = BasicNativeLibraryProviders::make(*run.workingDirectory, run.graphicsWindowHandler,
                                                                nullptr, native.systemProviders, run.cancellation);
-    run.extensionProviders.insert(run.extensionProviders.end(), native.otherProviders.begin(), native.otherProviders.end());
+    run.extensionProviders.insert(run.extensionProviders.end(), native.otherProviders.begin(),
+                                  native.otherProviders.end());
     run.eventErrorHandler = [keepAlive = options.keepAlive, cancellation = run.cancellation](const std::string& text) {
         std::cerr << text << "\n";
         if (keepAlive) {
@@ -153,7 +149,6 @@ int main(int argc, char** argv)
     std::cout << result.output << std::flush;
     const int reported = report(result.diagnostics);
     const int status = pausedByFailure ? 1 : reported;
-    if (options->stats)
-        std::cerr << "statements: " << result.executedStatements << "\n";
+    if (options->stats) std::cerr << "statements: " << result.executedStatements << "\n";
     return status;
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Capabilities/ORVOSCapabilityCatalogueTable.hpp"
 #include "EditorServices/BasicLibraryManifest.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "LinkedExtensions/System/SystemOSSDKProvider.hpp"
-#include "Capabilities/ORVOSCapabilityCatalogueTable.hpp"
 #include "Packages/BasicSwiftLibraryManifest.hpp"
 
 int main(int argc, char** argv)
@@ -35,8 +35,7 @@ int main(int argc, char** argv)
         manifest.summary = "Operating-system services for BASIC programs, answered through the capability broker.";
         std::set<std::string_view> seen;
         for (const auto& entry : ORVOSCatalogueEntries)
-            if (seen.insert(entry.capability).second)
-                manifest.capabilities.emplace_back(entry.capability);
+            if (seen.insert(entry.capability).second) manifest.capabilities.emplace_back(entry.capability);
         manifest.validate();
 
         BasicLibraryManifest index;
@@ -45,8 +44,8 @@ int main(int argc, char** argv)
         index.author = manifest.author;
         index.summary = manifest.summary;
         for (const auto name : SystemOSSDKProvider::memberNames())
-            index.entries.emplace_back("System", std::string(name), std::string(name) + "()", "", "method", std::nullopt,
-                BasicLibraryExecutionStatus::native);
+            index.entries.emplace_back("System", std::string(name), std::string(name) + "()", "", "method",
+                                       std::nullopt, BasicLibraryExecutionStatus::native);
         // The provider's two read-only properties; each must answer.
         SystemOSSDKProvider provider;
         for (const char* property : {"OSSDKVersion", "ProviderVersion"}) {
@@ -54,7 +53,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "SystemPackageWriter: the System provider has no property %s\n", property);
                 return 1;
             }
-            index.entries.emplace_back("System", property, property, "", "property", std::nullopt, BasicLibraryExecutionStatus::native);
+            index.entries.emplace_back("System", property, property, "", "property", std::nullopt,
+                                       BasicLibraryExecutionStatus::native);
         }
 
         fs::create_directories(package / "Artifacts");

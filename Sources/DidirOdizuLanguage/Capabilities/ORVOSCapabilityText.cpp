@@ -15,22 +15,17 @@ std::string trimmed(std::string_view text)
     while (offset < text.size()) {
         const std::size_t before = offset;
         const char32_t codePoint = BasicUnicode::decodeNext(text, offset);
-        if (BasicUnicode::isWhitespace(codePoint))
-            continue;
+        if (BasicUnicode::isWhitespace(codePoint)) continue;
         if (!seenContent) {
             start = before;
             seenContent = true;
         }
         end = offset;
     }
-    if (!seenContent)
-        return std::string();
+    if (!seenContent) return std::string();
     return std::string(text.substr(start, end - start));
 }
 
-std::string normalized(std::string_view text)
-{
-    return BasicUnicode::lowercased(trimmed(text));
-}
+std::string normalized(std::string_view text) { return BasicUnicode::lowercased(trimmed(text)); }
 
 } // namespace ORVOSCapabilityText

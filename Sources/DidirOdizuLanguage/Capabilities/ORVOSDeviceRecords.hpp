@@ -8,8 +8,8 @@ struct ORVOSCapabilityDeviceSummary {
     std::string profile; // "extended", "micro" or "unknown"
     bool operator==(const ORVOSCapabilityDeviceSummary&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("id", &ORVOSCapabilityDeviceSummary::id),
-        ORVOSWire::field("name", &ORVOSCapabilityDeviceSummary::name),
-        ORVOSWire::field("profile", &ORVOSCapabilityDeviceSummary::profile)};
+                                                  ORVOSWire::field("name", &ORVOSCapabilityDeviceSummary::name),
+                                                  ORVOSWire::field("profile", &ORVOSCapabilityDeviceSummary::profile)};
 };
 
 struct ORVOSCapabilityControllerInput {
@@ -19,9 +19,9 @@ struct ORVOSCapabilityControllerInput {
     std::map<std::string, double> axes;
     bool operator==(const ORVOSCapabilityControllerInput&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("id", &ORVOSCapabilityControllerInput::id),
-        ORVOSWire::field("name", &ORVOSCapabilityControllerInput::name),
-        ORVOSWire::field("buttons", &ORVOSCapabilityControllerInput::buttons),
-        ORVOSWire::field("axes", &ORVOSCapabilityControllerInput::axes)};
+                                                  ORVOSWire::field("name", &ORVOSCapabilityControllerInput::name),
+                                                  ORVOSWire::field("buttons", &ORVOSCapabilityControllerInput::buttons),
+                                                  ORVOSWire::field("axes", &ORVOSCapabilityControllerInput::axes)};
 };
 
 struct ORVOSCapabilityPeripheral {
@@ -32,12 +32,13 @@ struct ORVOSCapabilityPeripheral {
     std::optional<std::string> vendorID;
     std::optional<std::string> productID;
     bool operator==(const ORVOSCapabilityPeripheral&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("id", &ORVOSCapabilityPeripheral::id),
-        ORVOSWire::field("name", &ORVOSCapabilityPeripheral::name),
-        ORVOSWire::field("category", &ORVOSCapabilityPeripheral::category),
-        ORVOSWire::field("isConnected", &ORVOSCapabilityPeripheral::isConnected),
-        ORVOSWire::field("vendorID", &ORVOSCapabilityPeripheral::vendorID),
-        ORVOSWire::field("productID", &ORVOSCapabilityPeripheral::productID)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("id", &ORVOSCapabilityPeripheral::id),
+                   ORVOSWire::field("name", &ORVOSCapabilityPeripheral::name),
+                   ORVOSWire::field("category", &ORVOSCapabilityPeripheral::category),
+                   ORVOSWire::field("isConnected", &ORVOSCapabilityPeripheral::isConnected),
+                   ORVOSWire::field("vendorID", &ORVOSCapabilityPeripheral::vendorID),
+                   ORVOSWire::field("productID", &ORVOSCapabilityPeripheral::productID)};
 };
 
 struct ORVOSCapabilityAudioDevice {
@@ -48,9 +49,10 @@ struct ORVOSCapabilityAudioDevice {
     std::optional<bool> isOutput;
     bool operator==(const ORVOSCapabilityAudioDevice&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("id", &ORVOSCapabilityAudioDevice::id),
-        ORVOSWire::field("name", &ORVOSCapabilityAudioDevice::name), ORVOSWire::field("kind", &ORVOSCapabilityAudioDevice::kind),
-        ORVOSWire::field("isInput", &ORVOSCapabilityAudioDevice::isInput),
-        ORVOSWire::field("isOutput", &ORVOSCapabilityAudioDevice::isOutput)};
+                                                  ORVOSWire::field("name", &ORVOSCapabilityAudioDevice::name),
+                                                  ORVOSWire::field("kind", &ORVOSCapabilityAudioDevice::kind),
+                                                  ORVOSWire::field("isInput", &ORVOSCapabilityAudioDevice::isInput),
+                                                  ORVOSWire::field("isOutput", &ORVOSCapabilityAudioDevice::isOutput)};
 };
 
 struct ORVOSCapabilityMediaResult {
@@ -58,9 +60,10 @@ struct ORVOSCapabilityMediaResult {
     std::optional<std::string> identifier;
     std::optional<std::string> location;
     bool operator==(const ORVOSCapabilityMediaResult&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("text", &ORVOSCapabilityMediaResult::text),
-        ORVOSWire::field("identifier", &ORVOSCapabilityMediaResult::identifier),
-        ORVOSWire::field("location", &ORVOSCapabilityMediaResult::location)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("text", &ORVOSCapabilityMediaResult::text),
+                   ORVOSWire::field("identifier", &ORVOSCapabilityMediaResult::identifier),
+                   ORVOSWire::field("location", &ORVOSCapabilityMediaResult::location)};
 };
 
 struct ORVOSCapabilityMediaData {
@@ -68,7 +71,8 @@ struct ORVOSCapabilityMediaData {
     std::string contentType;
     std::string suggestedName;
     bool operator==(const ORVOSCapabilityMediaData&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("data", &ORVOSCapabilityMediaData::data),
-        ORVOSWire::field("contentType", &ORVOSCapabilityMediaData::contentType),
-        ORVOSWire::field("suggestedName", &ORVOSCapabilityMediaData::suggestedName)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("data", &ORVOSCapabilityMediaData::data),
+                   ORVOSWire::field("contentType", &ORVOSCapabilityMediaData::contentType),
+                   ORVOSWire::field("suggestedName", &ORVOSCapabilityMediaData::suggestedName)};
 };

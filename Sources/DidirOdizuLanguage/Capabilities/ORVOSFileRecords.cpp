@@ -5,7 +5,6 @@
 std::optional<std::string> ORVOSBookmarkReadResult::text() const
 {
     std::string contents(data.begin(), data.end());
-    if (!BasicUnicode::isValidUTF8(contents))
-        return std::nullopt;
+    if (!BasicUnicode::isValidUTF8(contents)) return std::nullopt;
     return contents;
 }

@@ -15,9 +15,10 @@ struct ORVOSCapabilityPOSTPayload {
     ORVOSBytes body;
     std::string contentType;
     bool operator==(const ORVOSCapabilityPOSTPayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("url", &ORVOSCapabilityPOSTPayload::url),
-        ORVOSWire::field("body", &ORVOSCapabilityPOSTPayload::body),
-        ORVOSWire::field("contentType", &ORVOSCapabilityPOSTPayload::contentType)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("url", &ORVOSCapabilityPOSTPayload::url),
+                   ORVOSWire::field("body", &ORVOSCapabilityPOSTPayload::body),
+                   ORVOSWire::field("contentType", &ORVOSCapabilityPOSTPayload::contentType)};
 };
 
 struct ORVOSHTTPRequestPayload {
@@ -30,14 +31,15 @@ struct ORVOSHTTPRequestPayload {
     ORVOSHTTPRequestPayload() = default;
     // Stores the method upper-cased; everything else unchanged.
     ORVOSHTTPRequestPayload(std::string url, std::string_view method, ORVOSHeaderMap headers,
-        std::optional<ORVOSBytes> body, double timeoutSeconds);
+                            std::optional<ORVOSBytes> body, double timeoutSeconds);
 
     bool operator==(const ORVOSHTTPRequestPayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("url", &ORVOSHTTPRequestPayload::url),
-        ORVOSWire::field("method", &ORVOSHTTPRequestPayload::method),
-        ORVOSWire::field("headers", &ORVOSHTTPRequestPayload::headers),
-        ORVOSWire::field("body", &ORVOSHTTPRequestPayload::body),
-        ORVOSWire::field("timeoutSeconds", &ORVOSHTTPRequestPayload::timeoutSeconds)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("url", &ORVOSHTTPRequestPayload::url),
+                   ORVOSWire::field("method", &ORVOSHTTPRequestPayload::method),
+                   ORVOSWire::field("headers", &ORVOSHTTPRequestPayload::headers),
+                   ORVOSWire::field("body", &ORVOSHTTPRequestPayload::body),
+                   ORVOSWire::field("timeoutSeconds", &ORVOSHTTPRequestPayload::timeoutSeconds)};
 };
 
 struct ORVOSHTTPResponse {
@@ -47,8 +49,9 @@ struct ORVOSHTTPResponse {
     ORVOSBytes body;
     bool operator==(const ORVOSHTTPResponse&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("url", &ORVOSHTTPResponse::url),
-        ORVOSWire::field("statusCode", &ORVOSHTTPResponse::statusCode),
-        ORVOSWire::field("headers", &ORVOSHTTPResponse::headers), ORVOSWire::field("body", &ORVOSHTTPResponse::body)};
+                                                  ORVOSWire::field("statusCode", &ORVOSHTTPResponse::statusCode),
+                                                  ORVOSWire::field("headers", &ORVOSHTTPResponse::headers),
+                                                  ORVOSWire::field("body", &ORVOSHTTPResponse::body)};
 };
 
 struct ORVOSNetworkTransferPayload {
@@ -60,21 +63,23 @@ struct ORVOSNetworkTransferPayload {
     ORVOSNetworkTransferPayload() = default;
     // Stores the method upper-cased; everything else unchanged.
     ORVOSNetworkTransferPayload(std::string url, std::string_view method, std::string contentType,
-        std::optional<std::string> suggestedName);
+                                std::optional<std::string> suggestedName);
 
     bool operator==(const ORVOSNetworkTransferPayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("url", &ORVOSNetworkTransferPayload::url),
-        ORVOSWire::field("method", &ORVOSNetworkTransferPayload::method),
-        ORVOSWire::field("contentType", &ORVOSNetworkTransferPayload::contentType),
-        ORVOSWire::field("suggestedName", &ORVOSNetworkTransferPayload::suggestedName)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("url", &ORVOSNetworkTransferPayload::url),
+                   ORVOSWire::field("method", &ORVOSNetworkTransferPayload::method),
+                   ORVOSWire::field("contentType", &ORVOSNetworkTransferPayload::contentType),
+                   ORVOSWire::field("suggestedName", &ORVOSNetworkTransferPayload::suggestedName)};
 };
 
 struct ORVOSNetworkOperationResult {
     std::string text;
     std::int64_t bytesTransferred = 0;
     bool operator==(const ORVOSNetworkOperationResult&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("text", &ORVOSNetworkOperationResult::text),
-        ORVOSWire::field("bytesTransferred", &ORVOSNetworkOperationResult::bytesTransferred)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("text", &ORVOSNetworkOperationResult::text),
+                   ORVOSWire::field("bytesTransferred", &ORVOSNetworkOperationResult::bytesTransferred)};
 };
 
 struct ORVOSWebSocketConnectPayload {
@@ -82,9 +87,10 @@ struct ORVOSWebSocketConnectPayload {
     std::vector<std::string> protocols;
     double timeoutSeconds = 0;
     bool operator==(const ORVOSWebSocketConnectPayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("url", &ORVOSWebSocketConnectPayload::url),
-        ORVOSWire::field("protocols", &ORVOSWebSocketConnectPayload::protocols),
-        ORVOSWire::field("timeoutSeconds", &ORVOSWebSocketConnectPayload::timeoutSeconds)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("url", &ORVOSWebSocketConnectPayload::url),
+                   ORVOSWire::field("protocols", &ORVOSWebSocketConnectPayload::protocols),
+                   ORVOSWire::field("timeoutSeconds", &ORVOSWebSocketConnectPayload::timeoutSeconds)};
 };
 
 struct ORVOSWebSocketSession {
@@ -93,7 +99,7 @@ struct ORVOSWebSocketSession {
     const std::string& id() const { return identifier; }
     bool operator==(const ORVOSWebSocketSession&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("identifier", &ORVOSWebSocketSession::identifier),
-        ORVOSWire::field("url", &ORVOSWebSocketSession::url)};
+                                                  ORVOSWire::field("url", &ORVOSWebSocketSession::url)};
 };
 
 struct ORVOSWebSocketMessagePayload {
@@ -101,17 +107,19 @@ struct ORVOSWebSocketMessagePayload {
     std::optional<std::string> text;
     std::optional<ORVOSBytes> data;
     bool operator==(const ORVOSWebSocketMessagePayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("identifier", &ORVOSWebSocketMessagePayload::identifier),
-        ORVOSWire::field("text", &ORVOSWebSocketMessagePayload::text),
-        ORVOSWire::field("data", &ORVOSWebSocketMessagePayload::data)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("identifier", &ORVOSWebSocketMessagePayload::identifier),
+                   ORVOSWire::field("text", &ORVOSWebSocketMessagePayload::text),
+                   ORVOSWire::field("data", &ORVOSWebSocketMessagePayload::data)};
 };
 
 struct ORVOSWebSocketReceivePayload {
     std::string identifier;
     double timeoutSeconds = 0;
     bool operator==(const ORVOSWebSocketReceivePayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("identifier", &ORVOSWebSocketReceivePayload::identifier),
-        ORVOSWire::field("timeoutSeconds", &ORVOSWebSocketReceivePayload::timeoutSeconds)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("identifier", &ORVOSWebSocketReceivePayload::identifier),
+                   ORVOSWire::field("timeoutSeconds", &ORVOSWebSocketReceivePayload::timeoutSeconds)};
 };
 
 struct ORVOSWebSocketMessage {
@@ -120,5 +128,6 @@ struct ORVOSWebSocketMessage {
     std::optional<ORVOSBytes> data;
     bool operator==(const ORVOSWebSocketMessage&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("kind", &ORVOSWebSocketMessage::kind),
-        ORVOSWire::field("text", &ORVOSWebSocketMessage::text), ORVOSWire::field("data", &ORVOSWebSocketMessage::data)};
+                                                  ORVOSWire::field("text", &ORVOSWebSocketMessage::text),
+                                                  ORVOSWire::field("data", &ORVOSWebSocketMessage::data)};
 };

@@ -7,7 +7,7 @@ struct ORVOSCapabilityNotificationPayload {
     std::string body;
     bool operator==(const ORVOSCapabilityNotificationPayload&) const = default;
     static constexpr auto wireFields = std::tuple{ORVOSWire::field("title", &ORVOSCapabilityNotificationPayload::title),
-        ORVOSWire::field("body", &ORVOSCapabilityNotificationPayload::body)};
+                                                  ORVOSWire::field("body", &ORVOSCapabilityNotificationPayload::body)};
 };
 
 struct ORVOSCapabilityNotificationSchedulePayload {
@@ -16,11 +16,11 @@ struct ORVOSCapabilityNotificationSchedulePayload {
     std::string body;
     double delaySeconds = 0;
     bool operator==(const ORVOSCapabilityNotificationSchedulePayload&) const = default;
-    static constexpr auto wireFields = std::tuple{
-        ORVOSWire::field("identifier", &ORVOSCapabilityNotificationSchedulePayload::identifier),
-        ORVOSWire::field("title", &ORVOSCapabilityNotificationSchedulePayload::title),
-        ORVOSWire::field("body", &ORVOSCapabilityNotificationSchedulePayload::body),
-        ORVOSWire::field("delaySeconds", &ORVOSCapabilityNotificationSchedulePayload::delaySeconds)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("identifier", &ORVOSCapabilityNotificationSchedulePayload::identifier),
+                   ORVOSWire::field("title", &ORVOSCapabilityNotificationSchedulePayload::title),
+                   ORVOSWire::field("body", &ORVOSCapabilityNotificationSchedulePayload::body),
+                   ORVOSWire::field("delaySeconds", &ORVOSCapabilityNotificationSchedulePayload::delaySeconds)};
 };
 
 struct ORVOSCapabilityNotificationUpdatePayload {
@@ -29,17 +29,18 @@ struct ORVOSCapabilityNotificationUpdatePayload {
     std::string body;
     std::optional<double> delaySeconds;
     bool operator==(const ORVOSCapabilityNotificationUpdatePayload&) const = default;
-    static constexpr auto wireFields = std::tuple{
-        ORVOSWire::field("identifier", &ORVOSCapabilityNotificationUpdatePayload::identifier),
-        ORVOSWire::field("title", &ORVOSCapabilityNotificationUpdatePayload::title),
-        ORVOSWire::field("body", &ORVOSCapabilityNotificationUpdatePayload::body),
-        ORVOSWire::field("delaySeconds", &ORVOSCapabilityNotificationUpdatePayload::delaySeconds)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("identifier", &ORVOSCapabilityNotificationUpdatePayload::identifier),
+                   ORVOSWire::field("title", &ORVOSCapabilityNotificationUpdatePayload::title),
+                   ORVOSWire::field("body", &ORVOSCapabilityNotificationUpdatePayload::body),
+                   ORVOSWire::field("delaySeconds", &ORVOSCapabilityNotificationUpdatePayload::delaySeconds)};
 };
 
 struct ORVOSCapabilityIdentifierPayload {
     std::string identifier;
     bool operator==(const ORVOSCapabilityIdentifierPayload&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("identifier", &ORVOSCapabilityIdentifierPayload::identifier)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("identifier", &ORVOSCapabilityIdentifierPayload::identifier)};
 };
 
 struct ORVOSCapabilityNotificationResult {
@@ -47,7 +48,8 @@ struct ORVOSCapabilityNotificationResult {
     std::string identifier;
     bool scheduled = false;
     bool operator==(const ORVOSCapabilityNotificationResult&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("text", &ORVOSCapabilityNotificationResult::text),
-        ORVOSWire::field("identifier", &ORVOSCapabilityNotificationResult::identifier),
-        ORVOSWire::field("scheduled", &ORVOSCapabilityNotificationResult::scheduled)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("text", &ORVOSCapabilityNotificationResult::text),
+                   ORVOSWire::field("identifier", &ORVOSCapabilityNotificationResult::identifier),
+                   ORVOSWire::field("scheduled", &ORVOSCapabilityNotificationResult::scheduled)};
 };

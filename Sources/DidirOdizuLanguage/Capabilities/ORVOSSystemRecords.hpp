@@ -8,10 +8,11 @@ struct ORVOSCapabilitySystemInfo {
     std::string architecture;
     std::string orvantaVersion;
     bool operator==(const ORVOSCapabilitySystemInfo&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("operatingSystem", &ORVOSCapabilitySystemInfo::operatingSystem),
-        ORVOSWire::field("operatingSystemVersion", &ORVOSCapabilitySystemInfo::operatingSystemVersion),
-        ORVOSWire::field("architecture", &ORVOSCapabilitySystemInfo::architecture),
-        ORVOSWire::field("orvantaVersion", &ORVOSCapabilitySystemInfo::orvantaVersion)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("operatingSystem", &ORVOSCapabilitySystemInfo::operatingSystem),
+                   ORVOSWire::field("operatingSystemVersion", &ORVOSCapabilitySystemInfo::operatingSystemVersion),
+                   ORVOSWire::field("architecture", &ORVOSCapabilitySystemInfo::architecture),
+                   ORVOSWire::field("orvantaVersion", &ORVOSCapabilitySystemInfo::orvantaVersion)};
 };
 
 struct ORVOSCapabilitySystemPowerInfo {
@@ -22,13 +23,13 @@ struct ORVOSCapabilitySystemPowerInfo {
     std::optional<std::int64_t> minutesToEmpty;
     std::optional<std::int64_t> minutesToFullCharge;
     bool operator==(const ORVOSCapabilitySystemPowerInfo&) const = default;
-    static constexpr auto wireFields = std::tuple{
-        ORVOSWire::field("hasInternalBattery", &ORVOSCapabilitySystemPowerInfo::hasInternalBattery),
-        ORVOSWire::field("isCharging", &ORVOSCapabilitySystemPowerInfo::isCharging),
-        ORVOSWire::field("isPluggedIn", &ORVOSCapabilitySystemPowerInfo::isPluggedIn),
-        ORVOSWire::field("chargePercent", &ORVOSCapabilitySystemPowerInfo::chargePercent),
-        ORVOSWire::field("minutesToEmpty", &ORVOSCapabilitySystemPowerInfo::minutesToEmpty),
-        ORVOSWire::field("minutesToFullCharge", &ORVOSCapabilitySystemPowerInfo::minutesToFullCharge)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("hasInternalBattery", &ORVOSCapabilitySystemPowerInfo::hasInternalBattery),
+                   ORVOSWire::field("isCharging", &ORVOSCapabilitySystemPowerInfo::isCharging),
+                   ORVOSWire::field("isPluggedIn", &ORVOSCapabilitySystemPowerInfo::isPluggedIn),
+                   ORVOSWire::field("chargePercent", &ORVOSCapabilitySystemPowerInfo::chargePercent),
+                   ORVOSWire::field("minutesToEmpty", &ORVOSCapabilitySystemPowerInfo::minutesToEmpty),
+                   ORVOSWire::field("minutesToFullCharge", &ORVOSCapabilitySystemPowerInfo::minutesToFullCharge)};
 };
 
 struct ORVOSCapabilityDisplaySummary {
@@ -41,14 +42,15 @@ struct ORVOSCapabilityDisplaySummary {
     double scaleFactor = 0;
     bool isMain = false;
     bool operator==(const ORVOSCapabilityDisplaySummary&) const = default;
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("id", &ORVOSCapabilityDisplaySummary::id),
-        ORVOSWire::field("name", &ORVOSCapabilityDisplaySummary::name),
-        ORVOSWire::field("widthPoints", &ORVOSCapabilityDisplaySummary::widthPoints),
-        ORVOSWire::field("heightPoints", &ORVOSCapabilityDisplaySummary::heightPoints),
-        ORVOSWire::field("widthPixels", &ORVOSCapabilityDisplaySummary::widthPixels),
-        ORVOSWire::field("heightPixels", &ORVOSCapabilityDisplaySummary::heightPixels),
-        ORVOSWire::field("scaleFactor", &ORVOSCapabilityDisplaySummary::scaleFactor),
-        ORVOSWire::field("isMain", &ORVOSCapabilityDisplaySummary::isMain)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("id", &ORVOSCapabilityDisplaySummary::id),
+                   ORVOSWire::field("name", &ORVOSCapabilityDisplaySummary::name),
+                   ORVOSWire::field("widthPoints", &ORVOSCapabilityDisplaySummary::widthPoints),
+                   ORVOSWire::field("heightPoints", &ORVOSCapabilityDisplaySummary::heightPoints),
+                   ORVOSWire::field("widthPixels", &ORVOSCapabilityDisplaySummary::widthPixels),
+                   ORVOSWire::field("heightPixels", &ORVOSCapabilityDisplaySummary::heightPixels),
+                   ORVOSWire::field("scaleFactor", &ORVOSCapabilityDisplaySummary::scaleFactor),
+                   ORVOSWire::field("isMain", &ORVOSCapabilityDisplaySummary::isMain)};
 };
 
 struct ORVOSCapabilityApplicationURLPayload {

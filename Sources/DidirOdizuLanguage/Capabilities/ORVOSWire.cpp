@@ -24,31 +24,29 @@ constexpr std::uint64_t highs = 0x8080808080808080ULL;
 inline bool needsAttention(std::uint64_t word)
 {
     const auto hasZero = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
-    return hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')) | ((word - ones * 0x20) & ~word & highs)
-        | (word & highs);
+    return hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')) | ((word - ones * 0x20) & ~word & highs) |
+        (word & highs);
 }
 
 // A JSON reader that builds the document, faster than the general one on long strings (Base64
 // payloads) and bounded in depth, so it never recurses deeper than maximumDepth.
 class Reader {
 public:
-    explicit Reader(std::string_view text)
-        : cursor_(text.data())
-        , end_(text.data() + text.size())
-    {
-    }
+    explicit Reader(std::string_view text) : cursor_(text.data()), end_(text.data() + text.size()) { }
 
     JSON document()
     {
         JSON value = read(0);
         skipWhitespace();
-        if (cursor_ != end_)
-            fail("Unexpected text after the JSON value.");
+        if (cursor_ != end_) fail("Unexpected text after the JSON value.");
         return value;
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const { throw ORVOSDecodingError("The reply is not valid JSON: " + what); }
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw ORVOSDecodingError("The reply is not valid JSON: " + what);
+    }
 
     void skipWhitespace()
     {
@@ -68,7 +66,8 @@ private:
 
     void expectLiteral(std::string_view literal)
     {
-        if (static_cast<std::size_t>(end_ - cursor_) < literal.size() || std::memcmp(cursor_, literal.data(), literal.size()) != 0)
+        if (static_cast<std::size_t>(end_ - cursor_) < literal.size() ||
+            std::memcmp(cursor_, literal.data(), literal.size()) != 0)
             fail("Unexpected character.");
         cursor_ += literal.size();
     }
@@ -76,26 +75,15 @@ private:
     JSON read(int depth)
     {
         skipWhitespace();
-        if (cursor_ == end_)
-            fail("Unexpected end of the text.");
+        if (cursor_ == end_) fail("Unexpected end of the text.");
         switch (*cursor_) {
-        case '{':
-            return readObject(depth + 1);
-        case '[':
-            return readArray(depth + 1);
-        case '"':
-            return readString();
-        case 't':
-            expectLiteral("true");
-            return true;
-        case 'f':
-            expectLiteral("false");
-            return false;
-        case 'n':
-            expectLiteral("null");
-            return nullptr;
-        default:
-            return readNumber();
+        case '{': return readObject(depth + 1);
+        case '[': return readArray(depth + 1);
+        case '"': return readString();
+        case 't': expectLiteral("true"); return true;
+        case 'f': expectLiteral("false"); return false;
+        case 'n': expectLiteral("null"); return nullptr;
+        default: return readNumber();
         }
     }
 
@@ -110,19 +98,15 @@ private:
         enter(depth);
         ++cursor_;
         JSON object = JSON::object();
-        if (consume('}'))
-            return object;
+        if (consume('}')) return object;
         do {
             skipWhitespace();
-            if (cursor_ == end_ || *cursor_ != '"')
-                fail("Expected a key.");
+            if (cursor_ == end_ || *cursor_ != '"') fail("Expected a key.");
             std::string key = readString();
-            if (!consume(':'))
-                fail("Expected ':'.");
+            if (!consume(':')) fail("Expected ':'.");
             object[std::move(key)] = read(depth);
         } while (consume(','));
-        if (!consume('}'))
-            fail("Expected ',' or '}'.");
+        if (!consume('}')) fail("Expected ',' or '}'.");
         return object;
     }
 
@@ -131,20 +115,17 @@ private:
         enter(depth);
         ++cursor_;
         JSON array = JSON::array();
-        if (consume(']'))
-            return array;
+        if (consume(']')) return array;
         do {
             array.push_back(read(depth));
         } while (consume(','));
-        if (!consume(']'))
-            fail("Expected ',' or ']'.");
+        if (!consume(']')) fail("Expected ',' or ']'.");
         return array;
     }
 
     unsigned readHex4()
     {
-        if (end_ - cursor_ < 4)
-            fail("Short \\u escape.");
+        if (end_ - cursor_ < 4) fail("Short \\u escape.");
         unsigned value = 0;
         for (int index = 0; index < 4; ++index) {
             const char c = *cursor_++;
@@ -171,27 +152,21 @@ private:
             while (end_ - cursor_ >= 8) {
                 std::uint64_t word;
                 std::memcpy(&word, cursor_, 8);
-                if (needsAttention(word))
-                    break;
+                if (needsAttention(word)) break;
                 cursor_ += 8;
             }
             while (cursor_ != end_) {
                 const auto c = static_cast<unsigned char>(*cursor_);
-                if (c == '"' || c == '\\' || c < 0x20)
-                    break;
+                if (c == '"' || c == '\\' || c < 0x20) break;
                 sawNonASCII |= c >= 0x80;
                 ++cursor_;
             }
             text.append(run, static_cast<std::size_t>(cursor_ - run));
-            if (cursor_ == end_)
-                fail("Unterminated string.");
+            if (cursor_ == end_) fail("Unterminated string.");
             const char c = *cursor_++;
-            if (c == '"')
-                break;
-            if (c != '\\')
-                fail("Control character in a string.");
-            if (cursor_ == end_)
-                fail("Unterminated escape.");
+            if (c == '"') break;
+            if (c != '\\') fail("Control character in a string.");
+            if (cursor_ == end_) fail("Unterminated escape.");
             switch (*cursor_++) {
             case '"': text += '"'; break;
             case '\\': text += '\\'; break;
@@ -203,37 +178,32 @@ private:
             case 't': text += '\t'; break;
             case 'u': {
                 char32_t codePoint = readHex4();
-                if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
-                    fail("Lone low surrogate.");
+                if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) fail("Lone low surrogate.");
                 if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-                    if (end_ - cursor_ < 2 || cursor_[0] != '\\' || cursor_[1] != 'u')
-                        fail("Lone high surrogate.");
+                    if (end_ - cursor_ < 2 || cursor_[0] != '\\' || cursor_[1] != 'u') fail("Lone high surrogate.");
                     cursor_ += 2;
                     const char32_t low = readHex4();
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        fail("Bad surrogate pair.");
+                    if (low < 0xDC00 || low > 0xDFFF) fail("Bad surrogate pair.");
                     codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
                 }
                 BasicUnicode::appendUTF8(text, codePoint);
                 break;
             }
-            default:
-                fail("Unknown escape.");
+            default: fail("Unknown escape.");
             }
         }
-        if (sawNonASCII && !BasicUnicode::isValidUTF8(text))
-            fail("A string is not valid UTF-8.");
+        if (sawNonASCII && !BasicUnicode::isValidUTF8(text)) fail("A string is not valid UTF-8.");
         return text;
     }
 
     JSON readNumber()
     {
         const char* start = cursor_;
-        while (cursor_ != end_ && ((*cursor_ >= '0' && *cursor_ <= '9') || *cursor_ == '-' || *cursor_ == '+' || *cursor_ == '.'
-                   || *cursor_ == 'e' || *cursor_ == 'E'))
+        while (cursor_ != end_ &&
+               ((*cursor_ >= '0' && *cursor_ <= '9') || *cursor_ == '-' || *cursor_ == '+' || *cursor_ == '.' ||
+                *cursor_ == 'e' || *cursor_ == 'E'))
             ++cursor_;
-        if (cursor_ == start)
-            fail("Unexpected character.");
+        if (cursor_ == start) fail("Unexpected character.");
         try {
             // The general reader settles the grammar, the integer ranges and overflow ("1e400").
             return JSON::parse(std::string_view(start, static_cast<std::size_t>(cursor_ - start)));
@@ -250,20 +220,19 @@ private:
 
 void fail(const std::string& path, const std::string& what)
 {
-    throw ORVOSDecodingError("The value of \"" + (path.empty() ? std::string("the record") : path) + "\" must be " + what + ".");
+    throw ORVOSDecodingError("The value of \"" + (path.empty() ? std::string("the record") : path) + "\" must be " +
+                             what + ".");
 }
 
 void writeString(std::string& out, std::string_view text)
 {
-    if (!BasicUnicode::isValidUTF8(text))
-        throw ORVOSEncodingError("A text that is not valid UTF-8 cannot be encoded.");
+    if (!BasicUnicode::isValidUTF8(text)) throw ORVOSEncodingError("A text that is not valid UTF-8 cannot be encoded.");
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
     std::size_t run = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto c = static_cast<unsigned char>(text[index]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
         out.append(text.data() + run, index - run);
         run = index + 1;
         switch (c) {
@@ -284,15 +253,11 @@ void writeString(std::string& out, std::string_view text)
     out += '"';
 }
 
-void writeInteger(std::string& out, std::int64_t value)
-{
-    out += std::to_string(value);
-}
+void writeInteger(std::string& out, std::int64_t value) { out += std::to_string(value); }
 
 void writeNumber(std::string& out, double value)
 {
-    if (!std::isfinite(value))
-        throw ORVOSEncodingError("A number that is not finite cannot be encoded.");
+    if (!std::isfinite(value)) throw ORVOSEncodingError("A number that is not finite cannot be encoded.");
     if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
         return writeInteger(out, static_cast<std::int64_t>(value));
     out += JSON(value).dump(); // the shortest text that reads back as the same number
@@ -308,8 +273,7 @@ void writeBase64(std::string& out, const ORVOSBytes& bytes)
 ORVOSBytes base64Decode(const std::string& text, const std::string& path)
 {
     auto bytes = BasicBase64::decode(text);
-    if (!bytes)
-        fail(path, "valid Base64");
+    if (!bytes) fail(path, "valid Base64");
     return std::move(*bytes);
 }
 
@@ -317,30 +281,25 @@ std::int64_t decodeInteger(const JSON& value, const std::string& path, std::int6
 {
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(maximum))
-            fail(path, "an integer in range");
+        if (number > static_cast<std::uint64_t>(maximum)) fail(path, "an integer in range");
         return static_cast<std::int64_t>(number);
     }
     if (value.is_number_integer()) {
         const auto number = value.get<std::int64_t>();
-        if (number < minimum || number > maximum)
-            fail(path, "an integer in range");
+        if (number < minimum || number > maximum) fail(path, "an integer in range");
         return number;
     }
     if (value.is_number_float()) {
         // A whole number written with a fraction or exponent ("2.0", "1e3") is still an integer.
         const double number = value.get<double>();
-        if (std::trunc(number) != number || number < static_cast<double>(minimum) || number >= -static_cast<double>(INT64_MIN)
-            || number > static_cast<double>(maximum))
+        if (std::trunc(number) != number || number < static_cast<double>(minimum) ||
+            number >= -static_cast<double>(INT64_MIN) || number > static_cast<double>(maximum))
             fail(path, "an integer");
         return static_cast<std::int64_t>(number);
     }
     fail(path, "an integer");
 }
 
-JSON parse(std::string_view bytes)
-{
-    return Reader(bytes).document();
-}
+JSON parse(std::string_view bytes) { return Reader(bytes).document(); }
 
 } // namespace ORVOSWire

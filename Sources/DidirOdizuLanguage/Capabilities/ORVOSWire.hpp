@@ -49,40 +49,42 @@ using JSON = nlohmann::ordered_json;
 // Deepest nesting of arrays and objects a reply may have.
 inline constexpr int maximumDepth = 64;
 
-template <class Record, class Member>
-struct Field {
+template <class Record, class Member> struct Field {
     const char* key;
     Member Record::*member;
 };
 
-template <class Record, class Member>
-constexpr Field<Record, Member> field(const char* key, Member Record::*member)
+template <class Record, class Member> constexpr Field<Record, Member> field(const char* key, Member Record::*member)
 {
     return {key, member};
 }
 
 // A text enumeration specialises TextCases with its {value, text} pairs in `cases`.
-template <class T>
-struct TextCases;
+template <class T> struct TextCases;
 
 template <class T>
-concept TextEnumeration = std::is_enum_v<T> && requires { TextCases<T>::cases; };
+concept TextEnumeration = std::is_enum_v<T> && requires
+{
+    TextCases<T>::cases;
+};
 
 template <class T>
-concept Record = requires { T::wireFields; };
+concept Record = requires
+{
+    T::wireFields;
+};
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 std::string describeType(const JSON& value);
 [[noreturn]] void fail(const std::string& path, const std::string& what);
 
 ORVOSBytes base64Decode(const std::string& text, const std::string& path);
 
-template <class T>
-struct Codec;
+template <class T> struct Codec;
 
 // Appends a JSON string literal; throws ORVOSEncodingError for text that is not valid UTF-8.
 void writeString(std::string& out, std::string_view text);
@@ -91,43 +93,36 @@ void writeNumber(std::string& out, double value);
 void writeInteger(std::string& out, std::int64_t value);
 void writeBase64(std::string& out, const ORVOSBytes& bytes);
 
-template <>
-struct Codec<std::string> {
+template <> struct Codec<std::string> {
     static void write(std::string& out, const std::string& value) { writeString(out, value); }
     static std::string decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_string())
-            fail(path, "a string");
+        if (!value.is_string()) fail(path, "a string");
         return value.get<std::string>();
     }
 };
 
-template <>
-struct Codec<bool> {
+template <> struct Codec<bool> {
     static void write(std::string& out, bool value) { out += value ? "true" : "false"; }
     static bool decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_boolean())
-            fail(path, "a boolean");
+        if (!value.is_boolean()) fail(path, "a boolean");
         return value.get<bool>();
     }
 };
 
-template <>
-struct Codec<double> {
+template <> struct Codec<double> {
     static void write(std::string& out, double value) { writeNumber(out, value); }
     static double decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_number())
-            fail(path, "a number");
+        if (!value.is_number()) fail(path, "a number");
         return value.get<double>();
     }
 };
 
 std::int64_t decodeInteger(const JSON& value, const std::string& path, std::int64_t minimum, std::int64_t maximum);
 
-template <>
-struct Codec<std::int64_t> {
+template <> struct Codec<std::int64_t> {
     static void write(std::string& out, std::int64_t value) { writeInteger(out, value); }
     static std::int64_t decode(const JSON& value, const std::string& path)
     {
@@ -135,8 +130,7 @@ struct Codec<std::int64_t> {
     }
 };
 
-template <>
-struct Codec<std::int32_t> {
+template <> struct Codec<std::int32_t> {
     static void write(std::string& out, std::int32_t value) { writeInteger(out, value); }
     static std::int32_t decode(const JSON& value, const std::string& path)
     {
@@ -144,39 +138,39 @@ struct Codec<std::int32_t> {
     }
 };
 
-template <>
-struct Codec<ORVOSBytes> {
+template <> struct Codec<ORVOSBytes> {
     static void write(std::string& out, const ORVOSBytes& value) { writeBase64(out, value); }
     static ORVOSBytes decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_string())
-            fail(path, "a Base64 string");
+        if (!value.is_string()) fail(path, "a Base64 string");
         return base64Decode(value.get_ref<const std::string&>(), path);
     }
 };
 
-template <>
-struct Codec<ORVOSTimePoint> {
-    static void write(std::string& out, const ORVOSTimePoint& value) { writeNumber(out, value.secondsSinceReferenceDate); }
-    static ORVOSTimePoint decode(const JSON& value, const std::string& path) { return {Codec<double>::decode(value, path)}; }
+template <> struct Codec<ORVOSTimePoint> {
+    static void write(std::string& out, const ORVOSTimePoint& value)
+    {
+        writeNumber(out, value.secondsSinceReferenceDate);
+    }
+    static ORVOSTimePoint decode(const JSON& value, const std::string& path)
+    {
+        return {Codec<double>::decode(value, path)};
+    }
 };
 
-template <class T>
-struct Codec<std::vector<T>> {
+template <class T> struct Codec<std::vector<T>> {
     static void write(std::string& out, const std::vector<T>& values)
     {
         out += '[';
         for (std::size_t index = 0; index < values.size(); ++index) {
-            if (index > 0)
-                out += ',';
+            if (index > 0) out += ',';
             Codec<T>::write(out, values[index]);
         }
         out += ']';
     }
     static std::vector<T> decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_array())
-            fail(path, "an array");
+        if (!value.is_array()) fail(path, "an array");
         std::vector<T> values;
         values.reserve(value.size());
         std::size_t index = 0;
@@ -186,15 +180,13 @@ struct Codec<std::vector<T>> {
     }
 };
 
-template <class T>
-struct Codec<std::map<std::string, T>> {
+template <class T> struct Codec<std::map<std::string, T>> {
     static void write(std::string& out, const std::map<std::string, T>& values)
     {
         out += '{';
         bool first = true;
         for (const auto& [key, value] : values) {
-            if (!first)
-                out += ',';
+            if (!first) out += ',';
             first = false;
             writeString(out, key);
             out += ':';
@@ -204,8 +196,7 @@ struct Codec<std::map<std::string, T>> {
     }
     static std::map<std::string, T> decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_object())
-            fail(path, "an object");
+        if (!value.is_object()) fail(path, "an object");
         std::map<std::string, T> values;
         for (const auto& [key, element] : value.items())
             values.emplace(key, Codec<T>::decode(element, path + "." + key));
@@ -213,27 +204,23 @@ struct Codec<std::map<std::string, T>> {
     }
 };
 
-template <TextEnumeration T>
-struct Codec<T> {
+template <TextEnumeration T> struct Codec<T> {
     static void write(std::string& out, T value)
     {
         for (const auto& [candidate, text] : TextCases<T>::cases)
-            if (candidate == value)
-                return writeString(out, text);
+            if (candidate == value) return writeString(out, text);
         throw ORVOSEncodingError("The value is not a case of its enumeration.");
     }
     static T decode(const JSON& value, const std::string& path)
     {
         if (value.is_string())
             for (const auto& [candidate, text] : TextCases<T>::cases)
-                if (value.get_ref<const std::string&>() == text)
-                    return candidate;
+                if (value.get_ref<const std::string&>() == text) return candidate;
         fail(path, "one of the enumeration's texts");
     }
 };
 
-template <Record T>
-struct Codec<T> {
+template <Record T> struct Codec<T> {
     static void write(std::string& out, const T& record)
     {
         out += '{';
@@ -243,8 +230,7 @@ struct Codec<T> {
     }
     static T decode(const JSON& value, const std::string& path)
     {
-        if (!value.is_object())
-            fail(path, "an object");
+        if (!value.is_object()) fail(path, "an object");
         T record{};
         std::apply([&](const auto&... fields) { (decodeField(value, record, fields, path), ...); }, T::wireFields);
         return record;
@@ -256,11 +242,9 @@ private:
     {
         const Member& member = record.*(field.member);
         if constexpr (IsOptional<Member>::value) {
-            if (!member)
-                return;
+            if (!member) return;
         }
-        if (!first)
-            out += ',';
+        if (!first) out += ',';
         first = false;
         out += '"';
         out += field.key; // keys are plain ASCII names
@@ -281,8 +265,7 @@ private:
             else
                 record.*(field.member) = Codec<typename Member::value_type>::decode(*found, fieldPath);
         } else {
-            if (found == object.end())
-                throw ORVOSDecodingError("The key \"" + fieldPath + "\" is missing.");
+            if (found == object.end()) throw ORVOSDecodingError("The key \"" + fieldPath + "\" is missing.");
             record.*(field.member) = Codec<Member>::decode(*found, fieldPath);
         }
     }
@@ -293,29 +276,22 @@ private:
 JSON parse(std::string_view bytes);
 
 // The compact JSON text of a value.
-template <class T>
-std::string encodeText(const T& value)
+template <class T> std::string encodeText(const T& value)
 {
     std::string out;
     Codec<T>::write(out, value);
     return out;
 }
 
-template <class T>
-ORVOSBytes encode(const T& value)
+template <class T> ORVOSBytes encode(const T& value)
 {
     const std::string text = encodeText(value);
     return ORVOSBytes(text.begin(), text.end());
 }
 
-template <class T>
-T decode(std::string_view bytes)
-{
-    return Codec<T>::decode(parse(bytes), std::string());
-}
+template <class T> T decode(std::string_view bytes) { return Codec<T>::decode(parse(bytes), std::string()); }
 
-template <class T>
-T decode(const ORVOSBytes& bytes)
+template <class T> T decode(const ORVOSBytes& bytes)
 {
     return decode<T>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -22,7 +22,8 @@ std::string requiresNumber(std::string_view name, const BasicValue& value)
 
 } // namespace BasicBuiltinArgumentMessages
 
-std::string BasicRuntime::stringArgument(std::span<const BasicValue> arguments, std::size_t index, std::string_view name)
+std::string BasicRuntime::stringArgument(std::span<const BasicValue> arguments, std::size_t index,
+                                         std::string_view name)
 {
     if (index >= arguments.size()) throw runtimeError(BasicBuiltinArgumentMessages::missingArgument(name, index));
     return arguments[index].stringValue();
@@ -37,7 +38,8 @@ double BasicRuntime::argumentNumber(std::span<const BasicValue> arguments, std::
 std::vector<double> BasicRuntime::numericArguments(std::span<const BasicValue> arguments, std::size_t count,
                                                    std::string_view name)
 {
-    if (arguments.size() < count) throw runtimeError(BasicBuiltinArgumentMessages::expectsNumericArguments(name, count));
+    if (arguments.size() < count)
+        throw runtimeError(BasicBuiltinArgumentMessages::expectsNumericArguments(name, count));
     std::vector<double> numbers;
     numbers.reserve(count);
     for (std::size_t index = 0; index < count; ++index) numbers.push_back(requireNumber(arguments[index], name));
@@ -55,20 +57,14 @@ bool BasicRuntime::booleanValue(const BasicValue& value)
     return lowered == "true" || lowered == "yes" || lowered == "1" || lowered == "on";
 }
 
-std::string BasicBuiltinCall::string(std::size_t index) const
-{
-    return runtime.stringArgument(arguments, index, name);
-}
+std::string BasicBuiltinCall::string(std::size_t index) const { return runtime.stringArgument(arguments, index, name); }
 
 std::string BasicBuiltinCall::stringOrEmpty(std::size_t index) const
 {
     return index < arguments.size() ? arguments[index].stringValue() : std::string();
 }
 
-double BasicBuiltinCall::number(std::size_t index) const
-{
-    return runtime.argumentNumber(arguments, index, name);
-}
+double BasicBuiltinCall::number(std::size_t index) const { return runtime.argumentNumber(arguments, index, name); }
 
 std::vector<double> BasicBuiltinCall::numbers(std::size_t count) const
 {

@@ -45,4 +45,3 @@ std::string missingArgument(std::string_view name, std::size_t index);
 std::string expectsNumericArguments(std::string_view name, std::size_t count);
 std::string requiresNumber(std::string_view name, const BasicValue& value);
 } // namespace BasicBuiltinArgumentMessages
-

@@ -90,4 +90,3 @@ private:
     std::unordered_map<std::string, BasicBuiltinProperty, Hash, std::equal_to<>> properties_;
     std::vector<BasicInputHook> inputHooks_;
 };
-

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-class BasicCompositeLibraryRuntimeProvider
-    : public BasicLibraryRuntimeProvider,
-      public std::enable_shared_from_this<BasicCompositeLibraryRuntimeProvider> {
+class BasicCompositeLibraryRuntimeProvider : public BasicLibraryRuntimeProvider,
+                                             public std::enable_shared_from_this<BasicCompositeLibraryRuntimeProvider> {
 public:
     BasicCompositeLibraryRuntimeProvider(std::string ns,
                                          std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> providers);

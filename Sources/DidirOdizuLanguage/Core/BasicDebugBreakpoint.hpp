@@ -14,11 +14,11 @@ struct BasicDebugBreakpoint {
     bool operator==(const BasicDebugBreakpoint&) const = default;
 };
 
-template <>
-struct std::hash<BasicDebugBreakpoint> {
-    std::size_t operator()(const BasicDebugBreakpoint& breakpoint) const noexcept {
+template <> struct std::hash<BasicDebugBreakpoint> {
+    std::size_t operator()(const BasicDebugBreakpoint& breakpoint) const noexcept
+    {
         const std::size_t nameHash = std::hash<std::string>{}(breakpoint.sourceName);
-        return nameHash ^ (std::hash<std::int64_t>{}(breakpoint.line) + 0x9e3779b97f4a7c15ULL + (nameHash << 6) +
-                           (nameHash >> 2));
+        return nameHash ^
+            (std::hash<std::int64_t>{}(breakpoint.line) + 0x9e3779b97f4a7c15ULL + (nameHash << 6) + (nameHash >> 2));
     }
 };

@@ -3,21 +3,25 @@
 #include <algorithm>
 #include <utility>
 
-BasicDebugSession::BasicDebugSession(const std::vector<BasicDebugBreakpoint>& breakpoints) {
+BasicDebugSession::BasicDebugSession(const std::vector<BasicDebugBreakpoint>& breakpoints)
+{
     for (const auto& breakpoint : breakpoints) breakpoints_[breakpoint.line].insert(breakpoint.sourceName);
 }
 
-std::optional<BasicDebugSnapshot> BasicDebugSession::snapshot() const {
+std::optional<BasicDebugSnapshot> BasicDebugSession::snapshot() const
+{
     std::lock_guard lock(mutex_);
     return latestSnapshot_;
 }
 
-bool BasicDebugSession::isPaused() const {
+bool BasicDebugSession::isPaused() const
+{
     std::lock_guard lock(mutex_);
     return paused_;
 }
 
-std::vector<BasicDebugBreakpoint> BasicDebugSession::breakpoints() const {
+std::vector<BasicDebugBreakpoint> BasicDebugSession::breakpoints() const
+{
     std::vector<BasicDebugBreakpoint> result;
     {
         std::lock_guard lock(mutex_);
@@ -31,7 +35,8 @@ std::vector<BasicDebugBreakpoint> BasicDebugSession::breakpoints() const {
     return result;
 }
 
-void BasicDebugSession::setUpdateHandler(UpdateHandler handler) {
+void BasicDebugSession::setUpdateHandler(UpdateHandler handler)
+{
     std::optional<BasicDebugSnapshot> current;
     {
         std::lock_guard lock(mutex_);
@@ -41,7 +46,8 @@ void BasicDebugSession::setUpdateHandler(UpdateHandler handler) {
     if (handler && current) handler(*current);
 }
 
-void BasicDebugSession::setBreakpoint(const BasicDebugBreakpoint& breakpoint, bool enabled) {
+void BasicDebugSession::setBreakpoint(const BasicDebugBreakpoint& breakpoint, bool enabled)
+{
     std::lock_guard lock(mutex_);
     if (enabled) {
         breakpoints_[breakpoint.line].insert(breakpoint.sourceName);
@@ -53,7 +59,8 @@ void BasicDebugSession::setBreakpoint(const BasicDebugBreakpoint& breakpoint, bo
     if (found->second.empty()) breakpoints_.erase(found);
 }
 
-void BasicDebugSession::notifyAndUnlock(std::unique_lock<std::mutex>& lock) {
+void BasicDebugSession::notifyAndUnlock(std::unique_lock<std::mutex>& lock)
+{
     condition_.notify_all();
     UpdateHandler handler = updateHandler_;
     std::optional<BasicDebugSnapshot> current = latestSnapshot_;
@@ -61,7 +68,8 @@ void BasicDebugSession::notifyAndUnlock(std::unique_lock<std::mutex>& lock) {
     if (handler && current) handler(*current);
 }
 
-void BasicDebugSession::continueExecution() {
+void BasicDebugSession::continueExecution()
+{
     std::unique_lock lock(mutex_);
     if (finished_ || stopped_) return;
     paused_ = false;
@@ -71,14 +79,16 @@ void BasicDebugSession::continueExecution() {
     notifyAndUnlock(lock);
 }
 
-void BasicDebugSession::requestPause() {
+void BasicDebugSession::requestPause()
+{
     std::lock_guard lock(mutex_);
     if (paused_ || finished_ || stopped_) return;
     pauseRequested_ = true;
     advanceMode_.reset();
 }
 
-void BasicDebugSession::stepInto() {
+void BasicDebugSession::stepInto()
+{
     std::unique_lock lock(mutex_);
     if (!paused_ || finished_ || stopped_) return;
     paused_ = false;
@@ -88,7 +98,8 @@ void BasicDebugSession::stepInto() {
     notifyAndUnlock(lock);
 }
 
-void BasicDebugSession::stepOver() {
+void BasicDebugSession::stepOver()
+{
     std::unique_lock lock(mutex_);
     if (!paused_ || finished_ || stopped_) return;
     paused_ = false;
@@ -98,7 +109,8 @@ void BasicDebugSession::stepOver() {
     notifyAndUnlock(lock);
 }
 
-void BasicDebugSession::stepOut() {
+void BasicDebugSession::stepOut()
+{
     std::unique_lock lock(mutex_);
     if (!paused_ || finished_ || stopped_ || !latestSnapshot_ || latestSnapshot_->callStack.empty()) return;
     paused_ = false;
@@ -108,7 +120,8 @@ void BasicDebugSession::stepOut() {
     notifyAndUnlock(lock);
 }
 
-void BasicDebugSession::stop() {
+void BasicDebugSession::stop()
+{
     std::unique_lock lock(mutex_);
     stopped_ = true;
     paused_ = false;
@@ -121,7 +134,8 @@ void BasicDebugSession::stop() {
     notifyAndUnlock(lock);
 }
 
-void BasicDebugSession::finish(bool wasStopped, bool didFail) {
+void BasicDebugSession::finish(bool wasStopped, bool didFail)
+{
     std::unique_lock lock(mutex_);
     finished_ = true;
     stopped_ = stopped_ || wasStopped;
@@ -135,35 +149,36 @@ void BasicDebugSession::finish(bool wasStopped, bool didFail) {
     notifyAndUnlock(lock);
 }
 
-bool BasicDebugSession::isStoppingPointLocked(const BasicSourceLocation& location,
-                                              std::size_t callStackDepth) const {
+bool BasicDebugSession::isStoppingPointLocked(const BasicSourceLocation& location, std::size_t callStackDepth) const
+{
     if (paused_ || pauseRequested_) return true;
     if (!breakpoints_.empty()) {
         const auto line = std::max<std::int64_t>(static_cast<std::int64_t>(location.line), 1);
-        if (auto found = breakpoints_.find(line); found != breakpoints_.end() && found->second.count(location.sourceName))
+        if (auto found = breakpoints_.find(line);
+            found != breakpoints_.end() && found->second.count(location.sourceName))
             return true;
     }
     if (!advanceMode_) return false;
     switch (advanceMode_->kind) {
-        case AdvanceMode::Kind::into:
-            return true;
-        case AdvanceMode::Kind::over:
-        case AdvanceMode::Kind::out:
-            return advanceMode_->depth >= callStackDepth;
+    case AdvanceMode::Kind::into: return true;
+    case AdvanceMode::Kind::over:
+    case AdvanceMode::Kind::out: return advanceMode_->depth >= callStackDepth;
     }
     return false;
 }
 
 bool BasicDebugSession::beforeStatement(const BasicSourceLocation& location, std::size_t callStackDepth,
                                         std::int64_t executedStatements,
-                                        BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails) {
+                                        BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails)
+{
     return gate(location, callStackDepth, executedStatements, buildDetails, std::nullopt);
 }
 
 bool BasicDebugSession::gate(const BasicSourceLocation& location, std::size_t callStackDepth,
                              std::int64_t executedStatements,
                              BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails,
-                             std::optional<BasicDebugSnapshotDetails> details) {
+                             std::optional<BasicDebugSnapshotDetails> details)
+{
     std::unique_lock lock(mutex_);
     bool stops = false;
     for (;;) {
@@ -219,16 +234,17 @@ bool BasicDebugSession::gate(const BasicSourceLocation& location, std::size_t ca
 }
 
 bool BasicDebugSession::beforeStatement(const BasicSourceLocation& location, BasicDebugVariables variables,
-                                        std::vector<std::string> callStack,
-                                        std::optional<std::string> loopDescription,
-                                        std::int64_t executedStatements) {
+                                        std::vector<std::string> callStack, std::optional<std::string> loopDescription,
+                                        std::int64_t executedStatements)
+{
     const std::size_t depth = callStack.size();
     auto unused = [] { return BasicDebugSnapshotDetails{}; };
     return gate(location, depth, executedStatements, unused,
                 BasicDebugSnapshotDetails{std::move(variables), std::move(callStack), std::move(loopDescription)});
 }
 
-void BasicDebugSession::refreshSnapshot(BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails) {
+void BasicDebugSession::refreshSnapshot(BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails)
+{
     {
         std::lock_guard lock(mutex_);
         if (!latestSnapshot_ || !snapshotDetailsStale_) return;

@@ -50,8 +50,7 @@ std::string_view basicRawValue(BasicExecutionLimitKind kind)
 std::optional<BasicExecutionLimitKind> basicExecutionLimitKind(std::string_view rawValue)
 {
     for (auto kind : {BasicExecutionLimitKind::statementBudget, BasicExecutionLimitKind::wallClockTimeout})
-        if (basicRawValue(kind) == rawValue)
-            return kind;
+        if (basicRawValue(kind) == rawValue) return kind;
     return std::nullopt;
 }
 
@@ -68,7 +67,6 @@ std::string_view basicInterpretation(BasicExecutionLimitClassification classific
 std::optional<BasicExecutionLimitClassification> basicExecutionLimitClassification(std::string_view rawValue)
 {
     for (const auto& entry : classificationTexts)
-        if (entry.label == rawValue)
-            return entry.classification;
+        if (entry.label == rawValue) return entry.classification;
     return std::nullopt;
 }

@@ -19,8 +19,8 @@ BasicExtensionError BasicExtensionError::duplicateNamespace(const std::string& n
 BasicExtensionError BasicExtensionError::unsupportedManifestVersion(std::int64_t version)
 {
     return BasicExtensionError(Kind::unsupportedManifestVersion,
-                               "Unsupported executable extension manifest version " + std::to_string(version) + ".",
-                               {}, version);
+                               "Unsupported executable extension manifest version " + std::to_string(version) + ".", {},
+                               version);
 }
 
 BasicExtensionError BasicExtensionError::invalidManifest(const std::string& message)

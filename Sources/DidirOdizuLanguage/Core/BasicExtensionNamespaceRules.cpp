@@ -7,11 +7,9 @@ namespace BasicExtensionNamespaceRules {
 bool isIdentifier(std::string_view text, bool allowDots)
 {
     auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (text.empty() || !isLetter(text[0]))
-        return false;
+    if (text.empty() || !isLetter(text[0])) return false;
     for (char c : text.substr(1))
-        if (!(isLetter(c) || (c >= '0' && c <= '9') || (allowDots && c == '.')))
-            return false;
+        if (!(isLetter(c) || (c >= '0' && c <= '9') || (allowDots && c == '.'))) return false;
     return true;
 }
 

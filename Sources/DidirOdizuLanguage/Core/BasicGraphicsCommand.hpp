@@ -49,23 +49,12 @@ struct BasicGraphicsCommand {
                          std::string text_, std::vector<BasicGraphicsPoint> points_, std::string penColor_,
                          std::string brushColor_, double penWidth_, std::string fontName_, double fontSize_,
                          bool fontBold_, bool fontItalic_, std::optional<std::string> imagePath_ = std::nullopt)
-        : kind(kind_),
-          x(x_),
-          y(y_),
-          x2(x2_),
-          y2(y2_),
-          width(width_),
-          height(height_),
-          text(std::move(text_)),
-          penColor(std::move(penColor_)),
-          brushColor(std::move(brushColor_)),
-          penWidth(penWidth_),
-          fontName(std::move(fontName_)),
-          fontSize(fontSize_),
-          fontBold(fontBold_),
-          fontItalic(fontItalic_),
-          imagePath(std::move(imagePath_)),
-          points(std::move(points_)) {}
+        : kind(kind_), x(x_), y(y_), x2(x2_), y2(y2_), width(width_), height(height_), text(std::move(text_)),
+          penColor(std::move(penColor_)), brushColor(std::move(brushColor_)), penWidth(penWidth_),
+          fontName(std::move(fontName_)), fontSize(fontSize_), fontBold(fontBold_), fontItalic(fontItalic_),
+          imagePath(std::move(imagePath_)), points(std::move(points_))
+    {
+    }
 
     bool operator==(const BasicGraphicsCommand&) const = default;
 };

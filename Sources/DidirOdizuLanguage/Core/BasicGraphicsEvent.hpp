@@ -71,25 +71,25 @@ struct BasicGraphicsEvent {
                                CursorVisibilityChanged, SetDesktopWallpaper, PlaySound, SetSoundVolume, Clear>;
     Value value;
 
-    static BasicGraphicsEvent configure(BasicGraphicsConfiguration configuration) {
+    static BasicGraphicsEvent configure(BasicGraphicsConfiguration configuration)
+    {
         return {Configure{std::move(configuration)}};
     }
-    static BasicGraphicsEvent addOrUpdateShape(BasicGraphicsShape shape, double animationDuration) {
+    static BasicGraphicsEvent addOrUpdateShape(BasicGraphicsShape shape, double animationDuration)
+    {
         return {AddOrUpdateShape{std::move(shape), animationDuration}};
     }
     static BasicGraphicsEvent removeShape(std::string id) { return {RemoveShape{std::move(id)}}; }
     static BasicGraphicsEvent draw(BasicGraphicsCommand command) { return {Draw{std::move(command)}}; }
-    static BasicGraphicsEvent showMessage(std::string text, std::string title) {
+    static BasicGraphicsEvent showMessage(std::string text, std::string title)
+    {
         return {ShowMessage{std::move(text), std::move(title)}};
     }
     static BasicGraphicsEvent visibilityChanged(bool isVisible) { return {VisibilityChanged{isVisible}}; }
-    static BasicGraphicsEvent cursorVisibilityChanged(bool isVisible) {
-        return {CursorVisibilityChanged{isVisible}};
-    }
-    static BasicGraphicsEvent setDesktopWallpaper(std::string path) {
-        return {SetDesktopWallpaper{std::move(path)}};
-    }
-    static BasicGraphicsEvent playSound(std::string name, std::optional<std::string> path, bool wait) {
+    static BasicGraphicsEvent cursorVisibilityChanged(bool isVisible) { return {CursorVisibilityChanged{isVisible}}; }
+    static BasicGraphicsEvent setDesktopWallpaper(std::string path) { return {SetDesktopWallpaper{std::move(path)}}; }
+    static BasicGraphicsEvent playSound(std::string name, std::optional<std::string> path, bool wait)
+    {
         return {PlaySound{std::move(name), std::move(path), wait}};
     }
     static BasicGraphicsEvent setSoundVolume(double volume) { return {SetSoundVolume{volume}}; }

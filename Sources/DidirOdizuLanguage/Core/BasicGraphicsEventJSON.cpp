@@ -9,7 +9,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json number(double value) {
+json number(double value)
+{
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     return value;
@@ -17,41 +18,53 @@ json number(double value) {
 
 json optionalText(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 
-json points(const std::vector<BasicGraphicsPoint>& list) {
+json points(const std::vector<BasicGraphicsPoint>& list)
+{
     json result = json::array();
     for (const auto& point : list) result.push_back({{"x", number(point.x)}, {"y", number(point.y)}});
     return result;
 }
 
-}  // namespace
+} // namespace
 
-std::string_view BasicGraphicsEventJSON::caseName(const BasicGraphicsEvent& event) {
+std::string_view BasicGraphicsEventJSON::caseName(const BasicGraphicsEvent& event)
+{
     static constexpr std::array<std::string_view, std::variant_size_v<BasicGraphicsEvent::Value>> names{
-        "configure",    "addOrUpdateShape",        "removeShape",         "draw",
-        "showMessage",  "visibilityChanged",       "cursorVisibilityChanged", "setDesktopWallpaper",
-        "playSound",    "setSoundVolume",          "clear"};
+        "configure",
+        "addOrUpdateShape",
+        "removeShape",
+        "draw",
+        "showMessage",
+        "visibilityChanged",
+        "cursorVisibilityChanged",
+        "setDesktopWallpaper",
+        "playSound",
+        "setSoundVolume",
+        "clear"};
     return names[event.value.index()];
 }
 
-std::string_view BasicGraphicsEventJSON::kindName(BasicGraphicsCommand::Kind kind) {
+std::string_view BasicGraphicsEventJSON::kindName(BasicGraphicsCommand::Kind kind)
+{
     using Kind = BasicGraphicsCommand::Kind;
     switch (kind) {
-        case Kind::line: return "line";
-        case Kind::rectangle: return "rectangle";
-        case Kind::filledRectangle: return "filledRectangle";
-        case Kind::ellipse: return "ellipse";
-        case Kind::filledEllipse: return "filledEllipse";
-        case Kind::triangle: return "triangle";
-        case Kind::filledTriangle: return "filledTriangle";
-        case Kind::pixel: return "pixel";
-        case Kind::text: return "text";
-        case Kind::boundText: return "boundText";
-        case Kind::image: return "image";
+    case Kind::line: return "line";
+    case Kind::rectangle: return "rectangle";
+    case Kind::filledRectangle: return "filledRectangle";
+    case Kind::ellipse: return "ellipse";
+    case Kind::filledEllipse: return "filledEllipse";
+    case Kind::triangle: return "triangle";
+    case Kind::filledTriangle: return "filledTriangle";
+    case Kind::pixel: return "pixel";
+    case Kind::text: return "text";
+    case Kind::boundText: return "boundText";
+    case Kind::image: return "image";
     }
     return "line";
 }
 
-nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsConfiguration& c) {
+nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsConfiguration& c)
+{
     return {{"title", c.title},
             {"width", number(c.width)},
             {"height", number(c.height)},
@@ -65,7 +78,8 @@ nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsConfigu
             {"fontItalic", c.fontItalic}};
 }
 
-nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsShape& s) {
+nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsShape& s)
+{
     return {{"id", s.id},
             {"kind", BasicGraphicsShape::kindRawValue(s.kind)},
             {"x", number(s.x)},
@@ -94,7 +108,8 @@ nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsShape& 
             {"spriteIntervalMilliseconds", number(s.spriteIntervalMilliseconds)}};
 }
 
-nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsCommand& c) {
+nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsCommand& c)
+{
     return {{"kind", kindName(c.kind)},
             {"x", number(c.x)},
             {"y", number(c.y)},
@@ -114,7 +129,8 @@ nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsCommand
             {"points", points(c.points)}};
 }
 
-nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsEvent& event) {
+nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsEvent& event)
+{
     using E = BasicGraphicsEvent;
     json result = {{"case", caseName(event)}};
     std::visit(Overloaded{
@@ -144,6 +160,7 @@ nlohmann::ordered_json BasicGraphicsEventJSON::toJSON(const BasicGraphicsEvent& 
     return result;
 }
 
-std::string BasicGraphicsEventJSON::line(const BasicGraphicsEvent& event) {
+std::string BasicGraphicsEventJSON::line(const BasicGraphicsEvent& event)
+{
     return toJSON(event).dump(-1, ' ', false, json::error_handler_t::replace);
 }

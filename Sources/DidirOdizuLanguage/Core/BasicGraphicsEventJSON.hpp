@@ -25,4 +25,4 @@ nlohmann::ordered_json toJSON(const BasicGraphicsEvent& event);
 // The event as one line of JSON, without the line feed.
 std::string line(const BasicGraphicsEvent& event);
 
-}  // namespace BasicGraphicsEventJSON
+} // namespace BasicGraphicsEventJSON

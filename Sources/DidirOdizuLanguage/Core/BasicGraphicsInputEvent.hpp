@@ -86,10 +86,10 @@ struct BasicGraphicsInputEvent {
         bool operator==(const FocusLost&) const = default;
     };
 
-    using Value = std::variant<MouseDown, MouseUp, MouseMove, MouseEnter, MouseExit, KeyDown, KeyRepeat, KeyUp,
-                               MouseDoubleClick, ScrollWheel, TextInput, ModifierFlagsChanged, ControllerConnected,
-                               ControllerDisconnected, ControllerButtonChanged, ControllerAxisChanged, TimerTick,
-                               FocusLost>;
+    using Value =
+        std::variant<MouseDown, MouseUp, MouseMove, MouseEnter, MouseExit, KeyDown, KeyRepeat, KeyUp, MouseDoubleClick,
+                     ScrollWheel, TextInput, ModifierFlagsChanged, ControllerConnected, ControllerDisconnected,
+                     ControllerButtonChanged, ControllerAxisChanged, TimerTick, FocusLost>;
     Value value;
 
     // The program's event name for this input ("MouseDown", "Tick", …); empty
@@ -98,10 +98,12 @@ struct BasicGraphicsInputEvent {
 
     bool isMouseMove() const { return std::holds_alternative<MouseMove>(value); }
 
-    static BasicGraphicsInputEvent mouseDown(double x, double y, std::string button) {
+    static BasicGraphicsInputEvent mouseDown(double x, double y, std::string button)
+    {
         return {MouseDown{x, y, std::move(button)}};
     }
-    static BasicGraphicsInputEvent mouseUp(double x, double y, std::string button) {
+    static BasicGraphicsInputEvent mouseUp(double x, double y, std::string button)
+    {
         return {MouseUp{x, y, std::move(button)}};
     }
     static BasicGraphicsInputEvent mouseMove(double x, double y) { return {MouseMove{x, y}}; }
@@ -110,26 +112,33 @@ struct BasicGraphicsInputEvent {
     static BasicGraphicsInputEvent keyDown(std::string key) { return {KeyDown{std::move(key)}}; }
     static BasicGraphicsInputEvent keyRepeat(std::string key) { return {KeyRepeat{std::move(key)}}; }
     static BasicGraphicsInputEvent keyUp(std::string key) { return {KeyUp{std::move(key)}}; }
-    static BasicGraphicsInputEvent mouseDoubleClick(double x, double y, std::string button) {
+    static BasicGraphicsInputEvent mouseDoubleClick(double x, double y, std::string button)
+    {
         return {MouseDoubleClick{x, y, std::move(button)}};
     }
-    static BasicGraphicsInputEvent scrollWheel(double x, double y, double deltaX, double deltaY) {
+    static BasicGraphicsInputEvent scrollWheel(double x, double y, double deltaX, double deltaY)
+    {
         return {ScrollWheel{x, y, deltaX, deltaY}};
     }
     static BasicGraphicsInputEvent textInput(std::string text) { return {TextInput{std::move(text)}}; }
-    static BasicGraphicsInputEvent modifierFlagsChanged(std::set<std::string> modifiers) {
+    static BasicGraphicsInputEvent modifierFlagsChanged(std::set<std::string> modifiers)
+    {
         return {ModifierFlagsChanged{std::move(modifiers)}};
     }
-    static BasicGraphicsInputEvent controllerConnected(std::string name) {
+    static BasicGraphicsInputEvent controllerConnected(std::string name)
+    {
         return {ControllerConnected{std::move(name)}};
     }
-    static BasicGraphicsInputEvent controllerDisconnected(std::string name) {
+    static BasicGraphicsInputEvent controllerDisconnected(std::string name)
+    {
         return {ControllerDisconnected{std::move(name)}};
     }
-    static BasicGraphicsInputEvent controllerButtonChanged(std::string button, bool isPressed) {
+    static BasicGraphicsInputEvent controllerButtonChanged(std::string button, bool isPressed)
+    {
         return {ControllerButtonChanged{std::move(button), isPressed}};
     }
-    static BasicGraphicsInputEvent controllerAxisChanged(std::string axis, double value) {
+    static BasicGraphicsInputEvent controllerAxisChanged(std::string axis, double value)
+    {
         return {ControllerAxisChanged{std::move(axis), value}};
     }
     static BasicGraphicsInputEvent timerTick() { return {TimerTick{}}; }

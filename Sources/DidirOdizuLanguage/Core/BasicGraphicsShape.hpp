@@ -51,11 +51,10 @@ struct BasicGraphicsShape {
 
     // Takes every field in declaration order; the sprite fields are normalised
     // (grid and frame at least 1, interval at least 0 and never NaN).
-    BasicGraphicsShape(std::string id, Kind kind, double x, double y, double width, double height,
-                       std::string text, std::optional<std::string> imagePath,
-                       std::vector<BasicGraphicsPoint> points, std::string fillColor,
-                       std::string strokeColor, double strokeWidth, std::string fontName, double fontSize,
-                       bool fontBold, bool fontItalic, double rotation, double opacity, bool isVisible,
+    BasicGraphicsShape(std::string id, Kind kind, double x, double y, double width, double height, std::string text,
+                       std::optional<std::string> imagePath, std::vector<BasicGraphicsPoint> points,
+                       std::string fillColor, std::string strokeColor, double strokeWidth, std::string fontName,
+                       double fontSize, bool fontBold, bool fontItalic, double rotation, double opacity, bool isVisible,
                        std::int64_t zIndex, std::int64_t spriteColumns, std::int64_t spriteRows,
                        std::int64_t spriteFrame, bool spriteRepeats, bool spritePaused,
                        double spriteIntervalMilliseconds);

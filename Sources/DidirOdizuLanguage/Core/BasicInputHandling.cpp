@@ -71,70 +71,67 @@ void BasicRuntime::handleGraphicsInput(const BasicGraphicsInputEvent& event)
         graphicsMouseX = x;
         graphicsMouseY = y;
     };
-    std::visit(
-        Overloaded{
-            [&](const E::MouseDown& e) {
-                moveMouse(e.x, e.y);
-                graphicsLastMouseButton = e.button;
-                if (bool* flag = buttonFlag(*this, e.button)) *flag = true;
-            },
-            [&](const E::MouseUp& e) {
-                moveMouse(e.x, e.y);
-                graphicsLastMouseButton = e.button;
-                if (bool* flag = buttonFlag(*this, e.button)) *flag = false;
-            },
-            [&](const E::MouseMove& e) { moveMouse(e.x, e.y); },
-            [&](const E::MouseEnter& e) { moveMouse(e.x, e.y); },
-            [&](const E::MouseExit& e) { moveMouse(e.x, e.y); },
-            [&](const E::KeyDown& e) {
-                graphicsLastKey = e.key;
-                graphicsKeysDown.insert(BasicUnicode::lowercased(e.key));
-                graphicsKeyRepeat = false;
-            },
-            [&](const E::KeyRepeat& e) {
-                graphicsLastKey = e.key;
-                graphicsKeysDown.insert(BasicUnicode::lowercased(e.key));
-                graphicsKeyRepeat = true;
-            },
-            [&](const E::KeyUp& e) {
-                graphicsLastKey = e.key;
-                graphicsKeysDown.erase(BasicUnicode::lowercased(e.key));
-                graphicsKeyRepeat = false;
-            },
-            [&](const E::MouseDoubleClick& e) {
-                moveMouse(e.x, e.y);
-                graphicsLastMouseButton = e.button;
-            },
-            [&](const E::ScrollWheel& e) {
-                moveMouse(e.x, e.y);
-                graphicsMouseWheelDeltaX = e.deltaX;
-                graphicsMouseWheelDeltaY = e.deltaY;
-            },
-            [&](const E::TextInput& e) {
-                graphicsLastText = e.text;
-            },
-            [&](const E::ModifierFlagsChanged& e) {
-                graphicsModifiersDown.clear();
-                for (const std::string& modifier : e.modifiers)
-                    graphicsModifiersDown.insert(BasicUnicode::lowercased(modifier));
-            },
-            [&](const E::ControllerConnected&) {},
-            [&](const E::ControllerDisconnected&) {},
-            [&](const E::ControllerButtonChanged&) {},
-            [&](const E::ControllerAxisChanged&) {},
-            [&](const E::TimerTick&) {},
-            [&](const E::FocusLost&) {
-                graphicsKeysDown.clear();
-                graphicsModifiersDown.clear();
-                graphicsKeyRepeat = false;
-                graphicsLeftButtonDown = false;
-                graphicsRightButtonDown = false;
-                graphicsMiddleButtonDown = false;
-                graphicsX1ButtonDown = false;
-                graphicsX2ButtonDown = false;
-            },
-        },
-        event.value);
+    std::visit(Overloaded{
+                   [&](const E::MouseDown& e) {
+                       moveMouse(e.x, e.y);
+                       graphicsLastMouseButton = e.button;
+                       if (bool* flag = buttonFlag(*this, e.button)) *flag = true;
+                   },
+                   [&](const E::MouseUp& e) {
+                       moveMouse(e.x, e.y);
+                       graphicsLastMouseButton = e.button;
+                       if (bool* flag = buttonFlag(*this, e.button)) *flag = false;
+                   },
+                   [&](const E::MouseMove& e) { moveMouse(e.x, e.y); },
+                   [&](const E::MouseEnter& e) { moveMouse(e.x, e.y); },
+                   [&](const E::MouseExit& e) { moveMouse(e.x, e.y); },
+                   [&](const E::KeyDown& e) {
+                       graphicsLastKey = e.key;
+                       graphicsKeysDown.insert(BasicUnicode::lowercased(e.key));
+                       graphicsKeyRepeat = false;
+                   },
+                   [&](const E::KeyRepeat& e) {
+                       graphicsLastKey = e.key;
+                       graphicsKeysDown.insert(BasicUnicode::lowercased(e.key));
+                       graphicsKeyRepeat = true;
+                   },
+                   [&](const E::KeyUp& e) {
+                       graphicsLastKey = e.key;
+                       graphicsKeysDown.erase(BasicUnicode::lowercased(e.key));
+                       graphicsKeyRepeat = false;
+                   },
+                   [&](const E::MouseDoubleClick& e) {
+                       moveMouse(e.x, e.y);
+                       graphicsLastMouseButton = e.button;
+                   },
+                   [&](const E::ScrollWheel& e) {
+                       moveMouse(e.x, e.y);
+                       graphicsMouseWheelDeltaX = e.deltaX;
+                       graphicsMouseWheelDeltaY = e.deltaY;
+                   },
+                   [&](const E::TextInput& e) { graphicsLastText = e.text; },
+                   [&](const E::ModifierFlagsChanged& e) {
+                       graphicsModifiersDown.clear();
+                       for (const std::string& modifier : e.modifiers)
+                           graphicsModifiersDown.insert(BasicUnicode::lowercased(modifier));
+                   },
+                   [&](const E::ControllerConnected&) {},
+                   [&](const E::ControllerDisconnected&) {},
+                   [&](const E::ControllerButtonChanged&) {},
+                   [&](const E::ControllerAxisChanged&) {},
+                   [&](const E::TimerTick&) {},
+                   [&](const E::FocusLost&) {
+                       graphicsKeysDown.clear();
+                       graphicsModifiersDown.clear();
+                       graphicsKeyRepeat = false;
+                       graphicsLeftButtonDown = false;
+                       graphicsRightButtonDown = false;
+                       graphicsMiddleButtonDown = false;
+                       graphicsX1ButtonDown = false;
+                       graphicsX2ButtonDown = false;
+                   },
+               },
+               event.value);
 
     // Library objects react to the event in their own state (Controls: clicks, focus, typing).
     std::string followUp;
@@ -162,8 +159,7 @@ void BasicRuntime::dispatchRegisteredEvent(std::string_view eventKey)
     if (found == subroutines.end()) throw runtimeError("Event handler '" + name + "' is not a declared Sub.");
     // A copy: the handler may declare Subs of its own while it runs.
     const BasicSubroutine handler = found->second;
-    if (!handler.parameters.empty())
-        throw runtimeError("Event handler '" + name + "' must not declare parameters.");
+    if (!handler.parameters.empty()) throw runtimeError("Event handler '" + name + "' must not declare parameters.");
     if (callDepth >= subroutineDepthLimit) {
         throw runtimeError("Maximum graphics event-handler call depth (" + std::to_string(subroutineDepthLimit) +
                                ") exceeded. Event execution was stopped to protect the runtime from stack exhaustion.",

@@ -24,15 +24,12 @@ double numberValue(std::string_view text)
     const char* first = text.data();
     const char* last = text.data() + text.size();
     auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (end != last)
-        return 0;
+    if (end != last) return 0;
     if (error == std::errc::result_out_of_range) {
         // Only digits and one full stop were read, so out of range means overflow or underflow.
         for (char c : text) {
-            if (c == '.')
-                break;
-            if (c != '0')
-                return std::numeric_limits<double>::infinity();
+            if (c == '.') break;
+            if (c != '0') return std::numeric_limits<double>::infinity();
         }
         return 0;
     }
@@ -50,15 +47,13 @@ BasicLexer::BasicLexer(std::string_view text, BasicSourceName sourceName)
 std::string BasicLexer::normalizedText(std::string_view text)
 {
     std::string valid = BasicUnicode::replacingInvalidUTF8(text);
-    if (valid.find('\r') == std::string::npos)
-        return valid;
+    if (valid.find('\r') == std::string::npos) return valid;
     std::string out;
     out.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size(); ++i) {
         if (valid[i] == '\r') {
             out += '\n';
-            if (i + 1 < valid.size() && valid[i + 1] == '\n')
-                ++i;
+            if (i + 1 < valid.size() && valid[i + 1] == '\n') ++i;
         } else {
             out += valid[i];
         }
@@ -96,8 +91,7 @@ std::vector<BasicToken> BasicLexer::lex()
             column_ = 1;
         } else if (c == "'") {
             // A line feed is always a character of its own, so it can be found by its byte.
-            while (index_ < text_.size() && text_[index_] != '\n')
-                advanceTo(characterEnd(index_));
+            while (index_ < text_.size() && text_[index_] != '\n') advanceTo(characterEnd(index_));
         } else if (c == "\"") {
             scanString();
         } else {
@@ -126,12 +120,10 @@ void BasicLexer::scanString()
     while (index_ < text_.size()) {
         std::size_t end = characterEnd(index_);
         std::string_view c = text_.substr(index_, end - index_);
-        if (c == "\"")
-            break;
+        if (c == "\"") break;
         if (c == "\\") {
             advanceTo(end);
-            if (index_ >= text_.size())
-                break;
+            if (index_ >= text_.size()) break;
             end = characterEnd(index_);
             const std::string_view escaped = text_.substr(index_, end - index_);
             if (escaped == "n")
@@ -151,13 +143,11 @@ void BasicLexer::scanString()
             }
             continue;
         }
-        if (c == "\n")
-            unterminated();
+        if (c == "\n") unterminated();
         value += c;
         advanceTo(end);
     }
-    if (index_ >= text_.size() || characterAt(index_) != "\"")
-        unterminated();
+    if (index_ >= text_.size() || characterAt(index_) != "\"") unterminated();
     advanceTo(characterEnd(index_));
     tokens_.push_back(BasicToken::string(std::move(value), startLine, currentColumn(), sourceName_));
 }
@@ -170,8 +160,7 @@ void BasicLexer::scanNumber()
     const auto skipNumeric = [&] {
         while (index_ < text_.size()) {
             const std::size_t end = characterEnd(index_);
-            if (!startsNumber(firstCodePoint(text_.substr(index_, end - index_))))
-                break;
+            if (!startsNumber(firstCodePoint(text_.substr(index_, end - index_)))) break;
             advanceTo(end);
         }
     };
@@ -194,12 +183,11 @@ void BasicLexer::scanIdentifier()
     const std::size_t start = index_;
     while (index_ < text_.size()) {
         const std::size_t end = characterEnd(index_);
-        if (!continuesIdentifier(firstCodePoint(text_.substr(index_, end - index_))))
-            break;
+        if (!continuesIdentifier(firstCodePoint(text_.substr(index_, end - index_)))) break;
         advanceTo(end);
     }
-    tokens_.push_back(BasicToken::identifier(std::string(text_.substr(start, index_ - start)), startLine,
-                                             startColumn, sourceName_));
+    tokens_.push_back(
+        BasicToken::identifier(std::string(text_.substr(start, index_ - start)), startLine, startColumn, sourceName_));
 }
 
 void BasicLexer::scanSymbol()
@@ -227,5 +215,6 @@ void BasicLexer::scanSymbol()
         advanceTo(end);
         return;
     }
-    fail("Unexpected character '" + std::string(c) + "'.", BasicToken::symbol(std::string(c), line, column, sourceName_));
+    fail("Unexpected character '" + std::string(c) + "'.",
+         BasicToken::symbol(std::string(c), line, column, sourceName_));
 }

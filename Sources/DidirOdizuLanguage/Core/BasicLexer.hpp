@@ -1,6 +1,6 @@
 #pragma once
-#include "Foundation/BasicSourceName.hpp"
 #include "Core/BasicToken.hpp"
+#include "Foundation/BasicSourceName.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <cstdint>

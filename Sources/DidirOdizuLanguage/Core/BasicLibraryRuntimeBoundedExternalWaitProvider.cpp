@@ -12,8 +12,7 @@ std::optional<BasicRuntimeValue> BasicLibraryRuntimeBoundedExternalWaitProvider:
     double& excludedWaitSeconds)
 {
     auto* bounded = dynamic_cast<BasicLibraryRuntimeBoundedExternalWaitProvider*>(&provider);
-    if (!bounded || !bounded->isBoundedExternalWaitMethod(member))
-        return provider.invoke(member, arguments);
+    if (!bounded || !bounded->isBoundedExternalWaitMethod(member)) return provider.invoke(member, arguments);
     const BasicWaitMeter meter(excludedWaitSeconds);
     return provider.invoke(member, arguments);
 }

@@ -1,11 +1,5 @@
 #include "Core/BasicLibraryRuntimeProvider.hpp"
 
-std::optional<BasicRuntimeValue> BasicLibraryRuntimeProvider::value(const std::string&)
-{
-    return std::nullopt;
-}
+std::optional<BasicRuntimeValue> BasicLibraryRuntimeProvider::value(const std::string&) { return std::nullopt; }
 
-bool BasicLibraryRuntimeProvider::setValue(const BasicRuntimeValue&, const std::string&)
-{
-    return false;
-}
+bool BasicLibraryRuntimeProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }

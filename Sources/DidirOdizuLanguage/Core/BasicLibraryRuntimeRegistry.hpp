@@ -30,7 +30,8 @@ public:
     // A number unique to this set of providers in the process (changes when one is added), so
     // call sites can keep the provider they resolved.
     std::uint64_t identity() const noexcept { return identity_; }
-    const std::map<std::string, std::shared_ptr<BasicLibraryRuntimeProvider>, std::less<>>& providersByNamespace() const {
+    const std::map<std::string, std::shared_ptr<BasicLibraryRuntimeProvider>, std::less<>>& providersByNamespace() const
+    {
         return providersByNamespace_;
     }
 

@@ -20,15 +20,13 @@ bool equalsIgnoringCase(std::string_view text, std::string_view keyword)
 
 unsigned closingWordBit(const BasicToken& token)
 {
-    if (token.kind != Kind::identifier || token.text.size() < 4 || token.text.size() > 8)
-        return 0;
+    if (token.kind != Kind::identifier || token.text.size() < 4 || token.text.size() > 8) return 0;
     static constexpr std::pair<std::string_view, unsigned> words[] = {
         {"elseif", elseIfWord}, {"else", elseWord},         {"endif", endIfWord},
         {"endfor", endForWord}, {"endwhile", endWhileWord}, {"endsub", endSubWord},
     };
     for (const auto& [word, bit] : words)
-        if (equalsIgnoringCase(token.text, word))
-            return bit;
+        if (equalsIgnoringCase(token.text, word)) return bit;
     return 0;
 }
 
@@ -36,14 +34,13 @@ std::optional<BasicBinaryOperator> binaryOperator(std::string_view text)
 {
     using Op = BasicBinaryOperator;
     static constexpr std::pair<std::string_view, Op> operators[] = {
-        {"or", Op::logicalOr}, {"and", Op::logicalAnd}, {"=", Op::equal},         {"==", Op::doubleEqual},
-        {"<>", Op::notEqual},  {"<", Op::less},         {">", Op::greater},       {"<=", Op::lessEqual},
-        {">=", Op::greaterEqual}, {"+", Op::add},       {"-", Op::subtract},      {"*", Op::multiply},
-        {"/", Op::divide},     {"%", Op::remainder},    {"mod", Op::mod},         {"^", Op::power},
+        {"or", Op::logicalOr},    {"and", Op::logicalAnd}, {"=", Op::equal},    {"==", Op::doubleEqual},
+        {"<>", Op::notEqual},     {"<", Op::less},         {">", Op::greater},  {"<=", Op::lessEqual},
+        {">=", Op::greaterEqual}, {"+", Op::add},          {"-", Op::subtract}, {"*", Op::multiply},
+        {"/", Op::divide},        {"%", Op::remainder},    {"mod", Op::mod},    {"^", Op::power},
     };
     for (const auto& [operatorText, op] : operators)
-        if (equalsIgnoringCase(text, operatorText))
-            return op;
+        if (equalsIgnoringCase(text, operatorText)) return op;
     return std::nullopt;
 }
 
@@ -74,7 +71,7 @@ int precedenceOf(BasicBinaryOperator op)
 bool isWordOperator(const BasicToken& token)
 {
     return equalsIgnoringCase(token.text, "and") || equalsIgnoringCase(token.text, "or") ||
-           equalsIgnoringCase(token.text, "mod");
+        equalsIgnoringCase(token.text, "mod");
 }
 
 std::uint32_t depthOf(const BasicExpressionPointer& expression) { return expression ? expression->depth : 0; }
@@ -94,8 +91,7 @@ std::uint32_t childDepth(const BasicExpression& expression)
     case BasicExpressionKind::call: {
         const auto& node = expression.as<BasicCallExpression>();
         std::uint32_t depth = depthOf(node.callee);
-        for (const auto& argument : node.arguments)
-            depth = std::max(depth, depthOf(argument));
+        for (const auto& argument : node.arguments) depth = std::max(depth, depthOf(argument));
         return depth;
     }
     case BasicExpressionKind::unary: return depthOf(expression.as<BasicUnaryExpression>().operand);
@@ -110,15 +106,14 @@ std::uint32_t childDepth(const BasicExpression& expression)
 std::string nestingMessage()
 {
     return "The program nests blocks or expressions more than " + std::to_string(BasicParser::maximumNestingDepth) +
-           " levels deep.";
+        " levels deep.";
 }
 
 bool isBlankName(std::string_view text)
 {
     std::size_t offset = 0;
     while (offset < text.size())
-        if (!BasicUnicode::isWhitespace(BasicUnicode::decodeNext(text, offset)))
-            return false;
+        if (!BasicUnicode::isWhitespace(BasicUnicode::decodeNext(text, offset))) return false;
     return true;
 }
 } // namespace
@@ -127,8 +122,7 @@ bool isBlankName(std::string_view text)
 struct BasicParser::NestingGuard {
     explicit NestingGuard(BasicParser& parser) : parser_(parser)
     {
-        if (parser_.nesting_ >= maximumNestingDepth)
-            parser_.fail(nestingMessage());
+        if (parser_.nesting_ >= maximumNestingDepth) parser_.fail(nestingMessage());
         ++parser_.nesting_;
     }
     ~NestingGuard() { --parser_.nesting_; }
@@ -150,7 +144,8 @@ BasicParser::BasicParser(std::vector<BasicToken> tokens, bool internNames)
     }
 }
 
-BasicStatementList BasicParser::parseSource(std::string_view source, const BasicSourceName& sourceName, bool internNames)
+BasicStatementList BasicParser::parseSource(std::string_view source, const BasicSourceName& sourceName,
+                                            bool internNames)
 {
     const std::string text = BasicLexer::normalizedText(source);
     BasicLexer lexer(text, sourceName);
@@ -160,24 +155,19 @@ BasicStatementList BasicParser::parseSource(std::string_view source, const Basic
 
 std::optional<int> BasicParser::precedence(std::string_view operatorText)
 {
-    if (auto op = binaryOperator(operatorText))
-        return precedenceOf(*op);
+    if (auto op = binaryOperator(operatorText)) return precedenceOf(*op);
     return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Token access
 
-const BasicToken& BasicParser::current() const
-{
-    return index_ < tokens_.size() ? tokens_[index_] : tokens_.back();
-}
+const BasicToken& BasicParser::current() const { return index_ < tokens_.size() ? tokens_[index_] : tokens_.back(); }
 
 const BasicToken& BasicParser::advance()
 {
     const BasicToken& token = current();
-    if (token.kind != Kind::eof)
-        ++index_;
+    if (token.kind != Kind::eof) ++index_;
     return token;
 }
 
@@ -189,43 +179,37 @@ bool BasicParser::atKeyword(std::string_view keyword) const
 
 bool BasicParser::matchKeyword(std::string_view keyword)
 {
-    if (!atKeyword(keyword))
-        return false;
+    if (!atKeyword(keyword)) return false;
     advance();
     return true;
 }
 
 bool BasicParser::matchSymbol(std::string_view symbol)
 {
-    if (!current().isSymbol(symbol))
-        return false;
+    if (!current().isSymbol(symbol)) return false;
     advance();
     return true;
 }
 
 void BasicParser::consumeKeyword(std::string_view keyword, const char* message)
 {
-    if (!matchKeyword(keyword))
-        fail(message);
+    if (!matchKeyword(keyword)) fail(message);
 }
 
 void BasicParser::consumeSymbol(std::string_view symbol, const char* message)
 {
-    if (!matchSymbol(symbol))
-        fail(message);
+    if (!matchSymbol(symbol)) fail(message);
 }
 
 const BasicToken& BasicParser::consumeIdentifier(const char* message)
 {
-    if (current().kind != Kind::identifier)
-        fail(message);
+    if (current().kind != Kind::identifier) fail(message);
     return advance();
 }
 
 void BasicParser::skipNewlines()
 {
-    while (current().kind == Kind::newline)
-        advance();
+    while (current().kind == Kind::newline) advance();
 }
 
 bool BasicParser::atTerminator(Terminators terminators) const
@@ -233,21 +217,14 @@ bool BasicParser::atTerminator(Terminators terminators) const
     return terminators != 0 && (closingWordBit(current()) & terminators) != 0;
 }
 
-BasicName BasicParser::makeName(const std::string& written) const
-{
-    return BasicName::make(written, internNames_);
-}
+BasicName BasicParser::makeName(const std::string& written) const { return BasicName::make(written, internNames_); }
 
-void BasicParser::fail(std::string message) const
-{
-    throw BasicLanguageError(std::move(message), current());
-}
+void BasicParser::fail(std::string message) const { throw BasicLanguageError(std::move(message), current()); }
 
 BasicExpressionPointer BasicParser::checkedDepth(BasicExpressionPointer expression)
 {
     const std::uint32_t depth = childDepth(*expression) + 1;
-    if (depth > static_cast<std::uint32_t>(maximumNestingDepth))
-        fail(nestingMessage());
+    if (depth > static_cast<std::uint32_t>(maximumNestingDepth)) fail(nestingMessage());
     expression->depth = depth;
     return expression;
 }
@@ -255,10 +232,7 @@ BasicExpressionPointer BasicParser::checkedDepth(BasicExpressionPointer expressi
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-BasicStatementList BasicParser::parseProgram()
-{
-    return parseStatements(0);
-}
+BasicStatementList BasicParser::parseProgram() { return parseStatements(0); }
 
 BasicStatementList BasicParser::parseStatements(Terminators until)
 {
@@ -266,14 +240,12 @@ BasicStatementList BasicParser::parseStatements(Terminators until)
     BasicStatementList statements;
     while (true) {
         skipNewlines();
-        if (current().kind == Kind::eof || atTerminator(until))
-            return statements;
+        if (current().kind == Kind::eof || atTerminator(until)) return statements;
         const BasicToken& first = current();
         const BasicSourceLocation location{first.sourceName, first.line, first.column};
         const std::size_t start = index_;
         statements.push_back(parseStatement(location));
-        if (index_ == start)
-            fail("Parser made no progress.");
+        if (index_ == start) fail("Parser made no progress.");
         const Kind next = current().kind;
         if (next != Kind::newline && next != Kind::eof && !atTerminator(until))
             fail("Expected the end of the statement.");
@@ -282,26 +254,19 @@ BasicStatementList BasicParser::parseStatements(Terminators until)
 
 BasicStatementPointer BasicParser::parseStatement(const BasicSourceLocation& location)
 {
-    if (closingWordBit(current()) != 0)
-        fail("Unexpected block terminator '" + current().text + "'.");
-    if (matchKeyword("If"))
-        return parseIf(location);
-    if (matchKeyword("For"))
-        return parseFor(location);
-    if (matchKeyword("While"))
-        return parseWhile(location);
+    if (closingWordBit(current()) != 0) fail("Unexpected block terminator '" + current().text + "'.");
+    if (matchKeyword("If")) return parseIf(location);
+    if (matchKeyword("For")) return parseFor(location);
+    if (matchKeyword("While")) return parseWhile(location);
     if (matchKeyword("Export")) {
-        if (matchKeyword("Sub"))
-            return parseSubroutine(location, true);
+        if (matchKeyword("Sub")) return parseSubroutine(location, true);
         BasicName name = makeName(consumeIdentifier("Expected a routine or value name after 'Export'.").text);
         consumeSymbol("=", "Exported values use 'Export Name = expression'.");
         BasicExpressionPointer value = parseExpression(1);
         return std::make_unique<BasicExportValueStatement>(location, std::move(name), std::move(value));
     }
-    if (matchKeyword("Sub"))
-        return parseSubroutine(location, false);
-    if (matchKeyword("Import"))
-        return parseImport(location);
+    if (matchKeyword("Sub")) return parseSubroutine(location, false);
+    if (matchKeyword("Import")) return parseImport(location);
     if (matchKeyword("Return")) {
         const Kind next = current().kind;
         if (next == Kind::newline || next == Kind::eof)
@@ -317,8 +282,7 @@ BasicStatementPointer BasicParser::parseImport(const BasicSourceLocation& locati
     if (nameToken.kind != Kind::string && nameToken.kind != Kind::identifier)
         fail("Import expects a quoted library name or namespace.");
     advance();
-    if (isBlankName(nameToken.text))
-        fail("Import library name cannot be empty.");
+    if (isBlankName(nameToken.text)) fail("Import library name cannot be empty.");
     return std::make_unique<BasicImportLibraryStatement>(location, nameToken.text, nameToken.line, nameToken.column);
 }
 
@@ -377,8 +341,7 @@ BasicStatementPointer BasicParser::parseFor(const BasicSourceLocation& location)
     consumeKeyword("To", "Expected 'To' in the For loop.");
     BasicExpressionPointer end = parseExpression(1);
     BasicExpressionPointer step;
-    if (matchKeyword("Step"))
-        step = parseExpression(1);
+    if (matchKeyword("Step")) step = parseExpression(1);
     skipNewlines();
     BasicStatementList body = parseStatements(endForWord);
     consumeKeyword("EndFor", "Expected 'EndFor' to close the For loop.");
@@ -402,8 +365,7 @@ BasicStatementPointer BasicParser::parseSubroutine(const BasicSourceLocation& lo
     if (matchSymbol("(")) {
         if (!current().isSymbol(")")) {
             do {
-                if (current().kind != Kind::identifier)
-                    fail("Expected a parameter name.");
+                if (current().kind != Kind::identifier) fail("Expected a parameter name.");
                 parameters.push_back(makeName(advance().text));
             } while (matchSymbol(","));
         }
@@ -428,11 +390,9 @@ BasicExpressionPointer BasicParser::parseBinaryOperators(BasicExpressionPointer 
 {
     while (true) {
         const BasicToken& token = current();
-        if (token.kind != Kind::symbol && !(token.kind == Kind::identifier && isWordOperator(token)))
-            break;
+        if (token.kind != Kind::symbol && !(token.kind == Kind::identifier && isWordOperator(token))) break;
         const std::optional<BasicBinaryOperator> op = binaryOperator(token.text);
-        if (!op || precedenceOf(*op) < minimumPrecedence)
-            break;
+        if (!op || precedenceOf(*op) < minimumPrecedence) break;
         std::string operatorText = advance().text;
         const int precedence = precedenceOf(*op);
         BasicExpressionPointer right;
@@ -444,7 +404,7 @@ BasicExpressionPointer BasicParser::parseBinaryOperators(BasicExpressionPointer 
         }
         BasicSourceLocation location = left->location;
         left = checkedDepth(std::make_unique<BasicBinaryExpression>(std::move(location), *op, std::move(operatorText),
-                                                                     std::move(left), std::move(right)));
+                                                                    std::move(left), std::move(right)));
     }
     return left;
 }
@@ -466,7 +426,7 @@ BasicExpressionPointer BasicParser::parsePrefix()
         advance();
         BasicExpressionPointer operand = parseExpression(3);
         return checkedDepth(std::make_unique<BasicUnaryExpression>(std::move(location), BasicUnaryOperator::logicalNot,
-                                                                    "Not", std::move(operand)));
+                                                                   "Not", std::move(operand)));
     }
     if (token.isSymbol("(")) {
         NestingGuard guard(*this);
@@ -482,16 +442,11 @@ BasicExpressionPointer BasicParser::parsePrefix()
             return std::make_unique<BasicBooleanExpression>(std::move(location), equalsIgnoringCase(text, "true"));
         return std::make_unique<BasicVariableExpression>(std::move(location), makeName(text));
     }
-    case Kind::string:
-        return std::make_unique<BasicStringExpression>(std::move(location), advance().text);
-    case Kind::number:
-        return std::make_unique<BasicNumberExpression>(std::move(location), advance().number);
-    case Kind::symbol:
-        fail("Expected an expression, found '" + token.text + "'.");
-    case Kind::newline:
-        fail("Expected an expression, found 'newline'.");
-    case Kind::eof:
-        fail("Expected an expression, found 'end of file'.");
+    case Kind::string: return std::make_unique<BasicStringExpression>(std::move(location), advance().text);
+    case Kind::number: return std::make_unique<BasicNumberExpression>(std::move(location), advance().number);
+    case Kind::symbol: fail("Expected an expression, found '" + token.text + "'.");
+    case Kind::newline: fail("Expected an expression, found 'newline'.");
+    case Kind::eof: fail("Expected an expression, found 'end of file'.");
     }
     fail("Expected an expression, found 'end of file'.");
 }
@@ -500,13 +455,11 @@ BasicExpressionPointer BasicParser::parsePostfix(BasicExpressionPointer expressi
 {
     while (true) {
         const BasicToken& token = current();
-        if (token.kind != Kind::symbol)
-            return expression;
+        if (token.kind != Kind::symbol) return expression;
         BasicSourceLocation location = expression->location;
         if (token.text == ".") {
             advance();
-            if (current().kind != Kind::identifier)
-                fail("Expected a property or method name after '.'.");
+            if (current().kind != Kind::identifier) fail("Expected a property or method name after '.'.");
             BasicName member = makeName(advance().text);
             expression = checkedDepth(
                 std::make_unique<BasicMemberExpression>(std::move(location), std::move(expression), std::move(member)));
@@ -514,8 +467,7 @@ BasicExpressionPointer BasicParser::parsePostfix(BasicExpressionPointer expressi
             NestingGuard guard(*this);
             advance();
             BasicExpressionPointer index = parseExpression(1);
-            if (!current().isSymbol("]"))
-                fail("Expected ']' after array index.");
+            if (!current().isSymbol("]")) fail("Expected ']' after array index.");
             advance();
             expression = checkedDepth(
                 std::make_unique<BasicIndexExpression>(std::move(location), std::move(expression), std::move(index)));
@@ -528,11 +480,10 @@ BasicExpressionPointer BasicParser::parsePostfix(BasicExpressionPointer expressi
                     arguments.push_back(parseExpression(1));
                 } while (matchSymbol(","));
             }
-            if (!current().isSymbol(")"))
-                fail("Expected ')' after arguments.");
+            if (!current().isSymbol(")")) fail("Expected ')' after arguments.");
             advance();
-            expression = checkedDepth(
-                std::make_unique<BasicCallExpression>(std::move(location), std::move(expression), std::move(arguments)));
+            expression = checkedDepth(std::make_unique<BasicCallExpression>(std::move(location), std::move(expression),
+                                                                            std::move(arguments)));
         } else {
             return expression;
         }

@@ -1,7 +1,7 @@
 #pragma once
-#include "Foundation/BasicSourceName.hpp"
 #include "Core/BasicSyntax.hpp"
 #include "Core/BasicToken.hpp"
+#include "Foundation/BasicSourceName.hpp"
 
 #include <optional>
 #include <string_view>

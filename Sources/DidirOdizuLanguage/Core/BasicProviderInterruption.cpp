@@ -15,7 +15,8 @@ thread_local double currentDeadline = std::numeric_limits<double>::infinity();
 bool BasicProviderInterruption::requested() noexcept
 {
     if (currentCancellation && currentCancellation->isCancelled()) return true;
-    return currentDeadline != std::numeric_limits<double>::infinity() && BasicRuntime::systemUptime() >= currentDeadline;
+    return currentDeadline != std::numeric_limits<double>::infinity() &&
+        BasicRuntime::systemUptime() >= currentDeadline;
 }
 
 BasicProviderInterruption::Scope::Scope(const BasicExecutionCancellation* cancellation, double deadlineUptime) noexcept

@@ -5,10 +5,10 @@
 #include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
 #include "Core/BasicMemoryCeiling.hpp"
 #include "Core/BasicProviderInterruption.hpp"
-#include "Foundation/BasicNameTable.hpp"
-#include "Foundation/BasicWaitMeter.hpp"
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicToken.hpp"
+#include "Foundation/BasicNameTable.hpp"
+#include "Foundation/BasicNumberText.hpp"
+#include "Foundation/BasicWaitMeter.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -129,7 +129,8 @@ BasicRuntime::diagnosticContext(std::optional<BasicExecutionLimitClassification>
     context.dispatchNumber = executionDispatchSequence;
     context.executionBudget = statementLimit;
     context.dispatchTimeoutSeconds = executionTimeout;
-    context.dispatchElapsedSeconds = std::max(0.0, systemUptime() - dispatchStartedAtUptime - dispatchExcludedWaitSeconds);
+    context.dispatchElapsedSeconds =
+        std::max(0.0, systemUptime() - dispatchStartedAtUptime - dispatchExcludedWaitSeconds);
     context.statementsExecuted = statementsInCurrentDispatch;
     context.totalStatementsExecuted = executedStatements;
     context.renderOperations = renderOperationCount;
@@ -175,20 +176,22 @@ BasicLanguageError BasicRuntime::executionLimitError(BasicExecutionLimitKind lim
     else if (callDepth >= subroutineDepthLimit - 1 || invocationDepth >= maximumInvocationDepth - 1)
         classification = Classification::deepSubroutineCalls;
     else
-        classification = limitKind == BasicExecutionLimitKind::wallClockTimeout ? Classification::executionTimeout
-                                                                                 : Classification::executionBudgetExhausted;
+        classification = limitKind == BasicExecutionLimitKind::wallClockTimeout
+            ? Classification::executionTimeout
+            : Classification::executionBudgetExhausted;
 
     std::string message;
     if (limitKind == BasicExecutionLimitKind::wallClockTimeout) {
         message = "Execution timeout reached: the current top-level dispatch exceeded its wall-clock safety limit of " +
-                  secondsText(executionTimeout) +
-                  " seconds. This dispatch was stopped; later top-level events receive a fresh timeout and statement "
-                  "budget. Increase the timeout in Orvanta Settings only when the workload is expected to take longer.";
+            secondsText(executionTimeout) +
+            " seconds. This dispatch was stopped; later top-level events receive a fresh timeout and statement "
+            "budget. Increase the timeout in Orvanta Settings only when the workload is expected to take longer.";
     } else {
-        message = "Execution limit reached: the current top-level dispatch exceeded its statement budget. This dispatch "
-                  "was stopped; each later top-level event receives a fresh statement budget and wall-clock timeout. "
-                  "Cumulative session telemetry is not used as a termination limit. Classifications are diagnostic "
-                  "heuristics, not proof that code is infinite.";
+        message =
+            "Execution limit reached: the current top-level dispatch exceeded its statement budget. This dispatch "
+            "was stopped; each later top-level event receives a fresh statement budget and wall-clock timeout. "
+            "Cumulative session telemetry is not used as a termination limit. Classifications are diagnostic "
+            "heuristics, not proof that code is infinite.";
     }
     return runtimeError(std::move(message), classification, limitKind);
 }
@@ -215,10 +218,10 @@ std::optional<BasicRuntimeValue> BasicRuntime::invokeProvider(BasicLibraryRuntim
 {
     clockReadingDue();
     // Work the provider gives up on because the time ran out ends the dispatch after the statement.
-    const BasicProviderInterruption::Scope scope(cancellation.get(),
-                                                 dispatchStartedAtUptime + dispatchExcludedWaitSeconds + executionTimeout);
+    const BasicProviderInterruption::Scope scope(
+        cancellation.get(), dispatchStartedAtUptime + dispatchExcludedWaitSeconds + executionTimeout);
     return BasicLibraryRuntimeBoundedExternalWaitProvider::invokeMeasuringWait(provider, member, arguments,
-                                                                             dispatchExcludedWaitSeconds);
+                                                                               dispatchExcludedWaitSeconds);
 }
 
 void BasicRuntime::recordLoopIteration() noexcept
@@ -247,11 +250,11 @@ std::map<std::string, std::string> BasicRuntime::debugVariableSnapshot() const
         std::string text = value.stringValue();
         return text.empty() ? std::string("(empty)") : text;
     };
-    for (std::uint32_t id : setGlobalIds_)
-        snapshot[BasicNameTable::text(id)] = display(globals_[id].value);
+    for (std::uint32_t id : setGlobalIds_) snapshot[BasicNameTable::text(id)] = display(globals_[id].value);
     for (std::size_t frame = 1; frame < frameCount_; ++frame)
         for (const FrameEntry& entry : frames_[frame])
-            snapshot["Local " + std::to_string(frame) + " \xC2\xB7 " + BasicNameTable::text(entry.id)] = display(entry.value);
+            snapshot["Local " + std::to_string(frame) + " \xC2\xB7 " + BasicNameTable::text(entry.id)] =
+                display(entry.value);
     for (const auto& [key, value] : properties) snapshot["Property \xC2\xB7 " + key] = display(value);
     return snapshot;
 }

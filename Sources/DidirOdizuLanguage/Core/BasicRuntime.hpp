@@ -11,22 +11,22 @@
 #error "BasicRuntime is internal to the language library: hosts use Interpreter/BasicInterpreter.hpp"
 #endif
 
-#include "Core/BasicLibraryRuntimeRegistry.hpp"
-#include "Core/BasicGraphicsConfiguration.hpp"
-#include "Core/BasicGraphicsEvent.hpp"
-#include "Core/BasicGraphicsInputEvent.hpp"
-#include "Core/BasicGraphicsShape.hpp"
 #include "Core/BasicBuiltinArguments.hpp"
 #include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicExecutionDefaults.hpp"
 #include "Core/BasicExecutionDiagnosticContext.hpp"
 #include "Core/BasicFlow.hpp"
+#include "Core/BasicGraphicsConfiguration.hpp"
+#include "Core/BasicGraphicsEvent.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
+#include "Core/BasicGraphicsShape.hpp"
 #include "Core/BasicLanguageError.hpp"
-#include "Foundation/BasicSourceLocation.hpp"
+#include "Core/BasicLibraryRuntimeRegistry.hpp"
 #include "Core/BasicSyntax.hpp"
 #include "Core/BasicTextWindowConfiguration.hpp"
 #include "Core/BasicTextWindowEvent.hpp"
 #include "Core/BasicValue.hpp"
+#include "Foundation/BasicSourceLocation.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -68,9 +68,9 @@ struct BasicLoopDiagnosticFrame {
 
 // A declared Sub.
 struct BasicSubroutine {
-    std::vector<std::string> parameters;       // as written
-    std::vector<std::uint32_t> parameterIds;   // interned lower-cased parameter names
-    const BasicStatementList* body = nullptr;  // points into the syntax tree
+    std::vector<std::string> parameters; // as written
+    std::vector<std::uint32_t> parameterIds; // interned lower-cased parameter names
+    const BasicStatementList* body = nullptr; // points into the syntax tree
     std::optional<std::string> moduleNamespace;
     BasicSourceLocation declarationLocation;
 };
@@ -327,9 +327,9 @@ private:
     void writeTextWindowProperty(std::string_view rest, const BasicValue& value);
     BasicDebugSnapshotDetails debugDetails() const;
 
-    std::vector<GlobalSlot> globals_;            // indexed by interned name id
-    std::vector<std::uint32_t> setGlobalIds_;     // ids whose slot was ever set, in order
-    std::vector<Frame> frames_;                   // frames_[0] unused: the global frame is globals_
+    std::vector<GlobalSlot> globals_; // indexed by interned name id
+    std::vector<std::uint32_t> setGlobalIds_; // ids whose slot was ever set, in order
+    std::vector<Frame> frames_; // frames_[0] unused: the global frame is globals_
     std::size_t frameCount_ = 1;
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;

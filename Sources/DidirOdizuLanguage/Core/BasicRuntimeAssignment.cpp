@@ -3,8 +3,8 @@
 #include "Core/BasicRuntime.hpp"
 
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Foundation/BasicNameTable.hpp"
 #include "Core/BasicRuntimeCaches.hpp"
+#include "Foundation/BasicNameTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -102,14 +102,9 @@ void BasicRuntime::assign(const BasicExpression& target, BasicValue value)
     case BasicExpressionKind::variable:
         storeVariable(nameId(target.as<BasicVariableExpression>().name), std::move(value));
         return;
-    case BasicExpressionKind::index:
-        assignIndex(target.as<BasicIndexExpression>(), std::move(value));
-        return;
-    case BasicExpressionKind::member:
-        writeMember(basicMemberCache(target.as<BasicMemberExpression>()), value);
-        return;
-    default:
-        throw runtimeError("Invalid assignment target.");
+    case BasicExpressionKind::index: assignIndex(target.as<BasicIndexExpression>(), std::move(value)); return;
+    case BasicExpressionKind::member: writeMember(basicMemberCache(target.as<BasicMemberExpression>()), value); return;
+    default: throw runtimeError("Invalid assignment target.");
     }
 }
 
@@ -278,8 +273,8 @@ void BasicRuntime::writeMember(const BasicMemberCache& member, const BasicValue&
     if (member.lowercasedName.starts_with(textWindowPrefix)) {
         const std::string_view name = std::string_view(member.lowercasedName).substr(textWindowPrefix.size());
         writeTextWindowProperty(name, value);
-        emitTextWindow(BasicTextWindowEvent::configure(textWindowConfiguration,
-                                                       name == "cursorleft" || name == "cursortop"));
+        emitTextWindow(
+            BasicTextWindowEvent::configure(textWindowConfiguration, name == "cursorleft" || name == "cursortop"));
         return;
     }
     const BasicBuiltinProperty* property = member.property;

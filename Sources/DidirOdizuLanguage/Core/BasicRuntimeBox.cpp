@@ -13,39 +13,43 @@
 
 namespace {
 
-constexpr const char* pausedSuffix = "\nEvents are paused. Choose Resume Events to continue, or Stop and Run to restart.";
+constexpr const char* pausedSuffix =
+    "\nEvents are paused. Choose Resume Events to continue, or Stop and Run to restart.";
 
 // The report of a failing handler, for the exception being handled.
-std::string failureReport() {
+std::string failureReport()
+{
     try {
         throw;
     } catch (const BasicLanguageError& error) {
         return "Error in GraphicsWindow event handler:\n" + BasicDiagnostic::fromError(error).description() +
-               pausedSuffix;
+            pausedSuffix;
     } catch (const std::exception& error) {
         return std::string("GraphicsWindow event error: ") + error.what() + pausedSuffix;
     } catch (...) {
         return std::string("GraphicsWindow event error: The event handler failed with an unknown error.") +
-               pausedSuffix;
+            pausedSuffix;
     }
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<BasicRuntimeBox> BasicRuntimeBox::make(BasicRuntimeBoxProgram program,
                                                        std::shared_ptr<BasicRuntimeTimerDriver> timerDriver,
                                                        ErrorHandler onError,
-                                                       std::shared_ptr<BasicExecutionCancellation> cancellation) {
+                                                       std::shared_ptr<BasicExecutionCancellation> cancellation)
+{
     return std::shared_ptr<BasicRuntimeBox>(
         new BasicRuntimeBox(std::move(program), std::move(timerDriver), std::move(onError), std::move(cancellation)));
 }
 
-std::shared_ptr<BasicRuntimeEventSession> BasicRuntimeBox::makeEventSession(
-    const std::shared_ptr<BasicRuntimeBox>& box, std::function<void(const std::string&)> errorHandler) {
+std::shared_ptr<BasicRuntimeEventSession>
+BasicRuntimeBox::makeEventSession(const std::shared_ptr<BasicRuntimeBox>& box,
+                                  std::function<void(const std::string&)> errorHandler)
+{
     auto session = std::make_shared<BasicRuntimeEventSession>(
-        [box](const BasicGraphicsInputEvent& event) { box->dispatch(event); },
-        [box] { box->resumeAfterFailure(); }, [box] { return box->isPausedAfterFailure(); },
-        std::move(errorHandler));
+        [box](const BasicGraphicsInputEvent& event) { box->dispatch(event); }, [box] { box->resumeAfterFailure(); },
+        [box] { return box->isPausedAfterFailure(); }, std::move(errorHandler));
     box->timerDriver_->setEventSession(session);
     return session;
 }
@@ -55,13 +59,16 @@ BasicRuntimeBox::BasicRuntimeBox(BasicRuntimeBoxProgram program, std::shared_ptr
     : program_(std::move(program)),
       timerDriver_(timerDriver ? std::move(timerDriver) : std::make_shared<BasicRuntimeTimerDriver>()),
       onError_(std::move(onError)),
-      cancellation_(cancellation ? std::move(cancellation) : std::make_shared<BasicExecutionCancellation>()) {}
+      cancellation_(cancellation ? std::move(cancellation) : std::make_shared<BasicExecutionCancellation>())
+{
+}
 
 BasicRuntimeBox::~BasicRuntimeBox() = default;
 
 bool BasicRuntimeBox::isCancelled() const { return cancellation_->isCancelled(); }
 
-void BasicRuntimeBox::dispatch(const BasicGraphicsInputEvent& event) {
+void BasicRuntimeBox::dispatch(const BasicGraphicsInputEvent& event)
+{
     if (isCancelled()) return;
     std::unique_lock lock(stateLock_);
     if (programEnded_ || pausedAfterFailure_) return;
@@ -79,7 +86,8 @@ void BasicRuntimeBox::dispatch(const BasicGraphicsInputEvent& event) {
     }
 }
 
-void BasicRuntimeBox::appendPendingEventLocked(const BasicGraphicsInputEvent& event) {
+void BasicRuntimeBox::appendPendingEventLocked(const BasicGraphicsInputEvent& event)
+{
     // A burst of mouse moves costs one slot: only the latest position matters.
     if (event.isMouseMove() && !pendingEvents_.empty() && pendingEvents_.back().isMouseMove()) {
         pendingEvents_.back() = event;
@@ -93,7 +101,8 @@ void BasicRuntimeBox::appendPendingEventLocked(const BasicGraphicsInputEvent& ev
     pendingEvents_.push_back(event);
 }
 
-void BasicRuntimeBox::scheduleEventDrain() {
+void BasicRuntimeBox::scheduleEventDrain()
+{
     {
         std::lock_guard guard(drainQueueLock_);
         ++drainsInFlight_;
@@ -104,16 +113,16 @@ void BasicRuntimeBox::scheduleEventDrain() {
         box.drainsChanged_.notify_all();
     };
     std::weak_ptr<BasicRuntimeBox> weakBox = weak_from_this();
-    const bool started = BasicDetachedThread::start(workerThreadName, BasicDetachedThread::largeStackSize,
-                                                    [weakBox, finishDrain] {
-                                                        std::shared_ptr<BasicRuntimeBox> box = weakBox.lock();
-                                                        if (!box) return;
-                                                        {
-                                                            std::lock_guard serial(box->drainSerialLock_);
-                                                            box->drainPendingEvents();
-                                                        }
-                                                        finishDrain(*box);
-                                                    });
+    const bool started =
+        BasicDetachedThread::start(workerThreadName, BasicDetachedThread::largeStackSize, [weakBox, finishDrain] {
+            std::shared_ptr<BasicRuntimeBox> box = weakBox.lock();
+            if (!box) return;
+            {
+                std::lock_guard serial(box->drainSerialLock_);
+                box->drainPendingEvents();
+            }
+            finishDrain(*box);
+        });
     if (started) return;
     // The events stay pending; the next event tries to start a worker again.
     std::fprintf(stderr, "io.orvanta [%s] The thread %s could not be started.\n", queueLabel, workerThreadLabel);
@@ -125,7 +134,8 @@ void BasicRuntimeBox::scheduleEventDrain() {
     finishDrain(*this);
 }
 
-void BasicRuntimeBox::drainPendingEvents() {
+void BasicRuntimeBox::drainPendingEvents()
+{
     std::unique_lock lock(stateLock_);
     for (;;) {
         if (programEnded_ || isCancelled()) {
@@ -174,7 +184,8 @@ void BasicRuntimeBox::drainPendingEvents() {
     }
 }
 
-void BasicRuntimeBox::reportFailure(const std::string& report) {
+void BasicRuntimeBox::reportFailure(const std::string& report)
+{
     {
         std::lock_guard lock(stateLock_);
         pausedAfterFailure_ = true;
@@ -184,7 +195,8 @@ void BasicRuntimeBox::reportFailure(const std::string& report) {
     if (onError_) onError_(report);
 }
 
-void BasicRuntimeBox::finishStartup(bool programEnded) {
+void BasicRuntimeBox::finishStartup(bool programEnded)
+{
     bool planDrain = false;
     bool planWake = false;
     {
@@ -212,7 +224,8 @@ void BasicRuntimeBox::finishStartup(bool programEnded) {
     if (programEnded) timerDriver_->stop();
 }
 
-void BasicRuntimeBox::markProgramEnded() {
+void BasicRuntimeBox::markProgramEnded()
+{
     bool wasEnded = false;
     bool workerWasWaiting = false;
     {
@@ -231,7 +244,8 @@ void BasicRuntimeBox::markProgramEnded() {
     }
 }
 
-void BasicRuntimeBox::resumeAfterFailure() {
+void BasicRuntimeBox::resumeAfterFailure()
+{
     bool planDrain = false;
     bool planWake = false;
     {
@@ -254,26 +268,31 @@ void BasicRuntimeBox::resumeAfterFailure() {
     }
 }
 
-bool BasicRuntimeBox::isPausedAfterFailure() const {
+bool BasicRuntimeBox::isPausedAfterFailure() const
+{
     std::lock_guard lock(stateLock_);
     return pausedAfterFailure_;
 }
 
-bool BasicRuntimeBox::isProgramEnded() const {
+bool BasicRuntimeBox::isProgramEnded() const
+{
     std::lock_guard lock(stateLock_);
     return programEnded_;
 }
 
-bool BasicRuntimeBox::waitForProgramEndedSignal(std::chrono::milliseconds timeout) {
+bool BasicRuntimeBox::waitForProgramEndedSignal(std::chrono::milliseconds timeout)
+{
     return programEndedSignal_.try_acquire_for(timeout);
 }
 
-void BasicRuntimeBox::waitForDrainsToFinish() {
+void BasicRuntimeBox::waitForDrainsToFinish()
+{
     std::unique_lock guard(drainQueueLock_);
     drainsChanged_.wait(guard, [this] { return drainsInFlight_ == 0; });
 }
 
-void BasicRuntimeBox::keepAliveUntilProgramEnds() {
+void BasicRuntimeBox::keepAliveUntilProgramEnds()
+{
     while (!isCancelled() && !isProgramEnded()) {
         (void)waitForProgramEndedSignal(std::chrono::milliseconds(50));
     }
@@ -281,7 +300,8 @@ void BasicRuntimeBox::keepAliveUntilProgramEnds() {
     waitForDrainsToFinish();
 }
 
-std::vector<BasicGraphicsInputEvent> BasicRuntimeBox::pendingEvents() const {
+std::vector<BasicGraphicsInputEvent> BasicRuntimeBox::pendingEvents() const
+{
     std::lock_guard lock(stateLock_);
     return {pendingEvents_.begin(), pendingEvents_.end()};
 }

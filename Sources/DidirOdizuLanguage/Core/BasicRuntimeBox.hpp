@@ -54,8 +54,8 @@ public:
 
     // The run's event session: it holds the box through its handlers; the
     // timer driver gets a weak reference to it.
-    static std::shared_ptr<BasicRuntimeEventSession> makeEventSession(
-        const std::shared_ptr<BasicRuntimeBox>& box, std::function<void(const std::string&)> errorHandler);
+    static std::shared_ptr<BasicRuntimeEventSession>
+    makeEventSession(const std::shared_ptr<BasicRuntimeBox>& box, std::function<void(const std::string&)> errorHandler);
 
     BasicRuntimeBox(const BasicRuntimeBox&) = delete;
     BasicRuntimeBox& operator=(const BasicRuntimeBox&) = delete;

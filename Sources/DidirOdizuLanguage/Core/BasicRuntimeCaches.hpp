@@ -17,7 +17,7 @@ struct BasicCallExpression;
 struct BasicMemberExpression;
 
 struct BasicCallCache {
-    std::string writtenName;    // qualified name of the callee as written
+    std::string writtenName; // qualified name of the callee as written
     std::string lowercasedName; // the same, lower-cased
     const BasicBuiltinMember* builtin = nullptr;
     enum class InPlaceArrayCall : unsigned char { none, setValue, removeValue };

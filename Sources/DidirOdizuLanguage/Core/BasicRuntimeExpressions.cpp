@@ -1,8 +1,8 @@
 // Expression evaluation: literals, variables, indexes, members, calls and the operators.
 #include "Core/BasicRuntime.hpp"
 
-#include "Foundation/BasicNameTable.hpp"
 #include "Core/BasicRuntimeCaches.hpp"
+#include "Foundation/BasicNameTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <cmath>
@@ -42,29 +42,23 @@ BasicValue BasicRuntime::evaluate(const BasicExpression& expression)
     if (expression.depth > unguardedExpressionHeight) [[unlikely]]
         checkNativeStack();
     switch (expression.kind) {
-    case BasicExpressionKind::number:
-        return BasicValue::number(expression.as<BasicNumberExpression>().value);
+    case BasicExpressionKind::number: return BasicValue::number(expression.as<BasicNumberExpression>().value);
     case BasicExpressionKind::string: {
         const auto& literal = expression.as<BasicStringExpression>();
-        if (!literal.runtimeCache) literal.runtimeCache = std::make_shared<const BasicValue>(BasicValue::text(literal.value));
+        if (!literal.runtimeCache)
+            literal.runtimeCache = std::make_shared<const BasicValue>(BasicValue::text(literal.value));
         return *literal.runtimeCache;
     }
-    case BasicExpressionKind::boolean:
-        return BasicValue::boolean(expression.as<BasicBooleanExpression>().value);
+    case BasicExpressionKind::boolean: return BasicValue::boolean(expression.as<BasicBooleanExpression>().value);
     case BasicExpressionKind::variable: {
         const BasicValue* value = findVariable(nameId(expression.as<BasicVariableExpression>().name));
         return value ? *value : BasicValue();
     }
-    case BasicExpressionKind::member:
-        return evaluateMember(expression.as<BasicMemberExpression>());
-    case BasicExpressionKind::index:
-        return evaluateIndex(expression.as<BasicIndexExpression>());
-    case BasicExpressionKind::call:
-        return evaluateCall(expression.as<BasicCallExpression>());
-    case BasicExpressionKind::unary:
-        return evaluateUnary(expression.as<BasicUnaryExpression>());
-    case BasicExpressionKind::binary:
-        return evaluateBinaryExpression(expression.as<BasicBinaryExpression>());
+    case BasicExpressionKind::member: return evaluateMember(expression.as<BasicMemberExpression>());
+    case BasicExpressionKind::index: return evaluateIndex(expression.as<BasicIndexExpression>());
+    case BasicExpressionKind::call: return evaluateCall(expression.as<BasicCallExpression>());
+    case BasicExpressionKind::unary: return evaluateUnary(expression.as<BasicUnaryExpression>());
+    case BasicExpressionKind::binary: return evaluateBinaryExpression(expression.as<BasicBinaryExpression>());
     }
     return BasicValue();
 }
@@ -93,12 +87,9 @@ BasicValue BasicRuntime::evaluateUnary(const BasicUnaryExpression& unary)
 {
     const BasicValue operand = evaluate(*unary.operand);
     switch (unary.op) {
-    case BasicUnaryOperator::negate:
-        return BasicValue::number(-requireNumber(operand, "Unary minus"));
-    case BasicUnaryOperator::plus:
-        return BasicValue::number(requireNumber(operand, "Unary plus"));
-    case BasicUnaryOperator::logicalNot:
-        return BasicValue::boolean(!operand.truthy());
+    case BasicUnaryOperator::negate: return BasicValue::number(-requireNumber(operand, "Unary minus"));
+    case BasicUnaryOperator::plus: return BasicValue::number(requireNumber(operand, "Unary plus"));
+    case BasicUnaryOperator::logicalNot: return BasicValue::boolean(!operand.truthy());
     }
     throw runtimeError("Unknown unary operator '" + unary.operatorText + "'.");
 }
@@ -137,8 +128,7 @@ BasicValue BasicRuntime::evaluateBinaryExpression(const BasicBinaryExpression& b
         case BasicBinaryOperator::notEqual:
             if (!std::isnan(a) && !std::isnan(b)) return BasicValue::boolean(a != b);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return applyBinary(binary.op, binary.operatorText, left, right);
@@ -152,14 +142,14 @@ struct OperatorName {
 };
 
 constexpr OperatorName operatorNames[] = {
-    {"or", BasicBinaryOperator::logicalOr},   {"and", BasicBinaryOperator::logicalAnd},
-    {"=", BasicBinaryOperator::equal},        {"==", BasicBinaryOperator::doubleEqual},
-    {"<>", BasicBinaryOperator::notEqual},    {"<", BasicBinaryOperator::less},
-    {">", BasicBinaryOperator::greater},      {"<=", BasicBinaryOperator::lessEqual},
+    {"or", BasicBinaryOperator::logicalOr},    {"and", BasicBinaryOperator::logicalAnd},
+    {"=", BasicBinaryOperator::equal},         {"==", BasicBinaryOperator::doubleEqual},
+    {"<>", BasicBinaryOperator::notEqual},     {"<", BasicBinaryOperator::less},
+    {">", BasicBinaryOperator::greater},       {"<=", BasicBinaryOperator::lessEqual},
     {">=", BasicBinaryOperator::greaterEqual}, {"+", BasicBinaryOperator::add},
-    {"-", BasicBinaryOperator::subtract},     {"*", BasicBinaryOperator::multiply},
-    {"/", BasicBinaryOperator::divide},       {"%", BasicBinaryOperator::remainder},
-    {"mod", BasicBinaryOperator::mod},        {"^", BasicBinaryOperator::power},
+    {"-", BasicBinaryOperator::subtract},      {"*", BasicBinaryOperator::multiply},
+    {"/", BasicBinaryOperator::divide},        {"%", BasicBinaryOperator::remainder},
+    {"mod", BasicBinaryOperator::mod},         {"^", BasicBinaryOperator::power},
 };
 
 } // namespace
@@ -212,23 +202,15 @@ BasicValue BasicRuntime::applyBinary(BasicBinaryOperator op, std::string_view op
         const double base = requireNumber(left, "Exponentiation");
         return BasicValue::number(std::pow(base, requireNumber(right, "Exponentiation")));
     }
-    case BasicBinaryOperator::logicalAnd:
-        return BasicValue::boolean(left.truthy() && right.truthy());
-    case BasicBinaryOperator::logicalOr:
-        return BasicValue::boolean(left.truthy() || right.truthy());
+    case BasicBinaryOperator::logicalAnd: return BasicValue::boolean(left.truthy() && right.truthy());
+    case BasicBinaryOperator::logicalOr: return BasicValue::boolean(left.truthy() || right.truthy());
     case BasicBinaryOperator::equal:
-    case BasicBinaryOperator::doubleEqual:
-        return BasicValue::boolean(BasicValue::operatorEquals(left, right));
-    case BasicBinaryOperator::notEqual:
-        return BasicValue::boolean(!BasicValue::operatorEquals(left, right));
-    case BasicBinaryOperator::less:
-        return BasicValue::boolean(compare(left, right) == -1);
-    case BasicBinaryOperator::greater:
-        return BasicValue::boolean(compare(left, right) == 1);
-    case BasicBinaryOperator::lessEqual:
-        return BasicValue::boolean(compare(left, right) != 1);
-    case BasicBinaryOperator::greaterEqual:
-        return BasicValue::boolean(compare(left, right) != -1);
+    case BasicBinaryOperator::doubleEqual: return BasicValue::boolean(BasicValue::operatorEquals(left, right));
+    case BasicBinaryOperator::notEqual: return BasicValue::boolean(!BasicValue::operatorEquals(left, right));
+    case BasicBinaryOperator::less: return BasicValue::boolean(compare(left, right) == -1);
+    case BasicBinaryOperator::greater: return BasicValue::boolean(compare(left, right) == 1);
+    case BasicBinaryOperator::lessEqual: return BasicValue::boolean(compare(left, right) != 1);
+    case BasicBinaryOperator::greaterEqual: return BasicValue::boolean(compare(left, right) != -1);
     }
     throw runtimeError("Unknown operator '" + std::string(operatorText) + "'.");
 }
@@ -266,8 +248,8 @@ std::optional<std::pair<std::string, std::string>> BasicRuntime::extensionMember
 std::optional<std::string> BasicRuntime::graphicsEventName(std::string_view qualifiedName)
 {
     static constexpr std::string_view graphicsWindowEvents[] = {
-        "mousedown", "mouseup",  "mousemove", "mouseenter",       "mouseleave",
-        "keydown",   "keyup",    "textinput", "mousedoubleclick", "mousewheel"};
+        "mousedown", "mouseup", "mousemove", "mouseenter",       "mouseleave",
+        "keydown",   "keyup",   "textinput", "mousedoubleclick", "mousewheel"};
     static constexpr std::string_view controllerEvents[] = {"controllerconnected", "controllerdisconnected",
                                                             "controllerbuttondown", "controllerbuttonup",
                                                             "controlleraxischanged"};
@@ -282,8 +264,9 @@ std::optional<std::string> BasicRuntime::graphicsEventName(std::string_view qual
             if (name == member) return true;
         return false;
     };
-    if ((object == "graphicswindow" && in(graphicsWindowEvents)) || (object == "gamecontroller" && in(controllerEvents)) ||
-        (object == "controls" && in(controlsEvents)) || (object == "timer" && member == "tick"))
+    if ((object == "graphicswindow" && in(graphicsWindowEvents)) ||
+        (object == "gamecontroller" && in(controllerEvents)) || (object == "controls" && in(controlsEvents)) ||
+        (object == "timer" && member == "tick"))
         return std::string(member);
     return std::nullopt;
 }

@@ -37,8 +37,9 @@ BasicValue BasicRuntime::evaluateCall(const BasicCallExpression& call)
 
 BasicLanguageError BasicRuntime::depthError(std::string message) const
 {
-    return runtimeError(std::move(message), eventDispatchDepth > 1 ? BasicExecutionLimitClassification::recursiveEventDispatch
-                                                                   : BasicExecutionLimitClassification::deepSubroutineCalls);
+    return runtimeError(std::move(message),
+                        eventDispatchDepth > 1 ? BasicExecutionLimitClassification::recursiveEventDispatch
+                                               : BasicExecutionLimitClassification::deepSubroutineCalls);
 }
 
 BasicLanguageError BasicRuntime::unknownMethodError(std::string_view name) const
@@ -99,7 +100,8 @@ const BasicSubroutine* BasicRuntime::findSubroutine(std::string_view lowercasedN
 {
     if (activeModuleNamespace && lowercasedName.find('.') == std::string_view::npos) {
         const std::string ns = BasicUnicode::lowercased(*activeModuleNamespace);
-        for (const std::string& key : {ns + ".$" + std::string(lowercasedName), ns + "." + std::string(lowercasedName)}) {
+        for (const std::string& key :
+             {ns + ".$" + std::string(lowercasedName), ns + "." + std::string(lowercasedName)}) {
             auto found = subroutines.find(key);
             if (found != subroutines.end()) return &found->second;
         }
@@ -154,7 +156,8 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
     return flow.isReturned() ? std::move(flow.value) : BasicValue();
 }
 
-std::optional<BasicValue> BasicRuntime::invokeProviderMember(BasicCallCache& cache, std::span<const BasicValue> arguments)
+std::optional<BasicValue> BasicRuntime::invokeProviderMember(BasicCallCache& cache,
+                                                             std::span<const BasicValue> arguments)
 {
     if (extensionRegistry.empty()) return std::nullopt;
     if (cache.providerRegistry != extensionRegistry.identity()) {

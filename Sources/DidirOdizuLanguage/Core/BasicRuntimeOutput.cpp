@@ -22,10 +22,10 @@ void BasicRuntime::emitTextWindow(const BasicTextWindowEvent& event)
 void BasicRuntime::emitGraphics(const BasicGraphicsEvent& event)
 {
     const bool render = std::holds_alternative<BasicGraphicsEvent::Configure>(event.value) ||
-                        std::holds_alternative<BasicGraphicsEvent::AddOrUpdateShape>(event.value) ||
-                        std::holds_alternative<BasicGraphicsEvent::RemoveShape>(event.value) ||
-                        std::holds_alternative<BasicGraphicsEvent::Draw>(event.value) ||
-                        std::holds_alternative<BasicGraphicsEvent::Clear>(event.value);
+        std::holds_alternative<BasicGraphicsEvent::AddOrUpdateShape>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::RemoveShape>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::Draw>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::Clear>(event.value);
     if (render) {
         renderOperationCount += 1;
         if (graphicsCallbackDepth > 0) observedReentrantRendering = true;
@@ -38,10 +38,7 @@ void BasicRuntime::emitGraphics(const BasicGraphicsEvent& event)
     if (graphicsWindowHandler) graphicsWindowHandler(event);
 }
 
-void BasicRuntime::emitGraphicsConfiguration()
-{
-    emitGraphics(BasicGraphicsEvent::configure(graphicsConfiguration));
-}
+void BasicRuntime::emitGraphicsConfiguration() { emitGraphics(BasicGraphicsEvent::configure(graphicsConfiguration)); }
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "Core/BasicRuntime.hpp"
 
 #include "Core/BasicDebugSession.hpp"
-#include "Foundation/BasicNameTable.hpp"
 #include "Core/BasicRuntimeCaches.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
+#include "Foundation/BasicNameTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Foundation/BasicWaitMeter.hpp"
 
@@ -12,10 +12,7 @@
 
 namespace {
 
-std::string lowercasedKey(std::string_view text)
-{
-    return BasicUnicode::lowercased(text);
-}
+std::string lowercasedKey(std::string_view text) { return BasicUnicode::lowercased(text); }
 
 } // namespace
 
@@ -55,7 +52,8 @@ void BasicRuntime::registerSubroutines(const BasicStatementList& statements,
             entry.parameters.reserve(sub.parameters.size());
             for (const BasicName& parameter : sub.parameters) {
                 entry.parameters.push_back(parameter.written);
-                entry.parameterIds.push_back(parameter.id ? parameter.id : BasicNameTable::intern(parameter.lowercased));
+                entry.parameterIds.push_back(parameter.id ? parameter.id
+                                                          : BasicNameTable::intern(parameter.lowercased));
             }
             entry.body = &sub.body;
             entry.moduleNamespace = moduleNamespace;
@@ -63,8 +61,7 @@ void BasicRuntime::registerSubroutines(const BasicStatementList& statements,
             subroutines[lowercasedKey(key)] = std::move(entry);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -72,7 +69,8 @@ void BasicRuntime::registerSubroutines(const BasicStatementList& statements,
 void BasicRuntime::checkWallClock(double now)
 {
     const double elapsed = now - dispatchStartedAtUptime - dispatchExcludedWaitSeconds;
-    if (executionTimeout <= std::max(elapsed, 0.0)) throw executionLimitError(BasicExecutionLimitKind::wallClockTimeout);
+    if (executionTimeout <= std::max(elapsed, 0.0))
+        throw executionLimitError(BasicExecutionLimitKind::wallClockTimeout);
 }
 
 void BasicRuntime::runDebuggerGate()
@@ -93,8 +91,7 @@ inline const BasicStatement& statementOf(const BasicStatement* pointer) { return
 
 } // namespace
 
-template <class Statements>
-BasicFlow BasicRuntime::runStatementSequence(const Statements& statements)
+template <class Statements> BasicFlow BasicRuntime::runStatementSequence(const Statements& statements)
 {
     if (statements.empty()) return BasicFlow::normal();
     checkNativeStack();
@@ -138,23 +135,15 @@ BasicFlow BasicRuntime::executeStatement(const BasicStatement& statement)
 {
     currentLocation_ = &statement.location;
     switch (statement.kind) {
-    case BasicStatementKind::assignment:
-        return executeAssignment(statement.as<BasicAssignmentStatement>());
-    case BasicStatementKind::expression:
-        return executeExpressionStatement(statement.as<BasicExpressionStatement>());
-    case BasicStatementKind::conditional:
-        return executeConditional(statement.as<BasicConditionalStatement>());
-    case BasicStatementKind::forLoop:
-        return executeForLoop(statement.as<BasicForLoopStatement>());
-    case BasicStatementKind::whileLoop:
-        return executeWhileLoop(statement.as<BasicWhileLoopStatement>());
+    case BasicStatementKind::assignment: return executeAssignment(statement.as<BasicAssignmentStatement>());
+    case BasicStatementKind::expression: return executeExpressionStatement(statement.as<BasicExpressionStatement>());
+    case BasicStatementKind::conditional: return executeConditional(statement.as<BasicConditionalStatement>());
+    case BasicStatementKind::forLoop: return executeForLoop(statement.as<BasicForLoopStatement>());
+    case BasicStatementKind::whileLoop: return executeWhileLoop(statement.as<BasicWhileLoopStatement>());
     case BasicStatementKind::subroutine:
-    case BasicStatementKind::importLibrary:
-        return BasicFlow::normal();
-    case BasicStatementKind::exportValue:
-        return executeExportValue(statement.as<BasicExportValueStatement>());
-    case BasicStatementKind::module:
-        return executeModule(statement.as<BasicModuleStatement>());
+    case BasicStatementKind::importLibrary: return BasicFlow::normal();
+    case BasicStatementKind::exportValue: return executeExportValue(statement.as<BasicExportValueStatement>());
+    case BasicStatementKind::module: return executeModule(statement.as<BasicModuleStatement>());
     case BasicStatementKind::returnValue: {
         const auto& returnStatement = statement.as<BasicReturnStatement>();
         if (!returnStatement.value) return BasicFlow::returned(BasicValue());
@@ -258,8 +247,7 @@ BasicFlow BasicRuntime::executeExpressionStatement(const BasicExpressionStatemen
         if (activeModuleNamespace) {
             const std::string ns = lowercasedKey(*activeModuleNamespace);
             isSub = subroutines.find(ns + ".$" + name) != subroutines.end() ||
-                    subroutines.find(ns + "." + name) != subroutines.end() ||
-                    subroutines.find(name) != subroutines.end();
+                subroutines.find(ns + "." + name) != subroutines.end() || subroutines.find(name) != subroutines.end();
         } else {
             isSub = subroutines.find(name) != subroutines.end();
         }

@@ -20,7 +20,7 @@ constexpr double minimumIntervalSeconds = 0.01;
 // Far beyond any interval a program can set; keeps the clock arithmetic finite.
 constexpr double maximumIntervalSeconds = 1e8;
 
-}  // namespace
+} // namespace
 
 struct BasicRuntimeTimerDriver::State {
     std::mutex lock;
@@ -39,7 +39,8 @@ struct BasicRuntimeTimerDriver::State {
     bool threadStarted = false;
     bool shutdown = false;
 
-    void cancelSourceLocked() {
+    void cancelSourceLocked()
+    {
         if (!armed) return;
         armed = false;
         ++generation;
@@ -47,9 +48,10 @@ struct BasicRuntimeTimerDriver::State {
     }
 };
 
-BasicRuntimeTimerDriver::BasicRuntimeTimerDriver() : state_(std::make_shared<State>()) {}
+BasicRuntimeTimerDriver::BasicRuntimeTimerDriver() : state_(std::make_shared<State>()) { }
 
-BasicRuntimeTimerDriver::~BasicRuntimeTimerDriver() {
+BasicRuntimeTimerDriver::~BasicRuntimeTimerDriver()
+{
     {
         std::lock_guard guard(state_->lock);
         state_->shutdown = true;
@@ -65,7 +67,8 @@ BasicRuntimeTimerDriver::~BasicRuntimeTimerDriver() {
     }
 }
 
-void BasicRuntimeTimerDriver::configure(double intervalMilliseconds, bool active) {
+void BasicRuntimeTimerDriver::configure(double intervalMilliseconds, bool active)
+{
     std::lock_guard guard(state_->lock);
     State& state = *state_;
     state.cancelSourceLocked();
@@ -76,51 +79,60 @@ void BasicRuntimeTimerDriver::configure(double intervalMilliseconds, bool active
     if (active && !state.suspendedAfterFailure) installTimerLocked();
 }
 
-void BasicRuntimeTimerDriver::stop() {
+void BasicRuntimeTimerDriver::stop()
+{
     std::lock_guard guard(state_->lock);
     state_->configuredActive = false;
     state_->cancelSourceLocked();
 }
 
-void BasicRuntimeTimerDriver::setEventSession(std::weak_ptr<BasicRuntimeEventSession> session) {
+void BasicRuntimeTimerDriver::setEventSession(std::weak_ptr<BasicRuntimeEventSession> session)
+{
     std::lock_guard guard(state_->lock);
     state_->eventSession = std::move(session);
 }
 
-void BasicRuntimeTimerDriver::suspendAfterFailure() {
+void BasicRuntimeTimerDriver::suspendAfterFailure()
+{
     std::lock_guard guard(state_->lock);
     state_->suspendedAfterFailure = true;
     state_->cancelSourceLocked();
 }
 
-void BasicRuntimeTimerDriver::resumeAfterFailure() {
+void BasicRuntimeTimerDriver::resumeAfterFailure()
+{
     std::lock_guard guard(state_->lock);
     if (!state_->suspendedAfterFailure) return;
     state_->suspendedAfterFailure = false;
     if (state_->configuredActive && !state_->armed) installTimerLocked();
 }
 
-double BasicRuntimeTimerDriver::configuredIntervalSeconds() const {
+double BasicRuntimeTimerDriver::configuredIntervalSeconds() const
+{
     std::lock_guard guard(state_->lock);
     return state_->configuredInterval;
 }
 
-bool BasicRuntimeTimerDriver::configuredActive() const {
+bool BasicRuntimeTimerDriver::configuredActive() const
+{
     std::lock_guard guard(state_->lock);
     return state_->configuredActive;
 }
 
-bool BasicRuntimeTimerDriver::suspendedAfterFailure() const {
+bool BasicRuntimeTimerDriver::suspendedAfterFailure() const
+{
     std::lock_guard guard(state_->lock);
     return state_->suspendedAfterFailure;
 }
 
-bool BasicRuntimeTimerDriver::isArmed() const {
+bool BasicRuntimeTimerDriver::isArmed() const
+{
     std::lock_guard guard(state_->lock);
     return state_->armed;
 }
 
-void BasicRuntimeTimerDriver::installTimerLocked() {
+void BasicRuntimeTimerDriver::installTimerLocked()
+{
     State& state = *state_;
     if (state.shutdown) return;
     state.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(state.configuredInterval));
@@ -134,7 +146,8 @@ void BasicRuntimeTimerDriver::installTimerLocked() {
     state.changed.notify_all();
 }
 
-void BasicRuntimeTimerDriver::runTimerThread(const std::shared_ptr<State>& shared) {
+void BasicRuntimeTimerDriver::runTimerThread(const std::shared_ptr<State>& shared)
+{
     pthread_setname_np(pthread_self(), "orv-timer");
     State& state = *shared;
     std::unique_lock lock(state.lock);

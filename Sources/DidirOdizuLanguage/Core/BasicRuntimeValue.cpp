@@ -15,10 +15,8 @@ const BasicRuntimeValue::Array& emptyArray()
 
 bool textsEquivalent(const std::string& a, const std::string& b)
 {
-    if (a == b)
-        return true;
-    if (BasicUnicode::isASCII(a) && BasicUnicode::isASCII(b))
-        return false;
+    if (a == b) return true;
+    if (BasicUnicode::isASCII(a) && BasicUnicode::isASCII(b)) return false;
     return BasicUnicode::canonicallyEqual(a, b);
 }
 
@@ -26,11 +24,9 @@ bool textsEquivalent(const std::string& a, const std::string& b)
 const BasicRuntimeValue* findEquivalent(const BasicRuntimeValue::Array& array, const std::string& key)
 {
     auto exact = array.find(key);
-    if (exact != array.end())
-        return &exact->second;
+    if (exact != array.end()) return &exact->second;
     for (const auto& [candidate, value] : array)
-        if (textsEquivalent(candidate, key))
-            return &value;
+        if (textsEquivalent(candidate, key)) return &value;
     return nullptr;
 }
 
@@ -81,16 +77,11 @@ const BasicRuntimeValue::Array& BasicRuntimeValue::arrayPayload() const noexcept
 std::string BasicRuntimeValue::stringValue() const
 {
     switch (kind_) {
-    case Kind::number:
-        return BasicNumberText::format(number_);
-    case Kind::string:
-        return text_;
-    case Kind::boolean:
-        return boolean_ ? "True" : "False";
-    case Kind::array:
-        return "[Array]";
-    case Kind::null:
-        break;
+    case Kind::number: return BasicNumberText::format(number_);
+    case Kind::string: return text_;
+    case Kind::boolean: return boolean_ ? "True" : "False";
+    case Kind::array: return "[Array]";
+    case Kind::null: break;
     }
     return {};
 }
@@ -98,43 +89,31 @@ std::string BasicRuntimeValue::stringValue() const
 std::optional<double> BasicRuntimeValue::numberValue() const
 {
     switch (kind_) {
-    case Kind::number:
-        return number_;
-    case Kind::boolean:
-        return boolean_ ? 1.0 : 0.0;
-    case Kind::string:
-        return BasicNumberText::parse(text_);
+    case Kind::number: return number_;
+    case Kind::boolean: return boolean_ ? 1.0 : 0.0;
+    case Kind::string: return BasicNumberText::parse(text_);
     case Kind::array:
-    case Kind::null:
-        break;
+    case Kind::null: break;
     }
     return std::nullopt;
 }
 
 bool operator==(const BasicRuntimeValue& a, const BasicRuntimeValue& b)
 {
-    if (a.kind_ != b.kind_)
-        return false;
+    if (a.kind_ != b.kind_) return false;
     switch (a.kind_) {
-    case BasicRuntimeValue::Kind::number:
-        return a.number_ == b.number_;
-    case BasicRuntimeValue::Kind::string:
-        return textsEquivalent(a.text_, b.text_);
-    case BasicRuntimeValue::Kind::boolean:
-        return a.boolean_ == b.boolean_;
-    case BasicRuntimeValue::Kind::null:
-        return true;
-    case BasicRuntimeValue::Kind::array:
-        break;
+    case BasicRuntimeValue::Kind::number: return a.number_ == b.number_;
+    case BasicRuntimeValue::Kind::string: return textsEquivalent(a.text_, b.text_);
+    case BasicRuntimeValue::Kind::boolean: return a.boolean_ == b.boolean_;
+    case BasicRuntimeValue::Kind::null: return true;
+    case BasicRuntimeValue::Kind::array: break;
     }
     const BasicRuntimeValue::Array& left = a.arrayPayload();
     const BasicRuntimeValue::Array& right = b.arrayPayload();
-    if (left.size() != right.size())
-        return false;
+    if (left.size() != right.size()) return false;
     for (const auto& [key, value] : left) {
         const BasicRuntimeValue* other = findEquivalent(right, key);
-        if (!other || !(value == *other))
-            return false;
+        if (!other || !(value == *other)) return false;
     }
     return true;
 }

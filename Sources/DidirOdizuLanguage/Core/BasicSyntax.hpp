@@ -30,33 +30,43 @@ using BasicStatementList = std::vector<BasicStatementPointer>;
 // ---------------------------------------------------------------------------------------------
 // Expressions
 
-enum class BasicExpressionKind : unsigned char { number, string, boolean, variable, member, index, call, unary, binary };
+enum class BasicExpressionKind : unsigned char {
+    number,
+    string,
+    boolean,
+    variable,
+    member,
+    index,
+    call,
+    unary,
+    binary
+};
 
 enum class BasicUnaryOperator : unsigned char { negate, plus, logicalNot };
 
 enum class BasicBinaryOperator : unsigned char {
-    logicalOr,    // Or
-    logicalAnd,   // And
-    equal,        // =
-    doubleEqual,  // ==
-    notEqual,     // <>
-    less,         // <
-    greater,      // >
-    lessEqual,    // <=
+    logicalOr, // Or
+    logicalAnd, // And
+    equal, // =
+    doubleEqual, // ==
+    notEqual, // <>
+    less, // <
+    greater, // >
+    lessEqual, // <=
     greaterEqual, // >=
-    add,          // +
-    subtract,     // -
-    multiply,     // *
-    divide,       // /
-    remainder,    // %
-    mod,          // Mod
-    power,        // ^
+    add, // +
+    subtract, // -
+    multiply, // *
+    divide, // /
+    remainder, // %
+    mod, // Mod
+    power, // ^
 };
 
 struct BasicExpression {
     const BasicExpressionKind kind;
     BasicSourceLocation location; // first token of the expression
-    std::uint32_t depth = 1;      // height of the tree below and including this node
+    std::uint32_t depth = 1; // height of the tree below and including this node
 
     virtual ~BasicExpression() = default;
     BasicExpression(const BasicExpression&) = delete;
@@ -147,7 +157,8 @@ struct BasicCallExpression final : BasicExpression {
     static constexpr BasicExpressionKind staticKind = BasicExpressionKind::call;
     BasicCallExpression(BasicSourceLocation location_, BasicExpressionPointer callee_,
                         std::vector<BasicExpressionPointer> arguments_)
-        : BasicExpression(staticKind, std::move(location_)), callee(std::move(callee_)), arguments(std::move(arguments_))
+        : BasicExpression(staticKind, std::move(location_)), callee(std::move(callee_)),
+          arguments(std::move(arguments_))
     {
     }
     BasicExpressionPointer callee;
@@ -220,13 +231,17 @@ struct BasicStatement {
     template <class T> T* asIf() { return kind == T::staticKind ? static_cast<T*>(this) : nullptr; }
 
 protected:
-    BasicStatement(BasicStatementKind kind_, BasicSourceLocation location_) : kind(kind_), location(std::move(location_)) {}
+    BasicStatement(BasicStatementKind kind_, BasicSourceLocation location_)
+        : kind(kind_), location(std::move(location_))
+    {
+    }
 };
 
 // target = value; the target ends in a variable through member and index bases.
 struct BasicAssignmentStatement final : BasicStatement {
     static constexpr BasicStatementKind staticKind = BasicStatementKind::assignment;
-    BasicAssignmentStatement(BasicSourceLocation location_, BasicExpressionPointer target_, BasicExpressionPointer value_)
+    BasicAssignmentStatement(BasicSourceLocation location_, BasicExpressionPointer target_,
+                             BasicExpressionPointer value_)
         : BasicStatement(staticKind, std::move(location_)), target(std::move(target_)), value(std::move(value_))
     {
     }
@@ -253,7 +268,8 @@ struct BasicConditionalStatement final : BasicStatement {
     static constexpr BasicStatementKind staticKind = BasicStatementKind::conditional;
     BasicConditionalStatement(BasicSourceLocation location_, std::vector<BasicConditionalBranch> branches_,
                               std::optional<BasicStatementList> elseBody_)
-        : BasicStatement(staticKind, std::move(location_)), branches(std::move(branches_)), elseBody(std::move(elseBody_))
+        : BasicStatement(staticKind, std::move(location_)), branches(std::move(branches_)),
+          elseBody(std::move(elseBody_))
     {
     }
     std::vector<BasicConditionalBranch> branches;
@@ -314,7 +330,8 @@ struct BasicExportValueStatement final : BasicStatement {
 struct BasicModuleStatement final : BasicStatement {
     static constexpr BasicStatementKind staticKind = BasicStatementKind::module;
     BasicModuleStatement(BasicSourceLocation location_, std::string namespaceName_, BasicStatementList body_)
-        : BasicStatement(staticKind, std::move(location_)), namespaceName(std::move(namespaceName_)), body(std::move(body_))
+        : BasicStatement(staticKind, std::move(location_)), namespaceName(std::move(namespaceName_)),
+          body(std::move(body_))
     {
     }
     std::string namespaceName;

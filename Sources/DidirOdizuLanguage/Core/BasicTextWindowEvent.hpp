@@ -11,7 +11,9 @@
 // The type deliberately has no equality.
 struct BasicTextWindowEvent {
     // Append `text`; it already ends in a line feed when a whole line was written.
-    struct Write { std::string text; };
+    struct Write {
+        std::string text;
+    };
     // The complete settings after a change. `movesCursor` is set when the program placed the
     // cursor (CursorLeft, CursorTop) or cleared; other changes carry the last placed cursor,
     // which is not where writing has moved it since.
@@ -19,15 +21,16 @@ struct BasicTextWindowEvent {
         BasicTextWindowConfiguration configuration;
         bool movesCursor = false;
     };
-    struct Clear {};
-    struct Show {};
-    struct Hide {};
+    struct Clear { };
+    struct Show { };
+    struct Hide { };
 
     using Value = std::variant<Write, Configure, Clear, Show, Hide>;
     Value value;
 
     static BasicTextWindowEvent write(std::string text) { return {Write{std::move(text)}}; }
-    static BasicTextWindowEvent configure(BasicTextWindowConfiguration configuration, bool movesCursor = false) {
+    static BasicTextWindowEvent configure(BasicTextWindowConfiguration configuration, bool movesCursor = false)
+    {
         return {Configure{std::move(configuration), movesCursor}};
     }
     static BasicTextWindowEvent clear() { return {Clear{}}; }

@@ -1,7 +1,8 @@
 #include "Core/BasicToken.hpp"
 
 namespace {
-BasicToken make(BasicToken::Kind kind, std::string text, double number, int line, int column, BasicSourceName sourceName)
+BasicToken make(BasicToken::Kind kind, std::string text, double number, int line, int column,
+                BasicSourceName sourceName)
 {
     BasicToken token;
     token.kind = kind;
@@ -51,18 +52,14 @@ BasicToken BasicToken::eofAt(const BasicSourceLocation& location)
 
 bool BasicToken::sameKind(const BasicToken& other) const
 {
-    if (kind != other.kind)
-        return false;
+    if (kind != other.kind) return false;
     switch (kind) {
-    case Kind::number:
-        return number == other.number;
+    case Kind::number: return number == other.number;
     case Kind::identifier:
     case Kind::string:
-    case Kind::symbol:
-        return text == other.text;
+    case Kind::symbol: return text == other.text;
     case Kind::newline:
-    case Kind::eof:
-        return true;
+    case Kind::eof: return true;
     }
     return false;
 }

@@ -17,14 +17,12 @@ bool bytesAreASCII(std::string_view text) noexcept
     while (n >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
+        if (word & 0x8080808080808080ULL) return false;
         p += 8;
         n -= 8;
     }
     while (n--) {
-        if (*p++ & 0x80)
-            return false;
+        if (*p++ & 0x80) return false;
     }
     return true;
 }
@@ -40,26 +38,23 @@ BasicTextStorage* newTextStorage(std::string&& bytes, bool ascii)
 // In ASCII every byte is a character except that CR LF is one.
 std::size_t countCharacters(std::string_view text, bool ascii)
 {
-    if (!ascii)
-        return BasicUnicode::characterCount(text);
+    if (!ascii) return BasicUnicode::characterCount(text);
     std::size_t count = text.size();
     for (std::size_t i = 1; i < text.size(); ++i)
-        if (text[i] == '\n' && text[i - 1] == '\r')
-            --count;
+        if (text[i] == '\n' && text[i - 1] == '\r') --count;
     return count;
 }
 
 void releaseText(BasicTextStorage* storage) noexcept
 {
-    if (storage->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete storage;
+    if (storage->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete storage;
 }
 
 } // namespace
 
 BasicValueNestingError::BasicValueNestingError()
-    : std::runtime_error("Arrays nested more than " + std::to_string(BasicValue::maximumConversionDepth)
-                         + " levels deep cannot be passed to or from a library.")
+    : std::runtime_error("Arrays nested more than " + std::to_string(BasicValue::maximumConversionDepth) +
+                         " levels deep cannot be passed to or from a library.")
 {
 }
 
@@ -72,8 +67,7 @@ BasicValue BasicValue::text(std::string_view utf8)
         unsigned char bytes[sizeof(BasicValue)] = {};
         bytes[0] = static_cast<unsigned char>(Tag::smallText);
         bytes[1] = static_cast<unsigned char>(utf8.size());
-        if (!utf8.empty())
-            std::memcpy(bytes + 2, utf8.data(), utf8.size());
+        if (!utf8.empty()) std::memcpy(bytes + 2, utf8.data(), utf8.size());
         std::memcpy(v.raw_, bytes, sizeof bytes);
         return v;
     }
@@ -86,8 +80,7 @@ BasicValue BasicValue::text(std::string_view utf8)
 
 BasicValue BasicValue::text(std::string&& utf8)
 {
-    if (utf8.size() <= inlineTextCapacity)
-        return text(std::string_view(utf8));
+    if (utf8.size() <= inlineTextCapacity) return text(std::string_view(utf8));
     if (utf8.size() > BasicMemoryCeiling::maximumTextBytes) [[unlikely]]
         throw BasicMemoryExhausted();
     BasicValue v;
@@ -119,10 +112,7 @@ BasicValue BasicValue::array(const BasicValueArray& elements)
     return v;
 }
 
-void BasicValue::retainArray() const noexcept
-{
-    large_.array->references.fetch_add(1, std::memory_order_relaxed);
-}
+void BasicValue::retainArray() const noexcept { large_.array->references.fetch_add(1, std::memory_order_relaxed); }
 
 void BasicValue::releaseCounted() noexcept
 {
@@ -135,18 +125,15 @@ void BasicValue::releaseCounted() noexcept
 // Releases an array without recursion, however deeply arrays are nested inside it.
 void BasicValue::releaseArrayStorage(BasicArrayStorage* storage) noexcept
 {
-    if (storage->references.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
+    if (storage->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     std::vector<BasicArrayStorage*> pending;
     BasicArrayStorage* current = storage;
     while (current) {
         current->elements.forEachMutable([&](BasicValue& element) {
-            if (element.tag() != Tag::array)
-                return;
+            if (element.tag() != Tag::array) return;
             BasicArrayStorage* child = element.large_.array;
             element.setTag(Tag::null);
-            if (child->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                pending.push_back(child);
+            if (child->references.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.push_back(child);
         });
         delete current;
         current = nullptr;
@@ -162,33 +149,26 @@ void BasicValue::releaseArrayStorage(BasicArrayStorage* storage) noexcept
 BasicValueKind BasicValue::kind() const noexcept
 {
     switch (tag()) {
-    case Tag::number:
-        return BasicValueKind::number;
-    case Tag::boolean:
-        return BasicValueKind::boolean;
-    case Tag::array:
-        return BasicValueKind::array;
+    case Tag::number: return BasicValueKind::number;
+    case Tag::boolean: return BasicValueKind::boolean;
+    case Tag::array: return BasicValueKind::array;
     case Tag::smallText:
-    case Tag::heapText:
-        return BasicValueKind::string;
+    case Tag::heapText: return BasicValueKind::string;
     case Tag::null:
-    case Tag::hole:
-        break;
+    case Tag::hole: break;
     }
     return BasicValueKind::null;
 }
 
 bool BasicValue::textIsASCII() const noexcept
 {
-    if (tag() == Tag::heapText)
-        return large_.text->ascii;
+    if (tag() == Tag::heapText) return large_.text->ascii;
     return bytesAreASCII(textPayload());
 }
 
 std::size_t BasicValue::textCharacterCount() const
 {
-    if (tag() == Tag::smallText)
-        return countCharacters(textPayload(), bytesAreASCII(textPayload()));
+    if (tag() == Tag::smallText) return countCharacters(textPayload(), bytesAreASCII(textPayload()));
     const BasicTextStorage* storage = large_.text;
     std::int64_t cached = storage->cachedCharacterCount.load(std::memory_order_relaxed);
     if (cached < 0) {
@@ -200,8 +180,7 @@ std::size_t BasicValue::textCharacterCount() const
 
 const BasicTextCharacterIndex* BasicValue::textCharacterIndex() const
 {
-    if (tag() != Tag::heapText)
-        return nullptr;
+    if (tag() != Tag::heapText) return nullptr;
     return &large_.text->characterIndex.get(large_.text->bytes);
 }
 
@@ -214,39 +193,26 @@ void BasicValue::unshareArray()
     large_.array = copy;
 }
 
-void BasicValue::removeElement(const BasicValue& index)
-{
-    makeMutableArray().remove(index);
-}
+void BasicValue::removeElement(const BasicValue& index) { makeMutableArray().remove(index); }
 
 // --- conversions -----------------------------------------------------------------------------
 
 void BasicValue::appendStringValue(std::string& out) const
 {
     switch (tag()) {
-    case Tag::number:
-        BasicNumberText::append(out, numberPayload());
-        return;
-    case Tag::boolean:
-        out += booleanPayload() ? "True" : "False";
-        return;
+    case Tag::number: BasicNumberText::append(out, numberPayload()); return;
+    case Tag::boolean: out += booleanPayload() ? "True" : "False"; return;
     case Tag::smallText:
-    case Tag::heapText:
-        out += textPayload();
-        return;
-    case Tag::array:
-        appendArrayString(out, large_.array->elements, 0);
-        return;
+    case Tag::heapText: out += textPayload(); return;
+    case Tag::array: appendArrayString(out, large_.array->elements, 0); return;
     case Tag::null:
-    case Tag::hole:
-        return;
+    case Tag::hole: return;
     }
 }
 
 std::string BasicValue::stringValue() const
 {
-    if (isText())
-        return std::string(textPayload());
+    if (isText()) return std::string(textPayload());
     std::string out;
     appendStringValue(out);
     return out;
@@ -254,8 +220,7 @@ std::string BasicValue::stringValue() const
 
 BasicValue BasicValue::textValue() const
 {
-    if (isText())
-        return *this;
+    if (isText()) return *this;
     std::string out;
     appendStringValue(out);
     return text(std::move(out));
@@ -264,34 +229,24 @@ BasicValue BasicValue::textValue() const
 std::optional<double> BasicValue::numberValue() const
 {
     switch (tag()) {
-    case Tag::number:
-        return numberPayload();
-    case Tag::boolean:
-        return booleanPayload() ? 1.0 : 0.0;
+    case Tag::number: return numberPayload();
+    case Tag::boolean: return booleanPayload() ? 1.0 : 0.0;
     case Tag::smallText:
-    case Tag::heapText:
-        return BasicNumberText::parse(textPayload());
-    default:
-        return std::nullopt;
+    case Tag::heapText: return BasicNumberText::parse(textPayload());
+    default: return std::nullopt;
     }
 }
 
 bool BasicValue::truthy() const noexcept
 {
     switch (tag()) {
-    case Tag::boolean:
-        return booleanPayload();
-    case Tag::number:
-        return numberPayload() != 0; // NaN is true, -0 false
-    case Tag::smallText:
-        return small_.size != 0;
-    case Tag::heapText:
-        return !large_.text->bytes.empty();
-    case Tag::array:
-        return true;
+    case Tag::boolean: return booleanPayload();
+    case Tag::number: return numberPayload() != 0; // NaN is true, -0 false
+    case Tag::smallText: return small_.size != 0;
+    case Tag::heapText: return !large_.text->bytes.empty();
+    case Tag::array: return true;
     case Tag::null:
-    case Tag::hole:
-        break;
+    case Tag::hole: break;
     }
     return false;
 }
@@ -305,8 +260,7 @@ std::string BasicValue::didirOdizuArrayString(const BasicValueArray& elements, i
 
 void BasicValue::appendArrayString(std::string& out, const BasicValueArray& elements, int depth)
 {
-    if (depth > maximumArrayTextDepth)
-        return;
+    if (depth > maximumArrayTextDepth) return;
     for (const BasicValueArray::Entry& entry : elements.entriesInTextOrder()) {
         entry.key.appendTo(out);
         out += '=';
@@ -318,13 +272,11 @@ void BasicValue::appendArrayString(std::string& out, const BasicValueArray& elem
     }
 }
 
-
 // --- text building ---------------------------------------------------------------------------
 
 void BasicValue::appendText(std::string_view utf8)
 {
-    if (utf8.empty())
-        return;
+    if (utf8.empty()) return;
     if (tag() == Tag::smallText && small_.size + utf8.size() <= inlineTextCapacity) {
         std::memmove(small_.chars + small_.size, utf8.data(), utf8.size());
         small_.size = static_cast<std::uint8_t>(small_.size + utf8.size());
@@ -353,8 +305,7 @@ void BasicValue::appendText(std::string_view utf8)
     }
     BasicTextStorage* storage = large_.text;
     storage->bytes.append(utf8);
-    if (storage->ascii && !bytesAreASCII(utf8))
-        storage->ascii = false;
+    if (storage->ascii && !bytesAreASCII(utf8)) storage->ascii = false;
     storage->cachedCharacterCount.store(-1, std::memory_order_relaxed);
     storage->characterIndex.reset();
 }
@@ -370,8 +321,7 @@ void BasicValue::appendTextForm(const BasicValue& other)
         appendText(other.textPayload());
         return;
     }
-    if (other.isNull())
-        return;
+    if (other.isNull()) return;
     std::string formatted;
     other.appendStringValue(formatted);
     appendText(formatted);
@@ -388,17 +338,14 @@ BasicValue BasicValue::concatenateTextForms(BasicValue left, const BasicValue& r
 
 bool BasicValue::textsEqual(std::string_view a, std::string_view b)
 {
-    if (a == b)
-        return true;
-    if (bytesAreASCII(a) && bytesAreASCII(b))
-        return false;
+    if (a == b) return true;
+    if (bytesAreASCII(a) && bytesAreASCII(b)) return false;
     return BasicUnicode::canonicallyEqual(a, b);
 }
 
 int BasicValue::compareTexts(std::string_view a, std::string_view b)
 {
-    if (a == b)
-        return 0;
+    if (a == b) return 0;
     return BasicUnicode::standardCompare(a, b);
 }
 
@@ -412,28 +359,21 @@ bool BasicValue::textFormsEqual(const BasicValue& a, const BasicValue& b)
     if (a.isText() && b.isText()) {
         const std::string_view left = a.textPayload();
         const std::string_view right = b.textPayload();
-        if (left == right)
-            return true;
-        if (a.textIsASCII() && b.textIsASCII())
-            return false;
+        if (left == right) return true;
+        if (a.textIsASCII() && b.textIsASCII()) return false;
         return BasicUnicode::canonicallyEqual(left, right);
     }
-    if (a.isBoolean() && b.isBoolean())
-        return a.booleanPayload() == b.booleanPayload();
-    if (a.isNull() && b.isNull())
-        return true;
+    if (a.isBoolean() && b.isBoolean()) return a.booleanPayload() == b.booleanPayload();
+    if (a.isNull() && b.isNull()) return true;
     return textsEqual(a.stringValue(), b.stringValue());
 }
 
 bool BasicValue::operatorEquals(const BasicValue& a, const BasicValue& b)
 {
-    if (textFormsEqual(a, b))
-        return true;
-    if (a.isNumber() && b.isNumber())
-        return false; // equal numbers already have equal text forms
+    if (textFormsEqual(a, b)) return true;
+    if (a.isNumber() && b.isNumber()) return false; // equal numbers already have equal text forms
     const std::optional<double> x = a.numberValue();
-    if (!x)
-        return false;
+    if (!x) return false;
     const std::optional<double> y = b.numberValue();
     return y && *x == *y;
 }
@@ -442,21 +382,18 @@ int BasicValue::operatorCompare(const BasicValue& a, const BasicValue& b)
 {
     if (const std::optional<double> x = a.numberValue()) {
         if (const std::optional<double> y = b.numberValue()) {
-            if (*x == *y)
-                return 0;
+            if (*x == *y) return 0;
             return *x < *y ? -1 : 1;
         }
     }
     if (a.isText() && b.isText()) {
         const std::string_view left = a.textPayload();
         const std::string_view right = b.textPayload();
-        if (textsEqual(left, right))
-            return 0;
+        if (textsEqual(left, right)) return 0;
         return compareTexts(left, right) < 0 ? -1 : 1;
     }
     const std::string left = a.stringValue();
     const std::string right = b.stringValue();
-    if (textsEqual(left, right))
-        return 0;
+    if (textsEqual(left, right)) return 0;
     return compareTexts(left, right) < 0 ? -1 : 1;
 }

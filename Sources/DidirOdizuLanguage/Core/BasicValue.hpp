@@ -51,7 +51,7 @@ public:
     static constexpr std::size_t inlineTextCapacity = 14;
 
     // --- construction -------------------------------------------------------------------
-    BasicValue() noexcept : raw_{static_cast<std::uint64_t>(Tag::null), 0} {} // null
+    BasicValue() noexcept : raw_{static_cast<std::uint64_t>(Tag::null), 0} { } // null
     static BasicValue null() noexcept { return BasicValue(); }
     static BasicValue number(double value) noexcept
     {
@@ -123,12 +123,13 @@ public:
     // --- payloads (precondition: the matching kind) ----------------------------------
     double numberPayload() const noexcept { return std::bit_cast<double>(raw_[1]); }
     bool booleanPayload() const noexcept { return raw_[1] != 0; }
-    std::string_view textPayload() const noexcept {
+    std::string_view textPayload() const noexcept
+    {
         return tag() == Tag::smallText ? std::string_view(small_.chars, small_.size)
                                        : std::string_view(large_.text->bytes);
     }
-    bool textIsASCII() const noexcept;               // text payload only uses ASCII
-    std::size_t textCharacterCount() const;          // user-perceived characters, cached
+    bool textIsASCII() const noexcept; // text payload only uses ASCII
+    std::size_t textCharacterCount() const; // user-perceived characters, cached
     // Where each character of a long text starts, built once per text buffer; nullptr for a
     // short inline text (cheap to index on the spot). Precondition: isText().
     const BasicTextCharacterIndex* textCharacterIndex() const;
@@ -250,14 +251,18 @@ private:
     }
     [[gnu::always_inline]] void release() noexcept
     {
-        if (isCounted())
-            releaseCounted();
+        if (isCounted()) releaseCounted();
         setTag(Tag::null);
     }
     void retainArray() const noexcept;
     void unshareArray();
     void releaseCounted() noexcept;
-    static BasicValue hole() noexcept { BasicValue v; v.setTag(Tag::hole); return v; }
+    static BasicValue hole() noexcept
+    {
+        BasicValue v;
+        v.setTag(Tag::hole);
+        return v;
+    }
     bool isHole() const noexcept { return tag() == Tag::hole; }
     static void releaseArrayStorage(BasicArrayStorage* storage) noexcept;
 };

@@ -9,15 +9,9 @@
 namespace {
 
 // Index values that are not texts and not whole numbers spell their key through their text form.
-std::string nonIntegerKeyText(const BasicValue& index)
-{
-    return index.stringValue();
-}
+std::string nonIntegerKeyText(const BasicValue& index) { return index.stringValue(); }
 
-std::size_t textKeyHash(std::string_view key) noexcept
-{
-    return std::hash<std::string_view>()(key);
-}
+std::size_t textKeyHash(std::string_view key) noexcept { return std::hash<std::string_view>()(key); }
 
 } // namespace
 
@@ -60,49 +54,42 @@ BasicValue* BasicValueArray::findIntegerSlot(std::int64_t key)
         BasicValue& value = dense_[static_cast<std::size_t>(key)];
         return value.isHole() ? nullptr : &value;
     }
-    if (sparse_.empty())
-        return nullptr;
+    if (sparse_.empty()) return nullptr;
     auto found = sparse_.find(key);
     return found == sparse_.end() ? nullptr : &found->second;
 }
 
 std::size_t BasicValueArray::findTextPosition(std::string_view canonicalKey, std::size_t hash) const noexcept
 {
-    if (textIndex_.empty())
-        return noTextPosition;
+    if (textIndex_.empty()) return noTextPosition;
     const std::size_t mask = textIndex_.size() - 1;
     for (std::size_t probe = hash & mask;; probe = (probe + 1) & mask) {
         const std::uint32_t slot = textIndex_[probe];
-        if (slot == 0)
-            return noTextPosition;
+        if (slot == 0) return noTextPosition;
         if (slot != removedTextSlot) {
             const TextEntry& entry = texts_[slot - 1];
-            if (entry.hash == hash && entry.key == canonicalKey)
-                return slot - 1;
+            if (entry.hash == hash && entry.key == canonicalKey) return slot - 1;
         }
     }
 }
 
 void BasicValueArray::rebuildTextIndex(std::size_t minimumEntries)
 {
-    if (textCount_ != texts_.size())
-        std::erase_if(texts_, [](const TextEntry& entry) { return entry.value.isHole(); });
+    if (textCount_ != texts_.size()) std::erase_if(texts_, [](const TextEntry& entry) { return entry.value.isHole(); });
     const std::size_t wanted = std::max(minimumEntries, texts_.size());
     const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 4 * wanted));
     textIndex_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
     for (std::size_t position = 0; position < texts_.size(); ++position) {
         std::size_t probe = texts_[position].hash & mask;
-        while (textIndex_[probe] != 0)
-            probe = (probe + 1) & mask;
+        while (textIndex_[probe] != 0) probe = (probe + 1) & mask;
         textIndex_[probe] = static_cast<std::uint32_t>(position + 1);
     }
 }
 
 BasicValue* BasicValueArray::findTextSlot(std::string_view key)
 {
-    if (textCount_ == 0)
-        return nullptr;
+    if (textCount_ == 0) return nullptr;
     std::size_t position;
     if (BasicUnicode::isASCII(key)) {
         position = findTextPosition(key, textKeyHash(key));
@@ -116,20 +103,17 @@ BasicValue* BasicValueArray::findTextSlot(std::string_view key)
 const BasicValue* BasicValueArray::find(std::string_view key) const
 {
     auto* self = const_cast<BasicValueArray*>(this);
-    if (auto integer = BasicNumberText::canonicalInteger(key))
-        return self->findIntegerSlot(*integer);
+    if (auto integer = BasicNumberText::canonicalInteger(key)) return self->findIntegerSlot(*integer);
     return self->findTextSlot(key);
 }
 
 const BasicValue* BasicValueArray::find(const BasicValue& index) const
 {
     if (index.isNumber()) {
-        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload()))
-            return findInteger(*integer);
+        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload())) return findInteger(*integer);
         return const_cast<BasicValueArray*>(this)->findTextSlot(nonIntegerKeyText(index));
     }
-    if (index.isText())
-        return find(index.textPayload());
+    if (index.isText()) return find(index.textPayload());
     return find(std::string_view(nonIntegerKeyText(index)));
 }
 
@@ -138,18 +122,14 @@ const BasicValue* BasicValueArray::find(const BasicValue& index) const
 // Extends the dense part so that it covers `key` when the key is close enough to its end.
 bool BasicValueArray::growDenseTo(std::int64_t key)
 {
-    if (key < 0)
-        return false;
+    if (key < 0) return false;
     const std::size_t oldSize = dense_.size();
     const std::uint64_t wanted = static_cast<std::uint64_t>(key);
-    if (wanted < oldSize)
-        return true;
+    if (wanted < oldSize) return true;
     const std::size_t slack = std::max<std::size_t>(16, oldSize);
-    if (wanted - oldSize > slack)
-        return false;
+    if (wanted - oldSize > slack) return false;
     const std::size_t newSize = static_cast<std::size_t>(wanted) + 1;
-    if (newSize > dense_.capacity())
-        dense_.reserve(std::max(newSize, 2 * dense_.capacity()));
+    if (newSize > dense_.capacity()) dense_.reserve(std::max(newSize, 2 * dense_.capacity()));
     dense_.resize(newSize, BasicValue::hole());
     // Integer keys now covered by the dense part move there from the sparse map.
     if (!sparse_.empty()) {
@@ -191,8 +171,7 @@ BasicValue& BasicValueArray::slotIntegerSlow(std::int64_t key)
     }
     if (!sparse_.empty()) {
         auto found = sparse_.find(key);
-        if (found != sparse_.end())
-            return found->second;
+        if (found != sparse_.end()) return found->second;
     }
     if (growDenseTo(key)) {
         BasicValue& value = dense_[static_cast<std::size_t>(key)];
@@ -207,28 +186,23 @@ BasicValue& BasicValueArray::slotIntegerSlow(std::int64_t key)
 
 BasicValue& BasicValueArray::slot(std::string_view key)
 {
-    if (auto integer = BasicNumberText::canonicalInteger(key))
-        return slotInteger(*integer);
+    if (auto integer = BasicNumberText::canonicalInteger(key)) return slotInteger(*integer);
     const bool ascii = BasicUnicode::isASCII(key);
     std::string canonical = ascii ? std::string() : BasicUnicode::nfc(key);
     const std::string_view canonicalKey = ascii ? key : std::string_view(canonical);
     const std::size_t hash = textKeyHash(canonicalKey);
     const std::size_t found = findTextPosition(canonicalKey, hash);
-    if (found != noTextPosition)
-        return texts_[found].value;
-    if (2 * (texts_.size() + 1) > textIndex_.size())
-        rebuildTextIndex(texts_.size() + 1);
+    if (found != noTextPosition) return texts_[found].value;
+    if (2 * (texts_.size() + 1) > textIndex_.size()) rebuildTextIndex(texts_.size() + 1);
     const std::size_t mask = textIndex_.size() - 1;
     std::size_t probe = hash & mask;
-    while (textIndex_[probe] != 0 && textIndex_[probe] != removedTextSlot)
-        probe = (probe + 1) & mask;
+    while (textIndex_[probe] != 0 && textIndex_[probe] != removedTextSlot) probe = (probe + 1) & mask;
     TextEntry& entry = texts_.emplace_back();
     entry.hash = hash;
     if (ascii) {
         entry.key.assign(key);
     } else {
-        if (canonical != key)
-            entry.spelling.assign(key);
+        if (canonical != key) entry.spelling.assign(key);
         entry.key = std::move(canonical);
     }
     textIndex_[probe] = static_cast<std::uint32_t>(texts_.size());
@@ -239,12 +213,10 @@ BasicValue& BasicValueArray::slot(std::string_view key)
 BasicValue& BasicValueArray::slot(const BasicValue& index)
 {
     if (index.isNumber()) {
-        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload()))
-            return slotInteger(*integer);
+        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload())) return slotInteger(*integer);
         return slot(std::string_view(nonIntegerKeyText(index)));
     }
-    if (index.isText())
-        return slot(index.textPayload());
+    if (index.isText()) return slot(index.textPayload());
     return slot(std::string_view(nonIntegerKeyText(index)));
 }
 
@@ -254,8 +226,7 @@ bool BasicValueArray::removeInteger(std::int64_t key)
 {
     if (key >= 0 && static_cast<std::uint64_t>(key) < dense_.size()) {
         BasicValue& value = dense_[static_cast<std::size_t>(key)];
-        if (value.isHole())
-            return false;
+        if (value.isHole()) return false;
         value = BasicValue::hole();
         --denseCount_;
         return true;
@@ -265,20 +236,16 @@ bool BasicValueArray::removeInteger(std::int64_t key)
 
 bool BasicValueArray::remove(std::string_view key)
 {
-    if (auto integer = BasicNumberText::canonicalInteger(key))
-        return removeInteger(*integer);
-    if (textCount_ == 0)
-        return false;
+    if (auto integer = BasicNumberText::canonicalInteger(key)) return removeInteger(*integer);
+    if (textCount_ == 0) return false;
     const std::string canonical = BasicUnicode::isASCII(key) ? std::string() : BasicUnicode::nfc(key);
     const std::string_view canonicalKey = canonical.empty() ? key : std::string_view(canonical);
     const std::size_t hash = textKeyHash(canonicalKey);
     const std::size_t position = findTextPosition(canonicalKey, hash);
-    if (position == noTextPosition)
-        return false;
+    if (position == noTextPosition) return false;
     const std::size_t mask = textIndex_.size() - 1;
     std::size_t probe = hash & mask;
-    while (textIndex_[probe] != position + 1)
-        probe = (probe + 1) & mask;
+    while (textIndex_[probe] != position + 1) probe = (probe + 1) & mask;
     textIndex_[probe] = removedTextSlot;
     TextEntry& entry = texts_[position];
     entry.value = BasicValue::hole();
@@ -298,8 +265,7 @@ bool BasicValueArray::remove(std::string_view key)
 bool BasicValueArray::remove(const BasicValue& index)
 {
     if (index.isNumber()) {
-        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload()))
-            return removeInteger(*integer);
+        if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload())) return removeInteger(*integer);
     } else if (index.isText()) {
         return remove(index.textPayload());
     }
@@ -313,8 +279,7 @@ void BasicValueArray::forEach(const std::function<void(const BasicValueArrayKey&
     BasicValueArrayKey key;
     key.isInteger = true;
     for (std::size_t i = 0; i < dense_.size(); ++i) {
-        if (dense_[i].isHole())
-            continue;
+        if (dense_[i].isHole()) continue;
         key.integer = static_cast<std::int64_t>(i);
         visit(key, dense_[i]);
     }
@@ -325,8 +290,7 @@ void BasicValueArray::forEach(const std::function<void(const BasicValueArrayKey&
     key.isInteger = false;
     key.integer = 0;
     for (const TextEntry& entry : texts_) {
-        if (entry.value.isHole())
-            continue;
+        if (entry.value.isHole()) continue;
         key.text = entry.written();
         visit(key, entry.value);
     }
@@ -342,8 +306,7 @@ std::vector<BasicValueArray::Entry> BasicValueArray::entriesInTextOrder() const
     std::vector<Entry> others;
     integers.reserve(denseCount_ + sparse_.size());
     for (std::size_t i = 0; i < dense_.size(); ++i) {
-        if (dense_[i].isHole())
-            continue;
+        if (dense_[i].isHole()) continue;
         const auto key = static_cast<std::int64_t>(i);
         integers.push_back({key, {{true, key, {}}, &dense_[i]}});
     }
@@ -353,8 +316,7 @@ std::vector<BasicValueArray::Entry> BasicValueArray::entriesInTextOrder() const
         needsSort = true;
     }
     for (const TextEntry& entry : texts_) {
-        if (entry.value.isHole())
-            continue;
+        if (entry.value.isHole()) continue;
         const std::string_view spelling = entry.written();
         const Entry item{{false, 0, spelling}, &entry.value};
         if (auto integer = BasicNumberText::integerKeyValue(spelling)) {
@@ -366,8 +328,7 @@ std::vector<BasicValueArray::Entry> BasicValueArray::entriesInTextOrder() const
     }
     if (needsSort) {
         std::sort(integers.begin(), integers.end(), [](const Integer& a, const Integer& b) {
-            if (a.value != b.value)
-                return a.value < b.value;
+            if (a.value != b.value) return a.value < b.value;
             // Equal values written differently ("1", "+1", "01").
             const std::string left = a.entry.key.toText();
             const std::string right = b.entry.key.toText();
@@ -381,8 +342,7 @@ std::vector<BasicValueArray::Entry> BasicValueArray::entriesInTextOrder() const
     });
     std::vector<Entry> result;
     result.reserve(integers.size() + others.size());
-    for (const Integer& integer : integers)
-        result.push_back(integer.entry);
+    for (const Integer& integer : integers) result.push_back(integer.entry);
     result.insert(result.end(), others.begin(), others.end());
     return result;
 }

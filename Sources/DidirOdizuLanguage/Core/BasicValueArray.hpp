@@ -6,8 +6,8 @@
 // so a[i] never formats or parses text. Other keys are kept by their canonical (NFC) form,
 // remembering the spelling first written, in a flat table in insertion order with an
 // open-addressing index; the array text orders the keys itself.
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicValue.hpp"
+#include "Foundation/BasicNumberText.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -61,10 +61,9 @@ public:
     {
         if (key >= 0 && static_cast<std::uint64_t>(key) < dense_.size()) {
             BasicValue& value = dense_[static_cast<std::size_t>(key)];
-            if (!value.isHole())
-                return value;
-        } else if (static_cast<std::uint64_t>(key) == dense_.size() && dense_.size() < dense_.capacity()
-                   && sparse_.empty()) {
+            if (!value.isHole()) return value;
+        } else if (static_cast<std::uint64_t>(key) == dense_.size() && dense_.size() < dense_.capacity() &&
+                   sparse_.empty()) {
             ++denseCount_;
             return dense_.emplace_back();
         }
@@ -105,10 +104,10 @@ public:
 private:
     friend class BasicValue;
     struct TextEntry {
-        std::size_t hash;     // of `key`
-        std::string key;      // canonical (NFC) form
+        std::size_t hash; // of `key`
+        std::string key; // canonical (NFC) form
         std::string spelling; // empty when the same as `key`
-        BasicValue value;     // a hole once the key was removed
+        BasicValue value; // a hole once the key was removed
         std::string_view written() const noexcept { return spelling.empty() ? key : spelling; }
     };
     static constexpr std::uint32_t removedTextSlot = UINT32_MAX;
@@ -127,8 +126,7 @@ private:
 
     BasicValue detached(BasicValue value) const
     {
-        if (value.isArray() && &value.arrayPayload() == this)
-            return BasicValue::array(*this);
+        if (value.isArray() && &value.arrayPayload() == this) return BasicValue::array(*this);
         return value;
     }
     BasicValue* findIntegerSlot(std::int64_t key);
@@ -146,37 +144,28 @@ struct BasicArrayStorage {
     BasicValueArray elements;
 };
 
-template <class Visit>
-void BasicValueArray::forEachMutable(Visit&& visit)
+template <class Visit> void BasicValueArray::forEachMutable(Visit&& visit)
 {
     for (BasicValue& value : dense_)
-        if (!value.isHole())
-            visit(value);
-    for (auto& [key, value] : sparse_)
-        visit(value);
+        if (!value.isHole()) visit(value);
+    for (auto& [key, value] : sparse_) visit(value);
     for (TextEntry& entry : texts_)
-        if (!entry.value.isHole())
-            visit(entry.value);
+        if (!entry.value.isHole()) visit(entry.value);
 }
 
 // --- inline fast paths of BasicValue that need the array ----------------------------------
 
-inline const BasicValueArray& BasicValue::arrayPayload() const noexcept
-{
-    return large_.array->elements;
-}
+inline const BasicValueArray& BasicValue::arrayPayload() const noexcept { return large_.array->elements; }
 
 inline BasicValueArray& BasicValue::mutableArray()
 {
-    if (large_.array->references.load(std::memory_order_acquire) != 1)
-        unshareArray();
+    if (large_.array->references.load(std::memory_order_acquire) != 1) unshareArray();
     return large_.array->elements;
 }
 
 inline BasicValueArray& BasicValue::makeMutableArray()
 {
-    if (tag() != Tag::array)
-        *this = emptyArray();
+    if (tag() != Tag::array) *this = emptyArray();
     return mutableArray();
 }
 
@@ -188,8 +177,7 @@ inline void BasicValue::setElement(const BasicValue& index, BasicValue element)
 
 inline const BasicValue* BasicValue::element(const BasicValue& index) const
 {
-    if (tag() != Tag::array)
-        return nullptr;
+    if (tag() != Tag::array) return nullptr;
     if (index.isNumber())
         if (auto integer = BasicNumberText::wholeNumberKey(index.numberPayload()))
             return large_.array->elements.findInteger(*integer);

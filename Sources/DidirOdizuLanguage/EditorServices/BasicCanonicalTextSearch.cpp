@@ -10,17 +10,20 @@
 
 namespace {
 
-bool isASCII(std::u16string_view text) {
+bool isASCII(std::u16string_view text)
+{
     return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
 }
 
-const icu::Normalizer2* decomposition() {
+const icu::Normalizer2* decomposition()
+{
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
     return U_SUCCESS(status) ? normalizer : nullptr;
 }
 
-void appendDecomposed(std::u16string& out, std::u16string_view piece) {
+void appendDecomposed(std::u16string& out, std::u16string_view piece)
+{
     if (piece.size() == 1 && piece[0] < 0xC0) {
         out.push_back(piece[0]);
         return;
@@ -38,17 +41,21 @@ void appendDecomposed(std::u16string& out, std::u16string_view piece) {
     out.append(piece);
 }
 
-bool splitsLineBreak(std::u16string_view text, std::size_t offset) {
+bool splitsLineBreak(std::u16string_view text, std::size_t offset)
+{
     return offset > 0 && offset < text.size() && text[offset - 1] == u'\r' && text[offset] == u'\n';
 }
 
 } // namespace
 
 BasicCanonicalTextSearch::BasicCanonicalTextSearch(std::u16string_view text)
-    : text_(text), plain_(isASCII(text) || text.size() > std::size_t(INT32_MAX)) {}
+    : text_(text), plain_(isASCII(text) || text.size() > std::size_t(INT32_MAX))
+{
+}
 
 std::optional<BasicUTF16Range> BasicCanonicalTextSearch::find(std::u16string_view needle, BasicUTF16Offset from,
-                                                             BasicUTF16Offset to) const {
+                                                              BasicUTF16Offset to) const
+{
     const auto length = BasicUTF16Offset(text_.size());
     from = std::clamp<BasicUTF16Offset>(from, 0, length);
     to = std::clamp<BasicUTF16Offset>(to, 0, length);
@@ -59,16 +66,19 @@ std::optional<BasicUTF16Range> BasicCanonicalTextSearch::find(std::u16string_vie
 }
 
 std::optional<BasicUTF16Range> BasicCanonicalTextSearch::findPlain(std::u16string_view needle, std::size_t from,
-                                                                  std::size_t to) const {
+                                                                   std::size_t to) const
+{
     const std::u16string_view window = text_.substr(0, to);
-    for (std::size_t at = window.find(needle, from); at != std::u16string_view::npos; at = window.find(needle, at + 1)) {
+    for (std::size_t at = window.find(needle, from); at != std::u16string_view::npos;
+         at = window.find(needle, at + 1)) {
         if (!splitsLineBreak(text_, at) && !splitsLineBreak(text_, at + needle.size()))
             return BasicUTF16Range{BasicUTF16Offset(at), BasicUTF16Offset(needle.size())};
     }
     return std::nullopt;
 }
 
-void BasicCanonicalTextSearch::buildIndex() const {
+void BasicCanonicalTextSearch::buildIndex() const
+{
     indexed_ = true;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> characters(
@@ -92,15 +102,18 @@ void BasicCanonicalTextSearch::buildIndex() const {
 }
 
 std::optional<BasicUTF16Range> BasicCanonicalTextSearch::findCanonical(std::u16string_view needle, std::size_t from,
-                                                                      std::size_t to) const {
+                                                                       std::size_t to) const
+{
     if (!indexed_) buildIndex();
     std::u16string pattern;
     appendDecomposed(pattern, needle);
     if (pattern.empty()) return std::nullopt;
 
     // Characters wholly inside [from, to).
-    const auto first = std::lower_bound(characterStarts_.begin(), characterStarts_.end(), from) - characterStarts_.begin();
-    const auto last = std::upper_bound(characterStarts_.begin(), characterStarts_.end(), to) - characterStarts_.begin() - 1;
+    const auto first =
+        std::lower_bound(characterStarts_.begin(), characterStarts_.end(), from) - characterStarts_.begin();
+    const auto last =
+        std::upper_bound(characterStarts_.begin(), characterStarts_.end(), to) - characterStarts_.begin() - 1;
     if (last <= first) return std::nullopt;
     const auto windowBegin = decomposed_.begin() + std::ptrdiff_t(decomposedStarts_[std::size_t(first)]);
     const auto windowEnd = decomposed_.begin() + std::ptrdiff_t(decomposedStarts_[std::size_t(last)]);

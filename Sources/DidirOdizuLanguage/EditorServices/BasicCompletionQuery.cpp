@@ -1,8 +1,8 @@
 #include "EditorServices/BasicCompletionQuery.hpp"
 
+#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "EditorServices/BasicLibraryManifest.hpp"
 #include "EditorServices/BasicStandardCompletionCatalogue.hpp"
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -34,10 +34,7 @@ bool libraryMatches(std::string_view entryLibrary, std::string_view library)
     return caseInsensitiveCompare(entryLibrary, library) == 0;
 }
 
-std::string qualifiedKey(const BasicLibraryEntry& entry)
-{
-    return lowercased(entry.library + "." + entry.name);
-}
+std::string qualifiedKey(const BasicLibraryEntry& entry) { return lowercased(entry.library + "." + entry.name); }
 } // namespace
 
 namespace BasicIntelliSense {

@@ -52,4 +52,3 @@ private:
     std::vector<Candidate> unqualified_; // sorted
     std::vector<LibraryGroup> libraries_;
 };
-

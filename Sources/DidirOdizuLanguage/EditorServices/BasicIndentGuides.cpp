@@ -27,7 +27,8 @@ struct LineInfo {
 
 // True when `unit` continues the character before it (combining marks, joiners), so that
 // character is no longer a plain ASCII one.
-bool extendsPreviousCharacter(std::u16string_view line, std::size_t index) {
+bool extendsPreviousCharacter(std::u16string_view line, std::size_t index)
+{
     if (index >= line.size() || line[index] < 0x80) return false;
     UChar32 scalar = line[index];
     if (U16_IS_LEAD(line[index]) && index + 1 < line.size() && U16_IS_TRAIL(line[index + 1]))
@@ -36,7 +37,8 @@ bool extendsPreviousCharacter(std::u16string_view line, std::size_t index) {
     return breakClass == U_GCB_EXTEND || breakClass == U_GCB_ZWJ || breakClass == U_GCB_SPACING_MARK;
 }
 
-std::int64_t indentationColumns(std::u16string_view line, std::int64_t tabWidth) {
+std::int64_t indentationColumns(std::u16string_view line, std::int64_t tabWidth)
+{
     std::int64_t columns = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char16_t unit = line[i];
@@ -46,13 +48,15 @@ std::int64_t indentationColumns(std::u16string_view line, std::int64_t tabWidth)
     return columns;
 }
 
-bool isASCIILetterOrUnderscore(char16_t unit) {
+bool isASCIILetterOrUnderscore(char16_t unit)
+{
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || unit == u'_';
 }
 
 // The lower-cased first identifier; a character that only starts with an ASCII letter
 // (a letter with a combining mark) still counts, but then the word matches no keyword.
-std::string firstIdentifier(std::u16string_view line) {
+std::string firstIdentifier(std::u16string_view line)
+{
     std::size_t i = 0;
     while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
     std::string word;
@@ -70,7 +74,8 @@ std::string firstIdentifier(std::u16string_view line) {
     return word;
 }
 
-LineInfo classify(std::u16string_view line, std::int64_t tabWidth) {
+LineInfo classify(std::u16string_view line, std::int64_t tabWidth)
+{
     struct Keyword {
         std::string_view opener;
         std::string_view closer;
@@ -103,12 +108,14 @@ LineInfo classify(std::u16string_view line, std::int64_t tabWidth) {
     return info;
 }
 
-std::vector<LineInfo> classifyLines(std::u16string_view text, std::int64_t tabWidth) {
+std::vector<LineInfo> classifyLines(std::u16string_view text, std::int64_t tabWidth)
+{
     std::vector<LineInfo> lines;
     std::size_t start = 0;
     while (true) {
         const std::size_t lineFeed = text.find(u'\n', start);
-        std::u16string_view line = text.substr(start, lineFeed == std::u16string_view::npos ? text.npos : lineFeed - start);
+        std::u16string_view line =
+            text.substr(start, lineFeed == std::u16string_view::npos ? text.npos : lineFeed - start);
         if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
         lines.push_back(classify(line, tabWidth));
         if (lineFeed == std::u16string_view::npos) break;
@@ -119,7 +126,8 @@ std::vector<LineInfo> classifyLines(std::u16string_view text, std::int64_t tabWi
 
 } // namespace
 
-std::vector<BasicIndentGuide> BasicBlockStructure::indentGuides(std::u16string_view text, std::int64_t tabWidth) {
+std::vector<BasicIndentGuide> BasicBlockStructure::indentGuides(std::u16string_view text, std::int64_t tabWidth)
+{
     const std::int64_t width = std::clamp<std::int64_t>(tabWidth, 1, 8);
     const std::vector<LineInfo> lines = classifyLines(text, width);
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct BasicIndentGuide {
-    std::int64_t column = 0;    // indentation column (from 0) where the guide stands
+    std::int64_t column = 0; // indentation column (from 0) where the guide stands
     std::int64_t startLine = 0; // 1-based: first line after the block's opening line
-    std::int64_t endLine = 0;   // 1-based: the block's closing line
+    std::int64_t endLine = 0; // 1-based: the block's closing line
     friend bool operator==(const BasicIndentGuide&, const BasicIndentGuide&) = default;
 };
 

@@ -30,8 +30,7 @@ void combine(std::size_t& seed, std::size_t value)
 } // namespace
 
 BasicLibraryEntry::BasicLibraryEntry(std::string library_, std::string name_, std::string signature_,
-                                     std::string summary_, std::string kind_,
-                                     std::optional<std::string> insertText_,
+                                     std::string summary_, std::string kind_, std::optional<std::string> insertText_,
                                      BasicLibraryExecutionStatus executionStatus_)
     : library(std::move(library_)), name(std::move(name_)), signature(std::move(signature_)),
       summary(std::move(summary_)), kind(std::move(kind_)), executionStatus(executionStatus_)
@@ -54,15 +53,11 @@ std::string BasicLibraryEntry::qualifiedName() const
     return text;
 }
 
-std::string BasicLibraryEntry::uniquenessKey() const
-{
-    return BasicUnicode::lowercased(qualifiedName());
-}
+std::string BasicLibraryEntry::uniquenessKey() const { return BasicUnicode::lowercased(qualifiedName()); }
 
 BasicLibraryEntry BasicLibraryEntry::fromJSON(const json& object)
 {
-    if (!object.is_object())
-        throw json::type_error::create(302, "a dictionary entry must be a JSON object", &object);
+    if (!object.is_object()) throw json::type_error::create(302, "a dictionary entry must be a JSON object", &object);
     BasicLibraryEntry entry;
     entry.library = object.at("library").get<std::string>();
     entry.name = object.at("name").get<std::string>();

@@ -12,10 +12,10 @@
 #include <nlohmann/json_fwd.hpp>
 
 struct BasicLibraryEntry {
-    std::string library;    // the namespace, e.g. "TextWindow"
-    std::string name;       // the member, e.g. "WriteLine"
-    std::string signature;  // the call shape shown to the user, e.g. "WriteLine(data)"
-    std::string summary;    // one line; may be empty
+    std::string library; // the namespace, e.g. "TextWindow"
+    std::string name; // the member, e.g. "WriteLine"
+    std::string signature; // the call shape shown to the user, e.g. "WriteLine(data)"
+    std::string summary; // one line; may be empty
     std::string kind = "method"; // "method", "property", "event", "field" (free text)
     std::string insertText; // what the editor inserts when the entry is chosen
     BasicLibraryExecutionStatus executionStatus = BasicLibraryExecutionStatus::documentationOnly;
@@ -45,7 +45,6 @@ struct BasicLibraryEntry {
     friend bool operator==(const BasicLibraryEntry&, const BasicLibraryEntry&) = default;
 };
 
-template <>
-struct std::hash<BasicLibraryEntry> {
+template <> struct std::hash<BasicLibraryEntry> {
     std::size_t operator()(const BasicLibraryEntry& entry) const noexcept;
 };

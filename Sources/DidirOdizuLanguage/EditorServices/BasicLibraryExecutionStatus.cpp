@@ -26,15 +26,9 @@ const StatusNames& namesOf(BasicLibraryExecutionStatus status)
 }
 } // namespace
 
-std::string_view rawValue(BasicLibraryExecutionStatus status)
-{
-    return namesOf(status).rawValue;
-}
+std::string_view rawValue(BasicLibraryExecutionStatus status) { return namesOf(status).rawValue; }
 
-std::string_view displayName(BasicLibraryExecutionStatus status)
-{
-    return namesOf(status).displayName;
-}
+std::string_view displayName(BasicLibraryExecutionStatus status) { return namesOf(status).displayName; }
 
 std::optional<BasicLibraryExecutionStatus> basicLibraryExecutionStatus(std::string_view text)
 {

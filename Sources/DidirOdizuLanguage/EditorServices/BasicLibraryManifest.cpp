@@ -2,8 +2,8 @@
 
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicFileOperations.hpp"
-#include "Foundation/BasicUnicode.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
+#include "Foundation/BasicUnicode.hpp"
 
 #include <cmath>
 #include <unordered_set>
@@ -52,16 +52,15 @@ void validate(const BasicLibraryManifest& manifest)
                 "Each entry needs valid identifier names, a signature and insertion text.");
         const std::string qualified = library + "." + name;
         if (!seen.insert(BasicUnicode::lowercased(qualified)).second)
-            throw BasicLibraryManifestError::invalidManifest("The dictionary contains a duplicate symbol: " + qualified +
-                                                             ".");
+            throw BasicLibraryManifestError::invalidManifest(
+                "The dictionary contains a duplicate symbol: " + qualified + ".");
     }
 }
 } // namespace
 
 BasicLibraryManifest BasicLibraryManifest::fromJSON(const json& object)
 {
-    if (!object.is_object())
-        throw json::type_error::create(302, "a dictionary must be a JSON object", &object);
+    if (!object.is_object()) throw json::type_error::create(302, "a dictionary must be a JSON object", &object);
     BasicLibraryManifest manifest;
     manifest.formatVersion = decodeInteger(object.at("formatVersion"), "formatVersion");
     manifest.name = object.at("name").get<std::string>();
@@ -69,8 +68,7 @@ BasicLibraryManifest BasicLibraryManifest::fromJSON(const json& object)
     manifest.author = optionalString(object, "author");
     manifest.summary = optionalString(object, "summary");
     const json& entries = object.at("entries");
-    if (!entries.is_array())
-        throw json::type_error::create(302, "\"entries\" must be a JSON array", &entries);
+    if (!entries.is_array()) throw json::type_error::create(302, "\"entries\" must be a JSON array", &entries);
     manifest.entries.reserve(entries.size());
     for (const json& entry : entries) manifest.entries.push_back(BasicLibraryEntry::fromJSON(entry));
     return manifest;

@@ -37,8 +37,7 @@ struct BasicLibraryManifest {
     friend bool operator==(const BasicLibraryManifest&, const BasicLibraryManifest&) = default;
 };
 
-template <>
-struct std::hash<BasicLibraryManifest> {
+template <> struct std::hash<BasicLibraryManifest> {
     std::size_t operator()(const BasicLibraryManifest& manifest) const noexcept;
 };
 

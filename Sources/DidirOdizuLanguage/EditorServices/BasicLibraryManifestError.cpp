@@ -9,8 +9,8 @@ BasicLibraryManifestError::BasicLibraryManifestError(Kind kind, std::int64_t for
 BasicLibraryManifestError BasicLibraryManifestError::unsupportedFormat(std::int64_t formatVersion)
 {
     return BasicLibraryManifestError(Kind::unsupportedFormat, formatVersion,
-                                     "Unsupported Didir Odizu library format version " +
-                                         std::to_string(formatVersion) + ".");
+                                     "Unsupported Didir Odizu library format version " + std::to_string(formatVersion) +
+                                         ".");
 }
 
 BasicLibraryManifestError BasicLibraryManifestError::invalidManifest(const std::string& message)

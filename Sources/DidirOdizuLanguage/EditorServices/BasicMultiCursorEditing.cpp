@@ -14,23 +14,26 @@ using Offset = BasicUTF16Offset;
 
 Offset lengthOf(std::u16string_view text) { return Offset(text.size()); }
 
-bool isWordUnit(char16_t unit) {
+bool isWordUnit(char16_t unit)
+{
     return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
-           unit == u'_';
+        unit == u'_';
 }
 
-bool isLineTerminator(char16_t unit) {
+bool isLineTerminator(char16_t unit)
+{
     return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
 }
 
 struct Line {
     Offset start = 0;
-    Offset end = 0;        // after its terminator
+    Offset end = 0; // after its terminator
     Offset contentEnd = 0; // end without trailing CR and LF units
 };
 
 // The line containing `position` (clamped into the text).
-Line lineAt(std::u16string_view text, Offset position) {
+Line lineAt(std::u16string_view text, Offset position)
+{
     const Offset length = lengthOf(text);
     Offset at = std::clamp<Offset>(position, 0, length);
     if (at > 0 && at < length && text[std::size_t(at)] == u'\n' && text[std::size_t(at - 1)] == u'\r') --at;
@@ -52,7 +55,8 @@ Line lineAt(std::u16string_view text, Offset position) {
 }
 
 // Lines from the line of `first` to the line of `last`, each once.
-std::vector<Line> linesBetween(std::u16string_view text, Offset first, Offset last) {
+std::vector<Line> linesBetween(std::u16string_view text, Offset first, Offset last)
+{
     std::vector<Line> lines;
     Line line = lineAt(text, first);
     const Offset lastStart = lineAt(text, last).start;
@@ -64,43 +68,51 @@ std::vector<Line> linesBetween(std::u16string_view text, Offset first, Offset la
     return lines;
 }
 
-Offset afterIndentation(std::u16string_view text, const Line& line) {
+Offset afterIndentation(std::u16string_view text, const Line& line)
+{
     Offset at = line.start;
     while (at < line.contentEnd && (text[std::size_t(at)] == u' ' || text[std::size_t(at)] == u'\t')) ++at;
     return at;
 }
 
-bool isBlank(std::u16string_view text, const Line& line) {
+bool isBlank(std::u16string_view text, const Line& line)
+{
     for (Offset at = line.start; at < line.contentEnd; ++at) {
         if (!u_hasBinaryProperty(text[std::size_t(at)], UCHAR_WHITE_SPACE)) return false;
     }
     return true;
 }
 
-bool isCommented(std::u16string_view text, const Line& line) {
+bool isCommented(std::u16string_view text, const Line& line)
+{
     const Offset marker = afterIndentation(text, line);
     return marker < line.contentEnd && text[std::size_t(marker)] == u'\'';
 }
 
-std::u16string_view slice(std::u16string_view text, const Range& range) {
+std::u16string_view slice(std::u16string_view text, const Range& range)
+{
     return text.substr(std::size_t(range.location), std::size_t(range.length));
 }
 
 // `selections` is in normal form: sorted by location, then length.
-bool contains(const std::vector<Range>& selections, const Range& range) {
+bool contains(const std::vector<Range>& selections, const Range& range)
+{
     return std::binary_search(selections.begin(), selections.end(), range, [](const Range& a, const Range& b) {
         return a.location != b.location ? a.location < b.location : a.length < b.length;
     });
 }
 
-std::vector<BasicEditorEditingSupport::TextEdit> sortedByLocation(std::vector<BasicEditorEditingSupport::TextEdit> edits) {
+std::vector<BasicEditorEditingSupport::TextEdit>
+sortedByLocation(std::vector<BasicEditorEditingSupport::TextEdit> edits)
+{
     std::stable_sort(edits.begin(), edits.end(),
                      [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
     return edits;
 }
 
 // Maps one end of a selection through edits sorted by location.
-Offset mapSelectionEnd(Offset position, bool isStart, const std::vector<BasicEditorEditingSupport::TextEdit>& edits) {
+Offset mapSelectionEnd(Offset position, bool isStart, const std::vector<BasicEditorEditingSupport::TextEdit>& edits)
+{
     Offset shift = 0;
     for (const auto& edit : edits) {
         const Offset editStart = edit.range.location;
@@ -122,7 +134,8 @@ Offset mapSelectionEnd(Offset position, bool isStart, const std::vector<BasicEdi
 
 } // namespace
 
-std::vector<Range> BasicEditorEditingSupport::normalized(std::vector<Range> selections, Offset sourceLength) {
+std::vector<Range> BasicEditorEditingSupport::normalized(std::vector<Range> selections, Offset sourceLength)
+{
     const Offset length = std::max<Offset>(0, sourceLength);
     std::vector<Range> clamped;
     clamped.reserve(selections.size());
@@ -153,14 +166,18 @@ std::vector<Range> BasicEditorEditingSupport::normalized(std::vector<Range> sele
     return result;
 }
 
-Range BasicEditorEditingSupport::wordRange(std::u16string_view text, Offset offset) {
+Range BasicEditorEditingSupport::wordRange(std::u16string_view text, Offset offset)
+{
     if (text.empty()) return {0, 0};
     const Offset length = lengthOf(text);
     const Offset p = std::clamp<Offset>(offset, 0, length);
     Offset anchor;
-    if (p < length && isWordUnit(text[std::size_t(p)])) anchor = p;
-    else if (p > 0 && isWordUnit(text[std::size_t(p - 1)])) anchor = p - 1;
-    else return {p, 0};
+    if (p < length && isWordUnit(text[std::size_t(p)]))
+        anchor = p;
+    else if (p > 0 && isWordUnit(text[std::size_t(p - 1)]))
+        anchor = p - 1;
+    else
+        return {p, 0};
     Offset start = anchor;
     while (start > 0 && isWordUnit(text[std::size_t(start - 1)])) --start;
     Offset end = anchor + 1;
@@ -169,7 +186,8 @@ Range BasicEditorEditingSupport::wordRange(std::u16string_view text, Offset offs
 }
 
 std::vector<Range> BasicEditorEditingSupport::selectNextOccurrence(std::u16string_view text,
-                                                                   const std::vector<Range>& selections) {
+                                                                   const std::vector<Range>& selections)
+{
     std::vector<Range> current = normalized(selections, lengthOf(text));
     const Range last = current.back();
     if (last.length == 0) {
@@ -195,7 +213,8 @@ std::vector<Range> BasicEditorEditingSupport::selectNextOccurrence(std::u16strin
 }
 
 std::vector<Range> BasicEditorEditingSupport::selectAllOccurrences(std::u16string_view text,
-                                                                   const std::vector<Range>& selections) {
+                                                                   const std::vector<Range>& selections)
+{
     const std::vector<Range> current = normalized(selections, lengthOf(text));
     Range target = current.back();
     if (target.length == 0) target = wordRange(text, target.location);
@@ -215,14 +234,16 @@ std::vector<Range> BasicEditorEditingSupport::selectAllOccurrences(std::u16strin
 
 std::optional<std::int64_t> BasicEditorEditingSupport::completionSelectionIndex(std::int64_t currentIndex,
                                                                                 std::int64_t direction,
-                                                                                std::int64_t candidateCount) {
+                                                                                std::int64_t candidateCount)
+{
     if (candidateCount < 1 || (direction != 1 && direction != -1)) return std::nullopt;
     const std::int64_t next = std::clamp<std::int64_t>(currentIndex, INT64_MIN + 1, INT64_MAX - 1) + direction;
     return std::clamp<std::int64_t>(next, 0, candidateCount - 1);
 }
 
 std::vector<Range> BasicEditorEditingSupport::addCursor(std::u16string_view text, const std::vector<Range>& selections,
-                                                        std::int64_t lineOffset) {
+                                                        std::int64_t lineOffset)
+{
     const Offset length = lengthOf(text);
     std::vector<Range> current = normalized(selections, length);
     if (lineOffset != -1 && lineOffset != 1) return current;
@@ -245,7 +266,8 @@ std::vector<Range> BasicEditorEditingSupport::addCursor(std::u16string_view text
 }
 
 std::vector<Range> BasicEditorEditingSupport::addCursor(Offset at, std::u16string_view text,
-                                                        const std::vector<Range>& selections) {
+                                                        const std::vector<Range>& selections)
+{
     const Offset length = lengthOf(text);
     std::vector<Range> result = normalized(selections, length);
     result.push_back({std::clamp<Offset>(at, 0, length), 0});
@@ -253,7 +275,8 @@ std::vector<Range> BasicEditorEditingSupport::addCursor(Offset at, std::u16strin
 }
 
 std::vector<Range> BasicEditorEditingSupport::splitSelectionsIntoLines(std::u16string_view text,
-                                                                       const std::vector<Range>& selections) {
+                                                                       const std::vector<Range>& selections)
+{
     const std::vector<Range> current = normalized(selections, lengthOf(text));
     std::vector<Range> pieces;
     for (const Range& selection : current) {
@@ -273,8 +296,9 @@ std::vector<Range> BasicEditorEditingSupport::splitSelectionsIntoLines(std::u16s
     return pieces.empty() ? current : normalized(std::move(pieces), lengthOf(text));
 }
 
-BasicEditorEditingSupport::TextChangeResult BasicEditorEditingSupport::toggleLineComments(
-    std::u16string_view text, const std::vector<Range>& selections) {
+BasicEditorEditingSupport::TextChangeResult
+BasicEditorEditingSupport::toggleLineComments(std::u16string_view text, const std::vector<Range>& selections)
+{
     const std::vector<Range> current = normalized(selections, lengthOf(text));
 
     std::vector<Line> touched;
@@ -322,7 +346,8 @@ BasicEditorEditingSupport::TextChangeResult BasicEditorEditingSupport::toggleLin
     return result;
 }
 
-std::u16string BasicEditorEditingSupport::applying(const std::vector<TextEdit>& edits, std::u16string_view text) {
+std::u16string BasicEditorEditingSupport::applying(const std::vector<TextEdit>& edits, std::u16string_view text)
+{
     std::vector<TextEdit> ordered = edits;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const TextEdit& a, const TextEdit& b) { return a.range.location > b.range.location; });
@@ -336,8 +361,10 @@ std::u16string BasicEditorEditingSupport::applying(const std::vector<TextEdit>& 
         const Offset count = std::max<Offset>(0, edit.range.length);
         const Offset start = std::clamp<Offset>(location, 0, length);
         Offset end = length;
-        if (location < 0) end = std::clamp<Offset>(location + count, 0, length);
-        else if (location < length && count < length - location) end = location + count;
+        if (location < 0)
+            end = std::clamp<Offset>(location + count, 0, length);
+        else if (location < length && count < length - location)
+            end = location + count;
         if (!first && end > appliedStart) continue; // overlaps an edit already applied
         result.replace(std::size_t(start), std::size_t(end - start), edit.replacement);
         appliedStart = start;
@@ -348,7 +375,8 @@ std::u16string BasicEditorEditingSupport::applying(const std::vector<TextEdit>& 
 
 std::vector<Offset> BasicEditorEditingSupport::adjustingCaretLocations(const std::vector<Offset>& carets,
                                                                        const std::vector<TextEdit>& edits,
-                                                                       Offset sourceLength) {
+                                                                       Offset sourceLength)
+{
     const std::vector<TextEdit> ordered = sortedByLocation(edits);
     std::vector<Offset> result;
     result.reserve(carets.size());

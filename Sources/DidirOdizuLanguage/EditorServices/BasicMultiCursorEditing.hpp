@@ -24,7 +24,8 @@ struct BasicEditorEditingSupport {
     };
 
     // Drops not-found selections, clamps into the text, sorts and merges; never empty.
-    static std::vector<BasicUTF16Range> normalized(std::vector<BasicUTF16Range> selections, BasicUTF16Offset sourceLength);
+    static std::vector<BasicUTF16Range> normalized(std::vector<BasicUTF16Range> selections,
+                                                   BasicUTF16Offset sourceLength);
 
     // The run of word characters (ASCII letters, digits, '_') at or just before the offset.
     static BasicUTF16Range wordRange(std::u16string_view text, BasicUTF16Offset utf16Offset);
@@ -39,15 +40,16 @@ struct BasicEditorEditingSupport {
                                                                 std::int64_t candidateCount);
 
     // Adds a caret on the line above (-1) or below (+1) each selection's end.
-    static std::vector<BasicUTF16Range> addCursor(std::u16string_view text, const std::vector<BasicUTF16Range>& selections,
-                                                  std::int64_t lineOffset);
+    static std::vector<BasicUTF16Range>
+    addCursor(std::u16string_view text, const std::vector<BasicUTF16Range>& selections, std::int64_t lineOffset);
     static std::vector<BasicUTF16Range> addCursor(BasicUTF16Offset at, std::u16string_view text,
                                                   const std::vector<BasicUTF16Range>& selections);
 
     static std::vector<BasicUTF16Range> splitSelectionsIntoLines(std::u16string_view text,
                                                                  const std::vector<BasicUTF16Range>& selections);
 
-    static TextChangeResult toggleLineComments(std::u16string_view text, const std::vector<BasicUTF16Range>& selections);
+    static TextChangeResult toggleLineComments(std::u16string_view text,
+                                               const std::vector<BasicUTF16Range>& selections);
 
     // Applies non-overlapping edits given in the original text's positions. Ranges are
     // clamped into the text; an edit overlapping one later in the text is skipped.

@@ -17,7 +17,8 @@ struct OpenParenthesis {
 
 // Offsets of the open parentheses left at the end of the text, innermost last. Strings end
 // only at an unescaped quote; comments at LF.
-std::vector<OpenParenthesis> openParentheses(std::u16string_view text) {
+std::vector<OpenParenthesis> openParentheses(std::u16string_view text)
+{
     std::vector<OpenParenthesis> stack;
     bool inComment = false;
     bool inString = false;
@@ -50,7 +51,8 @@ std::vector<OpenParenthesis> openParentheses(std::u16string_view text) {
     return stack;
 }
 
-bool isCalleeScalar(char32_t scalar) {
+bool isCalleeScalar(char32_t scalar)
+{
     if (scalar == U'_' || scalar == U'.') return true;
     if (BasicUnicode::isLetter(scalar) || BasicUnicode::isNumeric(scalar)) return true;
     // Combining marks and joiners belong to the letter before them.
@@ -59,7 +61,8 @@ bool isCalleeScalar(char32_t scalar) {
 }
 
 // The run of letters, digits, "_" and "." that ends just before `end`, as UTF-8.
-std::string calleeText(std::u16string_view text, std::size_t end) {
+std::string calleeText(std::u16string_view text, std::size_t end)
+{
     std::size_t start = end;
     while (start > 0) {
         std::size_t previous = start - 1;
@@ -87,7 +90,8 @@ std::string calleeText(std::u16string_view text, std::size_t end) {
     return result;
 }
 
-std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
+std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator)
+{
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -99,15 +103,20 @@ std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separat
     return pieces;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) { return BasicUnicode::caseInsensitiveCompare(a, b) == 0; }
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return BasicUnicode::caseInsensitiveCompare(a, b) == 0;
+}
 
-std::string_view trimmedParentheses(std::string_view text) {
+std::string_view trimmedParentheses(std::string_view text)
+{
     while (!text.empty() && text.front() == '(') text.remove_prefix(1);
     while (!text.empty() && text.back() == '(') text.remove_suffix(1);
     return text;
 }
 
-const BasicLibraryEntry* matchingEntry(const std::string& callee, const std::vector<BasicLibraryEntry>& entries) {
+const BasicLibraryEntry* matchingEntry(const std::string& callee, const std::vector<BasicLibraryEntry>& entries)
+{
     const std::vector<std::string_view> pieces = nonEmptyPieces(callee, '.');
     for (const BasicLibraryEntry& entry : entries) {
         if (entry.kind != "method") continue;
@@ -126,7 +135,8 @@ const BasicLibraryEntry* matchingEntry(const std::string& callee, const std::vec
 
 bool isBlankOrLineBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::vector<std::string> parameterNames(std::string_view signature) {
+std::vector<std::string> parameterNames(std::string_view signature)
+{
     // Overloads are joined by "  |  " in dictionaries and by " | " in native signatures; the
     // narrower separator finds both.
     const std::size_t overloads = signature.find(" | ");
@@ -145,15 +155,19 @@ std::vector<std::string> parameterNames(std::string_view signature) {
 }
 
 // Summary lines, split at every newline character (LF, VT, FF, CR, NEL, LS, PS).
-std::vector<std::string_view> summaryLines(std::string_view text) {
+std::vector<std::string_view> summaryLines(std::string_view text)
+{
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t breakLength = 0;
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x0A && c <= 0x0D) breakLength = 1;
-        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) breakLength = 2;
-        else if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9") breakLength = 3;
+        if (c >= 0x0A && c <= 0x0D)
+            breakLength = 1;
+        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85)
+            breakLength = 2;
+        else if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9")
+            breakLength = 3;
         if (breakLength == 0) {
             ++i;
             continue;
@@ -168,12 +182,14 @@ std::vector<std::string_view> summaryLines(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> BasicSignatureHelp::activeParameterName() const {
+std::optional<std::string> BasicSignatureHelp::activeParameterName() const
+{
     if (activeParameterIndex < 0 || activeParameterIndex >= std::int64_t(parameterNames.size())) return std::nullopt;
     return parameterNames[std::size_t(activeParameterIndex)];
 }
 
-std::string BasicSignatureHelp::activeParameterDescription() const {
+std::string BasicSignatureHelp::activeParameterDescription() const
+{
     const std::optional<std::string> name = activeParameterName();
     if (!name) return "";
     const std::string prefix = *name + ":";
@@ -187,8 +203,10 @@ std::string BasicSignatureHelp::activeParameterDescription() const {
 
 std::optional<BasicSignatureHelp> BasicEditorAssistance::signatureHelp(std::u16string_view text,
                                                                        BasicUTF16Offset caretUTF16Offset,
-                                                                       const std::vector<BasicLibraryEntry>& entries) {
-    const auto prefixLength = std::size_t(std::clamp<BasicUTF16Offset>(caretUTF16Offset, 0, BasicUTF16Offset(text.size())));
+                                                                       const std::vector<BasicLibraryEntry>& entries)
+{
+    const auto prefixLength =
+        std::size_t(std::clamp<BasicUTF16Offset>(caretUTF16Offset, 0, BasicUTF16Offset(text.size())));
     const std::u16string_view prefix = text.substr(0, prefixLength);
     const std::vector<OpenParenthesis> open = openParentheses(prefix);
     if (open.empty()) return std::nullopt;

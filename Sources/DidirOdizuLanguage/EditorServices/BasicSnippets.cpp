@@ -4,10 +4,10 @@
 
 namespace {
 
-std::vector<BasicCodeSnippet> makeSnippets() {
+std::vector<BasicCodeSnippet> makeSnippets()
+{
     return {
-        {"Hello World", "Getting Started", "A first TextWindow program.",
-         "TextWindow.WriteLine(\"Hello, world!\")\n"},
+        {"Hello World", "Getting Started", "A first TextWindow program.", "TextWindow.WriteLine(\"Hello, world!\")\n"},
         {"For Loop", "Language", "Repeat a block a fixed number of times.",
          "For i = 1 To 10\n"
          "  TextWindow.WriteLine(i)\n"
@@ -63,18 +63,21 @@ std::vector<BasicCodeSnippet> makeSnippets() {
     };
 }
 
-void combine(std::size_t& seed, const std::string& value) {
+void combine(std::size_t& seed, const std::string& value)
+{
     seed ^= std::hash<std::string>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
 } // namespace
 
-const std::vector<BasicCodeSnippet>& BasicEditorAssistance::snippets() {
+const std::vector<BasicCodeSnippet>& BasicEditorAssistance::snippets()
+{
     static const std::vector<BasicCodeSnippet> catalogue = makeSnippets();
     return catalogue;
 }
 
-std::size_t std::hash<BasicCodeSnippet>::operator()(const BasicCodeSnippet& snippet) const noexcept {
+std::size_t std::hash<BasicCodeSnippet>::operator()(const BasicCodeSnippet& snippet) const noexcept
+{
     std::size_t seed = 0;
     combine(seed, snippet.title);
     combine(seed, snippet.category);

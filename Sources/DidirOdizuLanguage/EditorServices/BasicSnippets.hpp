@@ -16,7 +16,6 @@ struct BasicCodeSnippet {
     friend bool operator==(const BasicCodeSnippet&, const BasicCodeSnippet&) = default;
 };
 
-template <>
-struct std::hash<BasicCodeSnippet> {
+template <> struct std::hash<BasicCodeSnippet> {
     std::size_t operator()(const BasicCodeSnippet& snippet) const noexcept;
 };

@@ -58,8 +58,9 @@ namespace BasicIntelliSense {
 const std::vector<std::string>& classicBaseLibraries()
 {
     static const std::vector<std::string> names{
-        "Array",   "Clock",   "Controls", "Desktop", "Dictionary", "File",  "Flickr", "GraphicsWindow", "ImageList", "Math",
-        "Mouse",   "Network", "Program",  "Shapes",  "Sound",      "Stack", "Text",   "TextWindow",     "Timer",     "Turtle",
+        "Array",          "Clock",     "Controls", "Desktop",    "Dictionary", "File",    "Flickr",
+        "GraphicsWindow", "ImageList", "Math",     "Mouse",      "Network",    "Program", "Shapes",
+        "Sound",          "Stack",     "Text",     "TextWindow", "Timer",      "Turtle",
     };
     return names;
 }
@@ -67,8 +68,8 @@ const std::vector<std::string>& classicBaseLibraries()
 const std::vector<std::string>& keywords()
 {
     static const std::vector<std::string> words{
-        "If",     "Then",   "ElseIf", "Else",   "EndIf",  "For", "To", "Step", "EndFor", "While", "EndWhile", "Sub",
-        "EndSub", "Return", "Import", "Export", "And",    "Or",  "Not", "True", "False", "Goto",  "Mod",
+        "If",     "Then",   "ElseIf", "Else",   "EndIf", "For", "To",  "Step", "EndFor", "While", "EndWhile", "Sub",
+        "EndSub", "Return", "Import", "Export", "And",   "Or",  "Not", "True", "False",  "Goto",  "Mod",
     };
     return words;
 }
@@ -77,7 +78,8 @@ const std::vector<BasicLibraryEntry>& standardEntries()
 {
     static const std::vector<BasicLibraryEntry> entries = [] {
         std::vector<BasicLibraryEntry> all;
-        all.reserve(BasicStandardCompletionRows::builtIn().size() + BasicStandardCompletionRows::supplementary().size());
+        all.reserve(BasicStandardCompletionRows::builtIn().size() +
+                    BasicStandardCompletionRows::supplementary().size());
         append(all, BasicStandardCompletionRows::builtIn());
         append(all, BasicStandardCompletionRows::supplementary());
         return all;

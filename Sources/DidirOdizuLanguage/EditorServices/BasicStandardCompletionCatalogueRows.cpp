@@ -136,7 +136,8 @@ constexpr BasicStandardCompletionRow builtInRows[] = {
     {"GameController", "GetCount()", "Returns the number of connected controllers."},
     {"GameController", "GetName(controllerIndex)", "Returns the name of a controller."},
     {"GameController", "SelectController(controllerIndex)", "Selects the controller that the properties read."},
-    {"GameController", "SetButtonMapping(logicalName, physicalName)", "Maps a logical button name to a physical button."},
+    {"GameController", "SetButtonMapping(logicalName, physicalName)",
+     "Maps a logical button name to a physical button."},
     {"GameController", "GetButtonMapping(logicalName)", "Returns the physical button mapped to a logical button name."},
     {"GameController", "ControllerConnected = Handler", "Raised when a supported controller connects."},
     {"GameController", "ControllerDisconnected = Handler", "Raised when a supported controller disconnects."},
@@ -365,7 +366,8 @@ constexpr BasicStandardCompletionRow supplementaryRows[] = {
     {"Dictionary", "GetDefinition(word)", "Returns the definition of an English word."},
     {"Dictionary", "GetDefinitionInFrench(word)", "Returns the French definition of a word."},
     // Flickr
-    {"Flickr", "GetPictureOfMoment()", "Returns a photo URL from Flickr's public photo feed; service availability may vary."},
+    {"Flickr", "GetPictureOfMoment()",
+     "Returns a photo URL from Flickr's public photo feed; service availability may vary."},
     {"Flickr", "GetRandomPicture(tags)", "Returns a photo URL matching tags."},
     // Stack
     {"Stack", "PushValue(stackName, value)",
@@ -417,14 +419,8 @@ static_assert(std::size(supplementaryRows) == 86);
 
 namespace BasicStandardCompletionRows {
 
-std::span<const BasicStandardCompletionRow> builtIn()
-{
-    return builtInRows;
-}
+std::span<const BasicStandardCompletionRow> builtIn() { return builtInRows; }
 
-std::span<const BasicStandardCompletionRow> supplementary()
-{
-    return supplementaryRows;
-}
+std::span<const BasicStandardCompletionRow> supplementary() { return supplementaryRows; }
 
 } // namespace BasicStandardCompletionRows

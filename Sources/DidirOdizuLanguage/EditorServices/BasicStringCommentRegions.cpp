@@ -12,7 +12,8 @@ bool isLineBreak(char16_t unit) { return unit == u'\n' || unit == u'\r'; }
 
 } // namespace
 
-std::vector<BasicSourceLexing::Region> BasicSourceLexing::regions(std::u16string_view text) {
+std::vector<BasicSourceLexing::Region> BasicSourceLexing::regions(std::u16string_view text)
+{
     std::vector<Region> result;
     const std::size_t count = text.size();
     std::size_t i = 0;
@@ -47,7 +48,8 @@ std::vector<BasicSourceLexing::Region> BasicSourceLexing::regions(std::u16string
     return result;
 }
 
-bool BasicSourceLexing::isInsideStringOrComment(std::u16string_view text) {
+bool BasicSourceLexing::isInsideStringOrComment(std::u16string_view text)
+{
     enum class State { outside, string, comment };
     State state = State::outside;
     const std::size_t count = text.size();
@@ -55,8 +57,10 @@ bool BasicSourceLexing::isInsideStringOrComment(std::u16string_view text) {
         const char16_t unit = text[i];
         switch (state) {
         case State::outside:
-            if (unit == quote) state = State::string;
-            else if (unit == apostrophe) state = State::comment;
+            if (unit == quote)
+                state = State::string;
+            else if (unit == apostrophe)
+                state = State::comment;
             break;
         case State::comment:
             if (isLineBreak(unit)) state = State::outside;

@@ -1,7 +1,7 @@
 #include "EditorServices/BasicXMLDocumentationImporter.hpp"
 
-#include "EditorServices/BasicXMLEventReader.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
+#include "EditorServices/BasicXMLEventReader.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -116,11 +116,16 @@ public:
     {
         if (captureElement_ && element == *captureElement_ && current_) {
             std::string text = clean(captureText_);
-            if (element == "summary") current_->summary = std::move(text);
-            else if (element == "remarks") current_->remarks = std::move(text);
-            else if (element == "returns") current_->returns = std::move(text);
-            else if (element == "value") current_->value = std::move(text);
-            else current_->parameters.emplace_back(captureParameterName_, std::move(text));
+            if (element == "summary")
+                current_->summary = std::move(text);
+            else if (element == "remarks")
+                current_->remarks = std::move(text);
+            else if (element == "returns")
+                current_->returns = std::move(text);
+            else if (element == "value")
+                current_->value = std::move(text);
+            else
+                current_->parameters.emplace_back(captureParameterName_, std::move(text));
             captureElement_.reset();
             captureText_.clear();
         }
@@ -169,7 +174,8 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 std::optional<Parsed> parsedMember(const MemberDoc& member, const std::optional<std::string>& libraryOverride)
 {
-    static const std::map<std::string, std::string> kinds{{"M", "method"}, {"P", "property"}, {"F", "field"}, {"E", "event"}};
+    static const std::map<std::string, std::string> kinds{
+        {"M", "method"}, {"P", "property"}, {"F", "field"}, {"E", "event"}};
     const std::size_t colon = member.id.find(':');
     if (colon == std::string::npos) return std::nullopt;
     const auto kind = kinds.find(member.id.substr(0, colon));
@@ -249,8 +255,7 @@ void validateImportedManifest(const BasicLibraryManifest& manifest)
     if (!invalid.empty()) throw BasicXMLDocumentationError::invalidIdentifiers(invalid);
 }
 
-std::optional<fs::path> bundledDocumentationURL(const std::string& name,
-                                                const std::optional<fs::path>& resourceFolder)
+std::optional<fs::path> bundledDocumentationURL(const std::string& name, const std::optional<fs::path>& resourceFolder)
 {
     const std::string fileName = name + ".xml";
     std::vector<fs::path> candidates;
@@ -285,7 +290,8 @@ BasicXMLDocumentationError BasicXMLDocumentationError::parseFailed(const std::st
 
 BasicXMLDocumentationError BasicXMLDocumentationError::invalidIdentifiers(const std::vector<std::string>& names)
 {
-    return {Kind::invalidIdentifiers, "The XML documentation contains invalid BASIC identifiers: " + joined(names, ", ") + "."};
+    return {Kind::invalidIdentifiers,
+            "The XML documentation contains invalid BASIC identifiers: " + joined(names, ", ") + "."};
 }
 
 BasicXMLDocumentationError BasicXMLDocumentationError::noUsableMembers()
@@ -298,22 +304,54 @@ namespace BasicXMLDocumentationImporter {
 std::string canonicalNamespace(const std::string& typeName)
 {
     static const std::unordered_map<std::string, std::string> table{
-        {"LDArray", "Arrays"},      {"LDColours", "Colors"},       {"LDMath", "Math"},
-        {"LDDateTime", "DateTime"}, {"LDFile", "Files"},           {"LDSort", "Sort"},
-        {"LDShapes", "Shapes"},     {"LDCommPort", "Serial"},      {"LDNetwork", "Network"},
-        {"LD3DView", "ThreeDView"}, {"LDControls", "Controls"},    {"LDDialogs", "Dialogs"},
-        {"LDEmail", "Email"},       {"LDImage", "Image"},          {"LDMatrix", "Matrix"},
-        {"LDPhysics", "Physics"},   {"LDGraph", "Graph"},          {"LDWebCam", "Camera"},
-        {"LDWindows", "Windows"},   {"LDWeather", "Weather"},      {"PowerMouse", "Mouse"},
-        {"PowerPorts", "Serial"},   {"DataExtension", "Data"},     {"TextPlus", "Text"},
-        {"LDProcess", "Process"},   {"LDStatistics", "Statistics"}, {"LDMusic", "Music"},
-        {"LDSpeech", "Speech"},     {"LDEvents", "Events"},        {"LDDebug", "Debug"},
-        {"LDFocus", "Focus"},       {"LDCursors", "Cursors"},      {"LDScrollBars", "ScrollBars"},
-        {"LDUtilities", "Utilities"}, {"LDCall", "Call"},          {"PowerAudio", "Audio"},
-        {"PowerCD", "Disc"},        {"PowerClipboard", "Clipboard"}, {"PowerDate", "DateTime"},
-        {"PowerDialog", "Dialogs"}, {"PowerFiles", "Files"},       {"PowerInformation", "System"},
-        {"PowerKeyboard", "Keyboard"}, {"PowerMail", "Mail"},      {"PowerNetwork", "Network"},
-        {"PowerUtility", "System"}, {"MathPlus", "Math"},          {"FilePlus", "Files"},
+        {"LDArray", "Arrays"},
+        {"LDColours", "Colors"},
+        {"LDMath", "Math"},
+        {"LDDateTime", "DateTime"},
+        {"LDFile", "Files"},
+        {"LDSort", "Sort"},
+        {"LDShapes", "Shapes"},
+        {"LDCommPort", "Serial"},
+        {"LDNetwork", "Network"},
+        {"LD3DView", "ThreeDView"},
+        {"LDControls", "Controls"},
+        {"LDDialogs", "Dialogs"},
+        {"LDEmail", "Email"},
+        {"LDImage", "Image"},
+        {"LDMatrix", "Matrix"},
+        {"LDPhysics", "Physics"},
+        {"LDGraph", "Graph"},
+        {"LDWebCam", "Camera"},
+        {"LDWindows", "Windows"},
+        {"LDWeather", "Weather"},
+        {"PowerMouse", "Mouse"},
+        {"PowerPorts", "Serial"},
+        {"DataExtension", "Data"},
+        {"TextPlus", "Text"},
+        {"LDProcess", "Process"},
+        {"LDStatistics", "Statistics"},
+        {"LDMusic", "Music"},
+        {"LDSpeech", "Speech"},
+        {"LDEvents", "Events"},
+        {"LDDebug", "Debug"},
+        {"LDFocus", "Focus"},
+        {"LDCursors", "Cursors"},
+        {"LDScrollBars", "ScrollBars"},
+        {"LDUtilities", "Utilities"},
+        {"LDCall", "Call"},
+        {"PowerAudio", "Audio"},
+        {"PowerCD", "Disc"},
+        {"PowerClipboard", "Clipboard"},
+        {"PowerDate", "DateTime"},
+        {"PowerDialog", "Dialogs"},
+        {"PowerFiles", "Files"},
+        {"PowerInformation", "System"},
+        {"PowerKeyboard", "Keyboard"},
+        {"PowerMail", "Mail"},
+        {"PowerNetwork", "Network"},
+        {"PowerUtility", "System"},
+        {"MathPlus", "Math"},
+        {"FilePlus", "Files"},
     };
     if (auto found = table.find(typeName); found != table.end()) return found->second;
     if (typeName.starts_with("LD") && typeName.size() > 2) return typeName.substr(2);

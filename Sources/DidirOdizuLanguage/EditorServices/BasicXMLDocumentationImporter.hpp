@@ -39,8 +39,8 @@ BasicLibraryManifest importFile(const std::filesystem::path& file, const std::op
 // The documentation of the classic library shipped as "StandardLibraries.xml" in the application's
 // resource folder (or, in a development build, beside the sources), as one dictionary named
 // "Built-in Libraries"; empty when it is missing or cannot be imported. Never throws.
-std::vector<BasicLibraryManifest> importBundledDocumentation(
-    const std::optional<std::filesystem::path>& resourceFolder = std::nullopt);
+std::vector<BasicLibraryManifest>
+importBundledDocumentation(const std::optional<std::filesystem::path>& resourceFolder = std::nullopt);
 
 // The library a .NET type's members are filed under ("LDMath" gives "Math").
 std::string canonicalNamespace(const std::string& typeName);

@@ -9,7 +9,7 @@ namespace {
 
 class Reader {
 public:
-    Reader(std::string_view text, BasicXMLEventHandler& handler) : text_(text), handler_(handler) {}
+    Reader(std::string_view text, BasicXMLEventHandler& handler) : text_(text), handler_(handler) { }
 
     void run()
     {
@@ -49,7 +49,7 @@ private:
     static bool isNameCharacter(char c)
     {
         return !isSpace(c) && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' && c != '\'' && c != '&' &&
-               c != '?' && c != '!';
+            c != '?' && c != '!';
     }
 
     void skipSpace()
@@ -99,8 +99,10 @@ private:
         int brackets = 0;
         for (; position_ < text_.size(); ++position_) {
             const char c = text_[position_];
-            if (c == '[') ++brackets;
-            else if (c == ']') --brackets;
+            if (c == '[')
+                ++brackets;
+            else if (c == ']')
+                --brackets;
             else if (c == '>' && brackets <= 0) {
                 ++position_;
                 return;
@@ -215,10 +217,7 @@ private:
 
 namespace BasicXMLEventReader {
 
-void parse(std::string_view document, BasicXMLEventHandler& handler)
-{
-    Reader(document, handler).run();
-}
+void parse(std::string_view document, BasicXMLEventHandler& handler) { Reader(document, handler).run(); }
 
 const std::string* attribute(const BasicXMLEventHandler::Attributes& attributes, std::string_view name)
 {

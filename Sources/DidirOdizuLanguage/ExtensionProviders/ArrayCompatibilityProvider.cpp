@@ -24,12 +24,9 @@ namespace {
 // Shortest round-trip text that always shows a fraction or an exponent: 5.0, 0.1, 1e+20, 1e-05.
 std::string numberText(double value)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    if (value == 0)
-        return std::signbit(value) ? "-0.0" : "0.0";
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
     const std::string scientific(buffer, end);
@@ -37,12 +34,10 @@ std::string numberText(double value)
     std::string mantissa = scientific.substr(0, ePosition);
     const int exponent = std::stoi(scientific.substr(ePosition + 1));
     const bool negative = mantissa.front() == '-';
-    if (negative)
-        mantissa.erase(0, 1);
+    if (negative) mantissa.erase(0, 1);
     std::string digits;
     for (char c : mantissa)
-        if (c != '.')
-            digits += c;
+        if (c != '.') digits += c;
     std::string out = negative ? "-" : "";
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-4 && magnitude < 9007199254740992.0) {
@@ -58,8 +53,7 @@ std::string numberText(double value)
         return out;
     }
     out += digits.substr(0, 1);
-    if (digits.size() > 1)
-        out += "." + digits.substr(1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
     out += exponent < 0 ? "e-" : "e+";
     const std::string exponentDigits = std::to_string(std::abs(exponent));
     out += (exponentDigits.size() < 2 ? "0" : "") + exponentDigits;
@@ -90,8 +84,7 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::invoke(const std::s
 std::string ArrayCompatibilityProvider::nextIdentifier()
 {
     std::string identifier = "LDArray" + std::to_string(nextID_);
-    if (nextID_ < INT64_MAX)
-        ++nextID_;
+    if (nextID_ < INT64_MAX) ++nextID_;
     return identifier;
 }
 
@@ -122,8 +115,7 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
         const std::string identifier = argString(arguments, 0, member);
         const std::string key = argString(arguments, 1, member);
         auto* array = find(identifier);
-        if (!array || arguments.size() < 3)
-            return failed;
+        if (!array || arguments.size() < 3) return failed;
         (*array)[key] = arguments[2];
         return empty;
     }
@@ -131,15 +123,13 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
         const std::string identifier = argString(arguments, 0, member);
         const std::string key = argString(arguments, 1, member);
         auto* array = find(identifier);
-        if (!array)
-            return failed;
+        if (!array) return failed;
         const auto found = array->find(key);
         return found == array->end() ? failed : found->second;
     }
     if (lower == "copynew") {
         auto* array = find(argString(arguments, 0, member));
-        if (!array)
-            return failed;
+        if (!array) return failed;
         auto copy = *array;
         std::string identifier = nextIdentifier();
         arrays_[identifier] = std::move(copy);
@@ -150,10 +140,8 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
         const std::string destination = argString(arguments, 1, member);
         auto* from = find(source);
         auto* to = find(destination);
-        if (!from || !to)
-            return failed;
-        if (from != to)
-            *to = *from;
+        if (!from || !to) return failed;
+        if (from != to) *to = *from;
         return empty;
     }
     if (lower == "copytosbarray") {
@@ -162,15 +150,13 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
     }
     if (lower == "sort") {
         auto* array = find(argString(arguments, 0, member));
-        if (!array)
-            return failed;
+        if (!array) return failed;
         *array = sortedArray(*array, false);
         return empty;
     }
     if (lower == "count") {
         auto* array = find(argString(arguments, 0, member));
-        if (!array)
-            return Value::number(0);
+        if (!array) return Value::number(0);
         const auto counted = std::count_if(array->begin(), array->end(),
                                            [](const auto& entry) { return !entry.second.stringValue().empty(); });
         return Value::number(static_cast<double>(counted));
@@ -180,11 +166,9 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
         const std::string resultIdentifier = argString(arguments, 1, member);
         auto* array = find(identifier);
         auto* result = find(resultIdentifier);
-        if (!array || !result)
-            return failed;
+        if (!array || !result) return failed;
         std::vector<std::pair<std::string, std::string>> keyed; // key, text form of value
-        for (const auto& [key, value] : *array)
-            keyed.emplace_back(key, value.stringValue());
+        for (const auto& [key, value] : *array) keyed.emplace_back(key, value.stringValue());
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
             return BasicUnicode::standardCompare(a.second, b.second) < 0;
         });
@@ -200,8 +184,7 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
         const std::string resultIdentifier = argString(arguments, 2, member);
         auto* array = find(identifier);
         auto* result = find(resultIdentifier);
-        if (!array || !result)
-            return Value::number(0);
+        if (!array || !result) return Value::number(0);
         Value::Array kept; // std::map order is byte order, which for UTF-8 is code-point order
         for (const auto& [key, value] : *array)
             if (containsIgnoringCase(value.stringValue(), searched))
@@ -224,31 +207,22 @@ std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::
 BasicRuntimeValue ArrayCompatibilityProvider::decode(const std::string& text)
 {
     const auto characters = BasicUnicode::characters(text);
-    if (characters.size() < 2 || characters[1] != ":")
-        return BasicRuntimeValue::string(text);
+    if (characters.size() < 2 || characters[1] != ":") return BasicRuntimeValue::string(text);
     const std::string payload = text.substr(characters[0].size() + 1);
-    if (characters[0] == "n")
-        return BasicRuntimeValue::number(BasicNumberText::parse(payload).value_or(0));
-    if (characters[0] == "b")
-        return BasicRuntimeValue::boolean(payload == "1");
-    if (characters[0] == "z")
-        return BasicRuntimeValue::null();
+    if (characters[0] == "n") return BasicRuntimeValue::number(BasicNumberText::parse(payload).value_or(0));
+    if (characters[0] == "b") return BasicRuntimeValue::boolean(payload == "1");
+    if (characters[0] == "z") return BasicRuntimeValue::null();
     return BasicRuntimeValue::string(payload);
 }
 
 std::string ArrayCompatibilityProvider::encode(const BasicRuntimeValue& value)
 {
     switch (value.kind()) {
-    case BasicRuntimeValue::Kind::string:
-        return "s:" + value.stringPayload();
-    case BasicRuntimeValue::Kind::number:
-        return "n:" + numberText(value.numberPayload());
-    case BasicRuntimeValue::Kind::boolean:
-        return value.booleanPayload() ? "b:1" : "b:0";
-    case BasicRuntimeValue::Kind::null:
-        return "z:";
-    case BasicRuntimeValue::Kind::array:
-        break;
+    case BasicRuntimeValue::Kind::string: return "s:" + value.stringPayload();
+    case BasicRuntimeValue::Kind::number: return "n:" + numberText(value.numberPayload());
+    case BasicRuntimeValue::Kind::boolean: return value.booleanPayload() ? "b:1" : "b:0";
+    case BasicRuntimeValue::Kind::null: return "z:";
+    case BasicRuntimeValue::Kind::array: break;
     }
     return "s:[Array]";
 }
@@ -256,14 +230,12 @@ std::string ArrayCompatibilityProvider::encode(const BasicRuntimeValue& value)
 std::string ArrayCompatibilityProvider::encodeFile(const BasicRuntimeValue::Array& array)
 {
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : array)
-        object[key] = encode(value);
+    for (const auto& [key, value] : array) object[key] = encode(value);
     const std::string compact = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string escaped;
     escaped.reserve(compact.size());
     for (char c : compact) { // a slash can only stand inside a JSON string here
-        if (c == '/')
-            escaped += '\\';
+        if (c == '/') escaped += '\\';
         escaped += c;
     }
     return escaped;
@@ -272,30 +244,24 @@ std::string ArrayCompatibilityProvider::encodeFile(const BasicRuntimeValue::Arra
 BasicRuntimeValue ArrayCompatibilityProvider::save(const std::string& identifier, const std::string& path)
 {
     auto* array = find(identifier);
-    if (!array)
-        return BasicRuntimeValue::number(0);
+    if (!array) return BasicRuntimeValue::number(0);
     const auto file = projectURL(path, workingDirectory_);
     std::error_code error;
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), error);
-    if (error)
-        throw NativeExtensionError::operation("Arrays.Save failed: " + error.message());
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+    if (error) throw NativeExtensionError::operation("Arrays.Save failed: " + error.message());
     const std::string text = encodeFile(*array);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw NativeExtensionError::operation("Arrays.Save failed: " + failureDescription(errno));
+    if (!out) throw NativeExtensionError::operation("Arrays.Save failed: " + failureDescription(errno));
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
-    if (!out)
-        throw NativeExtensionError::operation("Arrays.Save failed: " + failureDescription(errno));
+    if (!out) throw NativeExtensionError::operation("Arrays.Save failed: " + failureDescription(errno));
     return BasicRuntimeValue::number(static_cast<double>(array->size()));
 }
 
 BasicRuntimeValue ArrayCompatibilityProvider::load(const std::string& identifier, const std::string& path)
 {
     auto* array = find(identifier);
-    if (!array)
-        return BasicRuntimeValue::number(0);
+    if (!array) return BasicRuntimeValue::number(0);
     const auto file = projectURL(path, workingDirectory_);
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
@@ -304,7 +270,8 @@ BasicRuntimeValue ArrayCompatibilityProvider::load(const std::string& identifier
     try {
         contents = BasicBoundedFileReader::readAll(file, BasicBoundedFileReader::maximumDataFileBytes);
     } catch (const BasicPlatformError& failure) {
-        if (failure.code() == 0) throw NativeExtensionError::operation(std::string("Arrays.Load failed: ") + failure.what());
+        if (failure.code() == 0)
+            throw NativeExtensionError::operation(std::string("Arrays.Load failed: ") + failure.what());
         throw NativeExtensionError::operation("Arrays.Load failed: " + failureDescription(failure.code()));
     }
     nlohmann::json parsed;

@@ -7,7 +7,9 @@
 class AudioCompatibilityProvider : public BasicLibraryRuntimeProvider {
 public:
     explicit AudioCompatibilityProvider(std::filesystem::path workingDirectory)
-        : workingDirectory_(std::move(workingDirectory)) {}
+        : workingDirectory_(std::move(workingDirectory))
+    {
+    }
 
     std::string namespaceName() const override { return "PowerAudio"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,

@@ -14,6 +14,6 @@ struct BasicExpandedUtilityProviders {
     static constexpr std::array<std::string_view, 3> namespaces = {"DateTime", "Sort", "Files"};
 
     // Fresh composites in the order of `namespaces`.
-    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(
-        const std::filesystem::path& workingDirectory);
+    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+    make(const std::filesystem::path& workingDirectory);
 };

@@ -4,8 +4,8 @@
 #include "ExtensionProviders/KeyboardCompatibilityProvider.hpp"
 #include "ExtensionProviders/SerialCompatibilityProvider.hpp"
 
-std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicHardwareLibraryProviders::make(
-    std::shared_ptr<const BasicExecutionCancellation> cancellation)
+std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+BasicHardwareLibraryProviders::make(std::shared_ptr<const BasicExecutionCancellation> cancellation)
 {
     using Members = std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>;
     return {

@@ -14,6 +14,6 @@ struct BasicHardwareLibraryProviders {
     static constexpr std::array<std::string_view, 2> namespaces = {"Keyboard", "Serial"};
 
     // A waiting serial Read ends when `cancellation` is set.
-    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(
-        std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
+    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+    make(std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
 };

@@ -1,11 +1,12 @@
 #include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
 
+#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "ExtensionProviders/ArrayCompatibilityProvider.hpp"
-#include "ExtensionProviders/ColorCompatibilityProvider.hpp"
-#include "ExtensionProviders/DataCompatibilityProvider.hpp"
 #include "ExtensionProviders/BasicExpandedUtilityProviders.hpp"
 #include "ExtensionProviders/BasicHardwareLibraryProviders.hpp"
 #include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
+#include "ExtensionProviders/ColorCompatibilityProvider.hpp"
+#include "ExtensionProviders/DataCompatibilityProvider.hpp"
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
 #include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
 #include "ExtensionProviders/GameWindowProviders.hpp"
@@ -15,7 +16,6 @@
 #include "ExtensionProviders/ProjectFileProvider.hpp"
 #include "ExtensionProviders/SystemInfoProvider.hpp"
 #include "ExtensionProviders/TextSupplementProvider.hpp"
-#include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "GameController/BasicGameControllerProvider.hpp"
 
 namespace {
@@ -31,16 +31,14 @@ std::shared_ptr<BasicLibraryRuntimeProvider> composite(std::string name, Provide
 std::shared_ptr<BasicLibraryRuntimeProvider> named(const ProviderList& list, const std::string& name)
 {
     for (const auto& provider : list)
-        if (provider && provider->namespaceName() == name)
-            return provider;
+        if (provider && provider->namespaceName() == name) return provider;
     return nullptr;
 }
 
 // `members` followed by `nested` when there is one.
 ProviderList with(ProviderList members, std::shared_ptr<BasicLibraryRuntimeProvider> nested)
 {
-    if (nested)
-        members.push_back(std::move(nested));
+    if (nested) members.push_back(std::move(nested));
     return members;
 }
 
@@ -51,8 +49,7 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     std::shared_ptr<BasicGameControllerState> controllerState, const ProviderList& additionalSystemProviders,
     std::shared_ptr<const BasicExecutionCancellation> cancellation)
 {
-    if (!controllerState)
-        controllerState = std::make_shared<BasicGameControllerState>();
+    if (!controllerState) controllerState = std::make_shared<BasicGameControllerState>();
 
     const ProviderList platform = BasicPlatformLibraryProviders::make(workingDirectory, cancellation);
     const ProviderList hardware = BasicHardwareLibraryProviders::make(std::move(cancellation));
@@ -68,22 +65,21 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     providers.push_back(
         composite("Math", {std::make_shared<MathSupplementProvider>(), std::make_shared<MathCompatibilityProvider>()}));
     providers.push_back(composite("Text", {std::make_shared<TextSupplementProvider>()}));
-    providers.push_back(composite("Files", with({std::make_shared<FileOperationsCompatibilityProvider>(workingDirectory),
-                                                 std::make_shared<ProjectFileProvider>(workingDirectory)},
-                                                named(expanded, "Files"))));
+    providers.push_back(composite("Files",
+                                  with({std::make_shared<FileOperationsCompatibilityProvider>(workingDirectory),
+                                        std::make_shared<ProjectFileProvider>(workingDirectory)},
+                                       named(expanded, "Files"))));
     providers.push_back(
         composite("DateTime", with({std::make_shared<DateTimeClockProvider>()}, named(expanded, "DateTime"))));
     providers.push_back(composite("Data", {std::make_shared<DataCompatibilityProvider>()}));
     providers.push_back(composite("System", std::move(systemMembers)));
     providers.push_back(composite("Mouse", {std::make_shared<MouseInfoProvider>()}));
     for (const auto& provider : platform)
-        if (provider->namespaceName() != "System")
-            providers.push_back(provider);
+        if (provider->namespaceName() != "System") providers.push_back(provider);
     providers.insert(providers.end(), hardware.begin(), hardware.end());
     for (auto& provider : BasicDataGameWindowProviders::make(std::move(graphicsWindowHandler)))
         providers.push_back(std::move(provider));
     providers.push_back(std::make_shared<BasicGameControllerProvider>(std::move(controllerState)));
-    if (auto sort = named(expanded, "Sort"))
-        providers.push_back(std::move(sort));
+    if (auto sort = named(expanded, "Sort")) providers.push_back(std::move(sort));
     return providers;
 }

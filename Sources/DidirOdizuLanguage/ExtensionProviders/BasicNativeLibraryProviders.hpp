@@ -19,18 +19,17 @@ struct BasicNativeLibraryProviders {
 
     // The canonical namespaces, in the order of the providers that make returns.
     static constexpr std::array<std::string_view, 18> namespaces = {
-        "Arrays", "Colors",   "Math",     "Text",      "Files",  "DateTime",   "Data",         "System",
-        "Mouse",  "Network",  "Audio",    "Clipboard", "Keyboard", "Serial",   "GameWindow",   "GameControls",
-        "GameController", "Sort"};
+        "Arrays",  "Colors", "Math",      "Text",     "Files",  "DateTime",   "Data",         "System",         "Mouse",
+        "Network", "Audio",  "Clipboard", "Keyboard", "Serial", "GameWindow", "GameControls", "GameController", "Sort"};
 
     // Fresh providers for one run, one per entry of `namespaces`, in that order. A null
     // controller state gives the GameController namespace an empty state of its own;
     // `additionalSystemProviders` are asked last in the System namespace. Members that wait
     // (a serial Read) give up when the run's `cancellation` is set. Never fails.
-    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(
-        const std::filesystem::path& workingDirectory,
-        std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler,
-        std::shared_ptr<BasicGameControllerState> controllerState,
-        const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& additionalSystemProviders,
-        std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
+    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+    make(const std::filesystem::path& workingDirectory,
+         std::function<void(const BasicGraphicsEvent&)> graphicsWindowHandler,
+         std::shared_ptr<BasicGameControllerState> controllerState,
+         const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& additionalSystemProviders,
+         std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
 };

@@ -13,11 +13,9 @@ std::optional<fs::path> BasicNativeLibraryRunLoader::systemResourcePackage()
 {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
+    if (error) return std::nullopt;
     const fs::path package = executable.parent_path().parent_path() / "share/orvanta/NativeLibraries/SystemOSSDK.swlib";
-    if (!fs::exists(package, error))
-        return std::nullopt;
+    if (!fs::exists(package, error)) return std::nullopt;
     return package;
 }
 
@@ -42,22 +40,20 @@ BasicNativeLibraryRunLoad BasicNativeLibraryRunLoader::load(std::string_view pro
 
     std::set<std::string> referenced;
     for (const auto& record : store.installedLibraries()) {
-        if (!record.isEnabled)
-            continue;
+        if (!record.isEnabled) continue;
         bool builtIn = false;
         for (const auto name : BasicNativeLibraryProviders::namespaces)
             builtIn = builtIn || BasicUnicode::equalsIgnoringCase(record.namespaceName, name);
-        if (builtIn && BasicUnicode::lowercased(record.namespaceName) != "system")
-            continue;
+        if (builtIn && BasicUnicode::lowercased(record.namespaceName) != "system") continue;
         if (BasicSourceLibraryLoader::referencesNamespace(programText, {record.namespaceName}))
             referenced.insert(record.namespaceName);
     }
-    if (referenced.empty())
-        return result; // nothing to load: no process starts
+    if (referenced.empty()) return result; // nothing to load: no process starts
 
     auto loaded = store.loadEnabledProviders(referenced, options.capabilityHandler);
     for (auto& provider : loaded.providers)
-        (BasicUnicode::equalsIgnoringCase(provider->namespaceName(), "System") ? result.systemProviders : result.otherProviders)
+        (BasicUnicode::equalsIgnoringCase(provider->namespaceName(), "System") ? result.systemProviders
+                                                                               : result.otherProviders)
             .push_back(std::move(provider));
     result.failures = std::move(loaded.failures);
     return result;

@@ -73,10 +73,11 @@ public:
     {
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) throw BasicPlatformError("Could not open the file " + BasicFileWriting::quoted(path), errno);
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(fd_);
-            throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(path) + ": it is not a regular file.");
+            throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(path) +
+                                     ": it is not a regular file.");
         }
         size_ = info.st_size;
     }

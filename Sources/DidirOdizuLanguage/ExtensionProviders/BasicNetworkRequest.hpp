@@ -23,7 +23,7 @@ struct BasicNetworkRequest {
 };
 
 struct BasicNetworkResponse {
-    long status = 0;     // 0 when the reply was not HTTP
+    long status = 0; // 0 when the reply was not HTTP
     bool isHTTP = false;
     std::string body;
 };

@@ -6,8 +6,9 @@
 #include "ExtensionProviders/NetworkProviders.hpp"
 #include "ExtensionProviders/SystemActionsProvider.hpp"
 
-std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicPlatformLibraryProviders::make(
-    const std::filesystem::path& workingDirectory, std::shared_ptr<const BasicExecutionCancellation> cancellation)
+std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+BasicPlatformLibraryProviders::make(const std::filesystem::path& workingDirectory,
+                                    std::shared_ptr<const BasicExecutionCancellation> cancellation)
 {
     NetworkProviderSettings network;
     network.workingDirectory = workingDirectory;
@@ -15,8 +16,9 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicPlatformLibraryPr
     using Members = std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>;
     return {
         std::make_shared<BasicCompositeLibraryRuntimeProvider>(
-            "Network", Members{std::make_shared<BasicNetworkProvider>(network),
-                               std::make_shared<NetworkCompatibilityProvider>(network)}),
+            "Network",
+            Members{std::make_shared<BasicNetworkProvider>(network),
+                    std::make_shared<NetworkCompatibilityProvider>(network)}),
         std::make_shared<BasicCompositeLibraryRuntimeProvider>(
             "System", Members{std::make_shared<SystemActionsProvider>(workingDirectory)}),
         std::make_shared<BasicCompositeLibraryRuntimeProvider>(

@@ -16,7 +16,7 @@ struct BasicPlatformLibraryProviders {
     static constexpr std::array<std::string_view, 4> namespaces = {"Network", "System", "Audio", "Clipboard"};
 
     // Network requests end when `cancellation` (may be null) is set.
-    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> make(
-        const std::filesystem::path& workingDirectory,
-        std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
+    static std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+    make(const std::filesystem::path& workingDirectory,
+         std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
 };

@@ -44,33 +44,26 @@ std::vector<const BasicRuntimeValue::Array::value_type*> entriesByKey(const Basi
         long long number = 0;
         const char* begin = key.data();
         const char* end = key.data() + key.size();
-        if (begin != end && *begin == '+')
-            ++begin;
-        if (begin == end)
-            return LLONG_MAX;
+        if (begin != end && *begin == '+') ++begin;
+        if (begin == end) return LLONG_MAX;
         const auto result = std::from_chars(begin, end, number);
-        if (result.ec != std::errc() || result.ptr != end)
-            return LLONG_MAX;
+        if (result.ec != std::errc() || result.ptr != end) return LLONG_MAX;
         return number;
     };
     std::vector<std::pair<long long, const BasicRuntimeValue::Array::value_type*>> keyed;
-    for (const auto& entry : array)
-        keyed.emplace_back(keyNumber(entry.first), &entry);
+    for (const auto& entry : array) keyed.emplace_back(keyNumber(entry.first), &entry);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const BasicRuntimeValue::Array::value_type*> ordered;
-    for (const auto& pair : keyed)
-        ordered.push_back(pair.second);
+    for (const auto& pair : keyed) ordered.push_back(pair.second);
     return ordered;
 }
 
 std::string csvCell(const std::string& text)
 {
-    if (text.find_first_of(",\"\n\r") == std::string::npos)
-        return text;
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char character : text) {
-        if (character == '"')
-            quoted += '"';
+        if (character == '"') quoted += '"';
         quoted += character;
     }
     return quoted + "\"";
@@ -78,13 +71,12 @@ std::string csvCell(const std::string& text)
 
 bool isLineBreak(char32_t codePoint)
 {
-    return (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85 || codePoint == 0x2028 ||
-           codePoint == 0x2029;
+    return (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85 || codePoint == 0x2028 || codePoint == 0x2029;
 }
 
 std::string fileTime(const std::filesystem::path& path, const std::string& lower)
 {
-    struct statx info {};
+    struct statx info { };
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &info) != 0)
         throw BasicPlatformError("Could not read the attributes of " + BasicFileWriting::quoted(path), errno);
     const struct statx_timestamp* stamp = nullptr;
@@ -94,8 +86,7 @@ std::string fileTime(const std::filesystem::path& path, const std::string& lower
         stamp = (info.stx_mask & STATX_ATIME) ? &info.stx_atime : nullptr;
     else
         stamp = (info.stx_mask & STATX_MTIME) ? &info.stx_mtime : nullptr;
-    if (!stamp)
-        return "";
+    if (!stamp) return "";
     return DateTimeCompatibilityProvider::displayText(static_cast<double>(stamp->tv_sec) + stamp->tv_nsec / 1e9);
 }
 
@@ -149,15 +140,12 @@ std::string CSVFileCompatibilityProvider::formatCSV(const BasicRuntimeValue::Arr
     std::string text;
     bool first = true;
     for (const auto* row : entriesByKey(rows)) {
-        if (!first)
-            text += '\n';
+        if (!first) text += '\n';
         first = false;
-        if (!row->second.isArray())
-            continue;
+        if (!row->second.isArray()) continue;
         bool firstCell = true;
         for (const auto* cell : entriesByKey(row->second.arrayPayload())) {
-            if (!firstCell)
-                text += ',';
+            if (!firstCell) text += ',';
             firstCell = false;
             text += csvCell(cell->second.stringValue());
         }
@@ -177,8 +165,7 @@ std::vector<std::string> CSVFileCompatibilityProvider::splitLines(const std::str
         else
             pieces.back().append(text, start, offset - start);
     }
-    if (pieces.back().empty())
-        pieces.pop_back();
+    if (pieces.back().empty()) pieces.pop_back();
     return pieces;
 }
 
@@ -186,8 +173,7 @@ std::filesystem::path CSVFileCompatibilityProvider::resolvedPath(const std::stri
                                                                  const std::vector<BasicRuntimeValue>& arguments) const
 {
     const std::string text = arguments.empty() ? std::string() : arguments.front().stringValue();
-    if (text.empty())
-        throw FileProviderError::path("Files." + member + " requires a file path.");
+    if (text.empty()) throw FileProviderError::path("Files." + member + " requires a file path.");
     return projectURL(text, workingDirectory_);
 }
 
@@ -214,13 +200,11 @@ std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std:
                                                                       const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string lower = lowercasedMember(member);
-    if (lower == "readcsv")
-        return tableValue(parseCSV(readText(resolvedPath(member, arguments))));
+    if (lower == "readcsv") return tableValue(parseCSV(readText(resolvedPath(member, arguments))));
     if (lower == "readcsvtransposed") {
         const Table table = parseCSV(readText(resolvedPath(member, arguments)));
         std::size_t width = 0;
-        for (const auto& record : table)
-            width = std::max(width, record.size());
+        for (const auto& record : table) width = std::max(width, record.size());
         if (!table.empty() && width > maximumTransposedCells / table.size())
             throw FileProviderError::operation("The program ran out of memory.");
         Table transposed(width, std::vector<std::string>(table.size()));
@@ -240,7 +224,8 @@ std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std:
         BasicRuntimeValue::Array lines;
         const auto pieces = splitLines(readText(resolvedPath(member, arguments)));
         for (std::size_t index = 0; index < pieces.size(); ++index)
-            lines.emplace(std::to_string(index + 1), BasicRuntimeValue::string(pieces[index].empty() ? " " : pieces[index]));
+            lines.emplace(std::to_string(index + 1),
+                          BasicRuntimeValue::string(pieces[index].empty() ? " " : pieces[index]));
         return BasicRuntimeValue::array(std::move(lines));
     }
     if (lower == "length")
@@ -253,16 +238,14 @@ std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std:
 
 std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) != "csvplaceholder")
-        return std::nullopt;
+    if (lowercasedMember(property) != "csvplaceholder") return std::nullopt;
     std::lock_guard<std::mutex> guard(lock_);
     return BasicRuntimeValue::string(csvPlaceholder_);
 }
 
 bool CSVFileCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
-    if (lowercasedMember(property) != "csvplaceholder")
-        return false;
+    if (lowercasedMember(property) != "csvplaceholder") return false;
     std::string text = newValue.stringValue();
     std::lock_guard<std::mutex> guard(lock_);
     csvPlaceholder_ = std::move(text);

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSVFileCompatibilityProvider : public BasicLibraryRuntimeProvider {
@@ -17,7 +17,9 @@ public:
     static constexpr std::size_t maximumTransposedCells = 1'000'000;
 
     explicit CSVFileCompatibilityProvider(std::filesystem::path workingDirectory, std::string placeholder = "")
-        : workingDirectory_(std::move(workingDirectory)), csvPlaceholder_(std::move(placeholder)) {}
+        : workingDirectory_(std::move(workingDirectory)), csvPlaceholder_(std::move(placeholder))
+    {
+    }
 
     std::string namespaceName() const override { return "LDFile"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
@@ -33,7 +35,8 @@ public:
     static std::vector<std::string> splitLines(const std::string& text);
 
 private:
-    std::filesystem::path resolvedPath(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) const;
+    std::filesystem::path resolvedPath(const std::string& member,
+                                       const std::vector<BasicRuntimeValue>& arguments) const;
     BasicRuntimeValue tableValue(const Table& table) const;
 
     std::filesystem::path workingDirectory_;

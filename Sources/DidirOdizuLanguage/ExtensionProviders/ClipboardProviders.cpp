@@ -6,7 +6,8 @@
 namespace {
 
 // The members both providers share; nothing for any other name.
-std::optional<BasicRuntimeValue> clipboardMember(const std::string& lower, const std::vector<BasicRuntimeValue>& arguments)
+std::optional<BasicRuntimeValue> clipboardMember(const std::string& lower,
+                                                 const std::vector<BasicRuntimeValue>& arguments)
 {
     const auto service = BasicPlatformServices::clipboardService();
     if (lower == "clear") {

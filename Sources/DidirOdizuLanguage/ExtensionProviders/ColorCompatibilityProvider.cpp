@@ -14,21 +14,18 @@ namespace {
 const std::map<std::string, std::string, std::less<>>& namedColours()
 {
     static const std::map<std::string, std::string, std::less<>> names = {
-        {"red", "#FF0000"},    {"green", "#008000"}, {"blue", "#0000FF"},   {"white", "#FFFFFF"},
-        {"black", "#000000"},  {"yellow", "#FFFF00"}, {"orange", "#FFA500"}, {"purple", "#800080"},
-        {"gray", "#808080"},   {"grey", "#808080"},  {"cyan", "#00FFFF"},
+        {"red", "#FF0000"},   {"green", "#008000"},  {"blue", "#0000FF"},   {"white", "#FFFFFF"},
+        {"black", "#000000"}, {"yellow", "#FFFF00"}, {"orange", "#FFA500"}, {"purple", "#800080"},
+        {"gray", "#808080"},  {"grey", "#808080"},   {"cyan", "#00FFFF"},
     };
     return names;
 }
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -43,8 +40,7 @@ HSL hsl(const std::array<int, 4>& rgba)
     const double d = high - low;
     HSL result;
     result.lightness = (high + low) / 2;
-    if (d == 0)
-        return result;
+    if (d == 0) return result;
     result.saturation = d / (1 - std::fabs(2 * result.lightness - 1));
     double sixths;
     if (high == r)
@@ -54,8 +50,7 @@ HSL hsl(const std::array<int, 4>& rgba)
     else
         sixths = (r - g) / d + 4;
     result.hue = sixths * 60;
-    if (result.hue < 0)
-        result.hue += 360;
+    if (result.hue < 0) result.hue += 360;
     return result;
 }
 
@@ -73,8 +68,7 @@ std::string hexText(const std::vector<long long>& parts)
 std::string hslToRGB(double hue, double saturation, double lightness)
 {
     double h = std::fmod(hue, 360);
-    if (h < 0)
-        h += 360;
+    if (h < 0) h += 360;
     const double s = std::clamp(saturation, 0.0, 1.0);
     const double l = std::clamp(lightness, 0.0, 1.0);
     const double c = (1 - std::fabs(2 * l - 1)) * s;
@@ -82,12 +76,31 @@ std::string hslToRGB(double hue, double saturation, double lightness)
     const double x = c * (1 - std::fabs(sector - 2 * std::trunc(sector / 2) - 1));
     const double m = l - c / 2;
     double r, g, b;
-    if (sector < 1) { r = c; g = x; b = 0; }
-    else if (sector < 2) { r = x; g = c; b = 0; }
-    else if (sector < 3) { r = 0; g = c; b = x; }
-    else if (sector < 4) { r = 0; g = x; b = c; }
-    else if (sector < 5) { r = x; g = 0; b = c; }
-    else { r = c; g = 0; b = x; }
+    if (sector < 1) {
+        r = c;
+        g = x;
+        b = 0;
+    } else if (sector < 2) {
+        r = x;
+        g = c;
+        b = 0;
+    } else if (sector < 3) {
+        r = 0;
+        g = c;
+        b = x;
+    } else if (sector < 4) {
+        r = 0;
+        g = x;
+        b = c;
+    } else if (sector < 5) {
+        r = x;
+        g = 0;
+        b = c;
+    } else {
+        r = c;
+        g = 0;
+        b = x;
+    }
     return hexText({truncatedInteger((m + r) * 255), truncatedInteger((m + g) * 255), truncatedInteger((m + b) * 255)});
 }
 
@@ -100,24 +113,19 @@ std::array<int, 4> ColorCompatibilityProvider::components(const std::string& col
     if (const auto named = namedColours().find(BasicUnicode::lowercased(colour)); named != namedColours().end())
         text = named->second;
     const auto first = text.find_first_not_of('#');
-    if (first == std::string::npos)
-        return grey;
+    if (first == std::string::npos) return grey;
     text = text.substr(first, text.find_last_not_of('#') - first + 1);
     std::string digits = text.front() == '+' ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 16)
-        return grey;
+    if (digits.empty() || digits.size() > 16) return grey;
     std::uint64_t number = 0;
     for (char c : digits) {
         const int digit = hexDigit(c);
-        if (digit < 0)
-            return grey;
+        if (digit < 0) return grey;
         number = number * 16 + static_cast<std::uint64_t>(digit);
     }
     auto byte = [&](int shift) { return static_cast<int>((number >> shift) & 0xFF); };
-    if (text.size() == 8)
-        return {byte(24), byte(16), byte(8), byte(0)};
-    if (text.size() == 6)
-        return {byte(16), byte(8), byte(0), 255};
+    if (text.size() == 8) return {byte(24), byte(16), byte(8), byte(0)};
+    if (text.size() == 6) return {byte(16), byte(8), byte(0), 255};
     return grey;
 }
 
@@ -132,26 +140,20 @@ std::optional<BasicRuntimeValue> ColorCompatibilityProvider::invoke(const std::s
         const double lightness = argNumber(arguments, 2, member);
         return BasicRuntimeValue::string(hslToRGB(hue, saturation, lightness));
     }
-    static const char* const colourMembers[] = {"getred", "getgreen", "getblue", "getopacity", "setopacity",
-                                                "gethue", "getsaturation", "getlightness"};
+    static const char* const colourMembers[] = {"getred",     "getgreen", "getblue",       "getopacity",
+                                                "setopacity", "gethue",   "getsaturation", "getlightness"};
     if (std::find(std::begin(colourMembers), std::end(colourMembers), lower) == std::end(colourMembers))
         return std::nullopt;
     const auto rgba = components(argString(arguments, 0, member));
-    if (lower == "getred")
-        return number(rgba[0]);
-    if (lower == "getgreen")
-        return number(rgba[1]);
-    if (lower == "getblue")
-        return number(rgba[2]);
-    if (lower == "getopacity")
-        return number(rgba[3]);
+    if (lower == "getred") return number(rgba[0]);
+    if (lower == "getgreen") return number(rgba[1]);
+    if (lower == "getblue") return number(rgba[2]);
+    if (lower == "getopacity") return number(rgba[3]);
     if (lower == "setopacity")
         return BasicRuntimeValue::string(
             hexText({rgba[0], rgba[1], rgba[2], truncatedInteger(argNumber(arguments, 1, member))}));
     const HSL converted = hsl(rgba);
-    if (lower == "gethue")
-        return number(converted.hue);
-    if (lower == "getsaturation")
-        return number(converted.saturation);
+    if (lower == "gethue") return number(converted.hue);
+    if (lower == "getsaturation") return number(converted.saturation);
     return number(converted.lightness);
 }

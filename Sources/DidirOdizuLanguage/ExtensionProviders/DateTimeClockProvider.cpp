@@ -8,10 +8,10 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <cstdlib>
-#include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 std::string DateTimeClockProvider::gmtText(std::time_t moment)
 {
@@ -44,11 +44,8 @@ std::optional<BasicRuntimeValue> DateTimeClockProvider::invoke(const std::string
                                                                const std::vector<BasicRuntimeValue>&)
 {
     const std::string lower = lowercasedMember(member);
-    if (lower == "gmt")
-        return BasicRuntimeValue::string(gmtText(std::time(nullptr)));
-    if (lower == "localtime")
-        return BasicRuntimeValue::string(localTimeText(std::time(nullptr)));
-    if (lower == "tickcount")
-        return BasicRuntimeValue::number(BasicSystemInformation::uptimeSeconds() * 1000);
+    if (lower == "gmt") return BasicRuntimeValue::string(gmtText(std::time(nullptr)));
+    if (lower == "localtime") return BasicRuntimeValue::string(localTimeText(std::time(nullptr)));
+    if (lower == "tickcount") return BasicRuntimeValue::number(BasicSystemInformation::uptimeSeconds() * 1000);
     return std::nullopt;
 }

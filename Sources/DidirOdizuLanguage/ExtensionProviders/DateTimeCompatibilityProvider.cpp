@@ -41,13 +41,11 @@ double nowSeconds()
 
 std::optional<double> finiteNumber(const std::string& text)
 {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
-        return std::nullopt;
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -58,8 +56,7 @@ std::optional<double> parseWhole(icu::DateFormat& format, const std::string& tex
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     icu::ParsePosition position(0);
     const UDate date = format.parse(unicode, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != unicode.length())
-        return std::nullopt;
+    if (position.getErrorIndex() >= 0 || position.getIndex() != unicode.length()) return std::nullopt;
     return date / 1000.0;
 }
 
@@ -67,8 +64,7 @@ std::optional<double> parsePattern(const char* pattern, const icu::Locale& local
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::SimpleDateFormat format(icu::UnicodeString(pattern, -1, US_INV), locale, status);
-    if (U_FAILURE(status))
-        return std::nullopt;
+    if (U_FAILURE(status)) return std::nullopt;
     format.adoptTimeZone(icu::TimeZone::createDefault());
     return parseWhole(format, text);
 }
@@ -76,23 +72,19 @@ std::optional<double> parsePattern(const char* pattern, const icu::Locale& local
 std::optional<double> parseInternetDateTime(const std::string& text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString("yyyy-MM-dd'T'HH:mm:ssXXX", -1, US_INV),
-                                 icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status))
-        return std::nullopt;
+    icu::SimpleDateFormat format(icu::UnicodeString("yyyy-MM-dd'T'HH:mm:ssXXX", -1, US_INV), icu::Locale("en_US_POSIX"),
+                                 status);
+    if (U_FAILURE(status)) return std::nullopt;
     format.adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), status));
-    if (U_FAILURE(status))
-        return std::nullopt;
+    if (U_FAILURE(status)) return std::nullopt;
     return parseWhole(format, text);
 }
 
 std::unique_ptr<icu::DateFormat> displayFormat()
 {
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kMedium,
-                                                basicUserLocale()));
-    if (format)
-        format->adoptTimeZone(icu::TimeZone::createDefault());
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kMedium, basicUserLocale()));
+    if (format) format->adoptTimeZone(icu::TimeZone::createDefault());
     return format;
 }
 
@@ -108,8 +100,7 @@ const NameTables& nameTables(const icu::Locale& locale)
     static std::map<std::string, NameTables> tables;
     std::lock_guard<std::mutex> guard(lock);
     auto found = tables.find(locale.getName());
-    if (found != tables.end())
-        return found->second;
+    if (found != tables.end()) return found->second;
     NameTables names;
     UErrorCode status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(locale, status);
@@ -121,16 +112,14 @@ const NameTables& nameTables(const icu::Locale& locale)
             names.weekdays.push_back(utf8(weekdays[index]));
         const icu::UnicodeString* months =
             symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
-        for (int32_t index = 0; index < count && index < 12; ++index)
-            names.months.push_back(utf8(months[index]));
+        for (int32_t index = 0; index < count && index < 12; ++index) names.months.push_back(utf8(months[index]));
     }
     return tables.emplace(locale.getName(), std::move(names)).first->second;
 }
 
 std::string nameAt(const std::vector<std::string>& names, long long index)
 {
-    if (names.empty())
-        return "";
+    if (names.empty()) return "";
     index = std::clamp<long long>(index, 0, static_cast<long long>(names.size()) - 1);
     return names[static_cast<std::size_t>(index)];
 }
@@ -139,26 +128,21 @@ std::string nameAt(const std::vector<std::string>& names, long long index)
 
 double DateTimeCompatibilityProvider::parseDate(const std::string& text) const
 {
-    if (const auto number = finiteNumber(text))
-        return seconds(*number);
-    if (const auto date = parseInternetDateTime(text))
-        return *date;
+    if (const auto number = finiteNumber(text)) return seconds(*number);
+    if (const auto date = parseInternetDateTime(text)) return *date;
     if (auto format = displayFormat())
-        if (const auto date = parseWhole(*format, text))
-            return *date;
+        if (const auto date = parseWhole(*format, text)) return *date;
     const icu::Locale locale = basicUserLocale();
     for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss",
                                 "dd/MM/yyyy", "MM/dd/yyyy HH:mm:ss", "MM/dd/yyyy"})
-        if (const auto date = parsePattern(pattern, locale, text))
-            return *date;
+        if (const auto date = parsePattern(pattern, locale, text)) return *date;
     throw DateTimeProviderError::invalidDate(text);
 }
 
 std::string DateTimeCompatibilityProvider::displayText(double unixSeconds)
 {
     auto format = displayFormat();
-    if (!format)
-        return "";
+    if (!format) return "";
     icu::UnicodeString text;
     format->format(unixSeconds * 1000.0, text);
     return utf8(text);
@@ -170,32 +154,24 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::component(const 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(
         icu::Calendar::createInstance(icu::TimeZone::createDefault(), basicUserLocale(), status));
-    if (U_FAILURE(status) || !calendar)
-        return BasicRuntimeValue::number(0);
+    if (U_FAILURE(status) || !calendar) return BasicRuntimeValue::number(0);
     calendar->setTime(seconds(dayNumber) * 1000.0, status);
     auto field = [&](UCalendarDateFields which) -> std::optional<int32_t> {
         UErrorCode fieldStatus = status;
         const int32_t value = calendar->get(which, fieldStatus);
-        if (U_FAILURE(fieldStatus))
-            return std::nullopt;
+        if (U_FAILURE(fieldStatus)) return std::nullopt;
         return value;
     };
     auto number = [&](UCalendarDateFields which, int offset) {
         const auto value = field(which);
         return BasicRuntimeValue::number(value ? *value + offset : 0);
     };
-    if (lower == "getyear")
-        return number(UCAL_YEAR, 0);
-    if (lower == "getmonth")
-        return number(UCAL_MONTH, 1);
-    if (lower == "getday")
-        return number(UCAL_DATE, 0);
-    if (lower == "gethour")
-        return number(UCAL_HOUR_OF_DAY, 0);
-    if (lower == "getminute")
-        return number(UCAL_MINUTE, 0);
-    if (lower == "getsecond")
-        return number(UCAL_SECOND, 0);
+    if (lower == "getyear") return number(UCAL_YEAR, 0);
+    if (lower == "getmonth") return number(UCAL_MONTH, 1);
+    if (lower == "getday") return number(UCAL_DATE, 0);
+    if (lower == "gethour") return number(UCAL_HOUR_OF_DAY, 0);
+    if (lower == "getminute") return number(UCAL_MINUTE, 0);
+    if (lower == "getsecond") return number(UCAL_SECOND, 0);
     const icu::Locale locale = basicUserLocale();
     if (lower == "getdayname") {
         const auto weekday = field(UCAL_DAY_OF_WEEK);
@@ -215,19 +191,16 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
     for (std::size_t index = 0; index < 6; ++index) {
         const auto number = arguments[index].numberValue();
         if (!number || !std::isfinite(*number))
-            throw DateTimeProviderError::invalidArgument("DateTime." + member +
-                                                         " expects a numeric argument at position " +
-                                                         std::to_string(index + 1) + ".");
+            throw DateTimeProviderError::invalidArgument(
+                "DateTime." + member + " expects a numeric argument at position " + std::to_string(index + 1) + ".");
         parts[index] = truncatedInteger(*number);
     }
     const auto invalid = DateTimeProviderError::invalidArgument("DateTime.OADate received an invalid calendar date.");
     for (long long part : parts)
-        if (part < INT32_MIN || part > INT32_MAX)
-            throw invalid;
+        if (part < INT32_MIN || part > INT32_MAX) throw invalid;
     UErrorCode status = U_ZERO_ERROR;
     icu::GregorianCalendar calendar(icu::TimeZone::createDefault(), status);
-    if (U_FAILURE(status))
-        throw invalid;
+    if (U_FAILURE(status)) throw invalid;
     calendar.clear();
     calendar.set(UCAL_EXTENDED_YEAR, static_cast<int32_t>(parts[0]));
     calendar.set(UCAL_MONTH, static_cast<int32_t>(parts[1] - 1));
@@ -236,8 +209,7 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
     calendar.set(UCAL_MINUTE, static_cast<int32_t>(parts[4]));
     calendar.set(UCAL_SECOND, static_cast<int32_t>(parts[5]));
     const UDate date = calendar.getTime(status);
-    if (U_FAILURE(status) || !std::isfinite(date))
-        throw invalid;
+    if (U_FAILURE(status) || !std::isfinite(date)) throw invalid;
     return days(date / 1000.0);
 }
 
@@ -260,12 +232,9 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::invoke(const std
         return *value;
     };
 
-    if (lower == "now" || lower == "nowoadate")
-        return value(lower);
-    if (lower == "tooadate")
-        return BasicRuntimeValue::number(days(parseDate(text(0))));
-    if (lower == "fromoadate")
-        return BasicRuntimeValue::string(displayText(seconds(number(0))));
+    if (lower == "now" || lower == "nowoadate") return value(lower);
+    if (lower == "tooadate") return BasicRuntimeValue::number(days(parseDate(text(0))));
+    if (lower == "fromoadate") return BasicRuntimeValue::string(displayText(seconds(number(0))));
     if (lower == "add") {
         const double start = parseDate(text(0));
         return BasicRuntimeValue::string(displayText(start + number(1) * 86'400.0));
@@ -275,22 +244,18 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::invoke(const std
         const double b = parseDate(text(1));
         return BasicRuntimeValue::number((a - b) / 86'400.0);
     }
-    if (lower == "oadate")
-        return BasicRuntimeValue::number(oaDate(member, arguments));
-    for (const char* name : {"getyear", "getmonth", "getday", "gethour", "getminute", "getsecond", "getdayname",
-                             "getmonthname"})
-        if (lower == name)
-            return component(lower, number(0));
+    if (lower == "oadate") return BasicRuntimeValue::number(oaDate(member, arguments));
+    for (const char* name :
+         {"getyear", "getmonth", "getday", "gethour", "getminute", "getsecond", "getdayname", "getmonthname"})
+        if (lower == name) return component(lower, number(0));
     return std::nullopt;
 }
 
 std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::value(const std::string& property)
 {
     const std::string lower = lowercasedMember(property);
-    if (lower == "now")
-        return BasicRuntimeValue::string(displayText(nowSeconds()));
-    if (lower == "nowoadate")
-        return BasicRuntimeValue::number(days(nowSeconds()));
+    if (lower == "now") return BasicRuntimeValue::string(displayText(nowSeconds()));
+    if (lower == "nowoadate") return BasicRuntimeValue::number(days(nowSeconds()));
     return std::nullopt;
 }
 

@@ -11,7 +11,7 @@ public:
     // 1900-01-01 00:00:00 UTC in seconds from the Unix epoch.
     static constexpr double defaultEpoch = -2'208'988'800.0;
 
-    explicit DateTimeCompatibilityProvider(double epochSeconds = defaultEpoch) : epoch_(epochSeconds) {}
+    explicit DateTimeCompatibilityProvider(double epochSeconds = defaultEpoch) : epoch_(epochSeconds) { }
 
     std::string namespaceName() const override { return "LDDateTime"; }
     double epoch() const { return epoch_; }

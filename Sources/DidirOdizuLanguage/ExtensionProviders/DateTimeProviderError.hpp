@@ -12,5 +12,5 @@ public:
     static DateTimeProviderError invalidArgument(const std::string& message) { return DateTimeProviderError(message); }
 
 private:
-    explicit DateTimeProviderError(const std::string& message) : std::runtime_error(message) {}
+    explicit DateTimeProviderError(const std::string& message) : std::runtime_error(message) { }
 };

@@ -45,10 +45,7 @@ std::vector<fs::path> allEntries(const fs::path& folder)
     return entries;
 }
 
-std::int64_t lineNumber(double value)
-{
-    return std::max<std::int64_t>(1, truncatedInteger(value));
-}
+std::int64_t lineNumber(double value) { return std::max<std::int64_t>(1, truncatedInteger(value)); }
 
 fs::path newTemporaryFile()
 {
@@ -67,8 +64,8 @@ std::optional<BasicRuntimeValue> FileOperationsCompatibilityProvider::value(cons
     return BasicRuntimeValue::string(BasicSettingsStore::readString(lastErrorKey, ""));
 }
 
-std::optional<BasicRuntimeValue> FileOperationsCompatibilityProvider::invoke(const std::string& member,
-                                                                             const std::vector<BasicRuntimeValue>& arguments)
+std::optional<BasicRuntimeValue>
+FileOperationsCompatibilityProvider::invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string lower = lowercasedMember(member);
     try {
@@ -84,11 +81,13 @@ std::optional<BasicRuntimeValue> FileOperationsCompatibilityProvider::invoke(con
     }
 }
 
-std::optional<BasicRuntimeValue> FileOperationsCompatibilityProvider::perform(const std::string& lower,
-                                                                              const std::string& member,
-                                                                              const std::vector<BasicRuntimeValue>& arguments)
+std::optional<BasicRuntimeValue>
+FileOperationsCompatibilityProvider::perform(const std::string& lower, const std::string& member,
+                                             const std::vector<BasicRuntimeValue>& arguments)
 {
-    const auto path = [&](std::size_t index) { return projectURL(argString(arguments, index, member), workingDirectory_); };
+    const auto path = [&](std::size_t index) {
+        return projectURL(argString(arguments, index, member), workingDirectory_);
+    };
 
     if (lower == "appendcontents") {
         const fs::path file = path(0);

@@ -12,7 +12,9 @@ public:
     static constexpr std::string_view lastErrorKey = "Orvanta.FilePlus.LastError";
 
     explicit FileOperationsCompatibilityProvider(std::filesystem::path workingDirectory)
-        : workingDirectory_(std::move(workingDirectory)) {}
+        : workingDirectory_(std::move(workingDirectory))
+    {
+    }
 
     std::string namespaceName() const override { return "FilePlus"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,

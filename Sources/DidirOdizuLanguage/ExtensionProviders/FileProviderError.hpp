@@ -9,5 +9,5 @@ public:
     static FileProviderError operation(const std::string& message) { return FileProviderError(message); }
 
 private:
-    explicit FileProviderError(const std::string& message) : std::runtime_error(message) {}
+    explicit FileProviderError(const std::string& message) : std::runtime_error(message) { }
 };

@@ -35,7 +35,8 @@ void transfer(const fs::path& workingDirectory, const fs::path& source, const fs
     const std::string action = move ? "move " : "copy ";
     if (!itemExists(source)) throw BasicPlatformError("Could not " + action + quoted(source), ENOENT);
     if (basicResolvedParentPath(source) == basicResolvedParentPath(destination))
-        throw BasicPlatformError("Could not " + action + quoted(source) + ": the source and the destination are the same.");
+        throw BasicPlatformError("Could not " + action + quoted(source) +
+                                 ": the source and the destination are the same.");
     if (!move) {
         requireReplaceable(workingDirectory, destination);
         BasicFileOperations::copyItem(source, destination);
@@ -48,7 +49,8 @@ void transfer(const fs::path& workingDirectory, const fs::path& source, const fs
     BasicFileOperations::createParentFolders(destination);
     if (itemExists(destination)) BasicFileOperations::removeItem(destination);
     if (::rename(source.c_str(), destination.c_str()) == 0) return;
-    if (errno != EXDEV) throw BasicPlatformError("Could not move " + quoted(source) + " to " + quoted(destination), errno);
+    if (errno != EXDEV)
+        throw BasicPlatformError("Could not move " + quoted(source) + " to " + quoted(destination), errno);
     // Another file system: copy, then remove the original.
     BasicFileOperations::copyItem(source, destination);
     BasicFileOperations::removeItem(source);

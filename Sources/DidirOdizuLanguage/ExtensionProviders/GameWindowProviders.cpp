@@ -16,10 +16,7 @@ using Kind = BasicGraphicsShape::Kind;
 
 const BasicRuntimeValue yes = BasicRuntimeValue::boolean(true);
 
-[[noreturn]] void fail(const std::string& message)
-{
-    throw BasicExtensionError::invalidManifest(message);
-}
+[[noreturn]] void fail(const std::string& message) { throw BasicExtensionError::invalidManifest(message); }
 
 double number(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member)
 {
@@ -195,11 +192,13 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
         }
         shape = withCorners(baseShape(std::move(identifier), Kind::triangle), corners);
     } else if (lower == "addpolygon") {
-        if (arguments.size() < 3 || !arguments[0].isArray()) fail("GameControls.AddPolygon expects a point array, x and y.");
+        if (arguments.size() < 3 || !arguments[0].isArray())
+            fail("GameControls.AddPolygon expects a point array, x and y.");
         const double x = at(1), y = at(2);
         std::vector<std::pair<std::int64_t, const BasicRuntimeValue*>> ordered;
         for (const auto& [key, value] : arguments[0].arrayPayload()) ordered.emplace_back(keyOrder(key), &value);
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<BasicGraphicsPoint> corners;
         for (const auto& entry : ordered) {
             if (!entry.second->isArray()) continue;
@@ -295,7 +294,8 @@ void GameControlsProvider::store(const BasicGraphicsShape& shape)
     if (handler_) handler_(BasicGraphicsEvent::addOrUpdateShape(shape, 0));
 }
 
-std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicDataGameWindowProviders::make(BasicGraphicsWindowHandler handler)
+std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>
+BasicDataGameWindowProviders::make(BasicGraphicsWindowHandler handler)
 {
     auto state = std::make_shared<GameWindowProviderState>(handler);
     return {std::make_shared<GameWindowPropertiesProvider>(std::move(state)),

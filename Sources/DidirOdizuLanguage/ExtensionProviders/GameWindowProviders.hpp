@@ -34,7 +34,7 @@ private:
 
 class GameWindowPropertiesProvider : public BasicLibraryRuntimeProvider {
 public:
-    explicit GameWindowPropertiesProvider(std::shared_ptr<GameWindowProviderState> state) : state_(std::move(state)) {}
+    explicit GameWindowPropertiesProvider(std::shared_ptr<GameWindowProviderState> state) : state_(std::move(state)) { }
 
     std::string namespaceName() const override { return "GameWindow"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
@@ -48,7 +48,7 @@ private:
 
 class GameControlsProvider : public BasicLibraryRuntimeProvider {
 public:
-    explicit GameControlsProvider(BasicGraphicsWindowHandler handler) : handler_(std::move(handler)) {}
+    explicit GameControlsProvider(BasicGraphicsWindowHandler handler) : handler_(std::move(handler)) { }
 
     std::string namespaceName() const override { return "GameControls"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,

@@ -8,5 +8,5 @@ public:
     static HardwareLibraryError permission(const std::string& message) { return HardwareLibraryError(message); }
 
 private:
-    explicit HardwareLibraryError(const std::string& message) : std::runtime_error(message) {}
+    explicit HardwareLibraryError(const std::string& message) : std::runtime_error(message) { }
 };

@@ -10,11 +10,11 @@ bool KeyboardCompatibilityProvider::modifier(const std::string& name)
     using Modifier = BasicKeyboardService::Modifier;
     const auto service = BasicPlatformServices::keyboardService();
     if (!service) return false;
-    const Modifier flag = name == "option"     ? Modifier::option
-                          : name == "control"  ? Modifier::control
-                          : name == "shift"    ? Modifier::shift
-                          : name == "capsLock" ? Modifier::capsLock
-                                               : Modifier::numericPad;
+    const Modifier flag = name == "option" ? Modifier::option
+        : name == "control"                ? Modifier::control
+        : name == "shift"                  ? Modifier::shift
+        : name == "capsLock"               ? Modifier::capsLock
+                                           : Modifier::numericPad;
     return service->isActive(flag);
 }
 

@@ -24,22 +24,14 @@ std::optional<BasicRuntimeValue> MathCompatibilityProvider::invoke(const std::st
     const std::string lower = lowercasedMember(member);
     const double a = argNumber(arguments, 0, member);
     auto number = [](double value) { return BasicRuntimeValue::number(value); };
-    if (lower == "sin")
-        return number(std::sin(a * radiansPerDegree));
-    if (lower == "cos")
-        return number(std::cos(a * radiansPerDegree));
-    if (lower == "tan")
-        return number(std::tan(a * radiansPerDegree));
-    if (lower == "arcsin")
-        return number(std::asin(a) * degreesPerRadian);
-    if (lower == "arccos")
-        return number(std::acos(a) * degreesPerRadian);
-    if (lower == "arctan")
-        return number(std::atan(a) * degreesPerRadian);
-    if (lower == "exp")
-        return number(std::exp(a));
-    if (lower == "e")
-        return number(2.718281828459045);
+    if (lower == "sin") return number(std::sin(a * radiansPerDegree));
+    if (lower == "cos") return number(std::cos(a * radiansPerDegree));
+    if (lower == "tan") return number(std::tan(a * radiansPerDegree));
+    if (lower == "arcsin") return number(std::asin(a) * degreesPerRadian);
+    if (lower == "arccos") return number(std::acos(a) * degreesPerRadian);
+    if (lower == "arctan") return number(std::atan(a) * degreesPerRadian);
+    if (lower == "exp") return number(std::exp(a));
+    if (lower == "e") return number(2.718281828459045);
     if (lower == "convert2radial") {
         const double y1 = argNumber(arguments, 1, member);
         const double x2 = argNumber(arguments, 2, member);

@@ -71,10 +71,8 @@ double MathSupplementProvider::randomNumber(double x, double y)
     const std::uint64_t bits = (std::uint64_t(device()) << 32) | device();
     // Uniform over 0 ... 2^53 inclusive: rejection keeps it unbiased.
     std::uint64_t k = bits & ((steps << 1) - 1);
-    while (k > steps)
-        k = ((std::uint64_t(device()) << 32) | device()) & ((steps << 1) - 1);
-    if (k == steps)
-        return high;
+    while (k > steps) k = ((std::uint64_t(device()) << 32) | device()) & ((steps << 1) - 1);
+    if (k == steps) return high;
     const double fraction = static_cast<double>(k) / static_cast<double>(steps);
     const double result = low + (high - low) * fraction;
     if (!std::isfinite(result)) // bounds too far apart for their difference to be finite
@@ -89,15 +87,13 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::invoke(const std::strin
     if (lower == "isnumber" || lower == "tonumber") {
         const std::string text = arguments.empty() ? std::string() : arguments.front().stringValue();
         const auto number = BasicRuntimeValue::string(text).numberValue();
-        if (lower == "isnumber")
-            return BasicRuntimeValue::boolean(number.has_value());
+        if (lower == "isnumber") return BasicRuntimeValue::boolean(number.has_value());
         return BasicRuntimeValue::number(number.value_or(0));
     }
     const double x = argNumber(arguments, 0, member);
     if (const auto found = unaryMembers().find(lower); found != unaryMembers().end())
         return BasicRuntimeValue::number(found->second(x));
-    if (lower == "isnumbernegative")
-        return BasicRuntimeValue::boolean(x < 0);
+    if (lower == "isnumbernegative") return BasicRuntimeValue::boolean(x < 0);
     if (const auto found = binaryMembers().find(lower); found != binaryMembers().end())
         return BasicRuntimeValue::number(found->second(x, argNumber(arguments, 1, member)));
     return std::nullopt;
@@ -105,7 +101,6 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::invoke(const std::strin
 
 std::optional<BasicRuntimeValue> MathSupplementProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) == "pi")
-        return BasicRuntimeValue::number(pi);
+    if (lowercasedMember(property) == "pi") return BasicRuntimeValue::number(pi);
     return std::nullopt;
 }

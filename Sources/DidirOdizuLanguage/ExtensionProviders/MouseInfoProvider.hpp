@@ -7,8 +7,8 @@
 #include <optional>
 
 struct MousePointerReading {
-    double x = 0;                   // from the left edge of the primary screen
-    double upwardY = 0;             // measured upwards from the bottom of the primary screen
+    double x = 0; // from the left edge of the primary screen
+    double upwardY = 0; // measured upwards from the bottom of the primary screen
     double primaryScreenHeight = 0; // 0 when there is no screen
 };
 
@@ -18,7 +18,7 @@ public:
 
     // Without a reader of its own the provider asks the shared reader; without either the
     // pointer stands at (0, 0).
-    explicit MouseInfoProvider(PointerReader reader = {}) : reader_(std::move(reader)) {}
+    explicit MouseInfoProvider(PointerReader reader = {}) : reader_(std::move(reader)) { }
 
     // The reader that the application installs once for every run; an empty one removes it.
     static void setSharedPointerReader(PointerReader reader);

@@ -21,6 +21,6 @@ public:
     Kind kind() const noexcept { return kind_; }
 
 private:
-    NativeExtensionError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    NativeExtensionError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) { }
     Kind kind_;
 };

@@ -2,8 +2,8 @@
 
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "Foundation/BasicNumberText.hpp"
-#include "Foundation/BasicUserDirectories.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Foundation/BasicUserDirectories.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,7 @@
 
 std::string argString(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member)
 {
-    if (index < arguments.size())
-        return arguments[index].stringValue();
+    if (index < arguments.size()) return arguments[index].stringValue();
     throw NativeExtensionError::invalidArguments(member + " is missing argument " + std::to_string(index + 1) + ".");
 }
 
@@ -20,8 +19,7 @@ double argNumber(const std::vector<BasicRuntimeValue>& arguments, std::size_t in
 {
     if (index < arguments.size()) {
         const auto number = arguments[index].numberValue();
-        if (number && std::isfinite(*number))
-            return *number;
+        if (number && std::isfinite(*number)) return *number;
     }
     throw NativeExtensionError::invalidArguments(member + " expects a numeric argument at position " +
                                                  std::to_string(index + 1) + ".");
@@ -33,15 +31,14 @@ std::filesystem::path standardized(const std::filesystem::path& path)
 {
     auto normal = path.lexically_normal();
     std::string text = normal.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text.empty() ? std::filesystem::path(".") : std::filesystem::path(text);
 }
 
 bool isDrivePrefix(const std::string& text)
 {
     return text.size() >= 3 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
-           text[1] == ':' && text[2] == '/';
+        text[1] == ':' && text[2] == '/';
 }
 
 } // namespace
@@ -52,10 +49,8 @@ std::filesystem::path projectURL(const std::string& path, const std::filesystem:
     if (text == "~" || text.rfind("~/", 0) == 0 || text.rfind("~\\", 0) == 0)
         text = BasicUserDirectories::homeDirectory().string() + text.substr(1);
     std::replace(text.begin(), text.end(), '\\', '/');
-    if (!text.empty() && text.front() == '/')
-        return standardized(text);
-    if (isDrivePrefix(text))
-        text.erase(0, 3);
+    if (!text.empty() && text.front() == '/') return standardized(text);
+    if (isDrivePrefix(text)) text.erase(0, 3);
     return standardized(base / text);
 }
 
@@ -65,8 +60,7 @@ using Entry = std::pair<std::string, BasicRuntimeValue>;
 
 // Merge sort of our own: the ordering below need not be a strict weak order (numbers against
 // texts), and a merge never reads outside its ranges whatever the comparisons answer.
-template <typename Less>
-void mergeSort(std::vector<std::size_t>& order, Less less)
+template <typename Less> void mergeSort(std::vector<std::size_t>& order, Less less)
 {
     std::vector<std::size_t> buffer(order.size());
     for (std::size_t width = 1; width < order.size(); width *= 2) {
@@ -76,10 +70,8 @@ void mergeSort(std::vector<std::size_t>& order, Less less)
             std::size_t left = low, right = middle, out = low;
             while (left < middle && right < high)
                 buffer[out++] = less(order[right], order[left]) ? order[right++] : order[left++];
-            while (left < middle)
-                buffer[out++] = order[left++];
-            while (right < high)
-                buffer[out++] = order[right++];
+            while (left < middle) buffer[out++] = order[left++];
+            while (right < high) buffer[out++] = order[right++];
         }
         order.swap(buffer);
     }
@@ -98,11 +90,9 @@ BasicRuntimeValue::Array sortedArray(const BasicRuntimeValue::Array& values, boo
         numbers.push_back(numeric ? BasicNumberText::parse(texts.back()) : std::nullopt);
     }
     std::vector<std::size_t> order(items.size());
-    for (std::size_t index = 0; index < order.size(); ++index)
-        order[index] = index;
+    for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
     mergeSort(order, [&](std::size_t a, std::size_t b) {
-        if (numbers[a] && numbers[b])
-            return *numbers[a] < *numbers[b];
+        if (numbers[a] && numbers[b]) return *numbers[a] < *numbers[b];
         return BasicUnicode::standardCompare(texts[a], texts[b]) < 0;
     });
     BasicRuntimeValue::Array result;
@@ -111,9 +101,6 @@ BasicRuntimeValue::Array sortedArray(const BasicRuntimeValue::Array& values, boo
     return result;
 }
 
-std::string lowercasedMember(const std::string& member)
-{
-    return BasicUnicode::lowercased(member);
-}
+std::string lowercasedMember(const std::string& member) { return BasicUnicode::lowercased(member); }
 
 long long truncatedInteger(double value) { return BasicNumberText::saturatingInt64(value); }

@@ -90,7 +90,8 @@ private:
 
 BasicRuntimeValue download(const NetworkProviderSettings& settings, const std::vector<BasicRuntimeValue>& arguments)
 {
-    if (arguments.size() < 2) throw PlatformLibraryError::request("Network.DownloadFile expects a URL and destination path.");
+    if (arguments.size() < 2)
+        throw PlatformLibraryError::request("Network.DownloadFile expects a URL and destination path.");
     BasicNetworkRequest request;
     request.url = validatedURL(arguments[0].stringValue());
     request.timeout = settings.timeouts.download;
@@ -99,7 +100,8 @@ BasicRuntimeValue download(const NetworkProviderSettings& settings, const std::v
     request.replyFile = body.file();
     const BasicNetworkResponse response = BasicNetworkRequests::perform(request, settings.cancellation);
     if (!successful(response, 200, 399))
-        throw PlatformLibraryError::request("Network.DownloadFile received HTTP " + std::to_string(response.status) + ".");
+        throw PlatformLibraryError::request("Network.DownloadFile received HTTP " + std::to_string(response.status) +
+                                            ".");
     body.moveTo(projectURL(arguments[1].stringValue(), settings.workingDirectory));
     return BasicRuntimeValue::boolean(true);
 }

@@ -30,7 +30,7 @@ struct NetworkProviderSettings {
 
 class BasicNetworkProvider : public BasicLibraryRuntimeProvider {
 public:
-    explicit BasicNetworkProvider(NetworkProviderSettings settings) : settings_(std::move(settings)) {}
+    explicit BasicNetworkProvider(NetworkProviderSettings settings) : settings_(std::move(settings)) { }
     std::string namespaceName() const override { return "Network"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
@@ -41,7 +41,7 @@ private:
 
 class NetworkCompatibilityProvider : public BasicLibraryRuntimeProvider {
 public:
-    explicit NetworkCompatibilityProvider(NetworkProviderSettings settings) : settings_(std::move(settings)) {}
+    explicit NetworkCompatibilityProvider(NetworkProviderSettings settings) : settings_(std::move(settings)) { }
     std::string namespaceName() const override { return "PowerNetwork"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;

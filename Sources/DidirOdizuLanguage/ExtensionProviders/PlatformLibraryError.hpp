@@ -8,5 +8,5 @@ public:
     static PlatformLibraryError request(const std::string& message) { return PlatformLibraryError(message); }
 
 private:
-    explicit PlatformLibraryError(const std::string& message) : std::runtime_error(message) {}
+    explicit PlatformLibraryError(const std::string& message) : std::runtime_error(message) { }
 };

@@ -33,7 +33,9 @@ std::optional<BasicRuntimeValue> ProjectFileProvider::invoke(const std::string& 
                                                              const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string lower = lowercasedMember(member);
-    const auto path = [&](std::size_t index) { return projectURL(argString(arguments, index, member), workingDirectory_); };
+    const auto path = [&](std::size_t index) {
+        return projectURL(argString(arguments, index, member), workingDirectory_);
+    };
 
     if (lower == "fileexists") {
         std::error_code ignored;
@@ -56,9 +58,8 @@ std::optional<BasicRuntimeValue> ProjectFileProvider::invoke(const std::string& 
     if (lower == "renamefile") {
         const fs::path file = path(0);
         const std::string newName = argString(arguments, 1, member);
-        const fs::path destination = newName.find('/') != std::string::npos
-                                         ? projectURL(newName, workingDirectory_)
-                                         : projectURL(newName, file.parent_path());
+        const fs::path destination = newName.find('/') != std::string::npos ? projectURL(newName, workingDirectory_)
+                                                                            : projectURL(newName, file.parent_path());
         return attempt("Files.RenameFile", [&] {
             FileProviderOperations::requireReplaceable(workingDirectory_, file);
             FileProviderOperations::renameWithoutReplacing(file, destination);

@@ -7,7 +7,9 @@
 class ProjectFileProvider : public BasicLibraryRuntimeProvider {
 public:
     explicit ProjectFileProvider(std::filesystem::path workingDirectory)
-        : workingDirectory_(std::move(workingDirectory)) {}
+        : workingDirectory_(std::move(workingDirectory))
+    {
+    }
 
     std::string namespaceName() const override { return "PowerFiles"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,

@@ -48,7 +48,7 @@ bool writeEverything(int fd, const std::string& bytes)
 } // namespace
 
 struct SerialCompatibilityProvider::Port {
-    explicit Port(int descriptor) : fd(descriptor) {}
+    explicit Port(int descriptor) : fd(descriptor) { }
     ~Port() { ::close(fd); }
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
@@ -57,7 +57,9 @@ struct SerialCompatibilityProvider::Port {
 
 SerialCompatibilityProvider::SerialCompatibilityProvider(std::shared_ptr<const BasicExecutionCancellation> cancellation,
                                                          Roots roots)
-    : cancellation_(std::move(cancellation)), roots_(std::move(roots)) {}
+    : cancellation_(std::move(cancellation)), roots_(std::move(roots))
+{
+}
 
 SerialCompatibilityProvider::~SerialCompatibilityProvider() = default;
 
@@ -116,7 +118,8 @@ BasicRuntimeValue SerialCompatibilityProvider::openPort(const std::vector<BasicR
 BasicRuntimeValue SerialCompatibilityProvider::write(const std::string& member,
                                                      const std::vector<BasicRuntimeValue>& arguments, bool newline)
 {
-    if (arguments.size() < 2) throw HardwareLibraryError::permission("Serial." + member + " expects a port path and text.");
+    if (arguments.size() < 2)
+        throw HardwareLibraryError::permission("Serial." + member + " expects a port path and text.");
     std::string bytes = arguments[1].stringValue();
     if (newline) bytes += '\n';
     std::lock_guard guard(lock_);
@@ -144,7 +147,8 @@ BasicRuntimeValue SerialCompatibilityProvider::read(const std::vector<BasicRunti
         const ssize_t count = ::read(port->fd, buffer, sizeof buffer);
         if (count < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (count <= 0) break;
-        return BasicRuntimeValue::string(BasicUnicode::replacingInvalidUTF8(std::string_view(buffer, static_cast<std::size_t>(count))));
+        return BasicRuntimeValue::string(
+            BasicUnicode::replacingInvalidUTF8(std::string_view(buffer, static_cast<std::size_t>(count))));
     }
     return BasicRuntimeValue::string("");
 }

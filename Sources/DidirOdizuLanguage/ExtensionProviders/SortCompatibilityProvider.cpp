@@ -19,8 +19,7 @@ bool isDigit(char32_t codePoint) { return codePoint >= U'0' && codePoint <= U'9'
 
 std::size_t digitRunEnd(const std::u32string& text, std::size_t start)
 {
-    while (start < text.size() && isDigit(text[start]))
-        ++start;
+    while (start < text.size() && isDigit(text[start])) ++start;
     return start;
 }
 
@@ -28,21 +27,17 @@ std::size_t digitRunEnd(const std::u32string& text, std::size_t start)
 bool truth(const BasicRuntimeValue& value)
 {
     switch (value.kind()) {
-    case BasicRuntimeValue::Kind::number:
-        return value.numberPayload() != 0;
-    case BasicRuntimeValue::Kind::boolean:
-        return value.booleanPayload();
+    case BasicRuntimeValue::Kind::number: return value.numberPayload() != 0;
+    case BasicRuntimeValue::Kind::boolean: return value.booleanPayload();
     case BasicRuntimeValue::Kind::string: {
         const std::string& text = value.stringPayload();
         const auto first = text.find_first_not_of(" \t\n\r\v\f");
-        if (first == std::string::npos)
-            return false;
+        if (first == std::string::npos) return false;
         const auto last = text.find_last_not_of(" \t\n\r\v\f");
         const std::string word = BasicUnicode::lowercased(text.substr(first, last - first + 1));
         return word == "true" || word == "1" || word == "yes" || word == "on";
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -54,8 +49,7 @@ std::unique_ptr<icu::Collator> caseInsensitiveNumericCollator()
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status) || !collator)
-            return nullptr;
+        if (U_FAILURE(status) || !collator) return nullptr;
     }
     collator->setStrength(icu::Collator::SECONDARY);
     collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
@@ -64,14 +58,12 @@ std::unique_ptr<icu::Collator> caseInsensitiveNumericCollator()
 
 int collatorCompare(icu::Collator* collator, const std::string& a, const std::string& b)
 {
-    if (!collator)
-        return BasicUnicode::caseInsensitiveCompare(a, b);
+    if (!collator) return BasicUnicode::caseInsensitiveCompare(a, b);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result =
         collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                               icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-    if (U_FAILURE(status))
-        return BasicUnicode::caseInsensitiveCompare(a, b);
+    if (U_FAILURE(status)) return BasicUnicode::caseInsensitiveCompare(a, b);
     return result;
 }
 
@@ -85,24 +77,18 @@ int SortCompatibilityProvider::literalNumericCompare(const std::string& a, const
     while (i < left.size() && j < right.size()) {
         if (isDigit(left[i]) && isDigit(right[j])) {
             std::size_t leftEnd = digitRunEnd(left, i), rightEnd = digitRunEnd(right, j);
-            while (i + 1 < leftEnd && left[i] == U'0')
-                ++i;
-            while (j + 1 < rightEnd && right[j] == U'0')
-                ++j;
-            if (leftEnd - i != rightEnd - j)
-                return leftEnd - i < rightEnd - j ? -1 : 1;
+            while (i + 1 < leftEnd && left[i] == U'0') ++i;
+            while (j + 1 < rightEnd && right[j] == U'0') ++j;
+            if (leftEnd - i != rightEnd - j) return leftEnd - i < rightEnd - j ? -1 : 1;
             for (; i < leftEnd; ++i, ++j)
-                if (left[i] != right[j])
-                    return left[i] < right[j] ? -1 : 1;
+                if (left[i] != right[j]) return left[i] < right[j] ? -1 : 1;
             continue;
         }
-        if (left[i] != right[j])
-            return left[i] < right[j] ? -1 : 1;
+        if (left[i] != right[j]) return left[i] < right[j] ? -1 : 1;
         ++i;
         ++j;
     }
-    if (i < left.size())
-        return 1;
+    if (i < left.size()) return 1;
     return j < right.size() ? -1 : 0;
 }
 
@@ -122,8 +108,7 @@ BasicRuntimeValue::Array SortCompatibilityProvider::byValue(const BasicRuntimeVa
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const int byText = caseSensitive ? literalNumericCompare(texts[a], texts[b])
                                          : collatorCompare(collator.get(), texts[a], texts[b]);
-        if (byText != 0)
-            return byText < 0;
+        if (byText != 0) return byText < 0;
         return BasicUnicode::standardCompare(keys[a], keys[b]) < 0;
     });
     BasicRuntimeValue::Array result;
@@ -141,11 +126,9 @@ bool SortCompatibilityProvider::isCaseSensitive() const
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::string& member,
                                                                    const std::vector<BasicRuntimeValue>& arguments)
 {
-    if (arguments.empty() || !arguments.front().isArray())
-        return std::nullopt;
+    if (arguments.empty() || !arguments.front().isArray()) return std::nullopt;
     const std::string lower = lowercasedMember(member);
-    if (lower == "byindex")
-        return arguments.front(); // the map is already in key order; the copy shares it
+    if (lower == "byindex") return arguments.front(); // the map is already in key order; the copy shares it
     if (lower == "byvalue")
         return BasicRuntimeValue::array(byValue(arguments.front().arrayPayload(), isCaseSensitive()));
     return std::nullopt;
@@ -153,15 +136,13 @@ std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::st
 
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) == "casesensitive")
-        return BasicRuntimeValue::boolean(isCaseSensitive());
+    if (lowercasedMember(property) == "casesensitive") return BasicRuntimeValue::boolean(isCaseSensitive());
     return std::nullopt;
 }
 
 bool SortCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
-    if (lowercasedMember(property) != "casesensitive")
-        return false;
+    if (lowercasedMember(property) != "casesensitive") return false;
     const bool on = truth(newValue);
     std::lock_guard<std::mutex> guard(lock_);
     isCaseSensitive_ = on;

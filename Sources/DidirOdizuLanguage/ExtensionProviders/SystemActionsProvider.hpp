@@ -7,7 +7,9 @@
 class SystemActionsProvider : public BasicLibraryRuntimeProvider {
 public:
     explicit SystemActionsProvider(std::filesystem::path workingDirectory)
-        : workingDirectory_(std::move(workingDirectory)) {}
+        : workingDirectory_(std::move(workingDirectory))
+    {
+    }
 
     std::string namespaceName() const override { return "PowerUtility"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,

@@ -22,16 +22,14 @@ std::optional<std::uint64_t> kilobytes(std::string_view text, std::string_view k
             bool any = false;
             for (char c : line.substr(key.size())) {
                 if (c >= '0' && c <= '9') {
-                    if (value > std::numeric_limits<std::uint64_t>::max() / 10 - 1)
-                        return std::nullopt;
+                    if (value > std::numeric_limits<std::uint64_t>::max() / 10 - 1) return std::nullopt;
                     value = value * 10 + static_cast<std::uint64_t>(c - '0');
                     any = true;
                 } else if (any) {
                     break;
                 }
             }
-            if (any)
-                return value;
+            if (any) return value;
             return std::nullopt;
         }
         at = end + 1;
@@ -45,19 +43,16 @@ std::uint64_t SystemInfoProvider::availablePhysicalMemory(std::string_view memin
 {
     const auto free = kilobytes(meminfo, "MemFree:");
     const auto inactive = kilobytes(meminfo, "Inactive:");
-    if (!free || !inactive)
-        return 0;
+    if (!free || !inactive) return 0;
     constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 2048;
-    if (*free > limit || *inactive > limit)
-        return 0;
+    if (*free > limit || *inactive > limit) return 0;
     return (*free + *inactive) * 1024;
 }
 
 std::uint64_t SystemInfoProvider::availablePhysicalMemory()
 {
     std::ifstream file("/proc/meminfo");
-    if (!file)
-        return 0;
+    if (!file) return 0;
     std::ostringstream text;
     text << file.rdbuf();
     return availablePhysicalMemory(text.str());
@@ -67,16 +62,13 @@ std::optional<BasicRuntimeValue> SystemInfoProvider::invoke(const std::string& m
                                                             const std::vector<BasicRuntimeValue>&)
 {
     const std::string lower = lowercasedMember(member);
-    if (lower == "compname")
-        return BasicRuntimeValue::string(BasicSystemInformation::hostName());
+    if (lower == "compname") return BasicRuntimeValue::string(BasicSystemInformation::hostName());
     if (lower == "osname")
         return BasicRuntimeValue::string(std::string(BasicPlatformWording::operatingSystem) + " " +
                                          BasicSystemInformation::operatingSystemVersion());
-    if (lower == "physicalmem")
-        return BasicRuntimeValue::number(BasicSystemInformation::physicalMemoryBytes());
+    if (lower == "physicalmem") return BasicRuntimeValue::number(BasicSystemInformation::physicalMemoryBytes());
     if (lower == "availablephysicalmem")
         return BasicRuntimeValue::number(static_cast<double>(availablePhysicalMemory()));
-    if (lower == "displayname")
-        return BasicRuntimeValue::string("Main Display"); // the language library sees no screen
+    if (lower == "displayname") return BasicRuntimeValue::string("Main Display"); // the language library sees no screen
     return std::nullopt;
 }

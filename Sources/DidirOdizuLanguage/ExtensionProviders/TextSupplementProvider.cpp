@@ -18,8 +18,7 @@ using Value = BasicRuntimeValue;
 // Byte offset where character `index` (zero-based) starts; text.size() beyond the end.
 std::size_t characterOffset(const std::vector<std::size_t>& boundaries, long long index)
 {
-    if (index <= 0)
-        return 0;
+    if (index <= 0) return 0;
     const auto last = static_cast<long long>(boundaries.size()) - 1;
     return boundaries[static_cast<std::size_t>(std::min(index, last))];
 }
@@ -28,15 +27,12 @@ std::size_t characterOffset(const std::vector<std::size_t>& boundaries, long lon
 // character boundaries; 0 when there is none.
 long long indexOf(const std::string& text, const std::string& part)
 {
-    if (part.empty())
-        return 0;
+    if (part.empty()) return 0;
     const auto boundaries = BasicUnicode::characterBoundaries(text);
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         const auto start = std::lower_bound(boundaries.begin(), boundaries.end(), at);
-        if (start == boundaries.end() || *start != at)
-            continue;
-        if (!std::binary_search(boundaries.begin(), boundaries.end(), at + part.size()))
-            continue;
+        if (start == boundaries.end() || *start != at) continue;
+        if (!std::binary_search(boundaries.begin(), boundaries.end(), at + part.size())) continue;
         return static_cast<long long>(start - boundaries.begin()) + 1;
     }
     return 0;
@@ -44,8 +40,7 @@ long long indexOf(const std::string& text, const std::string& part)
 
 std::string replacingAll(const std::string& text, const std::string& part, const std::string& replacement)
 {
-    if (part.empty())
-        return text;
+    if (part.empty()) return text;
     std::string out;
     std::size_t from = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, from)) {
@@ -65,11 +60,9 @@ std::unique_ptr<icu::RegexMatcher> matcher(const std::string& pattern, const icu
 {
     UErrorCode status = U_ZERO_ERROR;
     auto created = std::make_unique<icu::RegexMatcher>(icu::UnicodeString::fromUTF8(pattern), input, 0, status);
-    if (U_FAILURE(status))
-        return nullptr;
+    if (U_FAILURE(status)) return nullptr;
     created->setMatchCallback(continueMatching, nullptr, status);
-    if (U_FAILURE(status))
-        return nullptr;
+    if (U_FAILURE(status)) return nullptr;
     return created;
 }
 
@@ -77,12 +70,10 @@ std::string regexReplace(const std::string& text, const std::string& pattern, co
 {
     const auto input = icu::UnicodeString::fromUTF8(text);
     auto compiled = matcher(pattern, input);
-    if (!compiled)
-        return text;
+    if (!compiled) return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString replaced = compiled->replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
-    if (U_FAILURE(status))
-        return text;
+    if (U_FAILURE(status)) return text;
     std::string out;
     replaced.toUTF8String(out);
     return out;
@@ -92,22 +83,18 @@ bool regexIsMatch(const std::string& text, const std::string& pattern)
 {
     const auto input = icu::UnicodeString::fromUTF8(text);
     auto compiled = matcher(pattern, input);
-    if (!compiled)
-        return false;
+    if (!compiled) return false;
     UErrorCode status = U_ZERO_ERROR;
     const bool found = compiled->find(0, status);
     return U_SUCCESS(status) && found;
 }
 
-template <typename Test>
-bool everyCharacter(const std::string& text, Test test)
+template <typename Test> bool everyCharacter(const std::string& text, Test test)
 {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     for (const auto character : BasicUnicode::characters(text)) {
         std::size_t offset = 0;
-        if (!test(BasicUnicode::decodeNext(character, offset)))
-            return false;
+        if (!test(BasicUnicode::decodeNext(character, offset))) return false;
     }
     return true;
 }
@@ -115,8 +102,7 @@ bool everyCharacter(const std::string& text, Test test)
 std::string characterText(double code)
 {
     const long long value = truncatedInteger(code);
-    if (value < 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return "";
+    if (value < 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return "";
     std::string out;
     BasicUnicode::appendUTF8(out, static_cast<char32_t>(value));
     return out;
@@ -132,12 +118,9 @@ std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::strin
     const std::string s = arguments.size() >= 2 ? arguments[1].stringValue() : std::string();
     const std::string third = arguments.size() >= 3 ? arguments[2].stringValue() : std::string();
 
-    if (lower == "append")
-        return Value::string(t + s);
-    if (lower == "converttolowercase")
-        return Value::string(BasicUnicode::lowercased(t));
-    if (lower == "converttouppercase")
-        return Value::string(BasicUnicode::uppercased(t));
+    if (lower == "append") return Value::string(t + s);
+    if (lower == "converttolowercase") return Value::string(BasicUnicode::lowercased(t));
+    if (lower == "converttouppercase") return Value::string(BasicUnicode::uppercased(t));
     if (lower == "endswith" || lower == "startswith") {
         // Whole characters only: "e" does not end "é" written as e + combining accent.
         const auto boundaries = BasicUnicode::characterBoundaries(t);
@@ -146,21 +129,17 @@ std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::strin
         const std::size_t edge = lower == "startswith" ? s.size() : at;
         return Value::boolean(fits && std::binary_search(boundaries.begin(), boundaries.end(), edge));
     }
-    if (lower == "getcharacter")
-        return Value::string(characterText(argNumber(arguments, 0, member)));
+    if (lower == "getcharacter") return Value::string(characterText(argNumber(arguments, 0, member)));
     if (lower == "getcharactercode") {
         const long long position = arguments.size() >= 2 ? truncatedInteger(argNumber(arguments, 1, member)) : 1;
         const auto characters = BasicUnicode::characters(t);
-        if (position < 1 || position > static_cast<long long>(characters.size()))
-            return Value::number(0);
+        if (position < 1 || position > static_cast<long long>(characters.size())) return Value::number(0);
         std::size_t offset = 0;
-        return Value::number(static_cast<double>(
-            BasicUnicode::decodeNext(characters[static_cast<std::size_t>(position - 1)], offset)));
+        return Value::number(
+            static_cast<double>(BasicUnicode::decodeNext(characters[static_cast<std::size_t>(position - 1)], offset)));
     }
-    if (lower == "getindexof")
-        return Value::number(static_cast<double>(indexOf(t, s)));
-    if (lower == "getlength")
-        return Value::number(static_cast<double>(BasicUnicode::characterCount(t)));
+    if (lower == "getindexof") return Value::number(static_cast<double>(indexOf(t, s)));
+    if (lower == "getlength") return Value::number(static_cast<double>(BasicUnicode::characterCount(t)));
     if (lower == "getsubtext") {
         const long long start = truncatedInteger(argNumber(arguments, 1, member));
         const long long length = truncatedInteger(argNumber(arguments, 2, member));
@@ -182,27 +161,17 @@ std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::strin
         const std::size_t at = characterOffset(boundaries, position > 1 ? position - 1 : 0);
         return Value::string(t.substr(0, at) + s + t.substr(at));
     }
-    if (lower == "isdigit")
-        return Value::boolean(everyCharacter(t, BasicUnicode::isNumeric));
-    if (lower == "isletter")
-        return Value::boolean(everyCharacter(t, BasicUnicode::isLetter));
-    if (lower == "isempty")
-        return Value::boolean(t.empty());
-    if (lower == "isnumber")
-        return Value::boolean(Value::string(t).numberValue().has_value());
-    if (lower == "islower")
-        return Value::boolean(BasicUnicode::lowercased(t) == t && BasicUnicode::uppercased(t) != t);
-    if (lower == "isupper")
-        return Value::boolean(BasicUnicode::uppercased(t) == t && BasicUnicode::lowercased(t) != t);
+    if (lower == "isdigit") return Value::boolean(everyCharacter(t, BasicUnicode::isNumeric));
+    if (lower == "isletter") return Value::boolean(everyCharacter(t, BasicUnicode::isLetter));
+    if (lower == "isempty") return Value::boolean(t.empty());
+    if (lower == "isnumber") return Value::boolean(Value::string(t).numberValue().has_value());
+    if (lower == "islower") return Value::boolean(BasicUnicode::lowercased(t) == t && BasicUnicode::uppercased(t) != t);
+    if (lower == "isupper") return Value::boolean(BasicUnicode::uppercased(t) == t && BasicUnicode::lowercased(t) != t);
     if (lower == "issubtext")
         return Value::boolean(BasicUnicode::lowercased(t).find(BasicUnicode::lowercased(s)) != std::string::npos);
-    if (lower == "regexismatch")
-        return Value::boolean(regexIsMatch(t, s));
-    if (lower == "regexreplace")
-        return Value::string(regexReplace(t, s, third));
-    if (lower == "removesubtext")
-        return Value::string(replacingAll(t, s, ""));
-    if (lower == "replacesubtext")
-        return Value::string(replacingAll(t, s, third));
+    if (lower == "regexismatch") return Value::boolean(regexIsMatch(t, s));
+    if (lower == "regexreplace") return Value::string(regexReplace(t, s, third));
+    if (lower == "removesubtext") return Value::string(replacingAll(t, s, ""));
+    if (lower == "replacesubtext") return Value::string(replacingAll(t, s, third));
     return std::nullopt;
 }

@@ -26,13 +26,15 @@ std::string BasicBoundedFileReader::read(const std::filesystem::path& path, std:
     const BasicFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file) throw BasicPlatformError(failedRead(path), errno);
 
-    struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) throw BasicPlatformError(failedRead(path), EISDIR);
+    struct stat status { };
+    if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw BasicPlatformError(failedRead(path), EISDIR);
 
     std::string bytes;
     // A regular file's size is known: one allocation instead of doubling.
     if (S_ISREG(status.st_mode) && status.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(status.st_size), limit) + 1));
+        bytes.reserve(
+            static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(status.st_size), limit) + 1));
     char buffer[65536];
     while (bytes.size() <= limit) {
         const std::size_t wanted = std::min<std::uintmax_t>(sizeof buffer, limit + 1 - bytes.size());
@@ -50,6 +52,7 @@ std::string BasicBoundedFileReader::read(const std::filesystem::path& path, std:
 std::string BasicBoundedFileReader::readAll(const std::filesystem::path& path, std::uintmax_t limit)
 {
     std::string bytes = read(path, limit);
-    if (bytes.size() > limit) throw BasicPlatformError(failedRead(path) + ": it is larger than " + sizeText(limit) + ".");
+    if (bytes.size() > limit)
+        throw BasicPlatformError(failedRead(path) + ": it is larger than " + sizeText(limit) + ".");
     return bytes;
 }

@@ -11,7 +11,8 @@ struct ThreadStart {
     std::function<void()> body;
 };
 
-void* runThread(void* argument) {
+void* runThread(void* argument)
+{
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     pthread_setname_np(pthread_self(), start->kernelName.substr(0, 15).c_str());
     start->body();
@@ -20,7 +21,8 @@ void* runThread(void* argument) {
 
 } // namespace
 
-bool BasicDetachedThread::start(const std::string& kernelName, std::size_t stackSize, std::function<void()> body) {
+bool BasicDetachedThread::start(const std::string& kernelName, std::size_t stackSize, std::function<void()> body)
+{
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
     bool started = false;

@@ -25,8 +25,9 @@ std::string openerPath()
         // Only absolute entries: an empty or relative one would mean the current folder.
         if (!folder.empty() && folder.front() == '/') {
             std::string candidate = std::string(folder) + "/xdg-open";
-            struct stat info {};
-            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            struct stat info { };
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                ::access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }
         if (colon == std::string_view::npos) return {};
@@ -59,7 +60,7 @@ Outcome open(const std::string& target)
 
     std::thread([child] {
         int ignored = 0;
-        while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {}
+        while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) { }
     }).detach();
     return Outcome::started;
 }

@@ -5,12 +5,12 @@
 class BasicFileDescriptor {
 public:
     BasicFileDescriptor() noexcept = default;
-    explicit BasicFileDescriptor(int fd) noexcept : fd_(fd) {}
+    explicit BasicFileDescriptor(int fd) noexcept : fd_(fd) { }
     ~BasicFileDescriptor()
     {
         if (fd_ >= 0) ::close(fd_);
     }
-    BasicFileDescriptor(BasicFileDescriptor&& other) noexcept : fd_(other.release()) {}
+    BasicFileDescriptor(BasicFileDescriptor&& other) noexcept : fd_(other.release()) { }
     BasicFileDescriptor& operator=(BasicFileDescriptor&& other) noexcept
     {
         if (this != &other) {

@@ -59,8 +59,7 @@ void createFolder(const fs::path& path)
     std::error_code error;
     fs::create_directories(path, error);
     if (error) throw BasicPlatformError("Could not create the folder " + quoted(path), error.value());
-    if (!fs::is_directory(path, error))
-        throw BasicPlatformError("Could not create the folder " + quoted(path), EEXIST);
+    if (!fs::is_directory(path, error)) throw BasicPlatformError("Could not create the folder " + quoted(path), EEXIST);
 }
 
 void writeAtomically(const fs::path& path, std::string_view bytes) { BasicFileWriting::writeAtomically(path, bytes); }
@@ -95,8 +94,8 @@ void copyItem(const fs::path& source, const fs::path& destination)
     createParentFolders(destination);
     // The copy is made beside the destination first, so a copy that fails leaves the old
     // destination in place.
-    const fs::path staging = destination.parent_path() /
-                             ("." + destination.filename().string() + "." + BasicUUID::randomText() + ".tmp");
+    const fs::path staging =
+        destination.parent_path() / ("." + destination.filename().string() + "." + BasicUUID::randomText() + ".tmp");
     const auto discardStaging = [&] {
         std::error_code ignored;
         fs::remove_all(staging, ignored);

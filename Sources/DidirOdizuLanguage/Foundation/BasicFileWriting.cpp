@@ -27,10 +27,7 @@ std::filesystem::path writeDestination(const std::filesystem::path& path)
 
 } // namespace
 
-std::string BasicFileWriting::quoted(const std::filesystem::path& path)
-{
-    return "'" + path.string() + "'";
-}
+std::string BasicFileWriting::quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 void BasicFileWriting::writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 {
@@ -38,8 +35,7 @@ void BasicFileWriting::writeAll(int fd, std::string_view bytes, const std::files
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw BasicPlatformError("Could not write the file " + quoted(path), errno);
         }
         done += static_cast<std::size_t>(written);
@@ -50,10 +46,8 @@ bool BasicFileWriting::isInside(const std::filesystem::path& path, const std::fi
 {
     const std::string& pathText = path.native();
     std::string prefix = folder.native();
-    if (pathText == prefix)
-        return true;
-    if (prefix.empty() || prefix.back() != '/')
-        prefix += '/';
+    if (pathText == prefix) return true;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
     return pathText.size() > prefix.size() && pathText.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -73,7 +67,7 @@ void BasicFileWriting::writeAtomically(const std::filesystem::path& path, std::s
     BasicFileDescriptor file(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) throw failed(errno);
     try {
-        struct stat existing {};
+        struct stat existing { };
         if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
             ::fchmod(file.get(), existing.st_mode & 07777);
         writeAll(file.get(), bytes, path);

@@ -117,7 +117,8 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* c
 std::string systemCertificates()
 {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    const char* bundle = info != nullptr && info->cainfo != nullptr ? info->cainfo : "/etc/ssl/certs/ca-certificates.crt";
+    const char* bundle =
+        info != nullptr && info->cainfo != nullptr ? info->cainfo : "/etc/ssl/certs/ca-certificates.crt";
     std::ifstream file(bundle, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -126,8 +127,10 @@ std::string systemCertificates()
 
 std::string sentence(std::string detail)
 {
-    while (!detail.empty() && (detail.back() == '\n' || detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
-    if (!detail.empty() && detail.front() >= 'a' && detail.front() <= 'z') detail.front() = static_cast<char>(detail.front() - 'a' + 'A');
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == '.' || detail.back() == ' '))
+        detail.pop_back();
+    if (!detail.empty() && detail.front() >= 'a' && detail.front() <= 'z')
+        detail.front() = static_cast<char>(detail.front() - 'a' + 'A');
     return detail + ".";
 }
 
@@ -204,14 +207,16 @@ BasicHTTPResponse BasicHTTPTransfer::perform(const BasicHTTPSession& session, co
     if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         throw BasicHTTPTransferError(Kind::tooLarge, "The reply is larger than the size limit.");
     if (exchange.writeError != 0)
-        throw BasicHTTPTransferError(Kind::fileWrite, sentence(std::string("The reply could not be written: ") +
-                                                               std::strerror(exchange.writeError)));
+        throw BasicHTTPTransferError(
+            Kind::fileWrite,
+            sentence(std::string("The reply could not be written: ") + std::strerror(exchange.writeError)));
     if (result == CURLE_UNSUPPORTED_PROTOCOL)
-        throw BasicHTTPTransferError(Kind::unsupportedScheme, sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
-    if (result == CURLE_OPERATION_TIMEDOUT)
-        throw BasicHTTPTransferError(Kind::timedOut, "The request timed out.");
+        throw BasicHTTPTransferError(Kind::unsupportedScheme,
+                                     sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
+    if (result == CURLE_OPERATION_TIMEDOUT) throw BasicHTTPTransferError(Kind::timedOut, "The request timed out.");
     if (result != CURLE_OK)
-        throw BasicHTTPTransferError(Kind::transport, sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
+        throw BasicHTTPTransferError(Kind::transport,
+                                     sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
     if (!exchange.headersComplete)
         throw BasicHTTPTransferError(Kind::transport, "The server closed the connection before replying.");
     return std::move(exchange.response);

@@ -41,7 +41,7 @@ struct BasicHTTPResponse {
     long status = 0;
     // Names as the server wrote them; a repeated header appears once, its values joined by ", ".
     BasicHTTPHeaders headers;
-    std::string body;            // empty when the body went to a file
+    std::string body; // empty when the body went to a file
     std::uint64_t bodyBytes = 0; // bytes received in either case
 
     // The value of a header, names compared ignoring ASCII case.
@@ -51,7 +51,8 @@ struct BasicHTTPResponse {
 class BasicHTTPTransferError : public std::runtime_error {
 public:
     enum class Kind { transport, timedOut, tooLarge, unsupportedScheme, fileWrite };
-    BasicHTTPTransferError(Kind kind_, const std::string& description) : std::runtime_error(description), kind(kind_) {}
+    BasicHTTPTransferError(Kind kind_, const std::string& description)
+        : std::runtime_error(description), kind(kind_) { }
     Kind kind;
 };
 

@@ -8,7 +8,6 @@ BasicName BasicName::make(std::string written, bool intern)
     BasicName name;
     name.lowercased = BasicUnicode::lowercased(written);
     name.written = std::move(written);
-    if (intern)
-        name.id = BasicNameTable::intern(name.lowercased);
+    if (intern) name.id = BasicNameTable::intern(name.lowercased);
     return name;
 }

@@ -24,8 +24,7 @@ std::uint32_t BasicNameTable::intern(std::string_view lowercasedText)
 {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    if (auto found = t.ids.find(lowercasedText); found != t.ids.end())
-        return found->second;
+    if (auto found = t.ids.find(lowercasedText); found != t.ids.end()) return found->second;
     t.texts.emplace_back(lowercasedText);
     auto id = static_cast<std::uint32_t>(t.texts.size());
     t.ids.emplace(t.texts.back(), id);
@@ -49,7 +48,6 @@ std::string BasicNameTable::text(std::uint32_t id)
 {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    if (id == noName || id > t.texts.size())
-        return {};
+    if (id == noName || id > t.texts.size()) return {};
     return t.texts[id - 1];
 }

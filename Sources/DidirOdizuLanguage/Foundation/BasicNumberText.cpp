@@ -29,15 +29,13 @@ void appendPlainDecimal(std::string& out, const char* scientific, const char* en
     }
     std::string digits;
     while (p < end && *p != 'e') {
-        if (*p != '.')
-            digits += *p;
+        if (*p != '.') digits += *p;
         ++p;
     }
     int exponent = 0;
     if (p < end) {
         ++p; // 'e'
-        if (*p == '+')
-            ++p;
+        if (*p == '+') ++p;
         std::from_chars(p, end, exponent);
     }
     if (exponent >= 0) {
@@ -100,12 +98,10 @@ std::string format(double value)
 
 std::optional<double> parse(std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     // Cheap rejection of the common non-numeric texts before the C conversion.
     std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (start >= text.size())
-        return std::nullopt;
+    if (start >= text.size()) return std::nullopt;
     const char first = text[start];
     if (!(isDigit(first) || first == '.' || first == 'i' || first == 'I' || first == 'n' || first == 'N'))
         return std::nullopt;
@@ -123,68 +119,52 @@ std::optional<double> parse(std::string_view text)
     }
     char* end = nullptr;
     const double value = strtod_l(begin, &end, posixLocale());
-    if (end != begin + text.size())
-        return std::nullopt; // something left over (or an embedded NUL)
+    if (end != begin + text.size()) return std::nullopt; // something left over (or an embedded NUL)
     return value;
 }
 
 std::optional<std::int64_t> canonicalInteger(std::string_view text)
 {
-    if (text.empty() || text.size() > 20)
-        return std::nullopt;
+    if (text.empty() || text.size() > 20) return std::nullopt;
     std::size_t digitsStart = text[0] == '-' ? 1 : 0;
-    if (digitsStart == text.size())
-        return std::nullopt;
-    if (text[digitsStart] == '0' && (text.size() != 1))
-        return std::nullopt; // "01", "-0", "-01"
+    if (digitsStart == text.size()) return std::nullopt;
+    if (text[digitsStart] == '0' && (text.size() != 1)) return std::nullopt; // "01", "-0", "-01"
     for (std::size_t i = digitsStart; i < text.size(); ++i)
-        if (!isDigit(text[i]))
-            return std::nullopt;
+        if (!isDigit(text[i])) return std::nullopt;
     std::int64_t value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
 std::optional<std::int64_t> integerKeyValue(std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     std::size_t digitsStart = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (digitsStart == text.size())
-        return std::nullopt;
+    if (digitsStart == text.size()) return std::nullopt;
     for (std::size_t i = digitsStart; i < text.size(); ++i)
-        if (!isDigit(text[i]))
-            return std::nullopt;
+        if (!isDigit(text[i])) return std::nullopt;
     // from_chars takes a leading '-' but not '+'.
     const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
     std::int64_t value = 0;
     auto result = std::from_chars(begin, text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
 std::int64_t saturatingInt64(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= twoTo63)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value <= -twoTo63)
-        return std::numeric_limits<std::int64_t>::min();
+    if (std::isnan(value)) return 0;
+    if (value >= twoTo63) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -twoTo63) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(value);
 }
 
 std::int32_t saturatingInt32(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
 }
 

@@ -35,8 +35,7 @@ inline std::optional<std::int64_t> wholeNumberKey(double value)
     if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
         return std::nullopt; // NaN, infinities and out-of-range values
     const auto integer = static_cast<std::int64_t>(value);
-    if (static_cast<double>(integer) != value)
-        return std::nullopt;
+    if (static_cast<double>(integer) != value) return std::nullopt;
     return integer;
 }
 

@@ -21,7 +21,7 @@ struct BasicOrvantaVersion {
     // The two values as they were found; an absent value takes its fallback.
     struct Values {
         std::optional<std::string> shortVersionString; // the marketing version, when present
-        std::optional<std::string> bundleVersion;      // the build number, when present
+        std::optional<std::string> bundleVersion; // the build number, when present
 
         // Reads the two keys of a JSON object; a key whose value is not a text counts as absent.
         static Values fromJSON(const nlohmann::json& info);

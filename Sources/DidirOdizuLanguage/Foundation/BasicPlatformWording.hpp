@@ -35,7 +35,8 @@ inline std::string adapted(std::string_view text)
 {
     std::string result(text);
     for (const auto& [word, replacement] : replacements) {
-        for (std::size_t at = result.find(word); at != std::string::npos; at = result.find(word, at + replacement.size()))
+        for (std::size_t at = result.find(word); at != std::string::npos;
+             at = result.find(word, at + replacement.size()))
             result.replace(at, word.size(), replacement);
     }
     return result;

@@ -62,7 +62,7 @@ public:
     {
         fd_ = ::open((folder / ".settings.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) { }
     }
     ~WriteLock()
     {
@@ -83,9 +83,9 @@ private:
 
 void setAside(const fs::path& path)
 {
-    const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     fs::path aside = path;
     aside += ".broken-" + std::to_string(stamp);
     std::error_code ignored;
@@ -110,8 +110,8 @@ namespace BasicSettingsStore {
 fs::path filePath()
 {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    fs::path base = (configHome && configHome[0] == '/') ? fs::path(configHome)
-                                                         : BasicUserDirectories::homeDirectory() / ".config";
+    fs::path base =
+        (configHome && configHome[0] == '/') ? fs::path(configHome) : BasicUserDirectories::homeDirectory() / ".config";
     return base / "Orvanta" / "settings.json";
 }
 

@@ -8,7 +8,7 @@ const std::shared_ptr<const std::string>& emptyName()
 }
 } // namespace
 
-BasicSourceName::BasicSourceName() : text_(emptyName()) {}
+BasicSourceName::BasicSourceName() : text_(emptyName()) { }
 
 BasicSourceName::BasicSourceName(std::string text)
     : text_(text.empty() ? emptyName() : std::make_shared<const std::string>(std::move(text)))

@@ -10,8 +10,8 @@ class BasicSourceName {
 public:
     BasicSourceName();
     BasicSourceName(std::string text);
-    BasicSourceName(const char* text) : BasicSourceName(std::string(text)) {}
-    BasicSourceName(std::string_view text) : BasicSourceName(std::string(text)) {}
+    BasicSourceName(const char* text) : BasicSourceName(std::string(text)) { }
+    BasicSourceName(std::string_view text) : BasicSourceName(std::string(text)) { }
 
     const std::string& str() const { return *text_; }
     operator const std::string&() const { return *text_; }

@@ -7,7 +7,8 @@
 
 namespace BasicSystemInformation {
 
-std::string hostName() {
+std::string hostName()
+{
     char buffer[256] = {};
     if (gethostname(buffer, sizeof buffer - 1) == 0) {
         return std::string(buffer);
@@ -19,7 +20,8 @@ std::string hostName() {
     return std::string();
 }
 
-std::string operatingSystemVersion() {
+std::string operatingSystemVersion()
+{
     utsname names{};
     if (uname(&names) == 0) {
         return std::string(names.release);
@@ -27,7 +29,8 @@ std::string operatingSystemVersion() {
     return std::string();
 }
 
-double physicalMemoryBytes() {
+double physicalMemoryBytes()
+{
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) {
@@ -36,7 +39,8 @@ double physicalMemoryBytes() {
     return static_cast<double>(pages) * static_cast<double>(pageSize);
 }
 
-double uptimeSeconds() {
+double uptimeSeconds()
+{
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;

@@ -20,12 +20,14 @@ using BasicFileWriting::quoted;
 
 using FileDescriptor = BasicFileDescriptor;
 
-void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
+{
     BasicFileWriting::writeAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 // Moves `from` to `to` unless `to` exists.
-int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // File systems without the no-replace rename: a hard link fails on an existing name too.
@@ -36,9 +38,10 @@ int renameWithoutReplacing(const std::filesystem::path& from, const std::filesys
 
 } // namespace
 
-std::filesystem::path BasicTemporaryFolder::privateFolderPath(const char* xdgRuntimeDir, uid_t uid) {
+std::filesystem::path BasicTemporaryFolder::privateFolderPath(const char* xdgRuntimeDir, uid_t uid)
+{
     if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') {
-        struct stat info {};
+        struct stat info { };
         if (::stat(xdgRuntimeDir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid) {
             return std::filesystem::path(xdgRuntimeDir) / "orvanta";
         }
@@ -46,7 +49,8 @@ std::filesystem::path BasicTemporaryFolder::privateFolderPath(const char* xdgRun
     return std::filesystem::path("/tmp") / ("orvanta-" + std::to_string(uid));
 }
 
-void BasicTemporaryFolder::ensurePrivateFolder(const std::filesystem::path& folder) {
+void BasicTemporaryFolder::ensurePrivateFolder(const std::filesystem::path& folder)
+{
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         throw BasicPlatformError("Could not create the folder " + quoted(folder), errno);
     }
@@ -57,7 +61,7 @@ void BasicTemporaryFolder::ensurePrivateFolder(const std::filesystem::path& fold
         }
         throw BasicPlatformError("Could not open the folder " + quoted(folder), errno);
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(directory.get(), &info) != 0) {
         throw BasicPlatformError("Could not inspect the folder " + quoted(folder), errno);
     }
@@ -69,13 +73,15 @@ void BasicTemporaryFolder::ensurePrivateFolder(const std::filesystem::path& fold
     }
 }
 
-std::filesystem::path BasicTemporaryFolder::privateFolder() {
+std::filesystem::path BasicTemporaryFolder::privateFolder()
+{
     std::filesystem::path folder = privateFolderPath(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
     ensurePrivateFolder(folder);
     return folder;
 }
 
-std::filesystem::path BasicTemporaryFolder::subfolder(std::string_view name) {
+std::filesystem::path BasicTemporaryFolder::subfolder(std::string_view name)
+{
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos) {
         throw BasicPlatformError("The temporary folder name '" + std::string(name) + "' is not a plain folder name.");
@@ -85,7 +91,8 @@ std::filesystem::path BasicTemporaryFolder::subfolder(std::string_view name) {
     return folder;
 }
 
-void BasicTemporaryFolder::writeNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+void BasicTemporaryFolder::writeNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
     const std::filesystem::path staging =
         path.parent_path() / ("." + path.filename().string() + "." + BasicUUID::randomText() + ".tmp");
     FileDescriptor file(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

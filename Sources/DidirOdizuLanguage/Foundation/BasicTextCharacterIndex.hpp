@@ -31,8 +31,9 @@ private:
 class BasicTextCharacterIndexCache {
 public:
     BasicTextCharacterIndexCache() = default;
-    BasicTextCharacterIndexCache(const BasicTextCharacterIndexCache&) {}
-    BasicTextCharacterIndexCache& operator=(const BasicTextCharacterIndexCache&) {
+    BasicTextCharacterIndexCache(const BasicTextCharacterIndexCache&) { }
+    BasicTextCharacterIndexCache& operator=(const BasicTextCharacterIndexCache&)
+    {
         reset();
         return *this;
     }

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::array<std::uint8_t, 16> randomBytes() {
+std::array<std::uint8_t, 16> randomBytes()
+{
     std::array<std::uint8_t, 16> bytes{};
     std::size_t filled = 0;
     while (filled < bytes.size()) {
@@ -29,7 +30,8 @@ std::array<std::uint8_t, 16> randomBytes() {
 
 } // namespace
 
-std::string BasicUUID::randomText() {
+std::string BasicUUID::randomText()
+{
     std::array<std::uint8_t, 16> bytes = randomBytes();
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant

@@ -50,9 +50,9 @@ private:
 
 // Unicode general properties of one code point.
 bool isLetter(char32_t codePoint);
-bool isNumeric(char32_t codePoint);      // any Unicode number (Nd, Nl, No)
+bool isNumeric(char32_t codePoint); // any Unicode number (Nd, Nl, No)
 bool isDecimalDigit(char32_t codePoint); // Nd
-bool isWhitespace(char32_t codePoint);   // White_Space property
+bool isWhitespace(char32_t codePoint); // White_Space property
 
 // Full (context-sensitive, locale-independent) case mapping.
 std::string lowercased(std::string_view text);

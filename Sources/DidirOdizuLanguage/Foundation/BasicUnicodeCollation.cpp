@@ -16,8 +16,7 @@ std::unique_ptr<icu::Collator> makeCollator(bool caseInsensitive)
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            return nullptr;
+        if (U_FAILURE(status)) return nullptr;
     }
     if (caseInsensitive) {
         collator->setStrength(icu::Collator::SECONDARY);
@@ -32,10 +31,10 @@ int compareWith(icu::Collator* collator, std::string_view a, std::string_view b)
     constexpr std::size_t largest = static_cast<std::size_t>(INT32_MAX);
     if (collator && a.size() <= largest && b.size() <= largest) {
         UErrorCode status = U_ZERO_ERROR;
-        UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-        if (U_SUCCESS(status))
-            return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+        UCollationResult result =
+            collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+        if (U_SUCCESS(status)) return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
     }
     int result = a.compare(b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);

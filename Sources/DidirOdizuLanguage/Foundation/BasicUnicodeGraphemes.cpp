@@ -17,9 +17,9 @@ thread_local ThreadCharacterIterator threadIterator;
 std::unique_ptr<icu::BreakIterator> makeCharacterIterator()
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return nullptr;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return nullptr;
     return iterator;
 }
 } // namespace
@@ -36,33 +36,29 @@ struct GraphemeCursor::State {
     ~State()
     {
         utext_close(&text);
-        if (borrowed)
-            threadIterator.busy = false;
+        if (borrowed) threadIterator.busy = false;
     }
 };
 
-GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) {}
+GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) { }
 
 GraphemeCursor::~GraphemeCursor() = default;
 
 std::size_t GraphemeCursor::characterEnd(std::size_t offset)
 {
     const std::size_t size = text_.size();
-    if (offset >= size)
-        return size;
+    if (offset >= size) return size;
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
     // Two ASCII code points always have a boundary between them, except CR LF.
     if (byteAt(offset) < 0x80 && (offset + 1 == size || byteAt(offset + 1) < 0x80)) {
-        if (text_[offset] == '\r' && offset + 1 < size && text_[offset + 1] == '\n')
-            return offset + 2;
+        if (text_[offset] == '\r' && offset + 1 < size && text_[offset + 1] == '\n') return offset + 2;
         return offset + 1;
     }
     if (!state_) {
         state_ = std::make_unique<State>();
         if (size <= static_cast<std::size_t>(INT32_MAX)) {
             if (!threadIterator.busy) {
-                if (!threadIterator.iterator)
-                    threadIterator.iterator = makeCharacterIterator();
+                if (!threadIterator.iterator) threadIterator.iterator = makeCharacterIterator();
                 if (threadIterator.iterator) {
                     threadIterator.busy = true;
                     state_->borrowed = true;
@@ -95,8 +91,7 @@ std::size_t GraphemeCursor::characterEnd(std::size_t offset)
 
 std::size_t graphemeLength(std::string_view text, std::size_t offset)
 {
-    if (offset >= text.size())
-        return 0;
+    if (offset >= text.size()) return 0;
     GraphemeCursor cursor(text);
     return cursor.characterEnd(offset) - offset;
 }
@@ -105,8 +100,7 @@ std::size_t characterCount(std::string_view text)
 {
     GraphemeCursor cursor(text);
     std::size_t count = 0;
-    for (std::size_t offset = 0; offset < text.size(); offset = cursor.characterEnd(offset))
-        ++count;
+    for (std::size_t offset = 0; offset < text.size(); offset = cursor.characterEnd(offset)) ++count;
     return count;
 }
 

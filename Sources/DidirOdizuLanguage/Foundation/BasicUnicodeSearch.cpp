@@ -14,7 +14,8 @@ namespace {
 icu::UnicodeString unicodeText(std::string_view text)
 {
     constexpr std::size_t largest = static_cast<std::size_t>(INT32_MAX);
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(std::min(text.size(), largest))));
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(std::min(text.size(), largest))));
 }
 } // namespace
 

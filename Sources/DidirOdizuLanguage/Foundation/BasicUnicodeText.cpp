@@ -25,8 +25,7 @@ std::string lowercased(std::string_view text)
     if (isASCII(text)) {
         std::string out(text);
         for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
     icu::UnicodeString unicode = fromUTF8(text);
@@ -39,8 +38,7 @@ std::string uppercased(std::string_view text)
     if (isASCII(text)) {
         std::string out(text);
         for (char& c : out)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return out;
     }
     icu::UnicodeString unicode = fromUTF8(text);
@@ -50,26 +48,22 @@ std::string uppercased(std::string_view text)
 
 std::string nfc(std::string_view text)
 {
-    if (isASCII(text))
-        return std::string(text);
+    if (isASCII(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
-        return replacingInvalidUTF8(text);
+    if (U_FAILURE(status)) return replacingInvalidUTF8(text);
     icu::UnicodeString unicode = fromUTF8(text);
     if (normalizer->isNormalized(unicode, status) && U_SUCCESS(status))
         return isValidUTF8(text) ? std::string(text) : toUTF8(unicode);
     status = U_ZERO_ERROR;
     icu::UnicodeString normalized = normalizer->normalize(unicode, status);
-    if (U_FAILURE(status))
-        return toUTF8(unicode);
+    if (U_FAILURE(status)) return toUTF8(unicode);
     return toUTF8(normalized);
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b)
 {
-    if (a == b)
-        return true;
+    if (a == b) return true;
     return nfc(a) == nfc(b);
 }
 

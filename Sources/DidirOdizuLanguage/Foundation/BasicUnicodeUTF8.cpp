@@ -62,8 +62,7 @@ namespace BasicUnicode {
 bool isASCII(std::string_view text)
 {
     for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -77,24 +76,21 @@ bool isValidUTF8(std::string_view text)
             continue;
         }
         decode(text, offset, valid);
-        if (!valid)
-            return false;
+        if (!valid) return false;
     }
     return true;
 }
 
 char32_t decodeNext(std::string_view text, std::size_t& offset)
 {
-    if (offset >= text.size())
-        return replacementCharacter;
+    if (offset >= text.size()) return replacementCharacter;
     bool valid = true;
     return decode(text, offset, valid);
 }
 
 void appendUTF8(std::string& out, char32_t codePoint)
 {
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = replacementCharacter;
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = replacementCharacter;
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
@@ -117,8 +113,7 @@ std::u32string toUTF32(std::string_view text)
     std::u32string out;
     out.reserve(text.size());
     std::size_t offset = 0;
-    while (offset < text.size())
-        out += decodeNext(text, offset);
+    while (offset < text.size()) out += decodeNext(text, offset);
     return out;
 }
 
@@ -126,15 +121,13 @@ std::string fromUTF32(std::u32string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text)
-        appendUTF8(out, c);
+    for (char32_t c : text) appendUTF8(out, c);
     return out;
 }
 
 std::string replacingInvalidUTF8(std::string_view text)
 {
-    if (isValidUTF8(text))
-        return std::string(text);
+    if (isValidUTF8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     std::size_t offset = 0;

@@ -11,12 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string environmentValue(const char* name) {
+std::string environmentValue(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
-fs::path normalizedDirectory(const fs::path& path) {
+fs::path normalizedDirectory(const fs::path& path)
+{
     fs::path normal = path.lexically_normal();
     std::string text = normal.string();
     while (text.size() > 1 && text.back() == '/') {
@@ -27,7 +29,8 @@ fs::path normalizedDirectory(const fs::path& path) {
 
 // A value as the user-dirs file writes it: "$HOME/Documents" or "/data/Documents",
 // double-quoted, with backslash escapes.
-std::optional<fs::path> expandedValue(std::string_view raw, const fs::path& home) {
+std::optional<fs::path> expandedValue(std::string_view raw, const fs::path& home)
+{
     std::size_t start = raw.find_first_not_of(" \t");
     if (start == std::string_view::npos || raw[start] != '"') {
         return std::nullopt;
@@ -64,7 +67,8 @@ std::optional<fs::path> expandedValue(std::string_view raw, const fs::path& home
 
 namespace BasicUserDirectories {
 
-fs::path homeDirectory() {
+fs::path homeDirectory()
+{
     std::string home = environmentValue("HOME");
     if (!home.empty() && home.front() == '/') {
         return normalizedDirectory(fs::path(home));
@@ -75,7 +79,8 @@ fs::path homeDirectory() {
     return fs::path("/");
 }
 
-std::optional<fs::path> userDirsValue(std::string_view fileText, std::string_view key, const fs::path& home) {
+std::optional<fs::path> userDirsValue(std::string_view fileText, std::string_view key, const fs::path& home)
+{
     std::optional<fs::path> result;
     std::size_t lineStart = 0;
     while (lineStart <= fileText.size()) {
@@ -100,7 +105,8 @@ std::optional<fs::path> userDirsValue(std::string_view fileText, std::string_vie
     return result;
 }
 
-fs::path documentsDirectory() {
+fs::path documentsDirectory()
+{
     const fs::path home = homeDirectory();
     std::string configHome = environmentValue("XDG_CONFIG_HOME");
     fs::path configDirectory =
@@ -120,7 +126,8 @@ fs::path documentsDirectory() {
     return home;
 }
 
-fs::path dataHomeDirectory() {
+fs::path dataHomeDirectory()
+{
     const std::string dataHome = environmentValue("XDG_DATA_HOME");
     if (!dataHome.empty() && dataHome.front() == '/') {
         return normalizedDirectory(fs::path(dataHome));

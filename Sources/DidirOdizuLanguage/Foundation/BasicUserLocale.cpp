@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-icu::Locale basicUserLocale()
-{
-    return icu::Locale::getDefault();
-}
+icu::Locale basicUserLocale() { return icu::Locale::getDefault(); }
 
 icu::Locale basicCollationLocale()
 {

@@ -21,7 +21,7 @@ struct BasicUptimeClock {
 // Adds the time from its construction to its destruction to `total`.
 class BasicWaitMeter {
 public:
-    explicit BasicWaitMeter(double& total) noexcept : total_(total), started_(BasicUptimeClock::seconds()) {}
+    explicit BasicWaitMeter(double& total) noexcept : total_(total), started_(BasicUptimeClock::seconds()) { }
     ~BasicWaitMeter() { total_ += std::max(0.0, BasicUptimeClock::seconds() - started_); }
     BasicWaitMeter(const BasicWaitMeter&) = delete;
     BasicWaitMeter& operator=(const BasicWaitMeter&) = delete;

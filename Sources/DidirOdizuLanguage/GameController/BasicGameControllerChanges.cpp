@@ -9,7 +9,8 @@ std::vector<BasicGraphicsInputEvent> between(const BasicGameControllerSnapshot& 
                                              const BasicGameControllerSnapshot& next, bool sendConnected)
 {
     std::vector<BasicGraphicsInputEvent> events;
-    if (sendConnected || !previous.isConnected) events.push_back(BasicGraphicsInputEvent::controllerConnected(next.name));
+    if (sendConnected || !previous.isConnected)
+        events.push_back(BasicGraphicsInputEvent::controllerConnected(next.name));
 
     std::set<std::string> buttons;
     for (const auto& entry : previous.buttons) buttons.insert(entry.first);

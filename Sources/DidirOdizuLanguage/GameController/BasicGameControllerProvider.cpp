@@ -44,9 +44,14 @@ BasicRuntimeValue number(std::int64_t value) { return BasicRuntimeValue::number(
 std::optional<std::string> axisForProperty(const std::string& key)
 {
     static const std::pair<const char*, const char*> axes[] = {
-        {"leftstickx", "LeftStickX"},   {"leftsticky", "LeftStickY"},     {"rightstickx", "RightStickX"},
-        {"rightsticky", "RightStickY"}, {"lefttrigger", "LeftTrigger"},   {"righttrigger", "RightTrigger"},
-        {"dpadx", "DPadX"},             {"dpady", "DPadY"},
+        {"leftstickx", "LeftStickX"},
+        {"leftsticky", "LeftStickY"},
+        {"rightstickx", "RightStickX"},
+        {"rightsticky", "RightStickY"},
+        {"lefttrigger", "LeftTrigger"},
+        {"righttrigger", "RightTrigger"},
+        {"dpadx", "DPadX"},
+        {"dpady", "DPadY"},
     };
     for (const auto& [propertyKey, axisName] : axes) {
         if (key == propertyKey) return std::string(axisName);
@@ -106,11 +111,13 @@ std::optional<BasicRuntimeValue> BasicGameControllerProvider::invoke(const std::
             throw BasicExtensionError::invalidManifest(
                 "GameController.SetButtonMapping expects logical and physical button names.");
         }
-        return BasicRuntimeValue::boolean(state.setButtonMapping(arguments[0].stringValue(), arguments[1].stringValue()));
+        return BasicRuntimeValue::boolean(
+            state.setButtonMapping(arguments[0].stringValue(), arguments[1].stringValue()));
     }
     if (key == "getbuttonmapping") {
         if (arguments.empty()) {
-            throw BasicExtensionError::invalidManifest("GameController.GetButtonMapping expects a logical button name.");
+            throw BasicExtensionError::invalidManifest(
+                "GameController.GetButtonMapping expects a logical button name.");
         }
         const std::string logical = arguments[0].stringValue();
         return BasicRuntimeValue::string(state.buttonMapping(logical).value_or(logical));

@@ -9,8 +9,7 @@ namespace {
 
 using BasicUnicode::equalsIgnoringCase;
 
-template <typename Value>
-const Value* findIgnoringCase(const std::map<std::string, Value>& table, std::string_view key)
+template <typename Value> const Value* findIgnoringCase(const std::map<std::string, Value>& table, std::string_view key)
 {
     for (const auto& [name, value] : table) {
         if (equalsIgnoringCase(name, key)) return &value;

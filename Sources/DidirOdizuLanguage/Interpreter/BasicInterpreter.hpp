@@ -66,13 +66,11 @@ struct BasicInterpreter {
     // source library it names, recursively; the two sets are shared by all units of one run.
     // Throws a BasicLanguageError, or a BasicModuleError when the module resolver rejects an
     // Import written in `statements` itself (Packages/BasicImportExpansion.hpp).
-    static BasicStatementList expandImports(BasicStatementList statements,
-                                            const std::filesystem::path& projectDirectory,
-                                            const std::filesystem::path& importerDirectory,
-                                            const std::optional<std::filesystem::path>& libraryDirectory,
-                                            std::set<std::string>& importedPackages,
-                                            std::set<std::string>& importedModules,
-                                            const std::set<std::string>& importStack);
+    static BasicStatementList
+    expandImports(BasicStatementList statements, const std::filesystem::path& projectDirectory,
+                  const std::filesystem::path& importerDirectory,
+                  const std::optional<std::filesystem::path>& libraryDirectory, std::set<std::string>& importedPackages,
+                  std::set<std::string>& importedModules, const std::set<std::string>& importStack);
 
     // Makes the classic library's members known to every run record of the process. run()
     // does it itself; code that builds a BasicRuntime by hand calls it first. Idempotent.

@@ -43,8 +43,7 @@ std::filesystem::path standardizedWorkingDirectory(const std::optional<std::file
 {
     std::error_code error;
     std::filesystem::path directory = given ? *given : std::filesystem::current_path(error);
-    if (directory.empty())
-        directory = "/";
+    if (directory.empty()) directory = "/";
     return std::filesystem::absolute(directory, error).lexically_normal();
 }
 
@@ -76,16 +75,12 @@ void prepareUnit(BasicRunState& state, std::string_view source, const std::strin
     const std::filesystem::path& directory = state.runtime.workingDirectory;
     statements = basicExpandImports(std::move(statements), directory, directory, parameters.sourceLibraryDirectory,
                                     imported.packages, imported.modules, {});
-    for (BasicStatementPointer& statement : statements)
-        state.program.push_back(std::move(statement));
+    for (BasicStatementPointer& statement : statements) state.program.push_back(std::move(statement));
 }
 
 } // namespace
 
-void BasicInterpreter::installLibrary() noexcept
-{
-    BasicBuiltinTable::install(registerBasicBuiltinNamespaces);
-}
+void BasicInterpreter::installLibrary() noexcept { BasicBuiltinTable::install(registerBasicBuiltinNamespaces); }
 
 BasicStatementList BasicInterpreter::expandImports(BasicStatementList statements,
                                                    const std::filesystem::path& projectDirectory,
@@ -103,8 +98,8 @@ BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
 {
     installLibrary();
     BasicTemporaryFileSweep::sweepOccasionally();
-    auto cancellation = parameters.cancellation ? parameters.cancellation
-                                                : std::make_shared<BasicExecutionCancellation>();
+    auto cancellation =
+        parameters.cancellation ? parameters.cancellation : std::make_shared<BasicExecutionCancellation>();
     auto state = std::make_shared<BasicRunState>();
     try {
         state->runtime.extensionRegistry = BasicLibraryRuntimeRegistry(parameters.extensionProviders);
@@ -126,8 +121,7 @@ BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
     program.programEnded = [state] { return state->runtime.programEnded; };
     auto box = BasicRuntimeBox::make(std::move(program), timerDriver, parameters.eventErrorHandler, cancellation);
     auto session = BasicRuntimeBox::makeEventSession(box, parameters.eventErrorHandler);
-    if (parameters.eventSessionHandler)
-        parameters.eventSessionHandler(session);
+    if (parameters.eventSessionHandler) parameters.eventSessionHandler(session);
 
     BasicExecutionResult result;
     result.eventSession = session;
@@ -149,7 +143,7 @@ BasicExecutionResult BasicInterpreter::run(const BasicRunParameters& parameters)
     }
 
     const bool keepAlive = parameters.keepAliveForGraphicsEvents && !runtime.graphicsEventHandlers.empty() &&
-                           !runtime.programEnded && !cancellation->isCancelled();
+        !runtime.programEnded && !cancellation->isCancelled();
     // Without keep-alive the event worker may own the record as soon as startup finishes.
     result.output = runtime.output;
     result.executedStatements = runtime.executedStatements;

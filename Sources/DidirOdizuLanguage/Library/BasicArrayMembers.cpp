@@ -6,17 +6,17 @@ namespace BasicArrayMembers {
 
 namespace {
 // The array of the first argument when at least `count` arguments are given.
-const BasicValueArray* arrayArgument(std::span<const BasicValue> arguments, std::size_t count) {
+const BasicValueArray* arrayArgument(std::span<const BasicValue> arguments, std::size_t count)
+{
     if (arguments.size() < count || !arguments[0].isArray()) return nullptr;
     return &arguments[0].arrayPayload();
 }
 } // namespace
 
-bool isArray(std::span<const BasicValue> arguments) {
-    return arrayArgument(arguments, 1) != nullptr;
-}
+bool isArray(std::span<const BasicValue> arguments) { return arrayArgument(arguments, 1) != nullptr; }
 
-bool containsValue(std::span<const BasicValue> arguments) {
+bool containsValue(std::span<const BasicValue> arguments)
+{
     const BasicValueArray* elements = arrayArgument(arguments, 2);
     if (!elements) return false;
     bool found = false;
@@ -27,17 +27,20 @@ bool containsValue(std::span<const BasicValue> arguments) {
     return found;
 }
 
-bool containsIndex(std::span<const BasicValue> arguments) {
+bool containsIndex(std::span<const BasicValue> arguments)
+{
     const BasicValueArray* elements = arrayArgument(arguments, 2);
     return elements && elements->contains(arguments[1]);
 }
 
-double itemCount(std::span<const BasicValue> arguments) {
+double itemCount(std::span<const BasicValue> arguments)
+{
     const BasicValueArray* elements = arrayArgument(arguments, 1);
     return elements ? static_cast<double>(elements->size()) : 0.0;
 }
 
-BasicValue allIndices(std::span<const BasicValue> arguments) {
+BasicValue allIndices(std::span<const BasicValue> arguments)
+{
     BasicValue result = BasicValue::emptyArray();
     const BasicValueArray* elements = arrayArgument(arguments, 1);
     if (!elements) return result;
@@ -49,14 +52,16 @@ BasicValue allIndices(std::span<const BasicValue> arguments) {
     return result;
 }
 
-BasicValue value(std::span<const BasicValue> arguments) {
+BasicValue value(std::span<const BasicValue> arguments)
+{
     const BasicValueArray* elements = arrayArgument(arguments, 2);
     if (!elements) return BasicValue::null();
     const BasicValue* element = elements->find(arguments[1]);
     return element ? *element : BasicValue::null();
 }
 
-std::string indexOfValue(std::span<const BasicValue> arguments) {
+std::string indexOfValue(std::span<const BasicValue> arguments)
+{
     const BasicValueArray* elements = arrayArgument(arguments, 2);
     if (!elements) return {};
     // The first match in ascending key order is the smallest matching key, so one pass

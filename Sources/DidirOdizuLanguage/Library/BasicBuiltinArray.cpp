@@ -1,46 +1,52 @@
 // The Array namespace of the built-in library. SetValue and RemoveValue on a plain variable are
 // handled by call evaluation before the dispatcher; RemoveValue in any other shape is unknown here.
-#include "Library/BasicArrayMembers.hpp"
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicArrayMembers.hpp"
 
 namespace {
 
-BasicValue isArray(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue isArray(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::boolean(BasicArrayMembers::isArray(call.arguments));
 }
 
-BasicValue containsValue(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue containsValue(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::boolean(BasicArrayMembers::containsValue(call.arguments));
 }
 
-BasicValue containsIndex(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue containsIndex(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::boolean(BasicArrayMembers::containsIndex(call.arguments));
 }
 
-BasicValue itemCount(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue itemCount(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::number(BasicArrayMembers::itemCount(call.arguments));
 }
 
-BasicValue allIndices(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue allIndices(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicArrayMembers::allIndices(call.arguments);
 }
 
-BasicValue value(BasicRuntime&, const BasicBuiltinCall& call) {
-    return BasicArrayMembers::value(call.arguments);
-}
+BasicValue value(BasicRuntime&, const BasicBuiltinCall& call) { return BasicArrayMembers::value(call.arguments); }
 
-BasicValue indexOfValue(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue indexOfValue(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::text(BasicArrayMembers::indexOfValue(call.arguments));
 }
 
-BasicValue setValue(BasicRuntime& runtime, const BasicBuiltinCall&) {
+BasicValue setValue(BasicRuntime& runtime, const BasicBuiltinCall&)
+{
     throw runtime.runtimeError(BasicArrayMembers::setValueMessage);
 }
 
 } // namespace
 
-void registerArrayBuiltins(BasicBuiltinTable& table) {
+void registerArrayBuiltins(BasicBuiltinTable& table)
+{
     table.addMember("Array.IsArray", isArray);
     table.addMember("Array.ContainsValue", containsValue);
     table.addMember("Array.ContainsIndex", containsIndex);

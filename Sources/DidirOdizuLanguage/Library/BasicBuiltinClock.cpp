@@ -1,28 +1,24 @@
 // The Clock namespace of the built-in library. Every value is read afresh, both as a call
 // (Clock.Hour(), arguments ignored) and as a property (Clock.Hour).
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicClock.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicClock.hpp"
 
 namespace {
 
-template <BasicClock::Member member>
-BasicValue clockValue(BasicRuntime&)
+template <BasicClock::Member member> BasicValue clockValue(BasicRuntime&)
 {
     const BasicClock::Value value = BasicClock::value(member, BasicClock::now());
-    if (const double* number = std::get_if<double>(&value))
-        return BasicValue::number(*number);
+    if (const double* number = std::get_if<double>(&value)) return BasicValue::number(*number);
     return BasicValue::text(std::get<std::string>(value));
 }
 
-template <BasicClock::Member member>
-BasicValue clockMember(BasicRuntime& runtime, const BasicBuiltinCall&)
+template <BasicClock::Member member> BasicValue clockMember(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
     return clockValue<member>(runtime);
 }
 
-template <BasicClock::Member member>
-void addClockValue(BasicBuiltinTable& table, std::string_view name)
+template <BasicClock::Member member> void addClockValue(BasicBuiltinTable& table, std::string_view name)
 {
     table.addMember(name, clockMember<member>);
     table.addPropertyGetter(name, clockValue<member>);

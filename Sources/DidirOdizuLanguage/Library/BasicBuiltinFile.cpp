@@ -2,15 +2,15 @@
 // "FAILED" and keep the failure's description in File.LastError; reading members stop the
 // dispatch with a runtime error instead.
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicFileLines.hpp"
-#include "Foundation/BasicFileLocations.hpp"
-#include "Foundation/BasicFileOperations.hpp"
-#include "Library/BasicFilePaths.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Core/BasicValueArray.hpp"
+#include "Foundation/BasicFileLocations.hpp"
+#include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
+#include "Library/BasicFileLines.hpp"
+#include "Library/BasicFilePaths.hpp"
 #include "Library/BasicLibraryState.hpp"
 
 #include <cstdlib>
@@ -145,7 +145,7 @@ BasicValue getExtension(BasicRuntime& runtime, const BasicBuiltinCall& call)
 BasicValue getSize(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     const fs::path path = pathArgument(runtime, call, 0);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0) return BasicValue::number(0);
     return BasicValue::number(static_cast<double>(info.st_size));
 }

@@ -1,9 +1,9 @@
 // ImageList: loads images under names that the drawing members accept, and reports their sizes.
-#include "Library/BasicImageMetadata.hpp"
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicFilePaths.hpp"
-#include "Library/BasicImageResolution.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicFilePaths.hpp"
+#include "Library/BasicImageMetadata.hpp"
+#include "Library/BasicImageResolution.hpp"
 #include "Library/BasicLibraryState.hpp"
 
 #include <system_error>
@@ -20,14 +20,12 @@ BasicValue loadImage(BasicRuntime& runtime, const BasicBuiltinCall& call)
     std::string path = file.string();
     BasicLibraryState::of(runtime).imagePaths[std::move(name)] = file;
     BasicLibraryState::of(runtime).imagePaths[path] = file;
-    BasicLibraryState::of(runtime).imagePaths["Image" + std::to_string(BasicLibraryState::of(runtime).imagePaths.size() + 1)] = file;
+    BasicLibraryState::of(runtime)
+        .imagePaths["Image" + std::to_string(BasicLibraryState::of(runtime).imagePaths.size() + 1)] = file;
     return BasicValue::text(std::move(path));
 }
 
-BasicValue getImagePath(BasicRuntime&, const BasicBuiltinCall& call)
-{
-    return BasicValue::text(call.stringOrEmpty(0));
-}
+BasicValue getImagePath(BasicRuntime&, const BasicBuiltinCall& call) { return BasicValue::text(call.stringOrEmpty(0)); }
 
 // Only loaded names and local paths: a web address that was never loaded is not downloaded here.
 BasicValue dimension(BasicRuntime& runtime, const BasicBuiltinCall& call, bool width)

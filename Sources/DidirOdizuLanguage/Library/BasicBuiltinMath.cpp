@@ -1,30 +1,31 @@
 // The Math namespace of the built-in library.
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicMathMembers.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Library/BasicMathMembers.hpp"
 
 #include <stdexcept>
 
 namespace {
 
-template <double (*Member)(double)>
-BasicValue unary(BasicRuntime&, const BasicBuiltinCall& call) {
+template <double (*Member)(double)> BasicValue unary(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::number(Member(call.number(0)));
 }
 
-template <double (*Member)(double, double)>
-BasicValue binary(BasicRuntime&, const BasicBuiltinCall& call) {
+template <double (*Member)(double, double)> BasicValue binary(BasicRuntime&, const BasicBuiltinCall& call)
+{
     const double x = call.number(0);
     const double y = call.number(1);
     return BasicValue::number(Member(x, y));
 }
 
-template <bool (*Member)(double)>
-BasicValue test(BasicRuntime&, const BasicBuiltinCall& call) {
+template <bool (*Member)(double)> BasicValue test(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::boolean(Member(call.number(0)));
 }
 
-BasicValue randomNumber(BasicRuntime& runtime, const BasicBuiltinCall& call) {
+BasicValue randomNumber(BasicRuntime& runtime, const BasicBuiltinCall& call)
+{
     const auto maximum = BasicMathMembers::randomMaximum(call.number(0));
     if (!maximum) throw runtime.runtimeError(BasicMathMembers::randomMaximumMessage);
     try {
@@ -34,7 +35,8 @@ BasicValue randomNumber(BasicRuntime& runtime, const BasicBuiltinCall& call) {
     }
 }
 
-BasicValue remainder(BasicRuntime& runtime, const BasicBuiltinCall& call) {
+BasicValue remainder(BasicRuntime& runtime, const BasicBuiltinCall& call)
+{
     // The divisor is read and tested before the dividend.
     const double divisor = call.number(1);
     if (BasicMathMembers::isZeroDivisor(divisor)) throw runtime.runtimeError(BasicMathMembers::zeroDivisorMessage);
@@ -44,7 +46,8 @@ BasicValue remainder(BasicRuntime& runtime, const BasicBuiltinCall& call) {
 
 } // namespace
 
-void registerMathBuiltins(BasicBuiltinTable& table) {
+void registerMathBuiltins(BasicBuiltinTable& table)
+{
     namespace M = BasicMathMembers;
     table.addMember("Math.Abs", unary<M::abs>);
     table.addMember("Math.Floor", unary<M::floor>);

@@ -1,11 +1,11 @@
 // Network, Dictionary and Flickr: the web members of the built-in library.
 #include "Core/BasicBuiltinDispatcher.hpp"
+#include "Core/BasicRuntime.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "Library/BasicDownloadWriter.hpp"
 #include "Library/BasicFilePaths.hpp"
 #include "Library/BasicMathMembers.hpp"
 #include "Library/BasicNetworkMembers.hpp"
-#include "Core/BasicRuntime.hpp"
-#include "Foundation/BasicUnicode.hpp"
 
 namespace {
 
@@ -49,10 +49,7 @@ BasicValue randomPicture(BasicRuntime& runtime, std::string_view tag)
     return BasicValue::text(urls[static_cast<std::size_t>(chosen)]);
 }
 
-BasicValue getPictureOfMoment(BasicRuntime& runtime, const BasicBuiltinCall&)
-{
-    return randomPicture(runtime, "");
-}
+BasicValue getPictureOfMoment(BasicRuntime& runtime, const BasicBuiltinCall&) { return randomPicture(runtime, ""); }
 
 BasicValue getRandomPicture(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {

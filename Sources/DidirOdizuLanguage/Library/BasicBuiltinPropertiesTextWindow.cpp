@@ -5,12 +5,15 @@
 
 void registerTextWindowProperties(BasicBuiltinTable& table)
 {
-    table.addPropertyGetter("TextWindow.Top",
-                            [](BasicRuntime& runtime) { return BasicValue::number(runtime.textWindowConfiguration.top); });
-    table.addPropertyGetter("TextWindow.Left",
-                            [](BasicRuntime& runtime) { return BasicValue::number(runtime.textWindowConfiguration.left); });
-    table.addPropertyGetter("TextWindow.Title",
-                            [](BasicRuntime& runtime) { return BasicValue::text(runtime.textWindowConfiguration.title); });
+    table.addPropertyGetter("TextWindow.Top", [](BasicRuntime& runtime) {
+        return BasicValue::number(runtime.textWindowConfiguration.top);
+    });
+    table.addPropertyGetter("TextWindow.Left", [](BasicRuntime& runtime) {
+        return BasicValue::number(runtime.textWindowConfiguration.left);
+    });
+    table.addPropertyGetter("TextWindow.Title", [](BasicRuntime& runtime) {
+        return BasicValue::text(runtime.textWindowConfiguration.title);
+    });
     table.addPropertyGetter("TextWindow.CursorLeft", [](BasicRuntime& runtime) {
         return BasicValue::number(static_cast<double>(runtime.textWindowConfiguration.cursorLeft));
     });

@@ -2,9 +2,9 @@
 // returns null; the window does the playing.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicSoundMembers.hpp"
-#include "Library/BasicMMLSynthesizer.hpp"
 #include "Foundation/BasicPlatformError.hpp"
+#include "Library/BasicMMLSynthesizer.hpp"
+#include "Library/BasicSoundMembers.hpp"
 
 #include <cstddef>
 #include <string_view>
@@ -13,18 +13,20 @@ namespace {
 
 using Kind = BasicSoundMembers::Kind;
 
-template <Kind kind>
-BasicValue fileSound(BasicRuntime& runtime, const BasicBuiltinCall& call) {
+template <Kind kind> BasicValue fileSound(BasicRuntime& runtime, const BasicBuiltinCall& call)
+{
     runtime.emitGraphics(BasicSoundMembers::fileEvent(kind, call.string(0)));
     return BasicValue();
 }
 
-BasicValue setVolume(BasicRuntime& runtime, const BasicBuiltinCall& call) {
+BasicValue setVolume(BasicRuntime& runtime, const BasicBuiltinCall& call)
+{
     runtime.emitGraphics(BasicSoundMembers::setVolume(call.number(0)));
     return BasicValue();
 }
 
-BasicValue playMusic(BasicRuntime& runtime, const BasicBuiltinCall& call) {
+BasicValue playMusic(BasicRuntime& runtime, const BasicBuiltinCall& call)
+{
     const std::string mml = call.string(0);
     BasicGraphicsEvent event;
     try {
@@ -41,15 +43,15 @@ BasicValue playMusic(BasicRuntime& runtime, const BasicBuiltinCall& call) {
 // The system sounds, by the event name each sends.
 constexpr std::string_view systemSoundNames[] = {"playbellring", "playchime", "playchimes", "playclick"};
 
-template <std::size_t index, bool wait>
-BasicValue systemSound(BasicRuntime& runtime, const BasicBuiltinCall&) {
+template <std::size_t index, bool wait> BasicValue systemSound(BasicRuntime& runtime, const BasicBuiltinCall&)
+{
     const BasicSoundMembers::Member member{Kind::systemSound, std::string(systemSoundNames[index]), wait};
     runtime.emitGraphics(BasicSoundMembers::systemSound(member));
     return BasicValue();
 }
 
-template <std::size_t index>
-void addSystemSound(BasicBuiltinTable& table, std::string_view member) {
+template <std::size_t index> void addSystemSound(BasicBuiltinTable& table, std::string_view member)
+{
     const std::string name = "Sound." + std::string(member);
     table.addMember(name, systemSound<index, false>);
     table.addMember(name + "AndWait", systemSound<index, true>);
@@ -57,7 +59,8 @@ void addSystemSound(BasicBuiltinTable& table, std::string_view member) {
 
 } // namespace
 
-void registerSoundBuiltins(BasicBuiltinTable& table) {
+void registerSoundBuiltins(BasicBuiltinTable& table)
+{
     table.addMember("Sound.Play", fileSound<Kind::play>);
     table.addMember("Sound.PlayAndWait", fileSound<Kind::playAndWait>);
     table.addMember("Sound.Pause", fileSound<Kind::pause>);

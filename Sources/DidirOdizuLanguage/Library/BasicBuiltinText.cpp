@@ -11,9 +11,9 @@ namespace {
 // (no copy) together with the character index cached beside it.
 class TextArgument {
 public:
-    TextArgument(const BasicBuiltinCall& call, std::size_t index) : value_(call.argument(index)) {
-        if (!value_)
-            throw call.runtime.runtimeError(BasicBuiltinArgumentMessages::missingArgument(call.name, index));
+    TextArgument(const BasicBuiltinCall& call, std::size_t index) : value_(call.argument(index))
+    {
+        if (!value_) throw call.runtime.runtimeError(BasicBuiltinArgumentMessages::missingArgument(call.name, index));
         if (value_->isText()) {
             text_ = value_->textPayload();
         } else {
@@ -26,20 +26,23 @@ public:
 
     std::string_view text() const { return text_; }
 
-    const BasicTextCharacterIndex& characters() {
+    const BasicTextCharacterIndex& characters()
+    {
         if (value_->isText())
             if (const BasicTextCharacterIndex* cached = value_->textCharacterIndex()) return *cached;
         if (!local_) local_.emplace(text_);
         return *local_;
     }
 
-    std::size_t characterCount() {
+    std::size_t characterCount()
+    {
         // A text value caches its count without needing the full index.
         return value_->isText() ? value_->textCharacterCount() : characters().characterCount();
     }
 
     // A piece of this text as a value; the whole text is shared instead of copied.
-    BasicValue piece(std::string_view part) const {
+    BasicValue piece(std::string_view part) const
+    {
         if (value_->isText() && part.size() == text_.size()) return *value_;
         return BasicValue::text(part);
     }
@@ -51,62 +54,73 @@ private:
     std::optional<BasicTextCharacterIndex> local_;
 };
 
-BasicValue append(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue append(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument first(call, 0);
     TextArgument second(call, 1);
     return BasicValue::text(BasicTextMembers::append(first.text(), second.text()));
 }
 
-BasicValue startsWith(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue startsWith(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     TextArgument prefix(call, 1);
     return BasicValue::boolean(BasicTextMembers::startsWith(text.text(), text.characters(), prefix.text()));
 }
 
-BasicValue endsWith(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue endsWith(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     TextArgument suffix(call, 1);
     return BasicValue::boolean(BasicTextMembers::endsWith(text.text(), text.characters(), suffix.text()));
 }
 
-BasicValue upperCase(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue upperCase(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     return BasicValue::text(BasicTextMembers::upperCase(text.text()));
 }
 
-BasicValue lowerCase(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue lowerCase(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     return BasicValue::text(BasicTextMembers::lowerCase(text.text()));
 }
 
-BasicValue length(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue length(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     return BasicValue::number(static_cast<double>(text.characterCount()));
 }
 
-BasicValue subText(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue subText(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     const double start = call.number(1);
     const double count = call.number(2);
     return text.piece(BasicTextMembers::subText(text.text(), text.characters(), start, count));
 }
 
-BasicValue subTextToEnd(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue subTextToEnd(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     const double start = call.number(1);
     return text.piece(BasicTextMembers::subTextToEnd(text.text(), text.characters(), start));
 }
 
-BasicValue isLetters(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue isLetters(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     return BasicValue::boolean(BasicTextMembers::isLetters(text.text()));
 }
 
-BasicValue characterFromCode(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue characterFromCode(BasicRuntime&, const BasicBuiltinCall& call)
+{
     return BasicValue::text(BasicTextMembers::characterFromCode(call.number(0)));
 }
 
-BasicValue character(BasicRuntime& runtime, const BasicBuiltinCall& call) {
+BasicValue character(BasicRuntime& runtime, const BasicBuiltinCall& call)
+{
     // One argument is always a character code.
     if (call.count() == 1) return characterFromCode(runtime, call);
     TextArgument text(call, 0);
@@ -114,29 +128,34 @@ BasicValue character(BasicRuntime& runtime, const BasicBuiltinCall& call) {
     return text.piece(BasicTextMembers::characterAt(text.text(), text.characters(), position));
 }
 
-BasicValue indexOf(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue indexOf(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     TextArgument search(call, 1);
     return BasicValue::number(static_cast<double>(BasicTextMembers::indexOf(text.text(), search.text())));
 }
 
-BasicValue isSubText(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue isSubText(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     TextArgument search(call, 1);
     return BasicValue::boolean(BasicTextMembers::isSubText(text.text(), search.text()));
 }
 
-BasicValue isNumber(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue isNumber(BasicRuntime&, const BasicBuiltinCall& call)
+{
     const BasicValue* value = call.argument(0);
     return BasicValue::boolean(value && value->numberValue().has_value());
 }
 
-BasicValue isText(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue isText(BasicRuntime&, const BasicBuiltinCall& call)
+{
     const BasicValue* value = call.argument(0);
     return BasicValue::boolean(value && value->isText());
 }
 
-BasicValue characterCode(BasicRuntime&, const BasicBuiltinCall& call) {
+BasicValue characterCode(BasicRuntime&, const BasicBuiltinCall& call)
+{
     TextArgument text(call, 0);
     const double position = call.number(1);
     return BasicValue::number(BasicTextMembers::characterCode(text.text(), text.characters(), position));
@@ -144,7 +163,8 @@ BasicValue characterCode(BasicRuntime&, const BasicBuiltinCall& call) {
 
 } // namespace
 
-void registerTextBuiltins(BasicBuiltinTable& table) {
+void registerTextBuiltins(BasicBuiltinTable& table)
+{
     table.addMember("Text.Append", append);
     table.addMember("Text.StartsWith", startsWith);
     table.addMember("Text.EndsWith", endsWith);

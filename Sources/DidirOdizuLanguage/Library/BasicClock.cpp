@@ -16,20 +16,23 @@ namespace {
 
 constexpr double secondsFrom1900To1970 = 2208988800.0;
 
-std::int64_t nanosecondsSinceEpoch(Instant instant) {
+std::int64_t nanosecondsSinceEpoch(Instant instant)
+{
     return std::chrono::duration_cast<std::chrono::nanoseconds>(instant.time_since_epoch()).count();
 }
 
 // Whole milliseconds since 1970, rounded down, so that the calendar's second and the
 // millisecond always agree.
-double flooredEpochMilliseconds(Instant instant) {
+double flooredEpochMilliseconds(Instant instant)
+{
     std::int64_t nanoseconds = nanosecondsSinceEpoch(instant);
     std::int64_t milliseconds = nanoseconds / 1000000;
     if (nanoseconds % 1000000 < 0) --milliseconds;
     return static_cast<double>(milliseconds);
 }
 
-std::string utf8(const icu::UnicodeString& text) {
+std::string utf8(const icu::UnicodeString& text)
+{
     std::string result;
     text.toUTF8String(result);
     return result;
@@ -47,17 +50,19 @@ struct Formatters {
     icu::Locale locale;
 };
 
-std::unique_ptr<icu::TimeZone> makeZone(const Settings& settings) {
+std::unique_ptr<icu::TimeZone> makeZone(const Settings& settings)
+{
     if (settings.timeZoneID.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
     return std::unique_ptr<icu::TimeZone>(
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings.timeZoneID)));
 }
 
-Formatters& formattersFor(const Settings& settings) {
+Formatters& formattersFor(const Settings& settings)
+{
     thread_local Formatters cached;
     std::unique_ptr<icu::TimeZone> zone = makeZone(settings);
-    icu::Locale locale = settings.localeID.empty() ? icu::Locale::getDefault()
-                                                   : icu::Locale::createCanonical(settings.localeID.c_str());
+    icu::Locale locale =
+        settings.localeID.empty() ? icu::Locale::getDefault() : icu::Locale::createCanonical(settings.localeID.c_str());
     icu::UnicodeString zoneID;
     zone->getID(zoneID);
     std::string key = std::string(locale.getName()) + "|" + utf8(zoneID);
@@ -76,7 +81,8 @@ Formatters& formattersFor(const Settings& settings) {
     return cached;
 }
 
-const icu::DateFormatSymbols* symbols(Formatters& formatters) {
+const icu::DateFormatSymbols* symbols(Formatters& formatters)
+{
     if (!formatters.symbols) {
         UErrorCode status = U_ZERO_ERROR;
         auto made = std::make_unique<icu::DateFormatSymbols>(formatters.locale, formatters.calendar->getType(), status);
@@ -85,7 +91,8 @@ const icu::DateFormatSymbols* symbols(Formatters& formatters) {
     return formatters.symbols.get();
 }
 
-icu::DateFormat* format(std::unique_ptr<icu::DateFormat>& slot, Formatters& formatters, bool isDate) {
+icu::DateFormat* format(std::unique_ptr<icu::DateFormat>& slot, Formatters& formatters, bool isDate)
+{
     if (!slot) {
         slot.reset(isDate ? icu::DateFormat::createDateInstance(icu::DateFormat::kShort, formatters.locale)
                           : icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, formatters.locale));
@@ -95,12 +102,14 @@ icu::DateFormat* format(std::unique_ptr<icu::DateFormat>& slot, Formatters& form
 }
 
 // Entry `index` of a name list, raised to the first entry and held to the last.
-std::string nameAt(const icu::UnicodeString* names, int32_t count, int32_t index) {
+std::string nameAt(const icu::UnicodeString* names, int32_t count, int32_t index)
+{
     if (names == nullptr || count <= 0) return {};
     return utf8(names[std::clamp(index, 0, count - 1)]);
 }
 
-std::string asciiLowercased(std::string_view text) {
+std::string asciiLowercased(std::string_view text)
+{
     std::string lower(text);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -110,7 +119,8 @@ std::string asciiLowercased(std::string_view text) {
 
 } // namespace
 
-std::optional<Member> memberNamed(std::string_view name) {
+std::optional<Member> memberNamed(std::string_view name)
+{
     static constexpr std::pair<std::string_view, Member> members[] = {
         {"year", Member::year},
         {"month", Member::month},
@@ -133,22 +143,23 @@ std::optional<Member> memberNamed(std::string_view name) {
     return std::nullopt;
 }
 
-Instant now() {
-    return std::chrono::system_clock::now();
-}
+Instant now() { return std::chrono::system_clock::now(); }
 
-double elapsedMilliseconds(Instant instant) {
+double elapsedMilliseconds(Instant instant)
+{
     double seconds = static_cast<double>(nanosecondsSinceEpoch(instant)) / 1e9;
     return (seconds + secondsFrom1900To1970) * 1000.0;
 }
 
-int millisecond(Instant instant) {
+int millisecond(Instant instant)
+{
     std::int64_t withinSecond = nanosecondsSinceEpoch(instant) % 1000000000;
     if (withinSecond < 0) withinSecond += 1000000000;
     return static_cast<int>(withinSecond / 1000000);
 }
 
-Value value(Member member, Instant instant, const Settings& settings) {
+Value value(Member member, Instant instant, const Settings& settings)
+{
     switch (member) {
     case Member::millisecond: return static_cast<double>(millisecond(instant));
     case Member::elapsedMilliseconds: return elapsedMilliseconds(instant);

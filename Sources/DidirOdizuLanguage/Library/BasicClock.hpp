@@ -32,7 +32,7 @@ using Instant = std::chrono::system_clock::time_point;
 using Value = std::variant<double, std::string>;
 
 struct Settings {
-    std::string localeID;   // ICU locale identifier such as "en_US"; empty: the user's locale
+    std::string localeID; // ICU locale identifier such as "en_US"; empty: the user's locale
     std::string timeZoneID; // such as "UTC" or "Europe/Paris"; empty: the user's time zone
 };
 

@@ -78,7 +78,8 @@ BasicValue addMultiLineTextBox(BasicRuntime& runtime, const BasicBuiltinCall& ca
 BasicValue getText(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {
     const auto record = BasicLibraryState::of(runtime).controls.find(call.string(0));
-    return BasicValue::text(record == BasicLibraryState::of(runtime).controls.end() ? std::string() : record->second.text);
+    return BasicValue::text(record == BasicLibraryState::of(runtime).controls.end() ? std::string()
+                                                                                    : record->second.text);
 }
 
 // SetButtonCaption and SetTextBoxText. The record keeps the new text even when its shape is gone

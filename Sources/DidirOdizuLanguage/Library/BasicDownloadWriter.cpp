@@ -10,7 +10,8 @@ void BasicDownloadWriter::writeReplacing(const std::filesystem::path& path, std:
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), error.value());
+    if (error)
+        throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), error.value());
 
     BasicFileWriting::writeAtomically(path, bytes);
 }

@@ -1,9 +1,9 @@
 #include "Library/BasicFileLines.hpp"
 
 #include "Core/BasicBuiltinArguments.hpp"
+#include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicNumberText.hpp"
-#include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 
 #include <cmath>

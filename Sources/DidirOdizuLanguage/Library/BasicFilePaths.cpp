@@ -1,9 +1,9 @@
 #include "Library/BasicFilePaths.hpp"
 
-#include "Foundation/BasicFileLocations.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Foundation/BasicUserDirectories.hpp"
+#include "Foundation/BasicFileLocations.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Foundation/BasicUserDirectories.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -21,7 +21,7 @@ std::optional<std::string> homeOfUser(const std::string& name)
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd* found = nullptr;
     if (::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
         found->pw_dir == nullptr)
@@ -65,7 +65,7 @@ std::vector<std::string_view> splitComponents(std::string_view text)
 bool isWindowsDrivePath(std::string_view text)
 {
     return text.size() >= 3 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
-           text[1] == ':' && text[2] == '/';
+        text[1] == ':' && text[2] == '/';
 }
 
 bool namesEqualIgnoringCase(std::string_view a, std::string_view b)

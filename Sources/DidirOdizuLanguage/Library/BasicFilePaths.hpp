@@ -20,10 +20,9 @@ std::filesystem::path resolvedFileURL(const std::filesystem::path& workingDirect
 // `pathText`, found component by component, an exact name first and otherwise the first
 // listed entry (hidden ones skipped) equal to it ignoring ASCII case. Nothing when no such
 // item exists or the path holds a ".." component.
-std::optional<std::filesystem::path> caseInsensitiveProjectURL(const BasicRuntime& runtime,
-                                                              std::string_view pathText);
+std::optional<std::filesystem::path> caseInsensitiveProjectURL(const BasicRuntime& runtime, std::string_view pathText);
 std::optional<std::filesystem::path> caseInsensitiveProjectURL(const std::filesystem::path& workingDirectory,
-                                                              std::string_view pathText);
+                                                               std::string_view pathText);
 
 // The text itself, or nothing when it is empty.
 inline std::optional<std::string> basicNonEmpty(std::string text)

@@ -1,13 +1,13 @@
 #include "Library/BasicGraphicsWindowMembers.hpp"
 
-#include "Library/BasicImageMetadata.hpp"
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicImageResolution.hpp"
-#include "Library/BasicMathMembers.hpp"
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicImageMetadata.hpp"
+#include "Library/BasicImageResolution.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicMathMembers.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -289,8 +289,9 @@ void registerGraphicsWindowBuiltins(BasicBuiltinTable& table)
     table.addMember("GraphicsWindow.GetRandomColor", getRandomColor);
     table.addMember("GraphicsWindow.DrawText", drawText);
     table.addMember("GraphicsWindow.DrawBoundText", drawBoundText);
-    table.addMember("GraphicsWindow.DrawImage",
-                    [](BasicRuntime& runtime, const BasicBuiltinCall& call) { return drawImage(runtime, call, false); });
+    table.addMember("GraphicsWindow.DrawImage", [](BasicRuntime& runtime, const BasicBuiltinCall& call) {
+        return drawImage(runtime, call, false);
+    });
     table.addMember("GraphicsWindow.DrawResizedImage",
                     [](BasicRuntime& runtime, const BasicBuiltinCall& call) { return drawImage(runtime, call, true); });
 }

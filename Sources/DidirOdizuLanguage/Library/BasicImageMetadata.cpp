@@ -13,14 +13,14 @@
 
 namespace {
 
-struct ShortRead {};
+struct ShortRead { };
 
 // The bytes of an open regular file by position, read through a window so that a large file
 // is never held whole. The size is taken when the file is opened; a file that shrinks while
 // it is read throws ShortRead.
 class FileBytes {
 public:
-    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) { }
 
     std::uint64_t size() const { return size_; }
 
@@ -57,13 +57,13 @@ private:
 std::uint32_t readUInt32BE(FileBytes& bytes, std::uint64_t offset)
 {
     return (std::uint32_t(bytes[offset]) << 24) | (std::uint32_t(bytes[offset + 1]) << 16) |
-           (std::uint32_t(bytes[offset + 2]) << 8) | std::uint32_t(bytes[offset + 3]);
+        (std::uint32_t(bytes[offset + 2]) << 8) | std::uint32_t(bytes[offset + 3]);
 }
 
 std::uint32_t readUInt32LE(FileBytes& bytes, std::uint64_t offset)
 {
     return std::uint32_t(bytes[offset]) | (std::uint32_t(bytes[offset + 1]) << 8) |
-           (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
+        (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
 }
 
 std::uint32_t readUInt16BE(FileBytes& bytes, std::uint64_t offset)
@@ -97,8 +97,8 @@ std::optional<BasicImagePixelSize> bitmapSize(FileBytes& bytes)
     const auto rawHeight = static_cast<std::int32_t>(readUInt32LE(bytes, 22));
     if (width < 1 || rawHeight == 0) return std::nullopt;
     const double height = rawHeight == std::numeric_limits<std::int32_t>::min()
-                              ? double(std::numeric_limits<std::int32_t>::max())
-                              : double(rawHeight < 0 ? -std::int64_t(rawHeight) : std::int64_t(rawHeight));
+        ? double(std::numeric_limits<std::int32_t>::max())
+        : double(rawHeight < 0 ? -std::int64_t(rawHeight) : std::int64_t(rawHeight));
     return BasicImagePixelSize{double(width), height};
 }
 
@@ -161,7 +161,7 @@ std::optional<BasicImagePixelSize> BasicImageMetadata::pixelSize(const std::file
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<BasicImagePixelSize> size;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         try {
             FileBytes bytes(fd, static_cast<std::uint64_t>(info.st_size));

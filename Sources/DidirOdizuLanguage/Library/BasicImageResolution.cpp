@@ -1,12 +1,12 @@
 #include "Library/BasicImageResolution.hpp"
 
-#include "Library/BasicDownloadWriter.hpp"
-#include "Library/BasicFilePaths.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicWebFetch.hpp"
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
+#include "Library/BasicDownloadWriter.hpp"
+#include "Library/BasicFilePaths.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicWebFetch.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,10 +35,7 @@ std::string cacheFileName(std::string_view address, const BasicWebURL& url)
 
 } // namespace
 
-std::filesystem::path basicImageCacheFolder()
-{
-    return BasicTemporaryFolder::subfolder("Orvanta-ImageCache");
-}
+std::filesystem::path basicImageCacheFolder() { return BasicTemporaryFolder::subfolder("Orvanta-ImageCache"); }
 
 std::filesystem::path resolvedImageURL(BasicRuntime& runtime, std::string_view name)
 {

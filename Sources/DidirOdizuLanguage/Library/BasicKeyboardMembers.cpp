@@ -1,8 +1,8 @@
 // Keyboard.IsKeyDown.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicSmallObjectBuiltins.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicSmallObjectBuiltins.hpp"
 
 namespace {
 
@@ -14,7 +14,4 @@ BasicValue isKeyDown(BasicRuntime& runtime, const BasicBuiltinCall& call)
 
 } // namespace
 
-void registerKeyboardBuiltins(BasicBuiltinTable& table)
-{
-    table.addMember("Keyboard.IsKeyDown", isKeyDown);
-}
+void registerKeyboardBuiltins(BasicBuiltinTable& table) { table.addMember("Keyboard.IsKeyDown", isKeyDown); }

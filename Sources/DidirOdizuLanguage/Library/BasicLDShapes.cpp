@@ -1,10 +1,10 @@
 // The overlap tests and the point query, answered under both the Shapes and the LDShapes names.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicShapeHitTests.hpp"
-#include "Library/BasicShapeRegistry.hpp"
 #include "Core/BasicValueArray.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicShapeHitTests.hpp"
+#include "Library/BasicShapeRegistry.hpp"
 
 namespace {
 
@@ -46,7 +46,9 @@ BasicValue getAllShapesAt(BasicRuntime& runtime, const BasicBuiltinCall& call)
     std::int64_t position = 0;
     for (const std::string& id : ids) {
         const auto legacy = BasicLibraryState::of(runtime).legacyShapeNames.find(id);
-        names.setInteger(++position, BasicValue::text(legacy != BasicLibraryState::of(runtime).legacyShapeNames.end() ? legacy->second : id));
+        names.setInteger(
+            ++position,
+            BasicValue::text(legacy != BasicLibraryState::of(runtime).legacyShapeNames.end() ? legacy->second : id));
     }
     return BasicValue::array(std::move(names));
 }

@@ -18,37 +18,38 @@ namespace BasicMMLSynthesizer {
 // MARK: - Errors
 
 MMLError::MMLError(Kind kind, std::string message, std::int64_t number, std::string character)
-    : std::runtime_error(std::move(message)), kind_(kind), number_(number),
-      character_(std::move(character)) {}
+    : std::runtime_error(std::move(message)), kind_(kind), number_(number), character_(std::move(character))
+{
+}
 
-MMLError MMLError::invalidTempo(std::int64_t number) {
-    return MMLError(Kind::invalidTempo,
-                    "MML tempo must be from 32 to 255; received " + std::to_string(number) + ".",
+MMLError MMLError::invalidTempo(std::int64_t number)
+{
+    return MMLError(Kind::invalidTempo, "MML tempo must be from 32 to 255; received " + std::to_string(number) + ".",
                     number, {});
 }
 
-MMLError MMLError::invalidOctave(std::int64_t number) {
-    return MMLError(Kind::invalidOctave,
-                    "MML octave must be from 0 to 8; received " + std::to_string(number) + ".",
+MMLError MMLError::invalidOctave(std::int64_t number)
+{
+    return MMLError(Kind::invalidOctave, "MML octave must be from 0 to 8; received " + std::to_string(number) + ".",
                     number, {});
 }
 
-MMLError MMLError::invalidLength(std::int64_t number) {
+MMLError MMLError::invalidLength(std::int64_t number)
+{
     return MMLError(Kind::invalidLength,
-                    "MML note length must be from 1 to 64; received " + std::to_string(number) + ".",
-                    number, {});
+                    "MML note length must be from 1 to 64; received " + std::to_string(number) + ".", number, {});
 }
 
-MMLError MMLError::unexpected(std::string character) {
+MMLError MMLError::unexpected(std::string character)
+{
     std::string message = "Unexpected MML command '" + character + "'.";
     return MMLError(Kind::unexpected, std::move(message), 0, std::move(character));
 }
 
-MMLError MMLError::empty() {
-    return MMLError(Kind::empty, "Sound.PlayMusic received an empty MML sequence.", 0, {});
-}
+MMLError MMLError::empty() { return MMLError(Kind::empty, "Sound.PlayMusic received an empty MML sequence.", 0, {}); }
 
-MMLError MMLError::tooLong() {
+MMLError MMLError::tooLong()
+{
     return MMLError(Kind::tooLong, "MML sequence exceeds the 45-second safety limit.", 0, {});
 }
 
@@ -62,30 +63,35 @@ struct CharacterList {
     std::vector<std::size_t> boundaries; // start of each character, then text.size()
 
     std::size_t count() const { return boundaries.size() - 1; }
-    std::string_view at(std::size_t index) const {
+    std::string_view at(std::size_t index) const
+    {
         return std::string_view(text).substr(boundaries[index], boundaries[index + 1] - boundaries[index]);
     }
-    char32_t firstCodePoint(std::size_t index) const {
+    char32_t firstCodePoint(std::size_t index) const
+    {
         std::string_view character = at(index);
         int32_t offset = 0;
         UChar32 codePoint = 0;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), offset,
-                static_cast<int32_t>(character.size()), codePoint);
+        U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), offset, static_cast<int32_t>(character.size()),
+                codePoint);
         return codePoint < 0 ? 0xFFFD : static_cast<char32_t>(codePoint);
     }
     // The character as a single ASCII byte, or 0 when it is anything else.
-    char ascii(std::size_t index) const {
+    char ascii(std::size_t index) const
+    {
         std::string_view character = at(index);
         if (character.size() != 1 || static_cast<unsigned char>(character[0]) >= 0x80) return 0;
         return character[0];
     }
 };
 
-bool isASCII(std::string_view text) {
+bool isASCII(std::string_view text)
+{
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-CharacterList splitUppercased(std::string_view source) {
+CharacterList splitUppercased(std::string_view source)
+{
     CharacterList list;
     if (isASCII(source)) {
         list.text.assign(source);
@@ -98,8 +104,8 @@ CharacterList splitUppercased(std::string_view source) {
         for (std::size_t i = 0; i <= list.text.size(); ++i) list.boundaries[i] = i;
         return list;
     }
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(source.data(), static_cast<int32_t>(source.size())));
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(source.data(), static_cast<int32_t>(source.size())));
     unicode.toUpper(icu::Locale::getRoot());
     unicode.toUTF8String(list.text);
 
@@ -127,17 +133,17 @@ CharacterList splitUppercased(std::string_view source) {
     return list;
 }
 
-bool isWhitespace(char32_t codePoint) {
-    return u_isUWhiteSpace(static_cast<UChar32>(codePoint));
-}
+bool isWhitespace(char32_t codePoint) { return u_isUWhiteSpace(static_cast<UChar32>(codePoint)); }
 
-bool isNumeric(char32_t codePoint) {
+bool isNumeric(char32_t codePoint)
+{
     return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 // MARK: - Parser
 
-constexpr int semitoneOf(char letter) {
+constexpr int semitoneOf(char letter)
+{
     switch (letter) {
     case 'C': return 0;
     case 'D': return 2;
@@ -152,9 +158,10 @@ constexpr int semitoneOf(char letter) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view source) : characters_(splitUppercased(source)) {}
+    explicit Parser(std::string_view source) : characters_(splitUppercased(source)) { }
 
-    std::vector<NoteEvent> run() {
+    std::vector<NoteEvent> run()
+    {
         std::vector<NoteEvent> events;
         while (index_ < characters_.count()) {
             char command = characters_.ascii(index_);
@@ -192,12 +199,18 @@ public:
                 ++index_;
                 octave_ = std::max<std::int64_t>(octave_ - 1, 0);
                 break;
-            case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'P':
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'G':
+            case 'P':
                 ++index_;
                 events.push_back(readNote(command));
                 break;
-            default:
-                throw MMLError::unexpected(std::string(characters_.at(index_)));
+            default: throw MMLError::unexpected(std::string(characters_.at(index_)));
             }
         }
         return events;
@@ -206,13 +219,14 @@ public:
 private:
     // The longest run of numeric characters is consumed; a run that is empty or not a
     // decimal integer fitting 64 bits gives the default.
-    std::int64_t readNumber(std::int64_t defaultValue) {
+    std::int64_t readNumber(std::int64_t defaultValue)
+    {
         std::size_t start = index_;
         while (index_ < characters_.count() && isNumeric(characters_.firstCodePoint(index_))) ++index_;
         if (index_ == start) return defaultValue;
-        std::string_view run = std::string_view(characters_.text)
-                                   .substr(characters_.boundaries[start],
-                                           characters_.boundaries[index_] - characters_.boundaries[start]);
+        std::string_view run =
+            std::string_view(characters_.text)
+                .substr(characters_.boundaries[start], characters_.boundaries[index_] - characters_.boundaries[start]);
         std::int64_t value = 0;
         auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), value);
         if (error != std::errc() || end != run.data() + run.size()) return defaultValue;
@@ -221,7 +235,8 @@ private:
 
     char peek() const { return index_ < characters_.count() ? characters_.ascii(index_) : 0; }
 
-    NoteEvent readNote(char letter) {
+    NoteEvent readNote(char letter)
+    {
         const bool isRest = letter == 'P';
         int semitone = semitoneOf(letter);
         if (!isRest) {
@@ -263,32 +278,34 @@ private:
 
 // MARK: - Rendering
 
-void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
+void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size)
+{
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void appendText(std::vector<std::uint8_t>& bytes, std::string_view text) {
+void appendText(std::vector<std::uint8_t>& bytes, std::string_view text)
+{
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
-std::int16_t noteSample(double frequency, std::size_t k, std::size_t sampleCount) {
+std::int16_t noteSample(double frequency, std::size_t k, std::size_t sampleCount)
+{
     const double position = static_cast<double>(k);
-    const double rise = std::min(position / 176.4, 1.0);                       // 8 ms
-    const double fall = static_cast<double>(sampleCount - k) / 551.25;         // 25 ms
+    const double rise = std::min(position / 176.4, 1.0); // 8 ms
+    const double fall = static_cast<double>(sampleCount - k) / 551.25; // 25 ms
     const double envelope = std::min(rise, fall);
-    double value = std::sin(2.0 * std::numbers::pi * frequency * position / static_cast<double>(sampleRate)) *
-                   envelope * 0.42;
+    double value =
+        std::sin(2.0 * std::numbers::pi * frequency * position / static_cast<double>(sampleRate)) * envelope * 0.42;
     value = std::clamp(value, -1.0, 1.0);
     return static_cast<std::int16_t>(std::round(32767.0 * value));
 }
 
 } // namespace
 
-std::vector<NoteEvent> parse(std::string_view text) {
-    return Parser(text).run();
-}
+std::vector<NoteEvent> parse(std::string_view text) { return Parser(text).run(); }
 
-std::vector<std::uint8_t> wavHeader(std::uint32_t payloadBytes) {
+std::vector<std::uint8_t> wavHeader(std::uint32_t payloadBytes)
+{
     std::vector<std::uint8_t> header;
     header.reserve(headerSize);
     appendText(header, "RIFF");
@@ -296,18 +313,19 @@ std::vector<std::uint8_t> wavHeader(std::uint32_t payloadBytes) {
     appendText(header, "WAVE");
     appendText(header, "fmt ");
     appendLittleEndian(header, 16, 4);
-    appendLittleEndian(header, 1, 2);              // PCM
-    appendLittleEndian(header, 1, 2);              // channels
+    appendLittleEndian(header, 1, 2); // PCM
+    appendLittleEndian(header, 1, 2); // channels
     appendLittleEndian(header, sampleRate, 4);
     appendLittleEndian(header, sampleRate * 2, 4); // bytes per second
-    appendLittleEndian(header, 2, 2);              // bytes per sample frame
-    appendLittleEndian(header, 16, 2);             // bits per sample
+    appendLittleEndian(header, 2, 2); // bytes per sample frame
+    appendLittleEndian(header, 16, 2); // bits per sample
     appendText(header, "data");
     appendLittleEndian(header, payloadBytes, 4);
     return header;
 }
 
-std::vector<std::uint8_t> render(std::string_view text) {
+std::vector<std::uint8_t> render(std::string_view text)
+{
     const std::vector<NoteEvent> events = parse(text);
     if (events.empty()) throw MMLError::empty();
 

@@ -43,7 +43,7 @@ private:
 // One note (with a frequency) or rest (without) of a parsed text.
 struct NoteEvent {
     std::optional<double> frequency; // hertz
-    double duration = 0;             // seconds
+    double duration = 0; // seconds
 };
 
 // Turns an MML text into the bytes of a WAV file (44-byte header, 22,050 Hz, mono, 16-bit).

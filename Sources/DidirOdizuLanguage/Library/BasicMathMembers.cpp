@@ -16,12 +16,14 @@ double round(double x) { return std::round(x); }
 double squareRoot(double x) { return std::sqrt(x); }
 double power(double base, double exponent) { return std::pow(base, exponent); }
 
-double max(double x, double y) {
+double max(double x, double y)
+{
     if (std::isnan(x) || std::isnan(y)) return x;
     return x <= y ? y : x;
 }
 
-double min(double x, double y) {
+double min(double x, double y)
+{
     if (std::isnan(x) || std::isnan(y)) return x;
     return y < x ? y : x;
 }
@@ -38,7 +40,8 @@ double naturalLog(double x) { return std::log(x); }
 namespace {
 constexpr double twoTo63 = 9223372036854775808.0;
 
-std::optional<std::int64_t> wholePart(double x) {
+std::optional<std::int64_t> wholePart(double x)
+{
     if (!std::isfinite(x)) return std::nullopt;
     const double whole = std::trunc(x);
     if (whole < -twoTo63 || whole >= twoTo63) return std::nullopt;
@@ -46,12 +49,14 @@ std::optional<std::int64_t> wholePart(double x) {
 }
 } // namespace
 
-bool isEven(double x) {
+bool isEven(double x)
+{
     const auto whole = wholePart(x);
     return whole && (static_cast<std::uint64_t>(*whole) & 1u) == 0;
 }
 
-bool isOdd(double x) {
+bool isOdd(double x)
+{
     const auto whole = wholePart(x);
     return whole && (static_cast<std::uint64_t>(*whole) & 1u) == 1;
 }
@@ -62,12 +67,14 @@ double remainder(double dividend, double divisor) { return std::fmod(dividend, d
 double degrees(double radiansValue) { return (radiansValue * 180.0) / pi; }
 double radians(double degreesValue) { return (degreesValue * pi) / 180.0; }
 
-std::optional<std::int64_t> randomMaximum(double maximum) {
+std::optional<std::int64_t> randomMaximum(double maximum)
+{
     if (!std::isfinite(maximum) || maximum < 1.0 || maximum >= twoTo63) return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(maximum));
 }
 
-std::uint64_t systemRandomWord() {
+std::uint64_t systemRandomWord()
+{
     std::uint64_t word = 0;
     auto* bytes = reinterpret_cast<unsigned char*>(&word);
     std::size_t filled = 0;
@@ -75,15 +82,15 @@ std::uint64_t systemRandomWord() {
         const ssize_t got = ::getrandom(bytes + filled, sizeof word - filled, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("The system random source failed: ") +
-                                     std::strerror(errno));
+            throw std::runtime_error(std::string("The system random source failed: ") + std::strerror(errno));
         }
         filled += static_cast<std::size_t>(got);
     }
     return word;
 }
 
-std::int64_t randomNumber(std::int64_t maximum) {
+std::int64_t randomNumber(std::int64_t maximum)
+{
     const auto bound = static_cast<std::uint64_t>(maximum);
     return static_cast<std::int64_t>(uniformBelow(bound, systemRandomWord) + 1);
 }

@@ -7,8 +7,7 @@ namespace BasicMathMembers {
 
 inline constexpr double pi = 3.141592653589793;
 
-inline constexpr const char* randomMaximumMessage =
-    "Math.GetRandomNumber expects a positive whole-number maximum.";
+inline constexpr const char* randomMaximumMessage = "Math.GetRandomNumber expects a positive whole-number maximum.";
 inline constexpr const char* zeroDivisorMessage = "Math.Remainder divisor cannot be zero.";
 
 double abs(double x);
@@ -42,8 +41,8 @@ std::optional<std::int64_t> randomMaximum(double maximum);
 std::int64_t randomNumber(std::int64_t maximum);
 // A uniform draw from 0..<bound (bound >= 1) without modulo bias, from the given source of
 // uniform 64-bit words.
-template <typename Source>
-std::uint64_t uniformBelow(std::uint64_t bound, Source&& nextWord) {
+template <typename Source> std::uint64_t uniformBelow(std::uint64_t bound, Source&& nextWord)
+{
     // Reject the low words that would make some results more likely than others.
     const std::uint64_t threshold = (0 - bound) % bound;
     for (;;) {

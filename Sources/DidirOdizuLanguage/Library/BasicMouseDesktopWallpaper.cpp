@@ -1,8 +1,8 @@
 // Desktop.SetWallPaper: asks the application for a new desktop wallpaper.
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicImageResolution.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicPlatformError.hpp"
+#include "Library/BasicImageResolution.hpp"
 
 namespace {
 
@@ -24,7 +24,4 @@ BasicValue setWallPaper(BasicRuntime& runtime, const BasicBuiltinCall& call)
 
 } // namespace
 
-void registerDesktopBuiltins(BasicBuiltinTable& table)
-{
-    table.addMember("Desktop.SetWallPaper", setWallPaper);
-}
+void registerDesktopBuiltins(BasicBuiltinTable& table) { table.addMember("Desktop.SetWallPaper", setWallPaper); }

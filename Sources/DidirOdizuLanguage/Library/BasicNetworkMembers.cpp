@@ -22,7 +22,7 @@ std::string baseFromEnvironment(const char* variable, const char* builtIn)
 bool isUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+        c == '_' || c == '~';
 }
 
 bool isSubDelimiterOrColonAt(unsigned char c)
@@ -152,6 +152,7 @@ std::filesystem::path BasicNetworkMembers::defaultDownloadPath(const std::filesy
                                                                std::string_view url)
 {
     std::string name;
-    if (const std::optional<BasicWebURL> parsed = BasicWebFetch::parseURL(url)) name = BasicWebFetch::fileNameFromURL(*parsed);
+    if (const std::optional<BasicWebURL> parsed = BasicWebFetch::parseURL(url))
+        name = BasicWebFetch::fileNameFromURL(*parsed);
     return workingDirectory / (name.empty() ? std::string("download.bin") : name);
 }

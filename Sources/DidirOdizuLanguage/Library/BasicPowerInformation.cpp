@@ -1,9 +1,9 @@
 // PowerInformation: facts about the running computer, asked afresh on every call.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicSmallObjectBuiltins.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 #include "Foundation/BasicSystemInformation.hpp"
+#include "Library/BasicSmallObjectBuiltins.hpp"
 
 #include <string>
 

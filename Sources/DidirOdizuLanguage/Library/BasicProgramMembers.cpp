@@ -1,9 +1,9 @@
 // Program.GetArgument, Program.Delay and Program.End.
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicSmallObjectBuiltins.hpp"
+#include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicWaitMeter.hpp"
+#include "Library/BasicSmallObjectBuiltins.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +16,7 @@ constexpr double longestDelayMilliseconds = 60000;
 // How often a delay without a delay handler looks at the cancellation flag.
 constexpr double cancellationPollSeconds = 0.02;
 
-bool isCancelled(const BasicRuntime& runtime)
-{
-    return runtime.cancellation && runtime.cancellation->isCancelled();
-}
+bool isCancelled(const BasicRuntime& runtime) { return runtime.cancellation && runtime.cancellation->isCancelled(); }
 
 double preciseUptime()
 {

@@ -1,10 +1,10 @@
 // The Shapes and LDShapes members that change existing shapes: position, animation, size,
 // colour, font, visibility, layers and sprite-sheet frames. Every change is one updateShape.
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicShapeRegistry.hpp"
+#include "Foundation/BasicNumberText.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicShapeRegistry.hpp"
 
 #include <cmath>
 #include <limits>
@@ -50,10 +50,13 @@ BasicValue animate(BasicRuntime& runtime, const BasicBuiltinCall& call)
         const double seconds = call.number(3) / 1000;
         duration = seconds > 0 ? seconds : 0; // NaN and negative durations are immediate
     }
-    return update(runtime, name, [&](Shape& s) {
-        s.x = x;
-        s.y = y;
-    }, duration);
+    return update(
+        runtime, name,
+        [&](Shape& s) {
+            s.x = x;
+            s.y = y;
+        },
+        duration);
 }
 
 BasicValue rotate(BasicRuntime& runtime, const BasicBuiltinCall& call)

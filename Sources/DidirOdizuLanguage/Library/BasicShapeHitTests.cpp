@@ -95,7 +95,8 @@ bool circlesOverlap(const BasicGraphicsShape& a, const BasicGraphicsShape& b)
 {
     const double ra = std::hypot(a.width, a.height) / 2;
     const double rb = std::hypot(b.width, b.height) / 2;
-    const double distance = std::hypot((a.x + a.width / 2) - (b.x + b.width / 2), (a.y + a.height / 2) - (b.y + b.height / 2));
+    const double distance =
+        std::hypot((a.x + a.width / 2) - (b.x + b.width / 2), (a.y + a.height / 2) - (b.y + b.height / 2));
     return distance <= ra + rb;
 }
 

@@ -1,7 +1,7 @@
 #include "Library/BasicShapeRegistry.hpp"
 
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Library/BasicLibraryState.hpp"
 
@@ -116,10 +116,7 @@ const BasicGraphicsShape* findShape(const BasicRuntime& runtime, std::string_vie
     return found == BasicLibraryState::of(runtime).graphicsShapes.end() ? nullptr : &found->second;
 }
 
-std::string unknownShapeMessage(std::string_view name)
-{
-    return "Shapes: unknown shape '" + std::string(name) + "'.";
-}
+std::string unknownShapeMessage(std::string_view name) { return "Shapes: unknown shape '" + std::string(name) + "'."; }
 
 BasicGraphicsShape shape(BasicRuntime& runtime, std::string_view name)
 {
@@ -133,7 +130,8 @@ void updateShape(BasicRuntime& runtime, std::string_view name, double animationD
 {
     const std::string id = resolvedShapeID(runtime, name);
     const auto found = BasicLibraryState::of(runtime).graphicsShapes.find(id);
-    if (found == BasicLibraryState::of(runtime).graphicsShapes.end()) throw runtime.runtimeError(unknownShapeMessage(name));
+    if (found == BasicLibraryState::of(runtime).graphicsShapes.end())
+        throw runtime.runtimeError(unknownShapeMessage(name));
     BasicGraphicsShape copy = found->second;
     update(copy);
     // The update may have touched the registry (it never removes), so store by key again.

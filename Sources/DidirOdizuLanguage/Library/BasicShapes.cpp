@@ -48,9 +48,15 @@ BasicValue getLeft(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicVal
 BasicValue getTop(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::number(namedShape(r, c).y); }
 BasicValue getWidth(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::number(namedShape(r, c).width); }
 BasicValue getHeight(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::number(namedShape(r, c).height); }
-BasicValue getOpacity(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::number(namedShape(r, c).opacity); }
+BasicValue getOpacity(BasicRuntime& r, const BasicBuiltinCall& c)
+{
+    return BasicValue::number(namedShape(r, c).opacity);
+}
 BasicValue getText(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::text(namedShape(r, c).text); }
-BasicValue getFillColor(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::text(namedShape(r, c).fillColor); }
+BasicValue getFillColor(BasicRuntime& r, const BasicBuiltinCall& c)
+{
+    return BasicValue::text(namedShape(r, c).fillColor);
+}
 BasicValue getOutlineColor(BasicRuntime& r, const BasicBuiltinCall& c)
 {
     return BasicValue::text(namedShape(r, c).strokeColor);
@@ -59,7 +65,10 @@ BasicValue getOutlineThickness(BasicRuntime& r, const BasicBuiltinCall& c)
 {
     return BasicValue::number(namedShape(r, c).strokeWidth);
 }
-BasicValue getFontSize(BasicRuntime& r, const BasicBuiltinCall& c) { return BasicValue::number(namedShape(r, c).fontSize); }
+BasicValue getFontSize(BasicRuntime& r, const BasicBuiltinCall& c)
+{
+    return BasicValue::number(namedShape(r, c).fontSize);
+}
 BasicValue getZIndex(BasicRuntime& r, const BasicBuiltinCall& c)
 {
     return BasicValue::number(static_cast<double>(namedShape(r, c).zIndex));

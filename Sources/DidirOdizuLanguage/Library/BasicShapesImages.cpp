@@ -1,10 +1,10 @@
 // Image shapes and sprite sheets: Shapes.AddImage and Shapes.AddAnimatedImage.
-#include "Library/BasicImageMetadata.hpp"
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Library/BasicImageResolution.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicShapeRegistry.hpp"
+#include "Library/BasicImageMetadata.hpp"
+#include "Library/BasicImageResolution.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicShapeRegistry.hpp"
 
 #include <cmath>
 #include <system_error>

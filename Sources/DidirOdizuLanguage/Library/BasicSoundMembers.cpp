@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Library/BasicMMLSynthesizer.hpp"
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
+#include "Library/BasicMMLSynthesizer.hpp"
 
 namespace BasicSoundMembers {
 
 namespace {
 
-std::string asciiLowercased(std::string_view text) {
+std::string asciiLowercased(std::string_view text)
+{
     std::string lower(text);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -19,7 +20,8 @@ std::string asciiLowercased(std::string_view text) {
     return lower;
 }
 
-void removeAll(std::string& text, std::string_view part) {
+void removeAll(std::string& text, std::string_view part)
+{
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
         text.erase(at, part.size());
     }
@@ -27,7 +29,8 @@ void removeAll(std::string& text, std::string_view part) {
 
 } // namespace
 
-std::optional<Member> memberNamed(std::string_view name) {
+std::optional<Member> memberNamed(std::string_view name)
+{
     const std::string lower = asciiLowercased(name);
     if (lower == "play") return Member{Kind::play, {}, false};
     if (lower == "playandwait") return Member{Kind::playAndWait, {}, true};
@@ -48,7 +51,8 @@ std::optional<Member> memberNamed(std::string_view name) {
     return Member{Kind::systemSound, soundName, wait};
 }
 
-BasicGraphicsEvent fileEvent(Kind kind, std::string path) {
+BasicGraphicsEvent fileEvent(Kind kind, std::string path)
+{
     switch (kind) {
     case Kind::playAndWait: return BasicGraphicsEvent::playSound("", std::move(path), true);
     case Kind::pause: return BasicGraphicsEvent::playSound("Pause", std::move(path), false);
@@ -57,22 +61,23 @@ BasicGraphicsEvent fileEvent(Kind kind, std::string path) {
     }
 }
 
-BasicGraphicsEvent setVolume(double volume) {
+BasicGraphicsEvent setVolume(double volume)
+{
     if (std::isnan(volume)) volume = 0;
     return BasicGraphicsEvent::setSoundVolume(std::clamp(volume, 0.0, 100.0) / 100.0);
 }
 
-BasicGraphicsEvent systemSound(const Member& member) {
+BasicGraphicsEvent systemSound(const Member& member)
+{
     return BasicGraphicsEvent::playSound(member.systemSoundName, std::nullopt, member.wait);
 }
 
-std::string newMusicFileName() {
-    return "music-" + BasicUUID::randomText() + ".wav";
-}
+std::string newMusicFileName() { return "music-" + BasicUUID::randomText() + ".wav"; }
 
 namespace {
 
-BasicGraphicsEvent writeMusic(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& folder) {
+BasicGraphicsEvent writeMusic(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& folder)
+{
     const std::filesystem::path file = folder / newMusicFileName();
     BasicTemporaryFolder::writeNewFile(file, bytes);
     return BasicGraphicsEvent::playSound("Music", file.string(), false);
@@ -80,11 +85,13 @@ BasicGraphicsEvent writeMusic(const std::vector<std::uint8_t>& bytes, const std:
 
 } // namespace
 
-BasicGraphicsEvent playMusic(std::string_view mml, const std::filesystem::path& folder) {
+BasicGraphicsEvent playMusic(std::string_view mml, const std::filesystem::path& folder)
+{
     return writeMusic(BasicMMLSynthesizer::render(mml), folder);
 }
 
-BasicGraphicsEvent playMusic(std::string_view mml) {
+BasicGraphicsEvent playMusic(std::string_view mml)
+{
     // Render first: a faulty text writes nothing and creates no folder.
     const std::vector<std::uint8_t> bytes = BasicMMLSynthesizer::render(mml);
     return writeMusic(bytes, BasicTemporaryFolder::subfolder("Orvanta-Music"));

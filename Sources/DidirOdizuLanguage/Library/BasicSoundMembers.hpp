@@ -14,12 +14,12 @@
 namespace BasicSoundMembers {
 
 enum class Kind {
-    play,        // Sound.Play(path)
+    play, // Sound.Play(path)
     playAndWait, // Sound.PlayAndWait(path)
-    pause,       // Sound.Pause(path)
-    stop,        // Sound.Stop(path)
-    setVolume,   // Sound.SetVolume(volume)
-    playMusic,   // Sound.PlayMusic(mml)
+    pause, // Sound.Pause(path)
+    stop, // Sound.Stop(path)
+    setVolume, // Sound.SetVolume(volume)
+    playMusic, // Sound.PlayMusic(mml)
     systemSound, // Sound.PlayBellRing, …, Sound.PlayClickAndWait: no arguments read
 };
 

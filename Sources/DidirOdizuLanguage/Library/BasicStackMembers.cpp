@@ -1,9 +1,9 @@
 // Named last-in-first-out stacks of values.
 #include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicRuntime.hpp"
-#include "Library/BasicSmallObjectBuiltins.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "Library/BasicSmallObjectBuiltins.hpp"
 
 namespace {
 
@@ -22,7 +22,8 @@ BasicValue pushValue(BasicRuntime& runtime, const BasicBuiltinCall& call)
     if (call.count() == 1) {
         BasicLibraryState::of(runtime).stackValues[defaultStackName].push_back(call.arguments[0]);
     } else {
-        BasicLibraryState::of(runtime).stackValues[BasicUnicode::lowercased(call.string(0))].push_back(call.arguments[1]);
+        BasicLibraryState::of(runtime).stackValues[BasicUnicode::lowercased(call.string(0))].push_back(
+            call.arguments[1]);
     }
     return BasicValue();
 }

@@ -3,8 +3,8 @@
 #include "Foundation/BasicTemporaryFolder.hpp"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -44,7 +44,7 @@ int BasicTemporaryFileSweep::sweep(std::chrono::seconds minimumAge)
 {
     const fs::path root = BasicTemporaryFolder::privateFolderPath(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
     return sweepFolder(root / "Orvanta-Music", minimumAge, true) +
-           sweepFolder(root / "Orvanta-ImageCache", minimumAge, false);
+        sweepFolder(root / "Orvanta-ImageCache", minimumAge, false);
 }
 
 void BasicTemporaryFileSweep::sweepOccasionally() noexcept

@@ -19,12 +19,9 @@ std::string upperCase(std::string_view text);
 std::string lowerCase(std::string_view text);
 
 // The results point into `text`.
-std::string_view subText(std::string_view text, const BasicTextCharacterIndex& characters,
-                         double start, double length);
-std::string_view subTextToEnd(std::string_view text, const BasicTextCharacterIndex& characters,
-                              double start);
-std::string_view characterAt(std::string_view text, const BasicTextCharacterIndex& characters,
-                             double position);
+std::string_view subText(std::string_view text, const BasicTextCharacterIndex& characters, double start, double length);
+std::string_view subTextToEnd(std::string_view text, const BasicTextCharacterIndex& characters, double start);
+std::string_view characterAt(std::string_view text, const BasicTextCharacterIndex& characters, double position);
 
 bool isLetters(std::string_view text);
 // One-based position of the first occurrence (canonical equivalence, whole characters only);
@@ -33,8 +30,7 @@ std::int64_t indexOf(std::string_view text, std::string_view search);
 bool isSubText(std::string_view text, std::string_view search);
 
 // Code of the first scalar of the character at a one-based position; 0 outside the text.
-double characterCode(std::string_view text, const BasicTextCharacterIndex& characters,
-                     double position);
+double characterCode(std::string_view text, const BasicTextCharacterIndex& characters, double position);
 // The one-character text of a scalar value; empty for negative, non-finite, too large or
 // surrogate codes. Code 0 gives the text holding U+0000.
 std::string characterFromCode(double code);

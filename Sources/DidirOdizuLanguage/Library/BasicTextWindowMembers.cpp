@@ -1,7 +1,7 @@
 // The TextWindow members: console output, input lines, pauses, showing, hiding and clearing.
 #include "Core/BasicBuiltinDispatcher.hpp"
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 namespace {
@@ -11,10 +11,7 @@ BasicValue readLine(BasicRuntime& runtime, const std::string& prompt)
     return BasicValue::text(runtime.readInput(prompt).value_or(std::string()));
 }
 
-void pause(BasicRuntime& runtime)
-{
-    runtime.readInput("Press Enter to continue...");
-}
+void pause(BasicRuntime& runtime) { runtime.readInput("Press Enter to continue..."); }
 
 } // namespace
 

@@ -11,15 +11,13 @@ namespace {
 // fmod keeps the sign of the heading: turning left from 0 by 90 gives -90.
 void turnBy(BasicRuntime& runtime, double degrees)
 {
-    BasicLibraryState::of(runtime).turtle.angle = std::fmod(BasicLibraryState::of(runtime).turtle.angle + degrees, 360.0);
+    BasicLibraryState::of(runtime).turtle.angle =
+        std::fmod(BasicLibraryState::of(runtime).turtle.angle + degrees, 360.0);
     basicUpdateTurtleShape(runtime, 0);
 }
 
 // TurnLeft and TurnRight turn by 90 only when called without any argument.
-double optionalAngle(const BasicBuiltinCall& call)
-{
-    return call.count() == 0 ? 90.0 : call.number(0);
-}
+double optionalAngle(const BasicBuiltinCall& call) { return call.count() == 0 ? 90.0 : call.number(0); }
 
 BasicValue move(BasicRuntime& runtime, const BasicBuiltinCall& call)
 {

@@ -125,10 +125,7 @@ int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-std::string megabytes(std::size_t bytes)
-{
-    return std::to_string((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + " MB";
-}
+std::string megabytes(std::size_t bytes) { return std::to_string((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + " MB"; }
 
 BasicWebFetchError invalidURL(std::string_view text)
 {
@@ -172,8 +169,8 @@ std::string BasicWebFetch::fetch(std::string_view urlText, const BasicWebRequest
     transfer.maximumBytes = limits.maximumReplyBytes;
     transfer.cancellation = cancellation.get();
     const auto started = Clock::now();
-    transfer.deadline = started + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(limits.outcomeWaitSeconds));
+    transfer.deadline =
+        started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.outcomeWaitSeconds));
     char errorText[CURL_ERROR_SIZE] = {};
 
     CURL* c = easy.handle;
@@ -203,7 +200,8 @@ std::string BasicWebFetch::fetch(std::string_view urlText, const BasicWebRequest
                                  "The web reply is larger than " + megabytes(limits.maximumReplyBytes) + ".");
     if (result == CURLE_OPERATION_TIMEDOUT) throw BasicWebFetchError(Kind::requestTimedOut, "The request timed out.");
     if (result == CURLE_UNSUPPORTED_PROTOCOL)
-        throw BasicWebFetchError(Kind::transport, "The web request was redirected to an address that is not http or https.");
+        throw BasicWebFetchError(Kind::transport,
+                                 "The web request was redirected to an address that is not http or https.");
     if (result != CURLE_OK) {
         std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
         while (!detail.empty() && (detail.back() == '\n' || detail.back() == '.')) detail.pop_back();

@@ -33,7 +33,7 @@ struct BasicWebRequestLimits {
 class BasicWebFetchError : public std::runtime_error {
 public:
     enum class Kind { invalidURL, timedOut, stopped, transport, requestTimedOut, badStatus, tooLarge };
-    BasicWebFetchError(Kind kind_, const std::string& message) : std::runtime_error(message), kind(kind_) {}
+    BasicWebFetchError(Kind kind_, const std::string& message) : std::runtime_error(message), kind(kind_) { }
     Kind kind;
 };
 

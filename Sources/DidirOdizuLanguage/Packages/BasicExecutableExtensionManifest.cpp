@@ -5,8 +5,8 @@
 
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
-#include "Foundation/BasicUnicode.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
+#include "Foundation/BasicUnicode.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -25,15 +25,9 @@ std::int64_t decodeInteger(const nlohmann::json& value, const char* key)
         302, std::string("the value of \"") + key + "\" is not a whole number that fits in 64 bits", &value);
 }
 
-std::string decodeString(const nlohmann::json& object, const char* key)
-{
-    return object.at(key).get<std::string>();
-}
+std::string decodeString(const nlohmann::json& object, const char* key) { return object.at(key).get<std::string>(); }
 
-bool textsEqual(const std::string& a, const std::string& b)
-{
-    return a == b || BasicUnicode::canonicallyEqual(a, b);
-}
+bool textsEqual(const std::string& a, const std::string& b) { return a == b || BasicUnicode::canonicallyEqual(a, b); }
 
 } // namespace
 
@@ -82,18 +76,17 @@ BasicExecutableExtensionManifest BasicExecutableExtensionManifest::load(const st
 
 void BasicExecutableExtensionManifest::validate() const
 {
-    if (formatVersion != 1)
-        throw BasicExtensionError::unsupportedManifestVersion(formatVersion);
+    if (formatVersion != 1) throw BasicExtensionError::unsupportedManifestVersion(formatVersion);
     if (!BasicExtensionNamespaceRules::isIdentifier(namespaceName))
         throw BasicExtensionError::invalidNamespace(namespaceName);
-    if (BasicExtensionNamespaceRules::trimmed(name).empty()
-        || !BasicExtensionNamespaceRules::isIdentifier(providerType, /*allowDots=*/true))
+    if (BasicExtensionNamespaceRules::trimmed(name).empty() ||
+        !BasicExtensionNamespaceRules::isIdentifier(providerType, /*allowDots=*/true))
         throw BasicExtensionError::invalidManifest("An extension needs a name and a valid Swift provider type.");
 }
 
 bool operator==(const BasicExecutableExtensionManifest& a, const BasicExecutableExtensionManifest& b)
 {
-    return a.formatVersion == b.formatVersion && textsEqual(a.name, b.name) && textsEqual(a.version, b.version)
-        && textsEqual(a.namespaceName, b.namespaceName) && textsEqual(a.providerType, b.providerType)
-        && textsEqual(a.minimumOrvantaVersion, b.minimumOrvantaVersion) && textsEqual(a.summary, b.summary);
+    return a.formatVersion == b.formatVersion && textsEqual(a.name, b.name) && textsEqual(a.version, b.version) &&
+        textsEqual(a.namespaceName, b.namespaceName) && textsEqual(a.providerType, b.providerType) &&
+        textsEqual(a.minimumOrvantaVersion, b.minimumOrvantaVersion) && textsEqual(a.summary, b.summary);
 }

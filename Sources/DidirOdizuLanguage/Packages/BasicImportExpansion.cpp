@@ -1,11 +1,11 @@
 #include "Packages/BasicImportExpansion.hpp"
 
 #include "Core/BasicLanguageError.hpp"
+#include "Core/BasicParser.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "Packages/BasicModuleError.hpp"
 #include "Packages/BasicModuleLoader.hpp"
-#include "Core/BasicParser.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
-#include "Foundation/BasicUnicode.hpp"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,8 @@ struct ImportExpansion {
 BasicLanguageError errorAt(const BasicImportLibraryStatement& import, const BasicSourceName& sourceName,
                            std::string message)
 {
-    return BasicLanguageError(std::move(message), BasicToken::identifier("Import", import.line, import.column, sourceName));
+    return BasicLanguageError(std::move(message),
+                              BasicToken::identifier("Import", import.line, import.column, sourceName));
 }
 
 // Parses and expands an imported unit. Language errors keep their own position; anything else
@@ -65,9 +66,10 @@ void expandModule(const ImportExpansion& expansion, const BasicStatement& statem
     } catch (const std::exception& error) {
         throw errorAt(import, sourceName, error.what());
     }
-    BasicStatementList body = expandImportedUnit(expansion, import, sourceName, source, fileName,
-                                                 moduleURL.parent_path(), importStack, path);
-    result.push_back(std::make_unique<BasicModuleStatement>(statement.location, moduleURL.stem().string(), std::move(body)));
+    BasicStatementList body =
+        expandImportedUnit(expansion, import, sourceName, source, fileName, moduleURL.parent_path(), importStack, path);
+    result.push_back(
+        std::make_unique<BasicModuleStatement>(statement.location, moduleURL.stem().string(), std::move(body)));
 }
 
 void expandLibrary(const ImportExpansion& expansion, const BasicStatement& statement,
@@ -77,7 +79,8 @@ void expandLibrary(const ImportExpansion& expansion, const BasicStatement& state
     const BasicSourceName& sourceName = statement.location.sourceName;
     if (!expansion.libraryDirectory)
         throw errorAt(import, sourceName,
-                      "Import '" + import.name + "' did not resolve to a project .sb module or an installed .sblib package.");
+                      "Import '" + import.name +
+                          "' did not resolve to a project .sb module or an installed .sblib package.");
 
     BasicImportedSourceLibraryPackage package;
     try {
@@ -107,7 +110,8 @@ std::string BasicImportExpansion::importedUnitKey(std::string_view namespaceName
 }
 
 BasicStatementList basicExpandImports(BasicStatementList statements, const fs::path& projectDirectory,
-                                      const fs::path& importerDirectory, const std::optional<fs::path>& libraryDirectory,
+                                      const fs::path& importerDirectory,
+                                      const std::optional<fs::path>& libraryDirectory,
                                       std::set<std::string>& importedPackages, std::set<std::string>& importedModules,
                                       const std::set<std::string>& importStack)
 {

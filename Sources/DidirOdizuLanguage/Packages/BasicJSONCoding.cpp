@@ -1,5 +1,5 @@
-#include "Packages/BasicJSONCodingError.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
+#include "Packages/BasicJSONCodingError.hpp"
 
 #include <cmath>
 
@@ -9,7 +9,8 @@ nlohmann::json parse(std::string_view text)
 {
     const auto depthGuard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > maximumDepth)
-            throw BasicJSONCodingError("The JSON is nested more than " + std::to_string(maximumDepth) + " levels deep.");
+            throw BasicJSONCodingError("The JSON is nested more than " + std::to_string(maximumDepth) +
+                                       " levels deep.");
         return true;
     };
     try {
@@ -30,15 +31,13 @@ std::string dump(const nlohmann::json& document, bool pretty)
 
 void requireObject(const nlohmann::json& value, const char* what)
 {
-    if (!value.is_object())
-        throw BasicJSONCodingError(std::string("Expected a JSON object for ") + what + ".");
+    if (!value.is_object()) throw BasicJSONCodingError(std::string("Expected a JSON object for ") + what + ".");
 }
 
 const nlohmann::json& requiredMember(const nlohmann::json& object, const char* key)
 {
     const auto found = object.find(key);
-    if (found == object.end())
-        throw BasicJSONCodingError(std::string("The key \"") + key + "\" is missing.");
+    if (found == object.end()) throw BasicJSONCodingError(std::string("The key \"") + key + "\" is missing.");
     return *found;
 }
 
@@ -60,18 +59,15 @@ std::int64_t integerOf(const nlohmann::json& value, const char* key)
 std::string requiredString(const nlohmann::json& object, const char* key)
 {
     const auto& value = requiredMember(object, key);
-    if (!value.is_string())
-        wrongType(key, "a string");
+    if (!value.is_string()) wrongType(key, "a string");
     return value.get<std::string>();
 }
 
 std::optional<std::string> optionalString(const nlohmann::json& object, const char* key)
 {
     const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        wrongType(key, "a string");
+    if (found == object.end() || found->is_null()) return std::nullopt;
+    if (!found->is_string()) wrongType(key, "a string");
     return found->get<std::string>();
 }
 
@@ -83,20 +79,17 @@ std::int64_t requiredInteger(const nlohmann::json& object, const char* key)
 std::optional<std::int64_t> optionalInteger(const nlohmann::json& object, const char* key)
 {
     const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
+    if (found == object.end() || found->is_null()) return std::nullopt;
     return integerOf(*found, key);
 }
 
 std::vector<std::string> stringList(const nlohmann::json& value, const char* key)
 {
-    if (!value.is_array())
-        wrongType(key, "an array of strings");
+    if (!value.is_array()) wrongType(key, "an array of strings");
     std::vector<std::string> list;
     list.reserve(value.size());
     for (const auto& item : value) {
-        if (!item.is_string())
-            wrongType(key, "an array of strings");
+        if (!item.is_string()) wrongType(key, "an array of strings");
         list.push_back(item.get<std::string>());
     }
     return list;

@@ -27,8 +27,9 @@ BasicLibraryRPCError BasicLibraryRPCError::payloadTooLarge()
     return BasicLibraryRPCError(Case::payloadTooLarge, {}, "The extension request exceeded the IPC payload limit.");
 }
 
-BasicLibraryRPCValue::BasicLibraryRPCValue(Kind kind_, std::optional<double> number_, std::optional<std::string> string_,
-                                           std::optional<bool> boolean_, std::optional<Elements> elements_)
+BasicLibraryRPCValue::BasicLibraryRPCValue(Kind kind_, std::optional<double> number_,
+                                           std::optional<std::string> string_, std::optional<bool> boolean_,
+                                           std::optional<Elements> elements_)
     : kind(kind_), number(number_), string(std::move(string_)), boolean(boolean_), elements(std::move(elements_))
 {
 }
@@ -56,9 +57,7 @@ BasicLibraryRPCValue::BasicLibraryRPCValue(const BasicRuntimeValue& value)
         elements = std::move(converted);
         break;
     }
-    case BasicRuntimeValue::Kind::null:
-        kind = Kind::null;
-        break;
+    case BasicRuntimeValue::Kind::null: kind = Kind::null; break;
     }
 }
 
@@ -83,8 +82,7 @@ BasicRuntimeValue toRuntime(const BasicLibraryRPCValue& value, int depth)
     case Kind::array: {
         if (value.number || value.string || value.boolean)
             throw BasicLibraryRPCError::invalidValue("Invalid array payload.");
-        if (!value.elements)
-            return BasicRuntimeValue::array({});
+        if (!value.elements) return BasicRuntimeValue::array({});
         if (value.elements->size() > BasicLibraryRPCValue::maximumArrayEntries)
             throw BasicLibraryRPCError::payloadTooLarge();
         if (depth >= BasicLibraryRPCValue::maximumNestingDepth)
@@ -104,10 +102,7 @@ BasicRuntimeValue toRuntime(const BasicLibraryRPCValue& value, int depth)
 
 } // namespace
 
-BasicRuntimeValue BasicLibraryRPCValue::runtimeValue() const
-{
-    return toRuntime(*this, 0);
-}
+BasicRuntimeValue BasicLibraryRPCValue::runtimeValue() const { return toRuntime(*this, 0); }
 
 std::string_view BasicLibraryRPCValue::rawValue(Kind kind) noexcept
 {
@@ -124,8 +119,7 @@ std::string_view BasicLibraryRPCValue::rawValue(Kind kind) noexcept
 std::optional<BasicLibraryRPCValue::Kind> BasicLibraryRPCValue::kindFromRawValue(std::string_view text) noexcept
 {
     for (Kind kind : {Kind::number, Kind::string, Kind::boolean, Kind::array, Kind::null})
-        if (rawValue(kind) == text)
-            return kind;
+        if (rawValue(kind) == text) return kind;
     return std::nullopt;
 }
 
@@ -142,14 +136,11 @@ nlohmann::json writeValue(const BasicLibraryRPCValue& value, int depth)
             throw BasicJSONCodingError("A number that is NaN or infinite cannot be written as JSON.");
         object["number"] = *value.number;
     }
-    if (value.string)
-        object["string"] = *value.string;
-    if (value.boolean)
-        object["boolean"] = *value.boolean;
+    if (value.string) object["string"] = *value.string;
+    if (value.boolean) object["boolean"] = *value.boolean;
     if (value.elements) {
         nlohmann::json members = nlohmann::json::object();
-        for (const auto& [key, entry] : *value.elements)
-            members[key] = writeValue(entry, depth + 1);
+        for (const auto& [key, entry] : *value.elements) members[key] = writeValue(entry, depth + 1);
         object["elements"] = std::move(members);
     }
     return object;
@@ -162,23 +153,19 @@ BasicLibraryRPCValue readValue(const nlohmann::json& object, int depth)
     BasicJSONCoding::requireObject(object, "a value");
     const std::string kindText = BasicJSONCoding::requiredString(object, "kind");
     const auto kind = BasicLibraryRPCValue::kindFromRawValue(kindText);
-    if (!kind)
-        throw BasicJSONCodingError("Unknown value kind \"" + kindText + "\".");
+    if (!kind) throw BasicJSONCodingError("Unknown value kind \"" + kindText + "\".");
     BasicLibraryRPCValue value(*kind);
     if (const auto found = object.find("number"); found != object.end() && !found->is_null()) {
-        if (!found->is_number())
-            throw BasicJSONCodingError("The key \"number\" must hold a number.");
+        if (!found->is_number()) throw BasicJSONCodingError("The key \"number\" must hold a number.");
         value.number = found->get<double>();
     }
     value.string = BasicJSONCoding::optionalString(object, "string");
     if (const auto found = object.find("boolean"); found != object.end() && !found->is_null()) {
-        if (!found->is_boolean())
-            throw BasicJSONCodingError("The key \"boolean\" must hold true or false.");
+        if (!found->is_boolean()) throw BasicJSONCodingError("The key \"boolean\" must hold true or false.");
         value.boolean = found->get<bool>();
     }
     if (const auto found = object.find("elements"); found != object.end() && !found->is_null()) {
-        if (!found->is_object())
-            throw BasicJSONCodingError("The key \"elements\" must hold an object.");
+        if (!found->is_object()) throw BasicJSONCodingError("The key \"elements\" must hold an object.");
         BasicLibraryRPCValue::Elements entries;
         for (const auto& [key, entry] : found->items())
             entries.emplace_hint(entries.end(), key, readValue(entry, depth + 1));
@@ -189,20 +176,11 @@ BasicLibraryRPCValue readValue(const nlohmann::json& object, int depth)
 
 } // namespace
 
-nlohmann::json BasicLibraryRPCValue::toJSON() const
-{
-    return writeValue(*this, 0);
-}
+nlohmann::json BasicLibraryRPCValue::toJSON() const { return writeValue(*this, 0); }
 
-BasicLibraryRPCValue BasicLibraryRPCValue::fromJSON(const nlohmann::json& object)
-{
-    return readValue(object, 0);
-}
+BasicLibraryRPCValue BasicLibraryRPCValue::fromJSON(const nlohmann::json& object) { return readValue(object, 0); }
 
-std::string BasicLibraryRPCValue::encode() const
-{
-    return BasicJSONCoding::dump(toJSON(), false);
-}
+std::string BasicLibraryRPCValue::encode() const { return BasicJSONCoding::dump(toJSON(), false); }
 
 BasicLibraryRPCValue BasicLibraryRPCValue::decode(std::string_view json)
 {
@@ -211,15 +189,13 @@ BasicLibraryRPCValue BasicLibraryRPCValue::decode(std::string_view json)
 
 void BasicLibraryRPCValue::requireWithinPayloadLimit(std::size_t encodedBytes)
 {
-    if (encodedBytes > maximumPayloadBytes)
-        throw BasicLibraryRPCError::payloadTooLarge();
+    if (encodedBytes > maximumPayloadBytes) throw BasicLibraryRPCError::payloadTooLarge();
 }
 
 std::string BasicLibraryRPCValue::encodeArguments(const std::vector<BasicLibraryRPCValue>& arguments)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& argument : arguments)
-        list.push_back(argument.toJSON());
+    for (const auto& argument : arguments) list.push_back(argument.toJSON());
     std::string text = BasicJSONCoding::dump(list, false);
     requireWithinPayloadLimit(text.size());
     return text;
@@ -228,11 +204,9 @@ std::string BasicLibraryRPCValue::encodeArguments(const std::vector<BasicLibrary
 std::vector<BasicLibraryRPCValue> BasicLibraryRPCValue::decodeArguments(std::string_view json)
 {
     const nlohmann::json list = BasicJSONCoding::parse(json);
-    if (!list.is_array())
-        throw BasicJSONCodingError("Expected a JSON array of values.");
+    if (!list.is_array()) throw BasicJSONCodingError("Expected a JSON array of values.");
     std::vector<BasicLibraryRPCValue> arguments;
     arguments.reserve(list.size());
-    for (const auto& item : list)
-        arguments.push_back(fromJSON(item));
+    for (const auto& item : list) arguments.push_back(fromJSON(item));
     return arguments;
 }

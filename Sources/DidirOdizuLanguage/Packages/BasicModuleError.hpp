@@ -5,7 +5,14 @@
 
 class BasicModuleError : public std::runtime_error {
 public:
-    enum class Kind { invalidName, pathOutsideProject, invalidExtension, sourceTooLarge, invalidSource, tooManyModules };
+    enum class Kind {
+        invalidName,
+        pathOutsideProject,
+        invalidExtension,
+        sourceTooLarge,
+        invalidSource,
+        tooManyModules
+    };
 
     explicit BasicModuleError(Kind kind);
 

@@ -3,9 +3,9 @@
 
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "Packages/BasicModuleError.hpp"
 #include "Packages/BasicPackageRegex.hpp"
-#include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
 #include <set>
@@ -53,7 +53,7 @@ fs::path BasicModuleLoader::standardizedResolvedPath(const fs::path& path)
 }
 
 std::optional<fs::path> BasicModuleLoader::resolve(std::string_view name, const fs::path& importerDirectory,
-                                                    const fs::path& projectDirectory)
+                                                   const fs::path& projectDirectory)
 {
     const std::string trimmed = BasicExtensionNamespaceRules::trimmed(name);
     if (trimmed.empty()) throw BasicModuleError(BasicModuleError::Kind::invalidName);
@@ -118,7 +118,8 @@ struct ImportCollection {
         for (const BasicPackageRegex::Match& match : importLine.matches(text)) {
             const std::optional<std::string>& name = match.groups[0] ? match.groups[0] : match.groups[1];
             if (!name) continue;
-            const std::optional<fs::path> module = BasicModuleLoader::resolve(*name, importerDirectory, projectDirectory);
+            const std::optional<fs::path> module =
+                BasicModuleLoader::resolve(*name, importerDirectory, projectDirectory);
             if (!module) continue;
             const fs::path key = BasicModuleLoader::standardizedResolvedPath(*module);
             if (!visited.insert(key.string()).second) continue;

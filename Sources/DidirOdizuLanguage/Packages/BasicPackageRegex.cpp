@@ -31,10 +31,7 @@ BasicPackageRegex::~BasicPackageRegex() = default;
 BasicPackageRegex::BasicPackageRegex(BasicPackageRegex&&) noexcept = default;
 BasicPackageRegex& BasicPackageRegex::operator=(BasicPackageRegex&&) noexcept = default;
 
-bool BasicPackageRegex::search(std::string_view text) const
-{
-    return firstMatch(text).has_value();
-}
+bool BasicPackageRegex::search(std::string_view text) const { return firstMatch(text).has_value(); }
 
 std::optional<BasicPackageRegex::Match> BasicPackageRegex::firstMatch(std::string_view text) const
 {
@@ -64,8 +61,10 @@ std::vector<BasicPackageRegex::Match> BasicPackageRegex::matches(std::u16string_
         match.end = static_cast<std::size_t>(matcher->end(status));
         match.text = utf8(matcher->group(status));
         for (int32_t group = 1; group <= groupCount; ++group) {
-            if (matcher->start(group, status) < 0) match.groups.emplace_back();
-            else match.groups.emplace_back(utf8(matcher->group(group, status)));
+            if (matcher->start(group, status) < 0)
+                match.groups.emplace_back();
+            else
+                match.groups.emplace_back(utf8(matcher->group(group, status)));
         }
         if (U_FAILURE(status)) break;
         result.push_back(std::move(match));

@@ -18,7 +18,7 @@ public:
     struct Match {
         std::size_t start = 0; // UTF-16 offset of the match in the searched text
         std::size_t end = 0;
-        std::string text;                        // the whole match
+        std::string text; // the whole match
         std::vector<std::optional<std::string>> groups; // groups 1…n; nothing when a group took no part
     };
 

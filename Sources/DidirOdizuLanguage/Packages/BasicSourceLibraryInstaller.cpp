@@ -18,8 +18,7 @@ void moveItem(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
     fs::rename(from, to, error);
-    if (error)
-        throw BasicPlatformError("Could not move " + from.string() + " to " + to.string(), error.value());
+    if (error) throw BasicPlatformError("Could not move " + from.string() + " to " + to.string(), error.value());
 }
 
 void removeQuietly(const fs::path& path)
@@ -50,7 +49,8 @@ fs::path BasicSourceLibraryLoader::install(const fs::path& packageFolder, const 
     const fs::path library = BasicModuleLoader::standardizedPath(libraryDirectory);
     const fs::path destination = BasicModuleLoader::standardizedPath(library / component);
     if (BasicModuleLoader::standardizedPath(destination.parent_path()) != library)
-        throw BasicSourceLibraryError::invalidManifest("package destination must remain inside the source-library directory");
+        throw BasicSourceLibraryError::invalidManifest(
+            "package destination must remain inside the source-library directory");
 
     const fs::path staging = library / (".sblib-install-" + BasicUUID::randomText());
     const fs::path backup = library / (".sblib-backup-" + BasicUUID::randomText());

@@ -62,11 +62,11 @@ std::map<std::string, std::string> dictionarySummaries(const fs::path& package)
 {
     std::map<std::string, std::string> summaries;
     try {
-        const std::string bytes = BasicBoundedFileReader::read(package / "Dictionary.sblibrary.json", maximumDictionaryBytes);
+        const std::string bytes =
+            BasicBoundedFileReader::read(package / "Dictionary.sblibrary.json", maximumDictionaryBytes);
         if (bytes.size() > maximumDictionaryBytes) return summaries;
         const BasicLibraryManifest dictionary = BasicLibraryManifest::fromJSON(nlohmann::json::parse(bytes));
-        for (const BasicLibraryEntry& entry : dictionary.entries)
-            summaries[entry.uniquenessKey()] = entry.summary;
+        for (const BasicLibraryEntry& entry : dictionary.entries) summaries[entry.uniquenessKey()] = entry.summary;
     } catch (const std::exception&) {
         summaries.clear();
     }
@@ -78,11 +78,13 @@ std::map<std::string, std::string> dictionarySummaries(const fs::path& package)
 std::vector<BasicLibraryEntry> BasicSourceLibraryLoader::topLevelIntelliSenseEntries(std::string_view source,
                                                                                      std::string_view namespaceName)
 {
-    static const BasicPackageRegex subLine(R"re((?im)^[ \t]*Sub[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*(?:\(([^)\r\n]*)\))?)re");
+    static const BasicPackageRegex subLine(
+        R"re((?im)^[ \t]*Sub[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*(?:\(([^)\r\n]*)\))?)re");
     const std::string prefix = BasicUnicode::lowercased(namespaceName) + "_";
     std::set<std::string> taken;
     std::vector<BasicLibraryEntry> entries;
-    for (const BasicPackageRegex::Match& match : subLine.matches(std::u16string_view(blankedStringsAndComments(source)))) {
+    for (const BasicPackageRegex::Match& match :
+         subLine.matches(std::u16string_view(blankedStringsAndComments(source)))) {
         const std::string& routine = *match.groups[0];
         const std::string lowered = BasicUnicode::lowercased(routine);
         if (lowered.size() <= prefix.size() || lowered.compare(0, prefix.size(), prefix) != 0) continue;

@@ -3,10 +3,10 @@
 
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
-#include "Packages/BasicModuleLoader.hpp"
-#include "Packages/BasicSourceLibraryError.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Packages/BasicModuleLoader.hpp"
+#include "Packages/BasicSourceLibraryError.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -21,10 +21,13 @@ using BasicFileWriting::isInside;
 
 BasicSourceLibraryManifest readManifest(const fs::path& packageFolder)
 {
-    const auto invalid = [] { return BasicSourceLibraryError::invalidManifest("required fields or formatVersion are invalid"); };
+    const auto invalid = [] {
+        return BasicSourceLibraryError::invalidManifest("required fields or formatVersion are invalid");
+    };
     std::string bytes;
     try {
-        bytes = BasicBoundedFileReader::read(packageFolder / "manifest.json", BasicSourceLibraryLoader::maximumManifestBytes);
+        bytes = BasicBoundedFileReader::read(packageFolder / "manifest.json",
+                                             BasicSourceLibraryLoader::maximumManifestBytes);
     } catch (const std::exception&) {
         throw invalid();
     }
@@ -58,7 +61,7 @@ bool isLibraryName(std::string_view name)
     if (name.empty()) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
-               c == '.' || c == '-';
+            c == '.' || c == '-';
     });
 }
 
@@ -69,7 +72,8 @@ BasicSourceLibraryPackageSource BasicSourceLibraryLoader::source(const fs::path&
     BasicSourceLibraryManifest manifest = readManifest(packageFolder);
 
     const std::string& entry = manifest.entry;
-    if ((!entry.empty() && entry.front() == '/') || hasParentComponent(entry)) throw BasicSourceLibraryError::unsafeEntry();
+    if ((!entry.empty() && entry.front() == '/') || hasParentComponent(entry))
+        throw BasicSourceLibraryError::unsafeEntry();
     const fs::path package = BasicModuleLoader::standardizedResolvedPath(packageFolder);
     const fs::path entryPath = BasicModuleLoader::standardizedResolvedPath(packageFolder / entry);
     if (!isInside(entryPath, package)) throw BasicSourceLibraryError::unsafeEntry();
@@ -103,7 +107,8 @@ BasicImportedSourceLibraryPackage BasicSourceLibraryLoader::importedPackage(std:
             continue;
         }
         if (!package.manifest.enabled) continue;
-        if (equalIgnoringCase(packageURL.stem().string(), trimmed) || equalIgnoringCase(package.manifest.name, trimmed) ||
+        if (equalIgnoringCase(packageURL.stem().string(), trimmed) ||
+            equalIgnoringCase(package.manifest.name, trimmed) ||
             equalIgnoringCase(package.manifest.namespaceName, trimmed))
             return {packageURL, std::move(package.manifest), std::move(package.source)};
     }
@@ -120,7 +125,9 @@ std::vector<fs::path> BasicSourceLibraryLoader::packageListing(const fs::path& l
         const fs::path& entry = iterator->path();
         if (hasPackageExtension(entry)) packages.push_back(entry);
     }
-    if (error) throw BasicPlatformError("Could not list the folder " + BasicFileWriting::quoted(libraryDirectory), error.value());
+    if (error)
+        throw BasicPlatformError("Could not list the folder " + BasicFileWriting::quoted(libraryDirectory),
+                                 error.value());
 
     std::stable_sort(packages.begin(), packages.end(), [localizedOrder](const fs::path& a, const fs::path& b) {
         const std::string aName = a.filename().string();

@@ -10,7 +10,7 @@ struct BasicSourceLibraryManifest {
     std::string name;
     std::string version;
     std::string namespaceName; // JSON key "namespace"
-    std::string entry;         // relative path of the BASIC source inside the package
+    std::string entry; // relative path of the BASIC source inside the package
     bool enabled = true;
 
     // Decodes the JSON text; nothing when it is not an object with all six keys of the right types.

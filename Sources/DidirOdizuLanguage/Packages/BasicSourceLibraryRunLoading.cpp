@@ -20,9 +20,12 @@ std::string codeOfLine(std::string_view line)
     bool escaped = false;
     for (char c : line) {
         if (!inString) {
-            if (c == '"') inString = true;
-            else if (c == '\'') break;
-            else code += c;
+            if (c == '"')
+                inString = true;
+            else if (c == '\'')
+                break;
+            else
+                code += c;
         } else if (c == '\\') {
             escaped = !escaped;
         } else {
@@ -138,9 +141,9 @@ BasicSourceLibraryLoadReport BasicSourceLibraryLoader::loadReferenced(const fs::
         const std::optional<BasicSourceLibraryManifest> manifest = readManifestQuietly(package);
         if (!manifest || manifest->formatVersion != 1 || !manifest->enabled) continue;
         const bool referenced = imported.count(BasicUnicode::lowercased(package.stem().string())) ||
-                                imported.count(BasicUnicode::lowercased(manifest->name)) ||
-                                imported.count(BasicUnicode::lowercased(manifest->namespaceName)) ||
-                                referencesNamespace(programText, {manifest->namespaceName});
+            imported.count(BasicUnicode::lowercased(manifest->name)) ||
+            imported.count(BasicUnicode::lowercased(manifest->namespaceName)) ||
+            referencesNamespace(programText, {manifest->namespaceName});
         if (!referenced) continue;
         try {
             const BasicSourceLibraryPackageSource loaded = source(package);

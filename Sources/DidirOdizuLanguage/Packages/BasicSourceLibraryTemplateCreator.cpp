@@ -13,33 +13,43 @@ namespace {
 
 std::string librarySource(const std::string& name, const std::string& ns)
 {
-    return "' " + name + "\n"
-           "' Portable Didir Odizu source library. No Swift compiler is required.\n"
-           "\n"
-           "Sub " + ns + "_Greet(name)\n"
-           "    TextWindow.WriteLine(\"Hello, \" + name + \"!\")\n"
-           "EndSub\n"
-           "\n"
-           "Sub " + ns + "_ShowLibraryInfo()\n"
-           "    TextWindow.WriteLine(\"" + name + " v1.0.0\")\n"
-           "    TextWindow.WriteLine(\"A portable Didir Odizu source library.\")\n"
-           "EndSub";
+    return "' " + name +
+        "\n"
+        "' Portable Didir Odizu source library. No Swift compiler is required.\n"
+        "\n"
+        "Sub " +
+        ns +
+        "_Greet(name)\n"
+        "    TextWindow.WriteLine(\"Hello, \" + name + \"!\")\n"
+        "EndSub\n"
+        "\n"
+        "Sub " +
+        ns +
+        "_ShowLibraryInfo()\n"
+        "    TextWindow.WriteLine(\"" +
+        name +
+        " v1.0.0\")\n"
+        "    TextWindow.WriteLine(\"A portable Didir Odizu source library.\")\n"
+        "EndSub";
 }
 
 std::string usageSource(const std::string& name, const std::string& ns)
 {
-    return "' Usage example for " + name + "\n"
-           "Import \"" + ns + "\"\n"
-           "\n" +
-           ns + "_ShowLibraryInfo()\n" +
-           ns + "_Greet(\"Didir Odizu\")";
+    return "' Usage example for " + name +
+        "\n"
+        "Import \"" +
+        ns +
+        "\"\n"
+        "\n" +
+        ns + "_ShowLibraryInfo()\n" + ns + "_Greet(\"Didir Odizu\")";
 }
 
 std::string readme(const std::string& name)
 {
-    return "# " + name + "\n"
-           "\n"
-           "A portable Didir Odizu source library. Edit `Sources/Library.sb` and install it from Library Builder.\n";
+    return "# " + name +
+        "\n"
+        "\n"
+        "A portable Didir Odizu source library. Edit `Sources/Library.sb` and install it from Library Builder.\n";
 }
 
 } // namespace

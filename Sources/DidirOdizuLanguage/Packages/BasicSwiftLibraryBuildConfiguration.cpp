@@ -7,9 +7,7 @@ std::string_view rawValue(BasicSwiftLibraryBuildConfiguration configuration) noe
 
 std::optional<BasicSwiftLibraryBuildConfiguration> buildConfigurationFromRawValue(std::string_view text) noexcept
 {
-    if (text == "debug")
-        return BasicSwiftLibraryBuildConfiguration::debug;
-    if (text == "release")
-        return BasicSwiftLibraryBuildConfiguration::release;
+    if (text == "debug") return BasicSwiftLibraryBuildConfiguration::debug;
+    if (text == "release") return BasicSwiftLibraryBuildConfiguration::release;
     return std::nullopt;
 }

@@ -38,12 +38,13 @@ void checkSignature(const BasicSwiftLibraryCompiler& compiler, const fs::path& l
     const BasicSwiftToolRun sign = BasicSwiftToolRunner::run(
         compiler.signingTool, {"--force", "--sign", *compiler.codeSigningIdentity, library.string()}, package);
     if (sign.status != 0)
-        throw BasicSwiftLibraryError::buildFailed("The native library compiled, but local code signing failed:\n" + sign.output);
-    const BasicSwiftToolRun verify =
-        BasicSwiftToolRunner::run(compiler.signingTool, {"--verify", "--strict", "--verbose=2", library.string()}, package);
+        throw BasicSwiftLibraryError::buildFailed("The native library compiled, but local code signing failed:\n" +
+                                                  sign.output);
+    const BasicSwiftToolRun verify = BasicSwiftToolRunner::run(
+        compiler.signingTool, {"--verify", "--strict", "--verbose=2", library.string()}, package);
     if (verify.status != 0)
-        throw BasicSwiftLibraryError::buildFailed("The signed native library did not pass strict signature verification:\n" +
-                                                  verify.output);
+        throw BasicSwiftLibraryError::buildFailed(
+            "The signed native library did not pass strict signature verification:\n" + verify.output);
     const BasicSwiftToolRun display =
         BasicSwiftToolRunner::run(compiler.signingTool, {"--display", "--verbose=4", library.string()}, package);
     std::optional<std::string> team;
@@ -58,10 +59,9 @@ void checkSignature(const BasicSwiftLibraryCompiler& compiler, const fs::path& l
         throw BasicSwiftLibraryError::buildFailed("The native library was signed without an Apple Team ID. Use a valid "
                                                   "Apple Development or Developer ID signing identity.");
     if (compiler.expectedTeamIdentifier && *compiler.expectedTeamIdentifier != *team)
-        throw BasicSwiftLibraryError::buildFailed("The native library Team ID (" + *team +
-                                                  ") does not match the Orvanta/XPC host Team ID (" +
-                                                  *compiler.expectedTeamIdentifier +
-                                                  "). Rebuild with the same signing identity used by Orvanta.");
+        throw BasicSwiftLibraryError::buildFailed(
+            "The native library Team ID (" + *team + ") does not match the Orvanta/XPC host Team ID (" +
+            *compiler.expectedTeamIdentifier + "). Rebuild with the same signing identity used by Orvanta.");
 }
 
 } // namespace
@@ -76,8 +76,8 @@ void BasicSwiftLibraryCompiler::installRuntimeBridge(const BasicSwiftLibraryPars
                                                       "'. Ensure the dynamic library product has a regular Swift "
                                                       "target containing the provider type.");
     };
-    const BasicSwiftToolRun dump =
-        BasicSwiftToolRunner::run(swiftExecutable, {"package", "--package-path", package.string(), "dump-package"}, package);
+    const BasicSwiftToolRun dump = BasicSwiftToolRunner::run(
+        swiftExecutable, {"package", "--package-path", package.string(), "dump-package"}, package);
     if (dump.status != 0) throw unidentified();
     const nlohmann::json description = nlohmann::json::parse(dump.output);
 
@@ -105,12 +105,14 @@ void BasicSwiftLibraryCompiler::installRuntimeBridge(const BasicSwiftLibraryPars
         const std::string name = target["name"].get<std::string>();
         if (std::find(productTargets.begin(), productTargets.end(), name) == productTargets.end()) continue;
         const auto path = target.find("path");
-        const fs::path folder = BasicModuleLoader::standardizedPath(
-            path != target.end() && path->is_string() ? package / path->get<std::string>() : package / "Sources" / name);
+        const fs::path folder = BasicModuleLoader::standardizedPath(path != target.end() && path->is_string()
+                                                                        ? package / path->get<std::string>()
+                                                                        : package / "Sources" / name);
         const std::string prefix = folder.string() + "/";
-        const bool holdsSources = std::any_of(parsed.sourceFiles().begin(), parsed.sourceFiles().end(), [&](const fs::path& file) {
-            return BasicModuleLoader::standardizedPath(file).string().rfind(prefix, 0) == 0;
-        });
+        const bool holdsSources =
+            std::any_of(parsed.sourceFiles().begin(), parsed.sourceFiles().end(), [&](const fs::path& file) {
+                return BasicModuleLoader::standardizedPath(file).string().rfind(prefix, 0) == 0;
+            });
         if (holdsSources) candidates.push_back(folder);
     }
     if (candidates.empty())
@@ -125,7 +127,8 @@ void BasicSwiftLibraryCompiler::installRuntimeBridge(const BasicSwiftLibraryPars
     if (fs::exists(fs::symlink_status(bridge, error))) {
         try {
             const std::string existing = BasicBoundedFileReader::read(bridge, maximumTextBytes);
-            if (BasicUnicode::isValidUTF8(existing) && existing.find(BasicSwiftRuntimeBridgeSource::marker) == std::string::npos)
+            if (BasicUnicode::isValidUTF8(existing) &&
+                existing.find(BasicSwiftRuntimeBridgeSource::marker) == std::string::npos)
                 throw BasicSwiftLibraryError::invalidPackage(
                     "A file named ORVRuntimeBridge.generated.swift already exists and is not an ORV-generated bridge. "
                     "Rename that file before building.");
@@ -147,22 +150,27 @@ BasicSwiftLibraryBuildResult BasicSwiftLibraryCompiler::compile(const fs::path& 
     const fs::path& package = parsed.packageURL();
 
     const std::string packageSwift = BasicBoundedFileReader::read(package / "Package.swift", maximumTextBytes);
-    if (packageSwift.find("type: .dynamic") == std::string::npos && packageSwift.find("type:.dynamic") == std::string::npos)
+    if (packageSwift.find("type: .dynamic") == std::string::npos &&
+        packageSwift.find("type:.dynamic") == std::string::npos)
         throw BasicSwiftLibraryError::packageMustBuildDynamicLibrary();
     installRuntimeBridge(parsed);
 
     const std::string config(rawValue(configuration));
     const std::string packagePath = package.string();
     const BasicSwiftToolRun build = requireSuccess(BasicSwiftToolRunner::run(
-        swiftExecutable, {"build", "--package-path", packagePath, "--configuration", config, "--product", manifest.product},
-        package));
-    const fs::path products = trimmed(requireSuccess(BasicSwiftToolRunner::run(
-        swiftExecutable, {"build", "--package-path", packagePath, "--configuration", config, "--show-bin-path"}, package))
-                                          .output);
+        swiftExecutable,
+        {"build", "--package-path", packagePath, "--configuration", config, "--product", manifest.product}, package));
+    const fs::path products =
+        trimmed(requireSuccess(BasicSwiftToolRunner::run(swiftExecutable,
+                                                         {"build", "--package-path", packagePath, "--configuration",
+                                                          config, "--show-bin-path"},
+                                                         package))
+                    .output);
 
     std::optional<fs::path> artifact;
     std::error_code error;
-    for (const std::string& name : {"lib" + manifest.product + ".dylib", "lib" + manifest.product + ".so", manifest.product + ".dll"})
+    for (const std::string& name :
+         {"lib" + manifest.product + ".dylib", "lib" + manifest.product + ".so", manifest.product + ".dll"})
         if (fs::exists(products / name, error)) {
             artifact = products / name;
             break;
@@ -205,5 +213,6 @@ BasicSwiftLibraryBuildResult BasicSwiftLibraryCompiler::compile(const fs::path& 
     const fs::path metadataFile = output / "build-metadata.json";
     BasicFileOperations::writeAtomically(metadataFile, metadata.encode());
 
-    return BasicSwiftLibraryBuildResult(manifest, destination, intelliSense, metadataFile, dependencyGraph, build.output);
+    return BasicSwiftLibraryBuildResult(manifest, destination, intelliSense, metadataFile, dependencyGraph,
+                                        build.output);
 }

@@ -9,8 +9,7 @@
 std::string BasicSwiftLibraryBuildMetadata::machineArchitecture()
 {
     utsname names{};
-    if (uname(&names) != 0)
-        return {};
+    if (uname(&names) != 0) return {};
     return names.machine;
 }
 
@@ -18,8 +17,7 @@ std::string BasicSwiftLibraryBuildMetadata::timestamp(std::int64_t secondsSinceE
 {
     const std::time_t moment = static_cast<std::time_t>(secondsSinceEpoch);
     std::tm parts{};
-    if (!gmtime_r(&moment, &parts))
-        return "1970-01-01T00:00:00Z";
+    if (!gmtime_r(&moment, &parts)) return "1970-01-01T00:00:00Z";
     char text[64];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return std::string(text, length);
@@ -28,8 +26,7 @@ std::string BasicSwiftLibraryBuildMetadata::timestamp(std::int64_t secondsSinceE
 nlohmann::json BasicSwiftLibraryBuildMetadata::toJSON() const
 {
     nlohmann::json dependencyList = nlohmann::json::array();
-    for (const auto& dependency : dependencies)
-        dependencyList.push_back(dependency.toJSON());
+    for (const auto& dependency : dependencies) dependencyList.push_back(dependency.toJSON());
     nlohmann::json object = {
         {"formatVersion", formatVersion},
         {"name", name},
@@ -47,8 +44,7 @@ nlohmann::json BasicSwiftLibraryBuildMetadata::toJSON() const
         {"dependencies", std::move(dependencyList)},
         {"builtAt", builtAt},
     };
-    if (minimumSDKVersion)
-        object["minimumSDKVersion"] = *minimumSDKVersion;
+    if (minimumSDKVersion) object["minimumSDKVersion"] = *minimumSDKVersion;
     return object;
 }
 
@@ -70,20 +66,17 @@ BasicSwiftLibraryBuildMetadata BasicSwiftLibraryBuildMetadata::fromJSON(const nl
     metadata.swiftVersion = requiredString(object, "swiftVersion");
     metadata.minimumOrvantaVersion = requiredString(object, "minimumOrvantaVersion");
     metadata.minimumSDKVersion = optionalString(object, "minimumSDKVersion");
-    metadata.requestedCapabilities = stringList(requiredMember(object, "requestedCapabilities"), "requestedCapabilities");
+    metadata.requestedCapabilities =
+        stringList(requiredMember(object, "requestedCapabilities"), "requestedCapabilities");
     const auto& dependencyList = requiredMember(object, "dependencies");
-    if (!dependencyList.is_array())
-        throw BasicJSONCodingError("The key \"dependencies\" must hold an array.");
+    if (!dependencyList.is_array()) throw BasicJSONCodingError("The key \"dependencies\" must hold an array.");
     for (const auto& item : dependencyList)
         metadata.dependencies.push_back(BasicSwiftLibraryDependency::fromJSON(item));
     metadata.builtAt = requiredString(object, "builtAt");
     return metadata;
 }
 
-std::string BasicSwiftLibraryBuildMetadata::encode() const
-{
-    return BasicJSONCoding::dump(toJSON(), true);
-}
+std::string BasicSwiftLibraryBuildMetadata::encode() const { return BasicJSONCoding::dump(toJSON(), true); }
 
 BasicSwiftLibraryBuildMetadata BasicSwiftLibraryBuildMetadata::decode(std::string_view json)
 {

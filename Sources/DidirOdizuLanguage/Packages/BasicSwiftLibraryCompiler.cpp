@@ -57,10 +57,7 @@ std::vector<fs::path> swiftSources(const fs::path& sources)
     return files;
 }
 
-bool searches(const std::string& pattern, const std::string& text)
-{
-    return BasicPackageRegex(pattern).search(text);
-}
+bool searches(const std::string& pattern, const std::string& text) { return BasicPackageRegex(pattern).search(text); }
 
 } // namespace
 
@@ -89,7 +86,8 @@ BasicSwiftLibraryParseResult BasicSwiftLibraryCompiler::parse(const fs::path& se
 
     std::vector<std::string> texts;
     for (const fs::path& file : files) {
-        const BasicSwiftToolRun run = BasicSwiftToolRunner::run("swiftc", {"-frontend", "-parse", file.string()}, package);
+        const BasicSwiftToolRun run =
+            BasicSwiftToolRunner::run("swiftc", {"-frontend", "-parse", file.string()}, package);
         if (run.status != 0) throw BasicSwiftLibraryError::swiftParseFailed(file.filename().string(), run.output);
         texts.push_back(readSwiftSource(file));
     }
@@ -106,15 +104,17 @@ BasicSwiftLibraryParseResult BasicSwiftLibraryCompiler::parse(const fs::path& se
     std::string joined;
     for (const std::string& declaration : declarations) joined += (joined.empty() ? "" : "\n") + declaration;
     if (!searches(R"re((?:[: ,])\s*(?:[A-Za-z_][A-Za-z0-9_]*\.)?BasicLibraryRuntimeProvider\b)re", joined) ||
-        !searches(R"re(\bvar\s+namespace\s*:\s*String\b)re", joined) || !searches(R"re(\bfunc\s+invoke\s*\()re", joined))
+        !searches(R"re(\bvar\s+namespace\s*:\s*String\b)re", joined) ||
+        !searches(R"re(\bfunc\s+invoke\s*\()re", joined))
         throw BasicSwiftLibraryError::providerDeclarationMissing(manifest.providerType);
     if (const auto literal = BasicSwiftSourceDiscovery::literalNamespace(joined);
         literal && BasicUnicode::lowercased(*literal) != BasicUnicode::lowercased(manifest.namespaceName))
         throw BasicSwiftLibraryError::invalidManifest("Manifest namespace '" + manifest.namespaceName +
                                                       "' does not match provider namespace '" + *literal + "'.");
 
-    std::vector<BasicLibraryEntry> entries = BasicSwiftSourceDiscovery::discoverEntries(declarations, manifest.namespaceName);
+    std::vector<BasicLibraryEntry> entries =
+        BasicSwiftSourceDiscovery::discoverEntries(declarations, manifest.namespaceName);
     const std::string output = "Parsed " + std::to_string(files.size()) + " Swift source file(s); discovered " +
-                               std::to_string(entries.size()) + " BASIC library member(s).";
+        std::to_string(entries.size()) + " BASIC library member(s).";
     return BasicSwiftLibraryParseResult(std::move(manifest), package, files, std::move(entries), output);
 }

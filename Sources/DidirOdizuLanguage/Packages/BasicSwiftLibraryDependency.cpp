@@ -10,8 +10,7 @@ std::string BasicSwiftLibraryDependency::id() const
 {
     std::string lowered = name;
     for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lowered;
 }
 
@@ -27,8 +26,7 @@ void BasicSwiftLibraryDependency::validate() const
 nlohmann::json BasicSwiftLibraryDependency::toJSON() const
 {
     nlohmann::json object = {{"name", name}, {"requirement", requirement}};
-    if (source)
-        object["source"] = *source;
+    if (source) object["source"] = *source;
     return object;
 }
 

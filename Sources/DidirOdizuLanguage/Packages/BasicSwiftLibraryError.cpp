@@ -34,8 +34,9 @@ BasicSwiftLibraryError BasicSwiftLibraryError::buildFailed(std::string output)
 
 BasicSwiftLibraryError BasicSwiftLibraryError::productArtifactNotFound(std::string product, std::string directory)
 {
-    return {Case::productArtifactNotFound, "SwiftPM built successfully but did not produce the dynamic library for '" +
-                                               product + "' in " + directory + "."};
+    return {Case::productArtifactNotFound,
+            "SwiftPM built successfully but did not produce the dynamic library for '" + product + "' in " + directory +
+                "."};
 }
 
 BasicSwiftLibraryError BasicSwiftLibraryError::packageMustBuildDynamicLibrary()
@@ -46,6 +47,7 @@ BasicSwiftLibraryError BasicSwiftLibraryError::packageMustBuildDynamicLibrary()
 
 BasicSwiftLibraryError BasicSwiftLibraryError::trustRequired()
 {
-    return {Case::trustRequired, "Building a .swlib executes its Swift package manifest and build tools. Review the "
-                                 "source and explicitly trust the package before compiling it."};
+    return {Case::trustRequired,
+            "Building a .swlib executes its Swift package manifest and build tools. Review the "
+            "source and explicitly trust the package before compiling it."};
 }

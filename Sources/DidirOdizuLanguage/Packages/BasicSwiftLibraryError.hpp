@@ -38,6 +38,8 @@ public:
     }
 
 private:
-    BasicSwiftLibraryError(Case errorCase, const std::string& message) : std::runtime_error(message), case_(errorCase) {}
+    BasicSwiftLibraryError(Case errorCase, const std::string& message) : std::runtime_error(message), case_(errorCase)
+    {
+    }
     Case case_;
 };

@@ -4,8 +4,8 @@
 #include <string>
 
 struct BasicSwiftLibraryInstalledRecord {
-    std::string id;        // the package folder's name without its extension
-    std::string name;      // the manifest's fields
+    std::string id; // the package folder's name without its extension
+    std::string name; // the manifest's fields
     std::string namespaceName;
     std::string version;
     std::filesystem::path packageURL; // the folder as the listing returned it

@@ -31,17 +31,14 @@ namespace {
 // replacement of the list file. No folder: no lock is needed, as there is nothing to read.
 class FolderLock {
 public:
-    FolderLock(const fs::path& folder, int operation)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    FolderLock(const fs::path& folder, int operation) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (fd_ >= 0)
-            while (::flock(fd_, operation) != 0 && errno == EINTR) {
-            }
+            while (::flock(fd_, operation) != 0 && errno == EINTR) { }
     }
     ~FolderLock()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -53,16 +50,14 @@ private:
 std::set<std::string> decodeEnabledList(const fs::path& path)
 {
     try {
-        const std::string text = BasicBoundedFileReader::read(path, BasicSwiftLibraryInstalledStore::maximumEnabledListBytes);
-        if (text.size() > BasicSwiftLibraryInstalledStore::maximumEnabledListBytes)
-            return {};
+        const std::string text =
+            BasicBoundedFileReader::read(path, BasicSwiftLibraryInstalledStore::maximumEnabledListBytes);
+        if (text.size() > BasicSwiftLibraryInstalledStore::maximumEnabledListBytes) return {};
         const auto document = BasicJSONCoding::parse(text);
-        if (!document.is_array())
-            return {};
+        if (!document.is_array()) return {};
         std::set<std::string> ids;
         for (const auto& element : document) {
-            if (!element.is_string())
-                return {};
+            if (!element.is_string()) return {};
             ids.insert(element.get<std::string>());
         }
         return ids;
@@ -75,8 +70,7 @@ void writeEnabledList(const fs::path& path, const std::set<std::string>& ids)
 {
     // std::set orders by bytes, which for UTF-8 is code point order.
     nlohmann::json document = nlohmann::json::array();
-    for (const auto& id : ids)
-        document.push_back(id);
+    for (const auto& id : ids) document.push_back(id);
     BasicFileWriting::writeAtomically(path, BasicJSONCoding::dump(document, true));
 }
 
@@ -86,26 +80,21 @@ void removeQuietly(const fs::path& path)
     fs::remove_all(path, ignored);
 }
 
-std::string lowercased(const std::string& text)
-{
-    return BasicUnicode::lowercased(text);
-}
+std::string lowercased(const std::string& text) { return BasicUnicode::lowercased(text); }
 
 std::vector<BasicSwiftLibraryInstalledRecord> listPackages(const fs::path& folder, const std::set<std::string>& enabled)
 {
     std::vector<BasicSwiftLibraryInstalledRecord> records;
     std::error_code error;
     fs::directory_iterator entries(folder, error);
-    if (error)
-        return records;
+    if (error) return records;
     for (auto entry = entries; entry != fs::directory_iterator(); entry.increment(error)) {
-        if (error)
-            break;
+        if (error) break;
         const fs::path path = entry->path();
-        if (lowercased(path.extension().string()) != ".swlib")
-            continue;
+        if (lowercased(path.extension().string()) != ".swlib") continue;
         try {
-            const auto manifest = BasicSwiftLibraryManifest::load(BasicSwiftLibraryInstalledStore::manifestLocation(path));
+            const auto manifest =
+                BasicSwiftLibraryManifest::load(BasicSwiftLibraryInstalledStore::manifestLocation(path));
             BasicSwiftLibraryInstalledRecord record;
             record.id = path.stem().string();
             record.name = manifest.name;
@@ -118,25 +107,25 @@ std::vector<BasicSwiftLibraryInstalledRecord> listPackages(const fs::path& folde
             // an unreadable package is left out of the listing
         }
     }
-    std::stable_sort(records.begin(), records.end(),
-        [](const auto& a, const auto& b) { return BasicUnicode::caseInsensitiveCompare(a.name, b.name) < 0; });
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return BasicUnicode::caseInsensitiveCompare(a.name, b.name) < 0;
+    });
     return records;
 }
 
 } // namespace
 
 BasicSwiftLibraryInstalledStore::BasicSwiftLibraryInstalledStore(std::optional<fs::path> directoryURL)
-    : directoryURL_(directoryURL ? *directoryURL : BasicUserDirectories::dataHomeDirectory() / "Orvanta" / "NativeLibraries")
+    : directoryURL_(directoryURL ? *directoryURL
+                                 : BasicUserDirectories::dataHomeDirectory() / "Orvanta" / "NativeLibraries")
 {
 }
 
 fs::path BasicSwiftLibraryInstalledStore::manifestLocation(const fs::path& packageOrManifest)
 {
     fs::path standardized = packageOrManifest.lexically_normal();
-    if (!standardized.has_filename())
-        standardized = standardized.parent_path();
-    if (lowercased(standardized.filename().string()) == "manifest.json")
-        return packageOrManifest;
+    if (!standardized.has_filename()) standardized = standardized.parent_path();
+    if (lowercased(standardized.filename().string()) == "manifest.json") return packageOrManifest;
     return packageOrManifest / "manifest.json";
 }
 
@@ -166,11 +155,11 @@ void BasicSwiftLibraryInstalledStore::setEnabled(bool enabled, const std::string
     auto ids = decodeEnabledList(enabledURL());
     if (enabled) {
         const auto records = listPackages(directoryURL_, ids);
-        const auto target = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.id == packageID; });
+        const auto target =
+            std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.id == packageID; });
         if (target != records.end())
             for (const auto& record : records)
-                if (BasicUnicode::equalsIgnoringCase(record.namespaceName, target->namespaceName))
-                    ids.erase(record.id);
+                if (BasicUnicode::equalsIgnoringCase(record.namespaceName, target->namespaceName)) ids.erase(record.id);
         ids.insert(packageID);
     } else {
         ids.erase(packageID);
@@ -200,21 +189,22 @@ std::string BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(const Basic
     return metadata.encode();
 }
 
-fs::path BasicSwiftLibraryInstalledStore::install(const fs::path&, const BasicSwiftLibraryBuildResult& buildResult) const
+fs::path BasicSwiftLibraryInstalledStore::install(const fs::path&,
+                                                  const BasicSwiftLibraryBuildResult& buildResult) const
 {
     const auto& manifest = buildResult.manifest();
     std::string version = manifest.version;
     std::replace(version.begin(), version.end(), '/', '-');
-    const std::string id = lowercased(manifest.namespaceName) + "-" + version + "-" + lowercased(BasicUUID::randomText().substr(0, 8));
+    const std::string id =
+        lowercased(manifest.namespaceName) + "-" + version + "-" + lowercased(BasicUUID::randomText().substr(0, 8));
     const fs::path destination = directoryURL_ / (id + ".swlib");
     const fs::path staging = directoryURL_ / (".install-" + BasicUUID::randomText() + ".tmp");
     fs::create_directories(staging / "Artifacts");
     try {
         BasicFileWriting::writeAtomically(staging / "manifest.json", manifest.encode());
         for (const fs::path& file : {buildResult.dynamicLibraryURL(), buildResult.intelliSenseIndexURL(),
-                 buildResult.buildMetadataURL(), buildResult.dependencyGraphURL()}) {
-            if (!fs::exists(file))
-                throw BasicSwiftLibraryRuntimeError::missingBuildMetadata();
+                                     buildResult.buildMetadataURL(), buildResult.dependencyGraphURL()}) {
+            if (!fs::exists(file)) throw BasicSwiftLibraryRuntimeError::missingBuildMetadata();
             fs::copy_file(file, staging / "Artifacts" / file.filename());
         }
         moveIntoPlace(staging, destination);
@@ -223,8 +213,8 @@ fs::path BasicSwiftLibraryInstalledStore::install(const fs::path&, const BasicSw
         throw;
     }
     for (const auto& record : installedLibraries())
-        if (record.id != id && BasicUnicode::equalsIgnoringCase(record.namespaceName, manifest.namespaceName)
-            && record.version == manifest.version) {
+        if (record.id != id && BasicUnicode::equalsIgnoringCase(record.namespaceName, manifest.namespaceName) &&
+            record.version == manifest.version) {
             try {
                 setEnabled(false, record.id);
             } catch (const std::exception&) {
@@ -234,8 +224,9 @@ fs::path BasicSwiftLibraryInstalledStore::install(const fs::path&, const BasicSw
     return destination;
 }
 
-fs::path BasicSwiftLibraryInstalledStore::installHostLinkedPackage(const fs::path&, const BasicSwiftLibraryParseResult& parsed,
-    bool enable) const
+fs::path BasicSwiftLibraryInstalledStore::installHostLinkedPackage(const fs::path&,
+                                                                   const BasicSwiftLibraryParseResult& parsed,
+                                                                   bool enable) const
 {
     const auto& manifest = parsed.manifest();
     manifest.validate();
@@ -247,7 +238,8 @@ fs::path BasicSwiftLibraryInstalledStore::installHostLinkedPackage(const fs::pat
     bool movedAside = false;
     try {
         BasicFileWriting::writeAtomically(staging / "manifest.json", manifest.encode());
-        BasicFileWriting::writeAtomically(staging / "Artifacts" / "build-metadata.json", hostLinkedBuildMetadata(manifest));
+        BasicFileWriting::writeAtomically(staging / "Artifacts" / "build-metadata.json",
+                                          hostLinkedBuildMetadata(manifest));
         parsed.intelliSenseManifest().write(staging / "Artifacts" / "intellisense.sblibrary.json");
         fs::create_directories(directoryURL_);
         // The old install is kept aside until the new one is in place.
@@ -264,28 +256,27 @@ fs::path BasicSwiftLibraryInstalledStore::installHostLinkedPackage(const fs::pat
         }
         throw;
     }
-    if (movedAside)
-        removeQuietly(backup);
-    if (enable)
-        setEnabled(true, id);
+    if (movedAside) removeQuietly(backup);
+    if (enable) setEnabled(true, id);
     return destination;
 }
 
-BasicSwiftLibraryInstalledStore::IntelliSenseEntries BasicSwiftLibraryInstalledStore::loadEnabledIntelliSenseEntries() const
+BasicSwiftLibraryInstalledStore::IntelliSenseEntries
+BasicSwiftLibraryInstalledStore::loadEnabledIntelliSenseEntries() const
 {
     IntelliSenseEntries result;
     std::vector<BasicLibraryEntry> entries;
     for (const auto& record : installedLibraries()) {
-        if (!record.isEnabled)
-            continue;
+        if (!record.isEnabled) continue;
         try {
-            const auto index = BasicIntelliSense::loadManifest(record.packageURL / "Artifacts" / "intellisense.sblibrary.json");
+            const auto index =
+                BasicIntelliSense::loadManifest(record.packageURL / "Artifacts" / "intellisense.sblibrary.json");
             for (const auto& entry : index.entries) {
-                if (!BasicUnicode::equalsIgnoringCase(entry.library, record.namespaceName)
-                    || (entry.kind != "method" && entry.kind != "property"))
+                if (!BasicUnicode::equalsIgnoringCase(entry.library, record.namespaceName) ||
+                    (entry.kind != "method" && entry.kind != "property"))
                     continue;
-                entries.emplace_back(record.namespaceName, entry.name, entry.signature, "", entry.kind, entry.insertText,
-                    BasicLibraryExecutionStatus::native);
+                entries.emplace_back(record.namespaceName, entry.name, entry.signature, "", entry.kind,
+                                     entry.insertText, BasicLibraryExecutionStatus::native);
             }
         } catch (const std::exception& error) {
             result.failures.push_back(record.name + ": IntelliSense index unavailable (" + error.what() + ")");

@@ -42,13 +42,15 @@ public:
     // Enabling drops every other installed id of the same namespace. Throws file errors.
     void setEnabled(bool enabled, const std::string& packageID) const;
     // Not enabled; removes other installs of the same namespace and version. Throws.
-    std::filesystem::path install(const std::filesystem::path& packageURL, const BasicSwiftLibraryBuildResult& buildResult) const;
+    std::filesystem::path install(const std::filesystem::path& packageURL,
+                                  const BasicSwiftLibraryBuildResult& buildResult) const;
     // Written from the parse result; an older install of the same id is moved aside and
     // restored when the new one cannot be moved into place. Throws.
     std::filesystem::path installHostLinkedPackage(const std::filesystem::path& packageURL,
-        const BasicSwiftLibraryParseResult& parsed, bool enable) const;
+                                                   const BasicSwiftLibraryParseResult& parsed, bool enable) const;
     // The first-party System package from the application's resources. Throws.
-    std::filesystem::path installBundledHostLinkedPackageIfNeeded(const std::filesystem::path& resourcePackageURL) const;
+    std::filesystem::path
+    installBundledHostLinkedPackageIfNeeded(const std::filesystem::path& resourcePackageURL) const;
 
     struct IntelliSenseEntries {
         std::vector<BasicLibraryEntry> entries;
@@ -57,8 +59,9 @@ public:
     IntelliSenseEntries loadEnabledIntelliSenseEntries() const;
 
     // The providers of one run (absent namespaces: every enabled package). Never fails.
-    BasicSwiftLibraryXPCBroker::LoadResult loadEnabledProviders(const std::optional<std::set<std::string>>& referencedNamespaces,
-        BasicNativeLibraryCapabilityHandler capabilityHandler) const;
+    BasicSwiftLibraryXPCBroker::LoadResult
+    loadEnabledProviders(const std::optional<std::set<std::string>>& referencedNamespaces,
+                         BasicNativeLibraryCapabilityHandler capabilityHandler) const;
 
     // The creation (birth) date of the package folder in seconds, or the distant past.
     static double installationDate(const BasicSwiftLibraryInstalledRecord& record);

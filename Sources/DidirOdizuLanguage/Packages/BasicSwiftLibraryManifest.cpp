@@ -19,8 +19,7 @@ namespace {
 std::string lowered(std::string text)
 {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
@@ -77,12 +76,10 @@ std::string readWholeFile(const std::filesystem::path& path)
 void BasicSwiftLibraryManifest::validate() const
 {
     using namespace BasicSwiftLibraryPatterns;
-    if (formatVersion != 1)
-        throw BasicSwiftLibraryError::unsupportedManifestVersion(formatVersion);
-    if (isBlank(name))
-        throw BasicSwiftLibraryError::invalidManifest("The library name cannot be empty.");
-    for (const auto& [field, value] : {std::pair<const char*, const std::string*>{"namespace", &namespaceName},
-                                       {"product", &product}})
+    if (formatVersion != 1) throw BasicSwiftLibraryError::unsupportedManifestVersion(formatVersion);
+    if (isBlank(name)) throw BasicSwiftLibraryError::invalidManifest("The library name cannot be empty.");
+    for (const auto& [field, value] :
+         {std::pair<const char*, const std::string*>{"namespace", &namespaceName}, {"product", &product}})
         if (!isIdentifier(*value))
             throw BasicSwiftLibraryError::invalidManifest(std::string("The ") + field + " '" + *value +
                                                           "' is not a valid Swift identifier.");
@@ -109,8 +106,7 @@ void BasicSwiftLibraryManifest::validate() const
 nlohmann::json BasicSwiftLibraryManifest::toJSON() const
 {
     nlohmann::json dependencyList = nlohmann::json::array();
-    for (const auto& dependency : dependencies)
-        dependencyList.push_back(dependency.toJSON());
+    for (const auto& dependency : dependencies) dependencyList.push_back(dependency.toJSON());
     nlohmann::json object = {
         {"formatVersion", formatVersion},
         {"name", name},
@@ -124,8 +120,7 @@ nlohmann::json BasicSwiftLibraryManifest::toJSON() const
         {"capabilities", capabilities},
         {"dependencies", std::move(dependencyList)},
     };
-    if (author)
-        object["author"] = *author;
+    if (author) object["author"] = *author;
     return object;
 }
 
@@ -147,18 +142,13 @@ BasicSwiftLibraryManifest BasicSwiftLibraryManifest::fromJSON(const nlohmann::js
     if (const auto found = object.find("capabilities"); found != object.end() && !found->is_null())
         manifest.capabilities = stringList(*found, "capabilities");
     if (const auto found = object.find("dependencies"); found != object.end() && !found->is_null()) {
-        if (!found->is_array())
-            throw BasicJSONCodingError("The key \"dependencies\" must hold an array.");
-        for (const auto& item : *found)
-            manifest.dependencies.push_back(BasicSwiftLibraryDependency::fromJSON(item));
+        if (!found->is_array()) throw BasicJSONCodingError("The key \"dependencies\" must hold an array.");
+        for (const auto& item : *found) manifest.dependencies.push_back(BasicSwiftLibraryDependency::fromJSON(item));
     }
     return manifest;
 }
 
-std::string BasicSwiftLibraryManifest::encode() const
-{
-    return BasicJSONCoding::dump(toJSON(), true);
-}
+std::string BasicSwiftLibraryManifest::encode() const { return BasicJSONCoding::dump(toJSON(), true); }
 
 BasicSwiftLibraryManifest BasicSwiftLibraryManifest::decode(std::string_view json)
 {
@@ -172,8 +162,7 @@ BasicSwiftLibraryManifest BasicSwiftLibraryManifest::load(const std::filesystem:
     std::string last = standardised.filename().string();
     if (last.empty()) // a folder path written with a trailing slash
         last = standardised.parent_path().filename().string();
-    if (lowered(last) != "manifest.json")
-        file = standardised / "manifest.json";
+    if (lowered(last) != "manifest.json") file = standardised / "manifest.json";
     BasicSwiftLibraryManifest manifest = decode(readWholeFile(file));
     manifest.validate();
     return manifest;

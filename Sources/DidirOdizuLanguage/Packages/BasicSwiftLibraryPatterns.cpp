@@ -15,19 +15,17 @@ public:
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError{};
         compiled_.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(source), 0, parseError, status));
-        if (U_FAILURE(status))
-            compiled_.reset();
+        if (U_FAILURE(status)) compiled_.reset();
     }
 
     bool search(std::string_view text) const
     {
-        if (!compiled_)
-            return false;
-        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+        if (!compiled_) return false;
+        const icu::UnicodeString input =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(input, status));
-        if (U_FAILURE(status) || !matcher)
-            return false;
+        if (U_FAILURE(status) || !matcher) return false;
         const bool found = matcher->find(status);
         return U_SUCCESS(status) && found;
     }
@@ -52,7 +50,8 @@ bool isQualifiedTypeName(std::string_view text)
 
 bool isSemanticVersion(std::string_view text)
 {
-    static const Pattern pattern("^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)(?:-[0-9A-Za-z.-]+)?(?:\\+[0-9A-Za-z.-]+)?$");
+    static const Pattern pattern(
+        "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)(?:-[0-9A-Za-z.-]+)?(?:\\+[0-9A-Za-z.-]+)?$");
     return pattern.search(text);
 }
 

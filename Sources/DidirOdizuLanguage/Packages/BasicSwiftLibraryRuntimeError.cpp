@@ -5,8 +5,7 @@
 using Error = BasicSwiftLibraryRuntimeError;
 
 Error::BasicSwiftLibraryRuntimeError(Case errorCase, const std::string& description)
-    : std::runtime_error(BasicPlatformWording::adapted(description))
-    , case_(errorCase)
+    : std::runtime_error(BasicPlatformWording::adapted(description)), case_(errorCase)
 {
 }
 
@@ -18,13 +17,15 @@ Error Error::invalidArtifactName(const std::string& name)
 Error Error::incompatiblePlatform(const std::string& expected, const std::string& found)
 {
     return {Case::incompatiblePlatform,
-        "This library was built for " + found + ", but this copy of ORV runs on " + expected + ". Rebuild the library on this Mac."};
+            "This library was built for " + found + ", but this copy of ORV runs on " + expected +
+                ". Rebuild the library on this Mac."};
 }
 
 Error Error::incompatibleArchitecture(const std::string& expected, const std::string& found)
 {
     return {Case::incompatibleArchitecture,
-        "This library was built for " + found + ", but this Mac uses " + expected + ". Rebuild the library on this Mac."};
+            "This library was built for " + found + ", but this Mac uses " + expected +
+                ". Rebuild the library on this Mac."};
 }
 
 Error Error::libraryOpenFailed(const std::string& message)
@@ -35,20 +36,25 @@ Error Error::libraryOpenFailed(const std::string& message)
 Error Error::systemPolicyDenied(const std::string& message)
 {
     return {Case::systemPolicyDenied,
-        "macOS security policy refused to load this native extension (EPERM). This is an operating-system decision, not a "
-        "BASIC runtime error or a package-checksum failure. ORV has kept the IDE running and disabled this extension for "
-        "the current run. Details: " + message};
+            "macOS security policy refused to load this native extension (EPERM). This is an operating-system "
+            "decision, not a "
+            "BASIC runtime error or a package-checksum failure. ORV has kept the IDE running and disabled this "
+            "extension for "
+            "the current run. Details: " +
+                message};
 }
 
 Error Error::missingEntryPoint(const std::string& symbol)
 {
     return {Case::missingEntryPoint,
-        "The compiled library is missing its ORV runtime entry point '" + symbol + "'. Rebuild it with a current version of Orvanta."};
+            "The compiled library is missing its ORV runtime entry point '" + symbol +
+                "'. Rebuild it with a current version of Orvanta."};
 }
 
 Error Error::namespaceMismatch(const std::string& expected, const std::string& found)
 {
-    return {Case::namespaceMismatch, "The library declared namespace '" + found + "', but its manifest expects '" + expected + "'."};
+    return {Case::namespaceMismatch,
+            "The library declared namespace '" + found + "', but its manifest expects '" + expected + "'."};
 }
 
 Error Error::invalidBridgeResponse(const std::string& message)
@@ -56,20 +62,19 @@ Error Error::invalidBridgeResponse(const std::string& message)
     return {Case::invalidBridgeResponse, "The native library returned an invalid response: " + message};
 }
 
-Error Error::providerCallFailed(const std::string& message)
-{
-    return {Case::providerCallFailed, message};
-}
+Error Error::providerCallFailed(const std::string& message) { return {Case::providerCallFailed, message}; }
 
 Error Error::runtimeApprovalRequired()
 {
     return {Case::runtimeApprovalRequired,
-        "This native library has not been approved to run. Review its source and explicitly enable it for BASIC programs first."};
+            "This native library has not been approved to run. Review its source and explicitly enable it for BASIC "
+            "programs first."};
 }
 
 Error Error::missingBuildMetadata()
 {
-    return {Case::missingBuildMetadata, "The library has not been built for this copy of Orvanta. Build it again from Library Workshop."};
+    return {Case::missingBuildMetadata,
+            "The library has not been built for this copy of Orvanta. Build it again from Library Workshop."};
 }
 
 Error Error::providerCreationFailed()

@@ -26,7 +26,8 @@ public:
 
     static BasicSwiftLibraryRuntimeError invalidArtifactName(const std::string& name);
     static BasicSwiftLibraryRuntimeError incompatiblePlatform(const std::string& expected, const std::string& found);
-    static BasicSwiftLibraryRuntimeError incompatibleArchitecture(const std::string& expected, const std::string& found);
+    static BasicSwiftLibraryRuntimeError incompatibleArchitecture(const std::string& expected,
+                                                                  const std::string& found);
     static BasicSwiftLibraryRuntimeError libraryOpenFailed(const std::string& message);
     static BasicSwiftLibraryRuntimeError systemPolicyDenied(const std::string& message);
     static BasicSwiftLibraryRuntimeError missingEntryPoint(const std::string& symbol);

@@ -11,5 +11,6 @@ struct BasicSwiftLibraryRuntimeLoader {
     BasicSwiftLibraryRuntimeLoader() = delete;
 
     // Throws BasicSwiftLibraryRuntimeError, or the manifest's and metadata's own errors.
-    static std::unique_ptr<BasicLibraryRuntimeProvider> load(const std::filesystem::path& package, bool approvedForRuntime);
+    static std::unique_ptr<BasicLibraryRuntimeProvider> load(const std::filesystem::path& package,
+                                                             bool approvedForRuntime);
 };

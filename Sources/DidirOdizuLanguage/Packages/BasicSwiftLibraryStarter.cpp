@@ -16,10 +16,7 @@ constexpr std::array<Row, 4> rows = {{
     {"empty", "Blank library", "A clean library with no sample functions.", 0},
 }};
 
-const Row& row(BasicSwiftLibraryStarter starter)
-{
-    return rows[static_cast<std::size_t>(starter)];
-}
+const Row& row(BasicSwiftLibraryStarter starter) { return rows[static_cast<std::size_t>(starter)]; }
 
 } // namespace
 
@@ -31,8 +28,7 @@ int memberCount(BasicSwiftLibraryStarter starter) { return row(starter).memberCo
 std::optional<BasicSwiftLibraryStarter> fromRawValue(std::string_view text)
 {
     for (const auto starter : allCases)
-        if (rawValue(starter) == text)
-            return starter;
+        if (rawValue(starter) == text) return starter;
     return std::nullopt;
 }
 

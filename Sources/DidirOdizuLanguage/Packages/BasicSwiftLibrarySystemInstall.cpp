@@ -24,18 +24,16 @@ constexpr const char* indexPath = "Artifacts/intellisense.sblibrary.json";
 std::set<std::string> memberNames(const BasicLibraryManifest& index)
 {
     std::set<std::string> names;
-    for (const auto& entry : index.entries)
-        names.insert(BasicUnicode::lowercased(entry.name));
+    for (const auto& entry : index.entries) names.insert(BasicUnicode::lowercased(entry.name));
     return names;
 }
 
 bool isUpToDate(const fs::path& installed, const std::set<std::string>& resourceNames)
 {
     try {
-        const auto metadata = BasicSwiftLibraryBuildMetadata::decode(
-            BasicBoundedFileReader::readAll(installed / "Artifacts/build-metadata.json", BasicBoundedFileReader::maximumManifestBytes));
-        if (metadata.configuration != BasicSwiftLibraryBuildMetadata::hostLinked)
-            return false;
+        const auto metadata = BasicSwiftLibraryBuildMetadata::decode(BasicBoundedFileReader::readAll(
+            installed / "Artifacts/build-metadata.json", BasicBoundedFileReader::maximumManifestBytes));
+        if (metadata.configuration != BasicSwiftLibraryBuildMetadata::hostLinked) return false;
         const auto index = BasicIntelliSense::loadManifest(installed / indexPath);
         return index.entries.size() == memberCount && memberNames(index) == resourceNames;
     } catch (const std::exception&) {
@@ -54,15 +52,18 @@ void removeQuietly(const fs::path& path)
 fs::path BasicSwiftLibraryInstalledStore::installBundledHostLinkedPackageIfNeeded(const fs::path& resource) const
 {
     const auto manifest = BasicSwiftLibraryManifest::load(manifestLocation(resource));
-    if (!BasicUnicode::equalsIgnoringCase(manifest.namespaceName, "System") || manifest.product != systemProduct
-        || manifest.providerType != systemProduct || manifest.version != "0.0.2" || manifest.minimumSDKVersion != "1.0.0"
-        || manifest.minimumOrvantaVersion != BasicOrvantaVersion::marketingVersion())
-        throw BasicSwiftLibraryError::invalidManifest("The bundled System provider identity or SDK floor is not supported.");
+    if (!BasicUnicode::equalsIgnoringCase(manifest.namespaceName, "System") || manifest.product != systemProduct ||
+        manifest.providerType != systemProduct || manifest.version != "0.0.2" ||
+        manifest.minimumSDKVersion != "1.0.0" ||
+        manifest.minimumOrvantaVersion != BasicOrvantaVersion::marketingVersion())
+        throw BasicSwiftLibraryError::invalidManifest(
+            "The bundled System provider identity or SDK floor is not supported.");
 
     const auto index = BasicIntelliSense::loadManifest(resource / indexPath);
     const auto names = memberNames(index);
-    const bool allSystem = std::all_of(index.entries.begin(), index.entries.end(),
-        [](const auto& entry) { return BasicUnicode::equalsIgnoringCase(entry.library, "System"); });
+    const bool allSystem = std::all_of(index.entries.begin(), index.entries.end(), [](const auto& entry) {
+        return BasicUnicode::equalsIgnoringCase(entry.library, "System");
+    });
     if (index.entries.size() != memberCount || !allSystem || names.size() != memberCount)
         throw BasicSwiftLibraryError::invalidManifest(
             "The bundled System provider's IntelliSense index is incomplete or contains duplicate members.");
@@ -85,12 +86,12 @@ fs::path BasicSwiftLibraryInstalledStore::installBundledHostLinkedPackageIfNeede
         } catch (const std::exception&) {
         }
         if (!firstParty)
-            throw BasicSwiftLibraryError::invalidManifest("A different native package already claims the reserved System "
-                                                          "namespace. Disable or remove it before installing the first-party "
-                                                          "System OS SDK provider.");
+            throw BasicSwiftLibraryError::invalidManifest(
+                "A different native package already claims the reserved System "
+                "namespace. Disable or remove it before installing the first-party "
+                "System OS SDK provider.");
     }
-    if (existing && isUpToDate(existing->packageURL, names))
-        return existing->packageURL;
+    if (existing && isUpToDate(existing->packageURL, names)) return existing->packageURL;
 
     const bool enable = existing ? existing->isEnabled : others.empty() ? true : others.front().isEnabled;
     const fs::path staging = directoryURL_ / (".install-system-provider-" + BasicUUID::randomText() + ".tmp");
@@ -101,11 +102,9 @@ fs::path BasicSwiftLibraryInstalledStore::installBundledHostLinkedPackageIfNeede
         BasicFileWriting::writeAtomically(staging / "Artifacts/build-metadata.json", hostLinkedBuildMetadata(manifest));
         fs::copy_file(resource / indexPath, staging / indexPath);
         for (const char* extra : {"README.md", "API_COVERAGE.md"})
-            if (fs::is_regular_file(resource / extra))
-                fs::copy_file(resource / extra, staging / extra);
+            if (fs::is_regular_file(resource / extra)) fs::copy_file(resource / extra, staging / extra);
         fs::create_directories(directoryURL_);
-        if (fs::exists(fs::symlink_status(destination)))
-            fs::rename(destination, backup);
+        if (fs::exists(fs::symlink_status(destination))) fs::rename(destination, backup);
         try {
             moveIntoPlace(staging, destination);
         } catch (...) {
@@ -122,8 +121,7 @@ fs::path BasicSwiftLibraryInstalledStore::installBundledHostLinkedPackageIfNeede
             }
             removeQuietly(record.packageURL);
         }
-        if (enable)
-            setEnabled(true, id);
+        if (enable) setEnabled(true, id);
     } catch (...) {
         removeQuietly(staging);
         if (fs::exists(fs::symlink_status(backup)) && !fs::exists(fs::symlink_status(destination))) {

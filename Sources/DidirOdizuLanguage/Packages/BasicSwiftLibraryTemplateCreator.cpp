@@ -27,20 +27,19 @@ std::vector<Member> members(Starter starter)
 {
     switch (starter) {
     case Starter::math:
-        return {{"Add", "Add(left, right)", "Adds two numbers."},
+        return {
+            {"Add", "Add(left, right)", "Adds two numbers."},
             {"Subtract", "Subtract(left, right)", "Subtracts the second number from the first."},
             {"Multiply", "Multiply(left, right)", "Multiplies two numbers."},
             {"Divide", "Divide(left, right)", "Divides the first number by the second. The divisor cannot be zero."},
             {"Square", "Square(number)", "Multiplies a number by itself."}};
     case Starter::text:
         return {{"Uppercase", "Uppercase(text)", "Converts text to uppercase."},
-            {"Lowercase", "Lowercase(text)", "Converts text to lowercase."},
-            {"Reverse", "Reverse(text)", "Returns the text in reverse order."},
-            {"Repeat", "Repeat(text, count)", "Repeats text the requested number of times."}};
-    case Starter::greeting:
-        return {{"Greet", "Greet(name)", "Returns a friendly greeting for a name."}};
-    case Starter::empty:
-        return {};
+                {"Lowercase", "Lowercase(text)", "Converts text to lowercase."},
+                {"Reverse", "Reverse(text)", "Returns the text in reverse order."},
+                {"Repeat", "Repeat(text, count)", "Repeats text the requested number of times."}};
+    case Starter::greeting: return {{"Greet", "Greet(name)", "Returns a friendly greeting for a name."}};
+    case Starter::empty: return {};
     }
     return {};
 }
@@ -51,21 +50,27 @@ std::string packageSource(const std::string& product)
            "import PackageDescription\n"
            "\n"
            "let package = Package(\n"
-           "    name: \"" + product + "\",\n"
-           "    platforms: [.macOS(.v13)],\n"
-           "    products: [\n"
-           "        .library(name: \"" + product + "\", type: .dynamic, targets: [\"" + product + "\"])\n"
-           "    ],\n"
-           "    dependencies: [\n"
-           "        .package(name: \"Orvanta\", path: \"../..\")\n"
-           "    ],\n"
-           "    targets: [\n"
-           "        .target(\n"
-           "            name: \"" + product + "\",\n"
-           "            dependencies: [.product(name: \"DidirOdizuLanguage\", package: \"Orvanta\")]\n"
-           "        )\n"
-           "    ]\n"
-           ")\n";
+           "    name: \"" +
+        product +
+        "\",\n"
+        "    platforms: [.macOS(.v13)],\n"
+        "    products: [\n"
+        "        .library(name: \"" +
+        product + "\", type: .dynamic, targets: [\"" + product +
+        "\"])\n"
+        "    ],\n"
+        "    dependencies: [\n"
+        "        .package(name: \"Orvanta\", path: \"../..\")\n"
+        "    ],\n"
+        "    targets: [\n"
+        "        .target(\n"
+        "            name: \"" +
+        product +
+        "\",\n"
+        "            dependencies: [.product(name: \"DidirOdizuLanguage\", package: \"Orvanta\")]\n"
+        "        )\n"
+        "    ]\n"
+        ")\n";
 }
 
 std::string invokeCases(Starter starter)
@@ -98,8 +103,7 @@ std::string invokeCases(Starter starter)
     case Starter::greeting:
         return "        case \"greet\":\n"
                "            return .string(Greet(try text(arguments, 0)))\n";
-    case Starter::empty:
-        return "";
+    case Starter::empty: return "";
     }
     return "";
 }
@@ -155,7 +159,8 @@ std::string functions(Starter starter)
                "        \"Hello, \" + name + \"!\"\n"
                "    }\n";
     case Starter::empty:
-        return "    // Add documented public methods here. The quick-start guide explains how to connect them to BASIC.\n";
+        return "    // Add documented public methods here. The quick-start guide explains how to connect them to "
+               "BASIC.\n";
     }
     return "";
 }
@@ -166,51 +171,56 @@ std::string providerSource(const std::string& namespaceName, const std::string& 
            "import DidirOdizuLanguage\n"
            "\n"
            "/// A beginner-friendly Orvanta library.\n"
-           "public struct " + providerType + ": BasicLibraryRuntimeProvider {\n"
-           "    public init() {}\n"
-           "\n"
-           "    public var namespace: String { \"" + namespaceName + "\" }\n"
-           "\n"
-           "    public func invoke(member: String, arguments: [BasicRuntimeValue]) throws -> BasicRuntimeValue? {\n"
-           "        switch member.lowercased() {\n"
-           + invokeCases(starter) +
-           "        default:\n"
-           "            return nil\n"
-           "        }\n"
-           "    }\n"
-           "\n"
-           "    private func number(_ arguments: [BasicRuntimeValue], _ index: Int) throws -> Double {\n"
-           "        guard index < arguments.count, case let .number(value) = arguments[index], value.isFinite else {\n"
-           "            throw StarterLibraryError.invalidArgument(\"Expected a number for argument \\(index + 1).\")\n"
-           "        }\n"
-           "        return value\n"
-           "    }\n"
-           "\n"
-           "    private func text(_ arguments: [BasicRuntimeValue], _ index: Int) throws -> String {\n"
-           "        guard index < arguments.count else {\n"
-           "            throw StarterLibraryError.invalidArgument(\"Missing text argument \\(index + 1).\")\n"
-           "        }\n"
-           "        switch arguments[index] {\n"
-           "        case .string(let value): return value\n"
-           "        case .number(let value):\n"
-           "            return value.rounded() == value && abs(value) < 1e15 ? String(Int64(value)) : String(value)\n"
-           "        case .boolean(let value): return value ? \"True\" : \"False\"\n"
-           "        case .array, .null: return \"\"\n"
-           "        }\n"
-           "    }\n"
-           "\n"
-           + functions(starter) +
-           "}\n"
-           "\n"
-           "private enum StarterLibraryError: LocalizedError {\n"
-           "    case invalidArgument(String)\n"
-           "\n"
-           "    var errorDescription: String? {\n"
-           "        switch self {\n"
-           "        case .invalidArgument(let message): return message.isEmpty ? \"Library input was not valid.\" : message\n"
-           "        }\n"
-           "    }\n"
-           "}\n";
+           "public struct " +
+        providerType +
+        ": BasicLibraryRuntimeProvider {\n"
+        "    public init() {}\n"
+        "\n"
+        "    public var namespace: String { \"" +
+        namespaceName +
+        "\" }\n"
+        "\n"
+        "    public func invoke(member: String, arguments: [BasicRuntimeValue]) throws -> BasicRuntimeValue? {\n"
+        "        switch member.lowercased() {\n" +
+        invokeCases(starter) +
+        "        default:\n"
+        "            return nil\n"
+        "        }\n"
+        "    }\n"
+        "\n"
+        "    private func number(_ arguments: [BasicRuntimeValue], _ index: Int) throws -> Double {\n"
+        "        guard index < arguments.count, case let .number(value) = arguments[index], value.isFinite else {\n"
+        "            throw StarterLibraryError.invalidArgument(\"Expected a number for argument \\(index + 1).\")\n"
+        "        }\n"
+        "        return value\n"
+        "    }\n"
+        "\n"
+        "    private func text(_ arguments: [BasicRuntimeValue], _ index: Int) throws -> String {\n"
+        "        guard index < arguments.count else {\n"
+        "            throw StarterLibraryError.invalidArgument(\"Missing text argument \\(index + 1).\")\n"
+        "        }\n"
+        "        switch arguments[index] {\n"
+        "        case .string(let value): return value\n"
+        "        case .number(let value):\n"
+        "            return value.rounded() == value && abs(value) < 1e15 ? String(Int64(value)) : String(value)\n"
+        "        case .boolean(let value): return value ? \"True\" : \"False\"\n"
+        "        case .array, .null: return \"\"\n"
+        "        }\n"
+        "    }\n"
+        "\n" +
+        functions(starter) +
+        "}\n"
+        "\n"
+        "private enum StarterLibraryError: LocalizedError {\n"
+        "    case invalidArgument(String)\n"
+        "\n"
+        "    var errorDescription: String? {\n"
+        "        switch self {\n"
+        "        case .invalidArgument(let message): return message.isEmpty ? \"Library input was not valid.\" : "
+        "message\n"
+        "        }\n"
+        "    }\n"
+        "}\n";
 }
 
 std::string usageExample(const std::string& namespaceName, Starter starter)
@@ -218,46 +228,63 @@ std::string usageExample(const std::string& namespaceName, Starter starter)
     const std::string header = "' Example calls for " + namespaceName + "\n";
     switch (starter) {
     case Starter::math:
-        return header + "TextWindow.WriteLine(" + namespaceName + ".Add(12, 3))\nTextWindow.WriteLine(" + namespaceName + ".Square(5))";
+        return header + "TextWindow.WriteLine(" + namespaceName + ".Add(12, 3))\nTextWindow.WriteLine(" +
+            namespaceName + ".Square(5))";
     case Starter::text:
-        return header + "TextWindow.WriteLine(" + namespaceName + ".Uppercase(\"hello\"))\nTextWindow.WriteLine(" + namespaceName
-            + ".Reverse(\"Didir Odizu\"))";
-    case Starter::greeting:
-        return header + "TextWindow.WriteLine(" + namespaceName + ".Greet(\"world\"))";
-    case Starter::empty:
-        return "' Add example calls here after creating your first member.\n";
+        return header + "TextWindow.WriteLine(" + namespaceName + ".Uppercase(\"hello\"))\nTextWindow.WriteLine(" +
+            namespaceName + ".Reverse(\"Didir Odizu\"))";
+    case Starter::greeting: return header + "TextWindow.WriteLine(" + namespaceName + ".Greet(\"world\"))";
+    case Starter::empty: return "' Add example calls here after creating your first member.\n";
     }
     return "";
 }
 
-std::string readme(const std::string& name, const std::string& namespaceName, const std::string& product, Starter starter)
+std::string readme(const std::string& name, const std::string& namespaceName, const std::string& product,
+                   Starter starter)
 {
     const std::string source = "Sources/" + product + "/" + product + ".swift";
     const std::string starterTitle(BasicSwiftLibraryStarters::title(starter));
-    return "# " + name + "\n\n"
-        "This is an Orvanta native library starter made from **" + starterTitle + "**.\n\n"
+    return "# " + name +
+        "\n\n"
+        "This is an Orvanta native library starter made from **" +
+        starterTitle +
+        "**.\n\n"
         "## The easy route\n\n"
-        "1. Open `" + source + "` to see the generated functions.\n"
+        "1. Open `" +
+        source +
+        "` to see the generated functions.\n"
         "2. Build the package from Library Builder with **Build Native Library**.\n"
         "3. Review the trust prompt, and approve the build only for source you trust.\n"
         "4. Orvanta writes the compiled artifact and refreshes the IntelliSense dictionary in `Artifacts/`.\n\n"
         "## Where the code lives\n\n"
-        "The implementation is in `" + source + "`. `manifest.json` and `Artifacts/intellisense.sblibrary.json` describe "
+        "The implementation is in `" +
+        source +
+        "`. `manifest.json` and `Artifacts/intellisense.sblibrary.json` describe "
         "the library; they are not the code.\n\n"
         "## Try it in a BASIC program\n\n"
-        "See `Examples/Usage.sb`. After building, choose **Enable for BASIC** to approve runtime execution. The library is "
-        "then called as `" + namespaceName + ".Member(...)`. Enable only source you trust.\n\n"
+        "See `Examples/Usage.sb`. After building, choose **Enable for BASIC** to approve runtime execution. The "
+        "library is "
+        "then called as `" +
+        namespaceName +
+        ".Member(...)`. Enable only source you trust.\n\n"
         "## Library details\n\n"
-        "- Namespace: `" + namespaceName + "`\n"
-        "- Swift product: `" + product + "`\n"
-        "- Starter: " + starterTitle + "\n"
+        "- Namespace: `" +
+        namespaceName +
+        "`\n"
+        "- Swift product: `" +
+        product +
+        "`\n"
+        "- Starter: " +
+        starterTitle +
+        "\n"
         "- Version: 1.0.0\n";
 }
 
 bool isCheckout(const fs::path& folder)
 {
     std::error_code error;
-    return fs::is_regular_file(folder / "Package.swift", error) && fs::is_directory(folder / "Sources/DidirOdizuLanguage", error);
+    return fs::is_regular_file(folder / "Package.swift", error) &&
+        fs::is_directory(folder / "Sources/DidirOdizuLanguage", error);
 }
 
 std::optional<fs::path> checkoutAbove(fs::path start)
@@ -265,11 +292,9 @@ std::optional<fs::path> checkoutAbove(fs::path start)
     std::error_code error;
     fs::path folder = fs::is_directory(start, error) ? start : start.parent_path();
     for (int examined = 0; examined < 12; ++examined) {
-        if (isCheckout(folder))
-            return folder;
+        if (isCheckout(folder)) return folder;
         const fs::path parent = folder.parent_path();
-        if (parent == folder)
-            break;
+        if (parent == folder) break;
         folder = parent;
     }
     return std::nullopt;
@@ -280,20 +305,19 @@ std::optional<fs::path> checkoutAbove(fs::path start)
 std::optional<fs::path> BasicSwiftLibraryTemplateCreator::locateOrvantaProjectRoot(std::string_view sourceFile)
 {
     if (!sourceFile.empty())
-        if (auto found = checkoutAbove(fs::absolute(fs::path(sourceFile)).lexically_normal()))
-            return found;
+        if (auto found = checkoutAbove(fs::absolute(fs::path(sourceFile)).lexically_normal())) return found;
     std::error_code error;
     const fs::path current = fs::current_path(error);
     return error ? std::nullopt : checkoutAbove(current);
 }
 
 fs::path BasicSwiftLibraryTemplateCreator::create(std::string_view nameText, std::string_view namespaceText,
-    std::string_view authorText, std::string_view summaryText, Starter starter, const fs::path& checkout)
+                                                  std::string_view authorText, std::string_view summaryText,
+                                                  Starter starter, const fs::path& checkout)
 {
     const std::string name(BasicUnicode::trimmed(nameText));
     const std::string namespaceName(BasicUnicode::trimmed(namespaceText));
-    if (name.empty())
-        throw BasicSwiftLibraryTemplateError::invalidInput("Give your library a name.");
+    if (name.empty()) throw BasicSwiftLibraryTemplateError::invalidInput("Give your library a name.");
     if (!BasicSwiftLibraryPatterns::isIdentifier(namespaceName))
         throw BasicSwiftLibraryTemplateError::invalidInput(
             "The library namespace must start with a letter and contain only letters and numbers.");
@@ -310,8 +334,7 @@ fs::path BasicSwiftLibraryTemplateCreator::create(std::string_view nameText, std
         fs::create_directories(package / "Examples");
         const std::string author(BasicUnicode::trimmed(authorText));
         std::string summary(BasicUnicode::trimmed(summaryText));
-        if (summary.empty())
-            summary = std::string(BasicSwiftLibraryStarters::summary(starter));
+        if (summary.empty()) summary = std::string(BasicSwiftLibraryStarters::summary(starter));
 
         BasicSwiftLibraryManifest manifest;
         manifest.formatVersion = 1;
@@ -322,26 +345,25 @@ fs::path BasicSwiftLibraryTemplateCreator::create(std::string_view nameText, std
         manifest.providerType = providerType;
         manifest.minimumOrvantaVersion = BasicOrvantaVersion::marketingVersion();
         manifest.minimumSDKVersion = "0.0.0";
-        if (!author.empty())
-            manifest.author = author;
+        if (!author.empty()) manifest.author = author;
         manifest.summary = summary;
 
         BasicLibraryManifest dictionary;
         dictionary.formatVersion = 1;
         dictionary.name = name;
         dictionary.version = "1.0.0";
-        if (!author.empty())
-            dictionary.author = author;
+        if (!author.empty()) dictionary.author = author;
         dictionary.summary = summary;
         for (const auto& member : members(starter))
             dictionary.entries.emplace_back(namespaceName, member.name, member.signature, member.summary, "method",
-                std::string(member.name) + "(", BasicLibraryExecutionStatus::compiledButNotLoaded);
+                                            std::string(member.name) + "(",
+                                            BasicLibraryExecutionStatus::compiledButNotLoaded);
 
         BasicFileWriting::writeAtomically(package / "manifest.json", manifest.encode());
         dictionary.write(package / "Artifacts" / "intellisense.sblibrary.json");
         BasicFileWriting::writeAtomically(package / "Package.swift", packageSource(product));
         BasicFileWriting::writeAtomically(package / "Sources" / product / (product + ".swift"),
-            providerSource(namespaceName, providerType, starter));
+                                          providerSource(namespaceName, providerType, starter));
         BasicFileWriting::writeAtomically(package / "README.md", readme(name, namespaceName, product, starter));
         BasicFileWriting::writeAtomically(package / "Examples" / "Usage.sb", usageExample(namespaceName, starter));
     } catch (...) {

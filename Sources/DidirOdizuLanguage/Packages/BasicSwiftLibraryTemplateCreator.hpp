@@ -12,18 +12,21 @@
 class BasicSwiftLibraryTemplateError : public std::runtime_error {
 public:
     enum class Case { invalidInput, alreadyExists };
-    static BasicSwiftLibraryTemplateError invalidInput(const std::string& message) { return {Case::invalidInput, message}; }
+    static BasicSwiftLibraryTemplateError invalidInput(const std::string& message)
+    {
+        return {Case::invalidInput, message};
+    }
     static BasicSwiftLibraryTemplateError alreadyExists(const std::string& name)
     {
         return {Case::alreadyExists,
-            "A library named " + name + " already exists. Choose another namespace or rename the existing package."};
+                "A library named " + name +
+                    " already exists. Choose another namespace or rename the existing package."};
     }
     Case errorCase() const { return case_; }
 
 private:
     BasicSwiftLibraryTemplateError(Case errorCase, const std::string& message)
-        : std::runtime_error(message)
-        , case_(errorCase)
+        : std::runtime_error(message), case_(errorCase)
     {
     }
     Case case_;
@@ -39,5 +42,6 @@ struct BasicSwiftLibraryTemplateCreator {
     // "<checkout>/Extensions/<namespace>.swlib"; nothing stays behind on failure. Throws
     // BasicSwiftLibraryTemplateError and file errors.
     static std::filesystem::path create(std::string_view name, std::string_view namespaceName, std::string_view author,
-        std::string_view summary, BasicSwiftLibraryStarter starter, const std::filesystem::path& checkout);
+                                        std::string_view summary, BasicSwiftLibraryStarter starter,
+                                        const std::filesystem::path& checkout);
 };

@@ -28,9 +28,14 @@ std::size_t skipComment(std::string_view text, std::size_t position)
         int depth = 1;
         std::size_t i = position + 2;
         while (i < text.size() && depth > 0) {
-            if (startsAt(text, i, "/*")) { ++depth; i += 2; }
-            else if (startsAt(text, i, "*/")) { --depth; i += 2; }
-            else ++i;
+            if (startsAt(text, i, "/*")) {
+                ++depth;
+                i += 2;
+            } else if (startsAt(text, i, "*/")) {
+                --depth;
+                i += 2;
+            } else
+                ++i;
         }
         return i;
     }
@@ -43,11 +48,19 @@ std::optional<std::size_t> closingParenthesis(std::string_view text, std::size_t
     int depth = 0;
     std::size_t i = open;
     while (i < text.size()) {
-        if (const std::size_t behind = skipComment(text, i); behind != i) { i = behind; continue; }
+        if (const std::size_t behind = skipComment(text, i); behind != i) {
+            i = behind;
+            continue;
+        }
         const char c = text[i];
-        if (c == '"') { i = skipString(text, i); continue; }
-        if (c == '(') ++depth;
-        else if (c == ')' && --depth == 0) return i;
+        if (c == '"') {
+            i = skipString(text, i);
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i;
         ++i;
     }
     return std::nullopt;
@@ -75,8 +88,14 @@ std::vector<std::string> invocationArgumentLists(std::string_view name, std::str
     std::vector<std::string> lists;
     std::size_t i = 0;
     while (i < manifest.size()) {
-        if (const std::size_t behind = skipComment(manifest, i); behind != i) { i = behind; continue; }
-        if (manifest[i] == '"') { i = skipString(manifest, i); continue; }
+        if (const std::size_t behind = skipComment(manifest, i); behind != i) {
+            i = behind;
+            continue;
+        }
+        if (manifest[i] == '"') {
+            i = skipString(manifest, i);
+            continue;
+        }
         if (startsAt(manifest, i, token)) {
             std::size_t open = i + token.size();
             while (open < manifest.size() && isSpace(manifest[open])) ++open;

@@ -2,12 +2,12 @@
 // Reads a Package.swift as text without running it: the argument texts of invocations such as
 // `.package(…)`, and string arguments inside them. Comments and string literals are skipped.
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <filesystem>
 
 namespace BasicSwiftManifestScanner {
 

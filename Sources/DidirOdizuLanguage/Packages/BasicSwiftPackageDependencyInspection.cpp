@@ -31,16 +31,17 @@ bool blocksHostLink(BasicSwiftPackageDependencyClassification classification)
 
 } // namespace BasicSwiftPackageDependencyClassificationText
 
-
 std::string BasicSwiftPackageDependencyInspection::fileURL(const std::filesystem::path& path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out = "file://";
     for (unsigned char c : path.string()) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) out += static_cast<char>(c);
-        else out += {'%', hex[c >> 4], hex[c & 15]};
+            c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain)
+            out += static_cast<char>(c);
+        else
+            out += {'%', hex[c >> 4], hex[c & 15]};
     }
     return out;
 }
@@ -71,7 +72,8 @@ BasicSwiftPackageDependencyInspection BasicSwiftPackageDependencyInspection::fro
     const std::string classification = json.at("classification").get<std::string>();
     const auto parsed = BasicSwiftPackageDependencyClassificationText::fromRawValue(classification);
     if (!parsed)
-        throw nlohmann::json::type_error::create(302, "unknown dependency classification '" + classification + "'", &json);
+        throw nlohmann::json::type_error::create(302, "unknown dependency classification '" + classification + "'",
+                                                 &json);
     record.classification = *parsed;
     const auto url = json.find("resolvedURL");
     if (url != json.end() && !url->is_null()) {

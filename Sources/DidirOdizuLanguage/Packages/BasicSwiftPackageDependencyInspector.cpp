@@ -86,7 +86,8 @@ struct Review {
         if (progress) progress(text);
     }
 
-    BasicSwiftPackageDependencyInspection classify(const std::string& arguments, std::size_t index, std::size_t count) const
+    BasicSwiftPackageDependencyInspection classify(const std::string& arguments, std::size_t index,
+                                                   std::size_t count) const
     {
         const std::optional<std::string> explicitName = Scanner::stringArgument("name", arguments);
         const std::optional<std::string> path = Scanner::stringArgument("path", arguments);
@@ -95,12 +96,14 @@ struct Review {
             const std::optional<std::string> url = Scanner::stringArgument("url", arguments);
             if (!url)
                 return {explicitName.value_or("Unknown package"), "unsupported .package declaration", std::nullopt,
-                        Classification::unresolved, "The .package declaration does not contain a supported path: or url: location."};
+                        Classification::unresolved,
+                        "The .package declaration does not contain a supported path: or url: location."};
             report("Reviewing remote dependency " + position + "…");
             const auto parsedName = urlPackageName(*url);
-            BasicSwiftPackageDependencyInspection record{explicitName ? *explicitName : parsedName.value_or(*url),
-                                                         "url: " + *url, std::nullopt, Classification::external,
-                                                         "Remote Swift packages are not resolved or vendored by the host source-linker."};
+            BasicSwiftPackageDependencyInspection record{
+                explicitName ? *explicitName : parsedName.value_or(*url), "url: " + *url, std::nullopt,
+                Classification::external,
+                "Remote Swift packages are not resolved or vendored by the host source-linker."};
             if (parsedName) record.resolvedURL = *url;
             return record;
         }
@@ -112,13 +115,16 @@ struct Review {
                                                         const std::string& path) const
     {
         const std::string location = "path: " + path;
-        const fs::path candidate = BasicModuleLoader::standardizedPath(fs::path(path).is_absolute() ? fs::path(path) : base / path);
+        const fs::path candidate =
+            BasicModuleLoader::standardizedPath(fs::path(path).is_absolute() ? fs::path(path) : base / path);
         const auto folder = canonicalExistingURL(candidate);
         const auto manifest = folder ? canonicalExistingURL(*folder / "Package.swift") : std::nullopt;
         if (!folder || !manifest || !isContained(*manifest, *folder))
-            return {explicitName.value_or(candidate.filename().string()), location, Record::fileURL(candidate), Classification::unresolved,
-                    "The local dependency path or its Package.swift does not resolve to a verifiable package folder (it "
-                    "may be missing or contain a symlink loop)."};
+            return {
+                explicitName.value_or(candidate.filename().string()), location, Record::fileURL(candidate),
+                Classification::unresolved,
+                "The local dependency path or its Package.swift does not resolve to a verifiable package folder (it "
+                "may be missing or contain a symlink loop)."};
 
         const std::optional<std::string> declared = declaredPackageName(*manifest);
         std::string display = explicitName ? *explicitName : declared ? *declared : folder->filename().string();
@@ -129,10 +135,12 @@ struct Review {
                     "The local package path does not resolve to an existing Swift package manifest."};
         if (explicitName && *explicitName != *declared)
             return {display, location, Record::fileURL(*folder), Classification::unresolved,
-                    "The explicit dependency name does not match the package name declared by the referenced Package.swift."};
+                    "The explicit dependency name does not match the package name declared by the referenced "
+                    "Package.swift."};
         if (!root)
-            return {*declared, location, Record::fileURL(*folder), Classification::unresolved,
-                    "The active ORV checkout could not be identified, so this local package cannot be trusted as bundled."};
+            return {
+                *declared, location, Record::fileURL(*folder), Classification::unresolved,
+                "The active ORV checkout could not be identified, so this local package cannot be trusted as bundled."};
 
         const fs::path rootManifest = *root / "Package.swift";
         if (*folder == *root && *declared == "Orvanta") {
@@ -140,14 +148,16 @@ struct Review {
             const std::vector<std::string> hostDependencies =
                 hostTarget ? Scanner::stringArrayArgument("dependencies", *hostTarget) : std::vector<std::string>{};
             const bool linked = Scanner::packageProductNames(rootManifest).count("DidirOdizuLanguage") &&
-                                std::find(hostDependencies.begin(), hostDependencies.end(), "DidirOdizuLanguage") !=
-                                    hostDependencies.end();
+                std::find(hostDependencies.begin(), hostDependencies.end(), "DidirOdizuLanguage") !=
+                    hostDependencies.end();
             if (linked)
-                return {*declared, location, Record::fileURL(*folder), Classification::bundledORV,
-                        "Verified ORV root package. Its DidirOdizuLanguage product is a direct Brisola target dependency."};
-            return {*declared, location, Record::fileURL(*folder), Classification::unresolved,
-                    "The ORV root package exists, but its Brisola target does not declare the required DidirOdizuLanguage "
-                    "product dependency."};
+                return {
+                    *declared, location, Record::fileURL(*folder), Classification::bundledORV,
+                    "Verified ORV root package. Its DidirOdizuLanguage product is a direct Brisola target dependency."};
+            return {
+                *declared, location, Record::fileURL(*folder), Classification::unresolved,
+                "The ORV root package exists, but its Brisola target does not declare the required DidirOdizuLanguage "
+                "product dependency."};
         }
         if (isInsideModules(*folder, *root)) {
             std::set<std::string> linked;
@@ -155,28 +165,32 @@ struct Review {
                 const std::vector<std::string> products = Scanner::invocationArgumentLists("product", *hostTarget);
                 for (const std::string& product : Scanner::packageProductNames(*manifest))
                     for (const std::string& use : products)
-                        if (Scanner::stringArgument("name", use) == product && Scanner::stringArgument("package", use) == declared)
+                        if (Scanner::stringArgument("name", use) == product &&
+                            Scanner::stringArgument("package", use) == declared)
                             linked.insert(product);
             }
             if (linked.empty())
-                return {*declared, location, Record::fileURL(*folder), Classification::unresolved,
-                        "The package is inside ORV Modules, but none of its products is declared by the Brisola target. It "
-                        "is bundled but not actually linked into the host."};
+                return {
+                    *declared, location, Record::fileURL(*folder), Classification::unresolved,
+                    "The package is inside ORV Modules, but none of its products is declared by the Brisola target. It "
+                    "is bundled but not actually linked into the host."};
             std::string names;
             for (const std::string& name : linked) names += (names.empty() ? "" : ", ") + name;
             return {*declared, location, Record::fileURL(*folder), Classification::bundledORV,
                     "Verified ORV module. Brisola explicitly links product(s): " + names + "."};
         }
-        return {*declared, location, Record::fileURL(*folder), Classification::external,
-                "The local package exists, but its canonical path is outside the verified ORV root and Modules directory."};
+        return {
+            *declared, location, Record::fileURL(*folder), Classification::external,
+            "The local package exists, but its canonical path is outside the verified ORV root and Modules directory."};
     }
 };
 
 } // namespace
 
-std::vector<BasicSwiftPackageDependencyInspection> BasicSwiftPackageDependencyInspector::dependencies(
-    const fs::path& package, const std::optional<fs::path>& projectRoot,
-    const std::optional<fs::path>& dependencyResolutionBase, const std::function<void(const std::string&)>& progress)
+std::vector<BasicSwiftPackageDependencyInspection>
+BasicSwiftPackageDependencyInspector::dependencies(const fs::path& package, const std::optional<fs::path>& projectRoot,
+                                                   const std::optional<fs::path>& dependencyResolutionBase,
+                                                   const std::function<void(const std::string&)>& progress)
 {
     if (progress) progress("Checking selected library path…");
     const auto folder = canonicalExistingURL(package);

@@ -15,8 +15,8 @@ struct BasicSwiftPackageDependencyInspector {
     // One record per declaration, in manifest order; one `unresolved` record about the manifest
     // when the package or its manifest cannot be verified. Never throws. `progress` is called on
     // the calling thread.
-    static std::vector<BasicSwiftPackageDependencyInspection> dependencies(
-        const std::filesystem::path& package, const std::optional<std::filesystem::path>& projectRoot,
-        const std::optional<std::filesystem::path>& dependencyResolutionBase,
-        const std::function<void(const std::string&)>& progress);
+    static std::vector<BasicSwiftPackageDependencyInspection>
+    dependencies(const std::filesystem::path& package, const std::optional<std::filesystem::path>& projectRoot,
+                 const std::optional<std::filesystem::path>& dependencyResolutionBase,
+                 const std::function<void(const std::string&)>& progress);
 };

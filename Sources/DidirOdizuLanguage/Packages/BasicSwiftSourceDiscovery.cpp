@@ -44,7 +44,7 @@ std::u16string_view trimmed(std::u16string_view text, bool lineEndsToo)
 // double-quoted literals with backslash escapes.
 class SwiftTextWalker {
 public:
-    SwiftTextWalker(std::u16string_view text, std::size_t start) : text_(text), position_(start) {}
+    SwiftTextWalker(std::u16string_view text, std::size_t start) : text_(text), position_(start) { }
 
     std::size_t position() const { return position_; }
     bool atEnd() const { return position_ >= text_.size(); }
@@ -59,12 +59,20 @@ public:
         if (lineComment_) {
             if (c == u'\n') lineComment_ = false;
         } else if (blockDepth_ > 0) {
-            if (c == u'/' && following == u'*') { ++blockDepth_; ++position_; }
-            else if (c == u'*' && following == u'/') { --blockDepth_; ++position_; }
+            if (c == u'/' && following == u'*') {
+                ++blockDepth_;
+                ++position_;
+            } else if (c == u'*' && following == u'/') {
+                --blockDepth_;
+                ++position_;
+            }
         } else if (inString_) {
-            if (escaped_) escaped_ = false;
-            else if (c == u'\\') escaped_ = true;
-            else if (c == u'"') inString_ = false;
+            if (escaped_)
+                escaped_ = false;
+            else if (c == u'\\')
+                escaped_ = true;
+            else if (c == u'"')
+                inString_ = false;
         } else if (c == u'/' && following == u'/') {
             lineComment_ = true;
             ++position_;
@@ -92,15 +100,17 @@ private:
 // Counts the braces of code while walking forward; never below 0.
 class BraceScanner {
 public:
-    explicit BraceScanner(std::u16string_view text) : walker_(text, 0) {}
+    explicit BraceScanner(std::u16string_view text) : walker_(text, 0) { }
 
     // Scans up to (not including) `end`.
     void advance(std::size_t end)
     {
         while (walker_.position() < end && !walker_.atEnd()) {
             const char16_t code = walker_.next();
-            if (code == u'{') ++depth_;
-            else if (code == u'}' && depth_ > 0) --depth_;
+            if (code == u'{')
+                ++depth_;
+            else if (code == u'}' && depth_ > 0)
+                --depth_;
         }
     }
 
@@ -115,7 +125,7 @@ private:
 // member's documentation costs only the text since the previous member.
 class DocumentationTracker {
 public:
-    explicit DocumentationTracker(std::u16string_view text) : text_(text) {}
+    explicit DocumentationTracker(std::u16string_view text) : text_(text) { }
 
     // Takes in every complete line that ends before `position`.
     void advance(std::size_t position)
@@ -207,9 +217,12 @@ std::vector<std::u16string> splitSwiftParameters(std::u16string_view list)
     for (std::size_t i = 0; i < list.size(); ++i) {
         const char16_t c = list[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == u'\\') escaped = true;
-            else if (c == u'"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                inString = false;
             continue;
         }
         switch (c) {
@@ -268,13 +281,15 @@ std::string documentationImmediatelyBefore(std::size_t position, std::u16string_
 std::vector<std::string> providerTypeDeclarations(std::string_view source, std::string_view typeName)
 {
     const std::string name = BasicPackageRegex::escaped(typeName);
-    const BasicPackageRegex types("(?m)^[ \\t]*(?:(?:public|open|final|indirect|nonisolated)\\s+)*(?:struct|class|actor|enum)\\s+" +
-                                  name + "\\b[^\\{]*\\{");
+    const BasicPackageRegex types(
+        "(?m)^[ \\t]*(?:(?:public|open|final|indirect|nonisolated)\\s+)*(?:struct|class|actor|enum)\\s+" + name +
+        "\\b[^\\{]*\\{");
     const BasicPackageRegex extensions("(?m)^[ \\t]*(?:(?:public|open|final|indirect|nonisolated)\\s+)*extension\\s+" +
                                        name + "\\b[^\\{]*\\{");
     const std::u16string text = utf16(source);
     std::vector<BasicPackageRegex::Match> found = types.matches(std::u16string_view(text));
-    for (BasicPackageRegex::Match& match : extensions.matches(std::u16string_view(text))) found.push_back(std::move(match));
+    for (BasicPackageRegex::Match& match : extensions.matches(std::u16string_view(text)))
+        found.push_back(std::move(match));
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
 
     std::vector<std::string> declarations;
@@ -305,11 +320,13 @@ std::optional<std::string> literalNamespace(std::string_view text)
     return match->groups[0];
 }
 
-std::vector<BasicLibraryEntry> discoverEntries(const std::vector<std::string>& declarations, std::string_view namespaceName)
+std::vector<BasicLibraryEntry> discoverEntries(const std::vector<std::string>& declarations,
+                                               std::string_view namespaceName)
 {
     static const BasicPackageRegex methods(
         R"re((?m)^[ \t]*public\s+(?:(?:static|class|nonisolated|mutating|override)\s+)*func\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:<[^>{]+>)?\s*\()re");
-    static const BasicPackageRegex properties(R"re((?m)^[ \t]*public\s+(?:static\s+)?var\s+([A-Za-z_][A-Za-z0-9_]*)\s*:\s*[^=\n{]+)re");
+    static const BasicPackageRegex properties(
+        R"re((?m)^[ \t]*public\s+(?:static\s+)?var\s+([A-Za-z_][A-Za-z0-9_]*)\s*:\s*[^=\n{]+)re");
     static const std::set<std::string> reserved{"invoke", "value", "setValue", "init"};
 
     std::map<std::string, Member> table;
@@ -348,8 +365,10 @@ std::vector<BasicLibraryEntry> discoverEntries(const std::vector<std::string>& d
             entry->second.signatures.insert(signature);
             const std::string documented = documentation.documentation();
             if (!documented.empty()) entry->second.documentation.insert(documented);
-            if (!member.isMethod) entry->second.kind = "property";
-            else if (added) entry->second.kind = "method";
+            if (!member.isMethod)
+                entry->second.kind = "property";
+            else if (added)
+                entry->second.kind = "method";
         }
     }
 
@@ -358,7 +377,8 @@ std::vector<BasicLibraryEntry> discoverEntries(const std::vector<std::string>& d
         const std::string summary =
             member.documentation.empty() ? "Native Swift extension member." : joined(member.documentation, " ");
         entries.emplace_back(std::string(namespaceName), name, joined(member.signatures, " | "), summary, member.kind,
-                             member.kind == "property" ? name : name + "(", BasicLibraryExecutionStatus::compiledButNotLoaded);
+                             member.kind == "property" ? name : name + "(",
+                             BasicLibraryExecutionStatus::compiledButNotLoaded);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const BasicLibraryEntry& a, const BasicLibraryEntry& b) {
         return BasicUnicode::caseInsensitiveCompare(a.name, b.name) < 0;

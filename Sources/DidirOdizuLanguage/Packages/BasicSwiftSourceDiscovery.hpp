@@ -28,6 +28,7 @@ std::vector<std::string> providerTypeDeclarations(std::string_view source, std::
 std::optional<std::string> literalNamespace(std::string_view text);
 // The public methods and typed properties written directly in the declarations' bodies, one
 // entry per member name, sorted by name (localized, ignoring case).
-std::vector<BasicLibraryEntry> discoverEntries(const std::vector<std::string>& declarations, std::string_view namespaceName);
+std::vector<BasicLibraryEntry> discoverEntries(const std::vector<std::string>& declarations,
+                                               std::string_view namespaceName);
 
 } // namespace BasicSwiftSourceDiscovery

@@ -105,7 +105,9 @@ BasicSwiftToolRun BasicSwiftToolRunner::run(const std::string& tool, const std::
         if (errno != EINTR) throw BasicPlatformError("Could not wait for the tool '" + tool + "'", errno);
     }
     BasicSwiftToolRun result;
-    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : -1;
+    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
+        : WIFSIGNALED(waitStatus)         ? WTERMSIG(waitStatus)
+                                          : -1;
     result.output = log.contents();
     return result;
 }

@@ -16,10 +16,12 @@ constexpr int playSize = 8;
 QFont titleFont() { return orvantaFont(13, QFont::DemiBold); }
 } // namespace
 
-DebugCommandButton::DebugCommandButton(QWidget* parent) : QPushButton(QStringLiteral("Debug"), parent) {
+DebugCommandButton::DebugCommandButton(QWidget* parent) : QPushButton(QStringLiteral("Debug"), parent)
+{
     setObjectName(QStringLiteral("debugCommandButton"));
     setAccessibleName(QStringLiteral("Debug"));
-    setToolTip(OrvantaShortcutText::helpText(QStringLiteral("Open the beginner-friendly debugger"), QStringLiteral("⌘⇧D")));
+    setToolTip(
+        OrvantaShortcutText::helpText(QStringLiteral("Open the beginner-friendly debugger"), QStringLiteral("⌘⇧D")));
     // A button's shortcut only fires while the button is enabled.
     setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     setCursor(Qt::PointingHandCursor);
@@ -28,12 +30,14 @@ DebugCommandButton::DebugCommandButton(QWidget* parent) : QPushButton(QStringLit
     setFixedWidth(sizeHint().width());
 }
 
-QSize DebugCommandButton::sizeHint() const {
+QSize DebugCommandButton::sizeHint() const
+{
     const int text = QFontMetrics(titleFont()).horizontalAdvance(QStringLiteral("Debug"));
     return {padding + ladybugSize + gap + text + gap + playSize + padding, 39};
 }
 
-void DebugCommandButton::paintEvent(QPaintEvent*) {
+void DebugCommandButton::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.45);
@@ -43,12 +47,14 @@ void DebugCommandButton::paintEvent(QPaintEvent*) {
 
     int x = padding;
     const int middle = height() / 2;
-    painter.drawPixmap(x, middle - ladybugSize / 2, OrvantaSymbols::pixmap(QStringLiteral("ladybug.fill"), ladybugSize, Qt::white));
+    painter.drawPixmap(x, middle - ladybugSize / 2,
+                       OrvantaSymbols::pixmap(QStringLiteral("ladybug.fill"), ladybugSize, Qt::white));
     x += ladybugSize + gap;
     painter.setFont(titleFont());
     painter.setPen(Qt::white);
     const int textWidth = QFontMetrics(titleFont()).horizontalAdvance(QStringLiteral("Debug"));
     painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Debug"));
     x += textWidth + gap;
-    painter.drawPixmap(x, middle - playSize / 2, OrvantaSymbols::pixmap(QStringLiteral("play.fill"), playSize, Qt::white));
+    painter.drawPixmap(x, middle - playSize / 2,
+                       OrvantaSymbols::pixmap(QStringLiteral("play.fill"), playSize, Qt::white));
 }

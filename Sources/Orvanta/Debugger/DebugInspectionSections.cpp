@@ -15,7 +15,8 @@ using namespace OrvantaPalette;
 using DebugPanelStyle::label;
 
 namespace {
-QVBoxLayout* stack(QWidget* widget, int spacing) {
+QVBoxLayout* stack(QWidget* widget, int spacing)
+{
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -28,7 +29,8 @@ constexpr qsizetype previewLength = 2000;
 } // namespace
 
 DebugInspectionSections::DebugInspectionSections(OrvantaMainWindowState& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+    : QWidget(parent), state_(state)
+{
     setObjectName(QStringLiteral("debugInspectionSections"));
     QVBoxLayout* column = stack(this, 12);
     column->setContentsMargins(12, 12, 12, 12);
@@ -39,10 +41,12 @@ DebugInspectionSections::DebugInspectionSections(OrvantaMainWindowState& state, 
     column->addStretch(1);
 }
 
-QWidget* DebugInspectionSections::buildNextLine() {
+QWidget* DebugInspectionSections::buildNextLine()
+{
     auto* section = new QWidget(this);
     QVBoxLayout* layout = stack(section, 7);
-    layout->addWidget(DebugPanelStyle::sectionTitle(QStringLiteral("NEXT LINE"), QStringLiteral("text.alignleft"), section));
+    layout->addWidget(
+        DebugPanelStyle::sectionTitle(QStringLiteral("NEXT LINE"), QStringLiteral("text.alignleft"), section));
     auto* body = new QWidget(section);
     QVBoxLayout* bodyLayout = stack(body, 5);
     location_ = label(QString(), 9, QFont::DemiBold, blue, body, true);
@@ -50,7 +54,8 @@ QWidget* DebugInspectionSections::buildNextLine() {
     preview_ = label(QString(), 10, QFont::Normal, primaryText, body, true, true);
     preview_->setObjectName(QStringLiteral("debugNextLinePreview"));
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    preview_->setStyleSheet(QStringLiteral("color: %1; background: white; border-radius: 6px; padding: 8px;").arg(css(primaryText)));
+    preview_->setStyleSheet(
+        QStringLiteral("color: %1; background: white; border-radius: 6px; padding: 8px;").arg(css(primaryText)));
     hint_ = label(QStringLiteral("This is the next line to run. Step through it or choose Continue."), 9, QFont::Normal,
                   secondaryText, body, false, true);
     bodyLayout->addWidget(location_);
@@ -60,29 +65,30 @@ QWidget* DebugInspectionSections::buildNextLine() {
     return section;
 }
 
-QWidget* DebugInspectionSections::buildVariables() {
+QWidget* DebugInspectionSections::buildVariables()
+{
     auto* section = new QWidget(this);
     QVBoxLayout* layout = stack(section, 7);
     auto* titleRow = new QWidget(section);
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->addWidget(DebugPanelStyle::sectionTitle(QStringLiteral("VARIABLE VALUES"), QStringLiteral("curlybraces"), titleRow), 1);
+    titleLayout->addWidget(
+        DebugPanelStyle::sectionTitle(QStringLiteral("VARIABLE VALUES"), QStringLiteral("curlybraces"), titleRow), 1);
     count_ = label(QStringLiteral("0"), 9, QFont::Normal, secondaryText, titleRow, true);
     count_->setObjectName(QStringLiteral("debugVariableCount"));
     count_->setAccessibleName(QStringLiteral("Variable count"));
     titleLayout->addWidget(count_);
     layout->addWidget(titleRow);
-    layout->addWidget(label(QStringLiteral("Values are shown as they were just before the next line runs."), 9, QFont::Normal,
-                            secondaryText, section, false, true));
+    layout->addWidget(label(QStringLiteral("Values are shown as they were just before the next line runs."), 9,
+                            QFont::Normal, secondaryText, section, false, true));
     filter_ = new QLineEdit(section);
     filter_->setObjectName(QStringLiteral("debugVariableFilter"));
     filter_->setAccessibleName(QStringLiteral("Find a variable"));
     filter_->setPlaceholderText(QStringLiteral("Find a variable…"));
     filter_->setFont(orvantaFont(10));
     filter_->setClearButtonEnabled(false);
-    connect(filter_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_.set(state_.debugVariableFilter, text, OrvantaStateField::debug);
-    });
+    connect(filter_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { state_.set(state_.debugVariableFilter, text, OrvantaStateField::debug); });
     layout->addWidget(filter_);
     model_ = new DebugVariableListModel(this);
     list_ = new DebugVariableListView(model_, section);
@@ -93,30 +99,35 @@ QWidget* DebugInspectionSections::buildVariables() {
     return section;
 }
 
-QWidget* DebugInspectionSections::buildCallStack() {
+QWidget* DebugInspectionSections::buildCallStack()
+{
     auto* section = new QWidget(this);
     QVBoxLayout* layout = stack(section, 6);
-    layout->addWidget(DebugPanelStyle::sectionTitle(QStringLiteral("SUBROUTINES IN PROGRESS"), QStringLiteral("list.number"), section));
+    layout->addWidget(DebugPanelStyle::sectionTitle(QStringLiteral("SUBROUTINES IN PROGRESS"),
+                                                    QStringLiteral("list.number"), section));
     callStackRows_ = new QWidget(section);
     callStackLayout_ = stack(callStackRows_, 6);
     layout->addWidget(callStackRows_);
-    mainLevel_ = label(QStringLiteral("Your code is running at the main level, not inside a Subroutine."), 10, QFont::Normal,
-                       secondaryText, section, false, true);
+    mainLevel_ = label(QStringLiteral("Your code is running at the main level, not inside a Subroutine."), 10,
+                       QFont::Normal, secondaryText, section, false, true);
     layout->addWidget(mainLevel_);
     return section;
 }
 
-QWidget* DebugInspectionSections::buildLoop() {
+QWidget* DebugInspectionSections::buildLoop()
+{
     loopSection_ = new QWidget(this);
     QVBoxLayout* layout = stack(loopSection_, 5);
-    layout->addWidget(DebugPanelStyle::sectionTitle(QStringLiteral("LOOP PROGRESS"), QStringLiteral("repeat"), loopSection_));
+    layout->addWidget(
+        DebugPanelStyle::sectionTitle(QStringLiteral("LOOP PROGRESS"), QStringLiteral("repeat"), loopSection_));
     loop_ = label(QString(), 10, QFont::Normal, primaryText, loopSection_, true, true);
     loop_->setObjectName(QStringLiteral("debugLoopProgress"));
     layout->addWidget(loop_);
     return loopSection_;
 }
 
-void DebugInspectionSections::refresh() {
+void DebugInspectionSections::refresh()
+{
     if (filter_->text() != state_.debugVariableFilter) filter_->setText(state_.debugVariableFilter);
     if (!state_.debugSnapshot) return;
     const BasicDebugSnapshot& snapshot = *state_.debugSnapshot;
@@ -144,7 +155,8 @@ void DebugInspectionSections::refresh() {
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(7);
             rowLayout->addWidget(label(QString::number(index + 1), 9, QFont::Normal, secondaryText, row, true));
-            rowLayout->addWidget(label(QString::fromStdString(snapshot.callStack[index]), 10, QFont::Medium, primaryText, row, true));
+            rowLayout->addWidget(
+                label(QString::fromStdString(snapshot.callStack[index]), 10, QFont::Medium, primaryText, row, true));
             rowLayout->addStretch(1);
             callStackLayout_->addWidget(row);
         }
@@ -157,7 +169,8 @@ void DebugInspectionSections::refresh() {
     shown_ = snapshot;
 }
 
-void DebugInspectionSections::refreshVariableState() {
+void DebugInspectionSections::refreshVariableState()
+{
     count_->setText(QString::number(model_->totalCount()));
     const bool empty = model_->rowCount() == 0;
     list_->setVisible(!empty);
@@ -166,12 +179,14 @@ void DebugInspectionSections::refreshVariableState() {
                                                        : QStringLiteral("No variables match that search."));
 }
 
-QStringList DebugInspectionSections::callStackRows() const {
+QStringList DebugInspectionSections::callStackRows() const
+{
     QStringList rows;
     for (int index = 0; index < callStackLayout_->count(); ++index) {
         QWidget* row = callStackLayout_->itemAt(index)->widget();
         QStringList parts;
-        for (QLabel* part : row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) parts.append(part->text());
+        for (QLabel* part : row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            parts.append(part->text());
         rows.append(parts.join(u' '));
     }
     return rows;

@@ -10,7 +10,8 @@
 using namespace OrvantaPalette;
 
 QLabel* DebugPanelStyle::label(const QString& text, double points, QFont::Weight weight, const QColor& colour,
-                               QWidget* parent, bool monospaced, bool wraps) {
+                               QWidget* parent, bool monospaced, bool wraps)
+{
     auto* result = new QLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
     result->setFont(orvantaFont(points, weight, monospaced));
@@ -20,7 +21,8 @@ QLabel* DebugPanelStyle::label(const QString& text, double points, QFont::Weight
     return result;
 }
 
-QWidget* DebugPanelStyle::sectionTitle(const QString& title, const QString& symbol, QWidget* parent) {
+QWidget* DebugPanelStyle::sectionTitle(const QString& title, const QString& symbol, QWidget* parent)
+{
     auto* row = new QWidget(parent);
     row->setAccessibleName(title);
     auto* layout = new QHBoxLayout(row);
@@ -38,7 +40,8 @@ QWidget* DebugPanelStyle::sectionTitle(const QString& title, const QString& symb
     return row;
 }
 
-QWidget* DebugPanelStyle::separator(QWidget* parent, double opacity) {
+QWidget* DebugPanelStyle::separator(QWidget* parent, double opacity)
+{
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
@@ -47,7 +50,8 @@ QWidget* DebugPanelStyle::separator(QWidget* parent, double opacity) {
 }
 
 QPushButton* DebugPanelStyle::button(const QString& title, const QString& symbol, double points, QFont::Weight weight,
-                                     ButtonStyle style, QWidget* parent, const QColor& tint) {
+                                     ButtonStyle style, QWidget* parent, const QColor& tint)
+{
     auto* result = new QPushButton(title, parent);
     result->setAccessibleName(title);
     result->setFont(orvantaFont(points, weight));

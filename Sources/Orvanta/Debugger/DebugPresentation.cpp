@@ -4,7 +4,8 @@
 #include "Shell/OrvantaMainWindowState.hpp"
 #include "Shell/OrvantaPalette.hpp"
 
-QString DebugPresentation::statusTitle(const BasicDebugSnapshot& snapshot) {
+QString DebugPresentation::statusTitle(const BasicDebugSnapshot& snapshot)
+{
     if (snapshot.isFinished && snapshot.wasStopped) return QStringLiteral("Program stopped");
     if (snapshot.isFinished && snapshot.didFail) return QStringLiteral("Program stopped with an error");
     if (snapshot.isFinished) return QStringLiteral("Program finished");
@@ -12,22 +13,26 @@ QString DebugPresentation::statusTitle(const BasicDebugSnapshot& snapshot) {
     return QStringLiteral("Program is running");
 }
 
-QColor DebugPresentation::statusColour(const BasicDebugSnapshot& snapshot) {
+QColor DebugPresentation::statusColour(const BasicDebugSnapshot& snapshot)
+{
     if (snapshot.isFinished && (snapshot.wasStopped || snapshot.didFail)) return OrvantaPalette::orange;
     if (snapshot.isFinished) return OrvantaPalette::green;
     if (snapshot.isPaused) return QColor(215, 140, 53);
     return OrvantaPalette::green;
 }
 
-QString DebugPresentation::stepCountText(const BasicDebugSnapshot& snapshot) {
+QString DebugPresentation::stepCountText(const BasicDebugSnapshot& snapshot)
+{
     return QString::number(snapshot.executedStatements) + QStringLiteral(" steps");
 }
 
-QString DebugPresentation::locationText(const BasicDebugSnapshot& snapshot) {
+QString DebugPresentation::locationText(const BasicDebugSnapshot& snapshot)
+{
     return QString::fromStdString(snapshot.location.sourceName) + u':' + QString::number(snapshot.location.line);
 }
 
-std::optional<QString> DebugPresentation::sourceLine(const QString& text, std::int64_t line) {
+std::optional<QString> DebugPresentation::sourceLine(const QString& text, std::int64_t line)
+{
     if (line < 1) return std::nullopt;
     std::int64_t current = 1;
     qsizetype start = 0;
@@ -46,7 +51,8 @@ std::optional<QString> DebugPresentation::sourceLine(const QString& text, std::i
 }
 
 std::optional<QString> DebugPresentation::sourcePreview(const OrvantaMainWindowState& state,
-                                                        const BasicDebugSnapshot& snapshot) {
+                                                        const BasicDebugSnapshot& snapshot)
+{
     if (DebugBreakpoints::activeSourceName(state).toStdString() != snapshot.location.sourceName) return std::nullopt;
     return sourceLine(state.activeDocument().source, snapshot.location.line);
 }

@@ -8,9 +8,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include <cmath>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <cmath>
 
 namespace {
 constexpr int rowPadding = 4;
@@ -26,7 +26,8 @@ struct ValueLines {
     int width = 0;
 };
 
-ValueLines layoutValue(const QString& value, int width) {
+ValueLines layoutValue(const QString& value, int width)
+{
     ValueLines result;
     QString text = value;
     text.replace(u'\n', QChar::LineSeparator);
@@ -44,8 +45,9 @@ ValueLines layoutValue(const QString& value, int width) {
         line.setLineWidth(width);
         QString piece = text.mid(line.textStart(), line.textLength());
         if (count == 1 && line.textStart() + line.textLength() < text.size())
-            piece = metrics.elidedText(text.mid(line.textStart()).section(QChar::LineSeparator, 0, 0) + QStringLiteral("…"),
-                                       Qt::ElideRight, width);
+            piece =
+                metrics.elidedText(text.mid(line.textStart()).section(QChar::LineSeparator, 0, 0) + QStringLiteral("…"),
+                                   Qt::ElideRight, width);
         piece.remove(QChar::LineSeparator);
         result.lines.append(piece);
         result.width = std::max(result.width, std::min(width, metrics.horizontalAdvance(piece)));
@@ -55,7 +57,8 @@ ValueLines layoutValue(const QString& value, int width) {
 }
 } // namespace
 
-void DebugVariableListModel::setVariables(const BasicDebugVariables& variables) {
+void DebugVariableListModel::setVariables(const BasicDebugVariables& variables)
+{
     beginResetModel();
     names_.clear();
     displayNames_.clear();
@@ -65,14 +68,16 @@ void DebugVariableListModel::setVariables(const BasicDebugVariables& variables) 
     for (const auto& [name, value] : variables) {
         names_.push_back(name);
         displayNames_.push_back(QString::fromStdString(name));
-        values_.push_back(QString::fromUtf8(value.data(), static_cast<qsizetype>(std::min<size_t>(value.size(), displayedValueLength))));
+        values_.push_back(QString::fromUtf8(
+            value.data(), static_cast<qsizetype>(std::min<size_t>(value.size(), displayedValueLength))));
         fullValues_.push_back(value);
     }
     applyFilter();
     endResetModel();
 }
 
-void DebugVariableListModel::setFilter(const QString& filter) {
+void DebugVariableListModel::setFilter(const QString& filter)
+{
     if (filter == filter_) return;
     beginResetModel();
     filter_ = filter;
@@ -80,23 +85,27 @@ void DebugVariableListModel::setFilter(const QString& filter) {
     endResetModel();
 }
 
-void DebugVariableListModel::applyFilter() {
+void DebugVariableListModel::applyFilter()
+{
     shown_.clear();
     BasicUnicode::CaseInsensitiveSearch search(filter_.toStdString());
     for (size_t index = 0; index < names_.size(); ++index)
         if (search.isFoundIn(names_[index])) shown_.push_back(static_cast<int>(index));
 }
 
-QString DebugVariableListModel::fullValue(int row) const {
+QString DebugVariableListModel::fullValue(int row) const
+{
     if (row < 0 || row >= static_cast<int>(shown_.size())) return {};
     return QString::fromStdString(fullValues_[static_cast<size_t>(shown_[static_cast<size_t>(row)])]);
 }
 
-int DebugVariableListModel::rowCount(const QModelIndex& parent) const {
+int DebugVariableListModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-QVariant DebugVariableListModel::data(const QModelIndex& index, int role) const {
+QVariant DebugVariableListModel::data(const QModelIndex& index, int role) const
+{
     if (!index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
     const int source = shown_[static_cast<size_t>(index.row())];
     switch (role) {
@@ -109,7 +118,8 @@ QVariant DebugVariableListModel::data(const QModelIndex& index, int role) const 
     }
 }
 
-QSize DebugVariableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize DebugVariableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString value = index.data(DebugVariableListModel::valueRole).toString();
     const QFontMetrics nameMetrics(nameFont());
@@ -117,13 +127,14 @@ QSize DebugVariableDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     const int available = std::max(20, option.rect.width() - nameMetrics.horizontalAdvance(name) - minimumSpace);
     // The font is monospaced: the width of a value is its length in digit widths.
     const bool twoLines = value.contains(u'\n') || value.contains(u'\r') ||
-                          static_cast<qint64>(value.size()) * valueMetrics.horizontalAdvance(u'0') > available;
+        static_cast<qint64>(value.size()) * valueMetrics.horizontalAdvance(u'0') > available;
     const int lines = twoLines ? 2 : 1;
     const int height = std::max(nameMetrics.height(), lines * valueMetrics.lineSpacing()) + 2 * rowPadding + 1;
     return {option.rect.width(), height};
 }
 
-void DebugVariableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void DebugVariableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
     painter->save();
     const QRect rect = option.rect;
     if (option.state & QStyle::State_Selected) {
@@ -142,7 +153,8 @@ void DebugVariableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(nameFont());
     painter->setPen(OrvantaPalette::primaryText);
     const int baseline = rect.top() + rowPadding + valueMetrics.ascent();
-    painter->drawText(rect.left(), baseline, fullName <= nameLimit ? name : nameMetrics.elidedText(name, Qt::ElideRight, nameLimit));
+    painter->drawText(rect.left(), baseline,
+                      fullName <= nameLimit ? name : nameMetrics.elidedText(name, Qt::ElideRight, nameLimit));
 
     const int available = std::max(20, rect.width() - nameWidth - minimumSpace);
     const ValueLines lines = layoutValue(value, available);
@@ -160,7 +172,8 @@ void DebugVariableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-DebugVariableListView::DebugVariableListView(DebugVariableListModel* model, QWidget* parent) : QListView(parent) {
+DebugVariableListView::DebugVariableListView(DebugVariableListModel* model, QWidget* parent) : QListView(parent)
+{
     setObjectName(QStringLiteral("debugVariableList"));
     setAccessibleName(QStringLiteral("Variable values"));
     setModel(model);
@@ -177,7 +190,8 @@ DebugVariableListView::DebugVariableListView(DebugVariableListModel* model, QWid
     fitHeight();
 }
 
-void DebugVariableListView::fitHeight() {
+void DebugVariableListView::fitHeight()
+{
     int height = 0;
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, viewport()->width(), 0);
@@ -187,12 +201,14 @@ void DebugVariableListView::fitHeight() {
     setFixedHeight(std::min(height, heightCeiling) + 2);
 }
 
-void DebugVariableListView::resizeEvent(QResizeEvent* event) {
+void DebugVariableListView::resizeEvent(QResizeEvent* event)
+{
     QListView::resizeEvent(event);
     fitHeight();
 }
 
-void DebugVariableListView::keyPressEvent(QKeyEvent* event) {
+void DebugVariableListView::keyPressEvent(QKeyEvent* event)
+{
     if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
         const auto* variables = static_cast<const DebugVariableListModel*>(model());
         QGuiApplication::clipboard()->setText(variables->fullValue(currentIndex().row()));

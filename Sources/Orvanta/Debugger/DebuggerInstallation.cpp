@@ -16,12 +16,15 @@ namespace {
 // thread is not left waiting and quitting never hangs.
 class CloseWatcher : public QObject {
 public:
-    CloseWatcher(OrvantaMainWindow& window, ProgramDebugger& debugger) : QObject(&debugger), window_(&window), debugger_(&debugger) {
+    CloseWatcher(OrvantaMainWindow& window, ProgramDebugger& debugger)
+        : QObject(&debugger), window_(&window), debugger_(&debugger)
+    {
         window.installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == window_ && event->type() == QEvent::Close) {
             // The window may still refuse to close (unsaved documents): look once it has decided.
             QTimer::singleShot(0, this, [this] {
@@ -39,7 +42,8 @@ private:
 } // namespace
 
 ProgramDebugger* DebuggerInstallation::install(OrvantaMainWindow& window, ProgramDebugger::RunFlowHooks hooks,
-                                               QWidget* buttonSlot) {
+                                               QWidget* buttonSlot)
+{
     OrvantaMainWindowState& state = window.state();
     auto* debugger = new ProgramDebugger(state, std::move(hooks), &window);
     QWidget* slot = buttonSlot ? buttonSlot : window.executionGroupSlot();
@@ -56,9 +60,11 @@ ProgramDebugger* DebuggerInstallation::install(OrvantaMainWindow& window, Progra
     return debugger;
 }
 
-ProgramDebugger* DebuggerInstallation::install(OrvantaMainWindow& window, ProgramRunFlow& flow) {
-    ProgramDebugger::RunFlowHooks hooks{[&flow](std::shared_ptr<BasicDebugSession> session) { flow.run(std::move(session)); },
-                                        [&flow] { flow.stopProgram(); }};
+ProgramDebugger* DebuggerInstallation::install(OrvantaMainWindow& window, ProgramRunFlow& flow)
+{
+    ProgramDebugger::RunFlowHooks hooks{
+        [&flow](std::shared_ptr<BasicDebugSession> session) { flow.run(std::move(session)); },
+        [&flow] { flow.stopProgram(); }};
     auto* controls = window.findChild<ExecutionControls*>();
     return install(window, std::move(hooks), controls ? controls->debugButtonSlot() : nullptr);
 }

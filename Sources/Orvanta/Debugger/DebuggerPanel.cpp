@@ -24,21 +24,24 @@ using DebugPanelStyle::label;
 using Field = OrvantaStateField;
 
 namespace {
-QVBoxLayout* column(QWidget* widget, int spacing, int margin = 0) {
+QVBoxLayout* column(QWidget* widget, int spacing, int margin = 0)
+{
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(spacing);
     return layout;
 }
 
-QHBoxLayout* row(QWidget* widget, int spacing) {
+QHBoxLayout* row(QWidget* widget, int spacing)
+{
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
 }
 
-QLabel* symbolLabel(const QString& symbol, double points, const QColor& colour, QWidget* parent) {
+QLabel* symbolLabel(const QString& symbol, double points, const QColor& colour, QWidget* parent)
+{
     auto* result = new QLabel(parent);
     result->setPixmap(OrvantaSymbols::pixmap(symbol, points, colour));
     return result;
@@ -46,7 +49,8 @@ QLabel* symbolLabel(const QString& symbol, double points, const QColor& colour, 
 } // namespace
 
 DebuggerPanel::DebuggerPanel(ProgramDebugger& debugger, QWidget* parent)
-    : QWidget(parent), debugger_(debugger), state_(debugger.state()) {
+    : QWidget(parent), debugger_(debugger), state_(debugger.state())
+{
     setObjectName(QStringLiteral("debuggerPanel"));
     QVBoxLayout* layout = column(this, 0);
     layout->addWidget(buildHeader());
@@ -72,7 +76,8 @@ DebuggerPanel::DebuggerPanel(ProgramDebugger& debugger, QWidget* parent)
     refresh();
 }
 
-QWidget* DebuggerPanel::buildHeader() {
+QWidget* DebuggerPanel::buildHeader()
+{
     auto* header = new QWidget(this);
     QVBoxLayout* layout = column(header, 4, 13);
     auto* titleRow = new QWidget(header);
@@ -87,15 +92,18 @@ QWidget* DebuggerPanel::buildHeader() {
     return header;
 }
 
-QWidget* DebuggerPanel::buildIntroduction() {
+QWidget* DebuggerPanel::buildIntroduction()
+{
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("debugIntroduction"));
     QVBoxLayout* layout = column(body, 12, 14);
-    layout->addWidget(label(QStringLiteral("Find problems before they find you."), 13, QFont::DemiBold, primaryText, body));
-    layout->addWidget(label(QStringLiteral("Debug mode starts your program paused before its first line. Move through the "
-                                           "code a step at a time, see how values change, follow Subroutine calls, and "
-                                           "choose lines where the program should pause."),
-                            11, QFont::Normal, secondaryText, body, false, true));
+    layout->addWidget(
+        label(QStringLiteral("Find problems before they find you."), 13, QFont::DemiBold, primaryText, body));
+    layout->addWidget(
+        label(QStringLiteral("Debug mode starts your program paused before its first line. Move through the "
+                             "code a step at a time, see how values change, follow Subroutine calls, and "
+                             "choose lines where the program should pause."),
+              11, QFont::Normal, secondaryText, body, false, true));
     auto* box = new QWidget(body);
     box->setObjectName(QStringLiteral("debugFeatureBox"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -115,15 +123,16 @@ QWidget* DebuggerPanel::buildIntroduction() {
         boxLayout->addWidget(feature);
     }
     layout->addWidget(box);
-    start_ = DebugPanelStyle::button(QStringLiteral("Start Debugging"), QStringLiteral("ladybug.fill"), 11, QFont::DemiBold,
-                                     ButtonStyle::prominent, body);
+    start_ = DebugPanelStyle::button(QStringLiteral("Start Debugging"), QStringLiteral("ladybug.fill"), 11,
+                                     QFont::DemiBold, ButtonStyle::prominent, body);
     connect(start_, &QPushButton::clicked, this, [this] { debugger_.startDebugging(); });
     layout->addWidget(start_, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return body;
 }
 
-QWidget* DebuggerPanel::buildCentredBody(bool unreached) {
+QWidget* DebuggerPanel::buildCentredBody(bool unreached)
+{
     auto* body = new QWidget(this);
     body->setObjectName(unreached ? QStringLiteral("debugUnreached") : QStringLiteral("debugWaiting"));
     QVBoxLayout* outer = column(body, 0, 14);
@@ -134,9 +143,10 @@ QWidget* DebuggerPanel::buildCentredBody(bool unreached) {
         layout->addWidget(symbolLabel(QStringLiteral("info.circle"), 20, blue, content));
         layout->addWidget(label(QStringLiteral("The program didn't reach a line of BASIC code."), 11, QFont::Medium,
                                 primaryText, content, false, true));
-        layout->addWidget(label(QStringLiteral("It may be empty or may have stopped during startup. Open Program Output to "
-                                               "see the explanation."),
-                                10, QFont::Normal, secondaryText, content, false, true));
+        layout->addWidget(
+            label(QStringLiteral("It may be empty or may have stopped during startup. Open Program Output to "
+                                 "see the explanation."),
+                  10, QFont::Normal, secondaryText, content, false, true));
         viewOutput_ = DebugPanelStyle::button(QStringLiteral("View Program Output"), QStringLiteral("terminal"), 10,
                                               QFont::DemiBold, ButtonStyle::prominent, content);
         connect(viewOutput_, &QPushButton::clicked, this,
@@ -148,16 +158,18 @@ QWidget* DebuggerPanel::buildCentredBody(bool unreached) {
         progress->setTextVisible(false);
         progress->setFixedSize(60, 6);
         layout->addWidget(progress);
-        layout->addWidget(label(QStringLiteral("Getting your program ready…"), 11, QFont::Medium, primaryText, content));
-        layout->addWidget(label(QStringLiteral("The debugger will pause when it reaches the first line of BASIC code."), 10,
-                                QFont::Normal, secondaryText, content, false, true));
+        layout->addWidget(
+            label(QStringLiteral("Getting your program ready…"), 11, QFont::Medium, primaryText, content));
+        layout->addWidget(label(QStringLiteral("The debugger will pause when it reaches the first line of BASIC code."),
+                                10, QFont::Normal, secondaryText, content, false, true));
     }
     outer->addWidget(content);
     outer->addStretch(1);
     return body;
 }
 
-QWidget* DebuggerPanel::buildLive() {
+QWidget* DebuggerPanel::buildLive()
+{
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("debugLive"));
     QVBoxLayout* layout = column(body, 0);
@@ -179,7 +191,8 @@ QWidget* DebuggerPanel::buildLive() {
     return body;
 }
 
-QWidget* DebuggerPanel::buildStatusRow(QWidget* parent) {
+QWidget* DebuggerPanel::buildStatusRow(QWidget* parent)
+{
     statusRow_ = new QWidget(parent);
     statusRow_->setObjectName(QStringLiteral("debugStatusRow"));
     statusRow_->setAttribute(Qt::WA_StyledBackground);
@@ -202,7 +215,8 @@ QWidget* DebuggerPanel::buildStatusRow(QWidget* parent) {
     return statusRow_;
 }
 
-QWidget* DebuggerPanel::buildControlRow(QWidget* parent) {
+QWidget* DebuggerPanel::buildControlRow(QWidget* parent)
+{
     auto* controls = new QWidget(parent);
     QHBoxLayout* layout = row(controls, 5);
     // Narrow panels keep the gaps between the buttons and give up some of the outer margin.
@@ -224,44 +238,60 @@ QWidget* DebuggerPanel::buildControlRow(QWidget* parent) {
                                      ButtonStyle::bordered, controls);
     stop_ = DebugPanelStyle::button(QStringLiteral("Stop"), QStringLiteral("stop.fill"), 10, QFont::Medium,
                                     ButtonStyle::bordered, controls, orange);
-    for (QPushButton* button : {debugAgain_, continue_, stepInto_, stepOver_, stepOut_, pause_}) layout->addWidget(button);
+    for (QPushButton* button : {debugAgain_, continue_, stepInto_, stepOver_, stepOut_, pause_})
+        layout->addWidget(button);
     layout->addStretch(1);
     layout->addWidget(stop_);
 
     // The session's effects come back as snapshots through the update handler.
     auto session = [this] { return state_.debugSession; };
     connect(debugAgain_, &QPushButton::clicked, this, [this] { debugger_.startDebugging(); });
-    connect(continue_, &QPushButton::clicked, this, [session] { if (auto s = session()) s->continueExecution(); });
-    connect(stepInto_, &QPushButton::clicked, this, [session] { if (auto s = session()) s->stepInto(); });
-    connect(stepOver_, &QPushButton::clicked, this, [session] { if (auto s = session()) s->stepOver(); });
-    connect(stepOut_, &QPushButton::clicked, this, [session] { if (auto s = session()) s->stepOut(); });
-    connect(pause_, &QPushButton::clicked, this, [session] { if (auto s = session()) s->requestPause(); });
+    connect(continue_, &QPushButton::clicked, this, [session] {
+        if (auto s = session()) s->continueExecution();
+    });
+    connect(stepInto_, &QPushButton::clicked, this, [session] {
+        if (auto s = session()) s->stepInto();
+    });
+    connect(stepOver_, &QPushButton::clicked, this, [session] {
+        if (auto s = session()) s->stepOver();
+    });
+    connect(stepOut_, &QPushButton::clicked, this, [session] {
+        if (auto s = session()) s->stepOut();
+    });
+    connect(pause_, &QPushButton::clicked, this, [session] {
+        if (auto s = session()) s->requestPause();
+    });
     connect(stop_, &QPushButton::clicked, this, [this] { debugger_.stopProgram(); });
     return controls;
 }
 
-QWidget* DebuggerPanel::buildPauseOnLine(QWidget* parent) {
+QWidget* DebuggerPanel::buildPauseOnLine(QWidget* parent)
+{
     auto* outer = new QWidget(parent);
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(11, 0, 11, 9);
     auto* box = new QWidget(outer);
     box->setObjectName(QStringLiteral("debugPauseOnLine"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#debugPauseOnLine { background: %1; border-radius: 8px; }").arg(css(badge, 0.65)));
+    box->setStyleSheet(
+        QStringLiteral("#debugPauseOnLine { background: %1; border-radius: 8px; }").arg(css(badge, 0.65)));
     QVBoxLayout* layout = column(box, 6, 9);
     auto* titleRow = new QWidget(box);
     QHBoxLayout* titleLayout = row(titleRow, 6);
-    titleLayout->addWidget(DebugPanelStyle::sectionTitle(QStringLiteral("PAUSE ON A LINE"), QStringLiteral("circle.dashed"), titleRow));
+    titleLayout->addWidget(
+        DebugPanelStyle::sectionTitle(QStringLiteral("PAUSE ON A LINE"), QStringLiteral("circle.dashed"), titleRow));
     titleLayout->addStretch(1);
     titleLayout->addSpacing(4);
-    cursor_ = DebugPanelStyle::button(QStringLiteral("Add at cursor"), QString(), 9, QFont::Medium, ButtonStyle::bordered, titleRow);
+    cursor_ = DebugPanelStyle::button(QStringLiteral("Add at cursor"), QString(), 9, QFont::Medium,
+                                      ButtonStyle::bordered, titleRow);
     cursor_->setObjectName(QStringLiteral("debugCursorButton"));
     connect(cursor_, &QPushButton::clicked, this, [this] { DebugBreakpoints::toggle(state_, state_.cursorLine); });
     titleLayout->addWidget(cursor_);
     layout->addWidget(titleRow);
-    layout->addWidget(label(QStringLiteral("Right-click a line or click its gutter marker. You can also add a breakpoint at "
-                                           "the editor cursor."),
-                            9, QFont::Normal, secondaryText, box, false, true));
+    layout->addWidget(
+        label(QStringLiteral("Right-click a line or click its gutter marker. You can also add a breakpoint at "
+                             "the editor cursor."),
+              9, QFont::Normal, secondaryText, box, false, true));
     breakpointList_ = new QWidget(box);
     breakpointLayout_ = column(breakpointList_, 4);
     layout->addWidget(breakpointList_);
@@ -271,14 +301,16 @@ QWidget* DebuggerPanel::buildPauseOnLine(QWidget* parent) {
     return outer;
 }
 
-DebuggerPanel::Body DebuggerPanel::body() const {
+DebuggerPanel::Body DebuggerPanel::body() const
+{
     if (state_.debugSession && state_.debugSnapshot) return Body::live;
     if (state_.debugSession && state_.isRunning) return Body::waiting;
     if (state_.debugSession) return Body::unreached;
     return Body::introduction;
 }
 
-void DebuggerPanel::refresh() {
+void DebuggerPanel::refresh()
+{
     const Body current = body();
     bodies_->setCurrentWidget(bodyWidgets_[static_cast<int>(current)]);
     start_->setEnabled(!state_.isRunning);
@@ -286,7 +318,8 @@ void DebuggerPanel::refresh() {
     if (current == Body::live) refreshLive();
 }
 
-void DebuggerPanel::refreshLive() {
+void DebuggerPanel::refreshLive()
+{
     const BasicDebugSnapshot& snapshot = *state_.debugSnapshot;
     statusRow_->setStyleSheet(QStringLiteral("#debugStatusRow { background: %1; }")
                                   .arg(snapshot.isPaused ? css(DebugPanelStyle::pausedBackground) : css(badge)));
@@ -313,9 +346,11 @@ void DebuggerPanel::refreshLive() {
     sections_->refresh();
 }
 
-void DebuggerPanel::refreshBreakpointList() {
+void DebuggerPanel::refreshBreakpointList()
+{
     const std::set<int> lines = DebugBreakpoints::activeDocumentBreakpointLines(state_);
-    const QString cursorTitle = lines.count(state_.cursorLine) ? QStringLiteral("Remove at cursor") : QStringLiteral("Add at cursor");
+    const QString cursorTitle =
+        lines.count(state_.cursorLine) ? QStringLiteral("Remove at cursor") : QStringLiteral("Add at cursor");
     if (cursor_->text() != cursorTitle) {
         cursor_->setText(cursorTitle);
         cursor_->setAccessibleName(cursorTitle);
@@ -334,8 +369,10 @@ void DebuggerPanel::refreshBreakpointList() {
         auto* entry = new QWidget(breakpointList_);
         entry->setObjectName(QStringLiteral("debugBreakpointRow"));
         QHBoxLayout* layout = row(entry, 7);
-        layout->addWidget(symbolLabel(QStringLiteral("circle.fill"), 7, DebugPanelStyle::breakpointRed, entry), 0, Qt::AlignVCenter);
-        QLabel* text = label(QStringLiteral("Line ") + QString::number(breakpoint.line), 10, QFont::Normal, primaryText, entry, true);
+        layout->addWidget(symbolLabel(QStringLiteral("circle.fill"), 7, DebugPanelStyle::breakpointRed, entry), 0,
+                          Qt::AlignVCenter);
+        QLabel* text = label(QStringLiteral("Line ") + QString::number(breakpoint.line), 10, QFont::Normal, primaryText,
+                             entry, true);
         text->setObjectName(QStringLiteral("debugBreakpointLine"));
         layout->addWidget(text);
         layout->addStretch(1);
@@ -344,14 +381,16 @@ void DebuggerPanel::refreshBreakpointList() {
         remove->setObjectName(QStringLiteral("debugBreakpointRemove"));
         remove->setAccessibleName(QStringLiteral("Remove this breakpoint"));
         remove->setToolTip(QStringLiteral("Remove this breakpoint"));
-        connect(remove, &QPushButton::clicked, this, [this, breakpoint] { DebugBreakpoints::remove(state_, breakpoint); });
+        connect(remove, &QPushButton::clicked, this,
+                [this, breakpoint] { DebugBreakpoints::remove(state_, breakpoint); });
         layout->addWidget(remove);
         breakpointLayout_->addWidget(entry);
     }
     shownBreakpoints_ = std::move(breakpoints);
 }
 
-std::vector<QPushButton*> DebuggerPanel::breakpointRemoveButtons() const {
+std::vector<QPushButton*> DebuggerPanel::breakpointRemoveButtons() const
+{
     std::vector<QPushButton*> buttons;
     for (int index = 0; index < breakpointLayout_->count(); ++index)
         if (QWidget* entry = breakpointLayout_->itemAt(index)->widget())
@@ -359,7 +398,8 @@ std::vector<QPushButton*> DebuggerPanel::breakpointRemoveButtons() const {
     return buttons;
 }
 
-QStringList DebuggerPanel::breakpointRows() const {
+QStringList DebuggerPanel::breakpointRows() const
+{
     QStringList rows;
     for (int index = 0; index < breakpointLayout_->count(); ++index)
         if (QWidget* entry = breakpointLayout_->itemAt(index)->widget())

@@ -15,14 +15,16 @@ namespace {
 // and the GUI thread (continue, steps, stop), so a resumed copy of the last pause can arrive
 // after the next pause. The statement count only grows and an ended run stays ended: an older
 // snapshot is stale.
-bool isStale(const BasicDebugSnapshot& incoming, const std::optional<BasicDebugSnapshot>& current) {
+bool isStale(const BasicDebugSnapshot& incoming, const std::optional<BasicDebugSnapshot>& current)
+{
     if (!current) return false;
     if (incoming.executedStatements != current->executedStatements)
         return incoming.executedStatements < current->executedStatements;
     return current->isFinished && !incoming.isFinished;
 }
 
-void applySnapshot(OrvantaMainWindowState& state, const BasicDebugSnapshot& snapshot) {
+void applySnapshot(OrvantaMainWindowState& state, const BasicDebugSnapshot& snapshot)
+{
     if (isStale(snapshot, state.debugSnapshot)) return;
     state.debugSnapshot = snapshot;
     state.touch(Field::debug);
@@ -33,9 +35,12 @@ void applySnapshot(OrvantaMainWindowState& state, const BasicDebugSnapshot& snap
 } // namespace
 
 ProgramDebugger::ProgramDebugger(OrvantaMainWindowState& state, RunFlowHooks hooks, QObject* parent)
-    : QObject(parent), state_(state), hooks_(std::move(hooks)) {}
+    : QObject(parent), state_(state), hooks_(std::move(hooks))
+{
+}
 
-ProgramDebugger::~ProgramDebugger() {
+ProgramDebugger::~ProgramDebugger()
+{
     // A paused program must not wait for a window that is gone (whose state may already be).
     if (const std::shared_ptr<BasicDebugSession> session = lastSession_.lock()) {
         session->setUpdateHandler({});
@@ -45,7 +50,8 @@ ProgramDebugger::~ProgramDebugger() {
 }
 
 BasicDebugSession::UpdateHandler ProgramDebugger::updateHandler(OrvantaMainWindowState& state,
-                                                                const std::shared_ptr<BasicDebugSession>& session) {
+                                                                const std::shared_ptr<BasicDebugSession>& session)
+{
     // The runtime thread's way to the state: it posts only while the state lives. The state is
     // the first of the window's parts to go when the window closes, possibly while the program
     // is still ending; its destruction waits for a post in progress and ends any later one.
@@ -78,7 +84,8 @@ BasicDebugSession::UpdateHandler ProgramDebugger::updateHandler(OrvantaMainWindo
     };
 }
 
-void ProgramDebugger::startDebugging() {
+void ProgramDebugger::startDebugging()
+{
     if (state_.isRunning) return;
     const std::vector<BasicDebugBreakpoint> breakpoints(state_.debugBreakpoints.begin(), state_.debugBreakpoints.end());
     auto session = std::make_shared<BasicDebugSession>(breakpoints);
@@ -89,6 +96,7 @@ void ProgramDebugger::startDebugging() {
     if (hooks_.run) hooks_.run(std::move(session));
 }
 
-void ProgramDebugger::stopProgram() {
+void ProgramDebugger::stopProgram()
+{
     if (hooks_.stopProgram) hooks_.stopProgram();
 }

@@ -31,8 +31,8 @@ public:
     // or no channel or device is free; `onFinished` is then never called.
     std::optional<SoundId> playFile(const std::string& path, float volume, FinishHandler onFinished = {});
     // Plays encoded sound data (a WAV file's bytes) kept under `cacheKey` after its first use.
-    std::optional<SoundId> playData(const std::string& cacheKey, const std::vector<unsigned char>& data,
-                                    float volume, FinishHandler onFinished = {});
+    std::optional<SoundId> playData(const std::string& cacheKey, const std::vector<unsigned char>& data, float volume,
+                                    FinishHandler onFinished = {});
     void pause(SoundId sound);
     void stop(SoundId sound);
     void setVolume(SoundId sound, float volume);

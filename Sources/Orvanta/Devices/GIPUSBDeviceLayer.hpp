@@ -7,7 +7,8 @@
 
 struct GIPUSBDeviceLayer {
     std::function<size_t(ORVGIPUSBDeviceDescriptor* out, size_t capacity)> copyDevices;
-    std::function<ORVGIPUSBHandle*(uint16_t vendor, uint16_t product, uint32_t location, char* error, size_t size)> open;
+    std::function<ORVGIPUSBHandle*(uint16_t vendor, uint16_t product, uint32_t location, char* error, size_t size)>
+        open;
     std::function<ORVIOReturn(ORVGIPUSBHandle*, uint8_t* buffer, size_t capacity, size_t* bytesRead)> read;
     std::function<ORVIOReturn(ORVGIPUSBHandle*)> abortRead;
     std::function<ORVIOReturn(ORVGIPUSBHandle*, const uint8_t* bytes, size_t length)> write;

@@ -14,10 +14,7 @@ namespace {
 constexpr const char* enabledKey = "Orvanta.Input.EnableRawGIPUSB";
 constexpr std::size_t errorBufferSize = 256;
 
-void logToStandardError(const std::string& line)
-{
-    std::cerr << "io.orvanta.Orvanta [Input] " << line << '\n';
-}
+void logToStandardError(const std::string& line) { std::cerr << "io.orvanta.Orvanta [Input] " << line << '\n'; }
 
 } // namespace
 
@@ -29,7 +26,8 @@ std::shared_ptr<GIPUSBMonitor> GIPUSBMonitor::make(std::shared_ptr<BasicGameCont
     return std::shared_ptr<GIPUSBMonitor>(new GIPUSBMonitor(std::move(state), scheduler, std::move(options)));
 }
 
-GIPUSBMonitor::GIPUSBMonitor(std::shared_ptr<BasicGameControllerState> state, DeviceScheduler& scheduler, Options options)
+GIPUSBMonitor::GIPUSBMonitor(std::shared_ptr<BasicGameControllerState> state, DeviceScheduler& scheduler,
+                             Options options)
     : state_(std::move(state)), scheduler_(scheduler), options_(std::move(options))
 {
 }

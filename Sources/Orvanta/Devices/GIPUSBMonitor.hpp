@@ -31,8 +31,8 @@ public:
     static constexpr std::size_t maximumDevices = 64;
     static constexpr std::chrono::milliseconds refreshInterval{1000};
 
-    static std::shared_ptr<GIPUSBMonitor> make(std::shared_ptr<BasicGameControllerState> state, DeviceScheduler& scheduler,
-                                               Options options = {});
+    static std::shared_ptr<GIPUSBMonitor> make(std::shared_ptr<BasicGameControllerState> state,
+                                               DeviceScheduler& scheduler, Options options = {});
     ~GIPUSBMonitor();
     GIPUSBMonitor(const GIPUSBMonitor&) = delete;
     GIPUSBMonitor& operator=(const GIPUSBMonitor&) = delete;

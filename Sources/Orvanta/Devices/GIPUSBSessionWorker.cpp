@@ -32,13 +32,15 @@ std::string GIPUSBSessionWorker::identifierFor(std::uint32_t locationID)
 
 std::string GIPUSBSessionWorker::nameFor(std::uint16_t vendorID, std::uint16_t productID)
 {
-    return formatted("GIP USB Controller (%04x:%04x)", static_cast<unsigned>(vendorID), static_cast<unsigned>(productID));
+    return formatted("GIP USB Controller (%04x:%04x)", static_cast<unsigned>(vendorID),
+                     static_cast<unsigned>(productID));
 }
 
 void GIPUSBSessionWorker::start(std::function<void(const BasicGameControllerSnapshot&)> onSnapshot,
                                 std::function<void()> onDisconnect)
 {
-    std::thread([self = shared_from_this(), onSnapshot = std::move(onSnapshot), onDisconnect = std::move(onDisconnect)] {
+    std::thread([self = shared_from_this(), onSnapshot = std::move(onSnapshot),
+                 onDisconnect = std::move(onDisconnect)] {
         self->run(onSnapshot);
         self->closeOnce();
         if (onDisconnect) onDisconnect();
@@ -51,10 +53,7 @@ bool GIPUSBSessionWorker::isFinished() const
     return finished_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-void GIPUSBSessionWorker::waitUntilFinished() const
-{
-    finished_.wait();
-}
+void GIPUSBSessionWorker::waitUntilFinished() const { finished_.wait(); }
 
 void GIPUSBSessionWorker::stop()
 {
@@ -105,9 +104,10 @@ void GIPUSBSessionWorker::run(const std::function<void(const BasicGameController
                                            unsigned(productID_)));
                     return;
                 }
-                log_(formatted("ORV GIP USB: Hello vendor=%04x product=%04x firmware=%u.%u.%u", unsigned(hello.vendorID),
-                               unsigned(hello.productID), unsigned(hello.firmwareVersion.major),
-                               unsigned(hello.firmwareVersion.minor), unsigned(hello.firmwareVersion.build)));
+                log_(formatted("ORV GIP USB: Hello vendor=%04x product=%04x firmware=%u.%u.%u",
+                               unsigned(hello.vendorID), unsigned(hello.productID),
+                               unsigned(hello.firmwareVersion.major), unsigned(hello.firmwareVersion.minor),
+                               unsigned(hello.firmwareVersion.build)));
                 break;
             }
             case BasicGIPHostSessionEvent::Kind::send: {

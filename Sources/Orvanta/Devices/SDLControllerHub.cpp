@@ -38,10 +38,8 @@ void SDLControllerHub::pump()
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            break;
-        default:
-            continue;
+        case SDL_CONTROLLERAXISMOTION: break;
+        default: continue;
         }
         std::vector<Listener> current;
         {

@@ -31,8 +31,8 @@ public:
     void pump();
 
     // Pumps on the scheduler's main thread every `interval` until the timer is destroyed.
-    std::unique_ptr<DeviceScheduler::Timer> pumpEvery(DeviceScheduler& scheduler,
-                                                      std::chrono::milliseconds interval = std::chrono::milliseconds(8));
+    std::unique_ptr<DeviceScheduler::Timer>
+    pumpEvery(DeviceScheduler& scheduler, std::chrono::milliseconds interval = std::chrono::milliseconds(8));
 
 private:
     SDLControllerHub() = default;

@@ -33,7 +33,9 @@ std::string trimmed(const char* text)
 {
     if (!text) return {};
     std::string value = text;
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto blank = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     while (!value.empty() && blank(static_cast<unsigned char>(value.back()))) value.pop_back();
     std::size_t start = 0;
     while (start < value.size() && blank(static_cast<unsigned char>(value[start]))) ++start;
@@ -47,8 +49,9 @@ double axis(SDL_GameController* controller, SDL_GameControllerAxis which, double
 
 } // namespace
 
-std::shared_ptr<SDLGameControllerMonitor> SDLGameControllerMonitor::make(std::shared_ptr<BasicGameControllerState> state,
-                                                                         DeviceScheduler& scheduler, SDLControllerHub& hub)
+std::shared_ptr<SDLGameControllerMonitor>
+SDLGameControllerMonitor::make(std::shared_ptr<BasicGameControllerState> state, DeviceScheduler& scheduler,
+                               SDLControllerHub& hub)
 {
     std::shared_ptr<SDLGameControllerMonitor> monitor(new SDLGameControllerMonitor(std::move(state), scheduler));
     std::weak_ptr<SDLGameControllerMonitor> weak = monitor;
@@ -60,7 +63,9 @@ std::shared_ptr<SDLGameControllerMonitor> SDLGameControllerMonitor::make(std::sh
 
 SDLGameControllerMonitor::SDLGameControllerMonitor(std::shared_ptr<BasicGameControllerState> state,
                                                    DeviceScheduler& scheduler)
-    : state_(std::move(state)), scheduler_(scheduler) {}
+    : state_(std::move(state)), scheduler_(scheduler)
+{
+}
 
 SDLGameControllerMonitor::~SDLGameControllerMonitor()
 {
@@ -103,8 +108,7 @@ void SDLGameControllerMonitor::handle(const SDL_Event& event)
         later([this, instance] { publish(instance, false); });
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -136,7 +140,8 @@ BasicGameControllerSnapshot SDLGameControllerMonitor::snapshot(SDL_GameControlle
     std::string name = trimmed(SDL_GameControllerName(controller));
     if (name.empty()) name = "Game Controller";
     std::map<std::string, bool> buttons;
-    for (const auto& [button, label] : buttonNames) buttons[label] = SDL_GameControllerGetButton(controller, button) != 0;
+    for (const auto& [button, label] : buttonNames)
+        buttons[label] = SDL_GameControllerGetButton(controller, button) != 0;
     // Up is positive, as on the wired path; SDL reports it negative.
     std::map<std::string, double> axes = {
         {"LeftStickX", axis(controller, SDL_CONTROLLER_AXIS_LEFTX)},

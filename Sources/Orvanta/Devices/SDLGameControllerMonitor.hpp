@@ -2,9 +2,9 @@
 // Brings the controllers SDL recognises into the shared controller state: a snapshot per
 // controller kept current on every input change, and the differences reported as controller
 // input events. Each SDL notification becomes its own task on the main thread.
-#include "GameController/BasicGameControllerState.hpp"
 #include "Core/BasicGraphicsInputEvent.hpp"
 #include "Devices/DeviceScheduler.hpp"
+#include "GameController/BasicGameControllerState.hpp"
 
 #include <SDL.h>
 

@@ -1,6 +1,8 @@
 #include "Editor/BasicCodeEditor.hpp"
 
 BasicCodeEditor::BasicCodeEditor(BasicCodeEditorInputs inputs, QWidget* parent)
-    : QWidget(parent), inputs_(std::move(inputs)) {}
+    : QWidget(parent), inputs_(std::move(inputs))
+{
+}
 
 BasicCodeEditor::~BasicCodeEditor() = default;

@@ -30,8 +30,7 @@
 
 class BasicCodeEditorHandle;
 
-template <typename Value>
-struct BasicCodeEditorBinding {
+template <typename Value> struct BasicCodeEditorBinding {
     std::function<Value()> get;
     std::function<void(const Value&)> set;
 };

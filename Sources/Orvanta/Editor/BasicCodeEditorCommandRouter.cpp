@@ -9,7 +9,8 @@ struct FocusedEditor {
 };
 
 // GUI thread only, like the views it refers to.
-FocusedEditor& focused() {
+FocusedEditor& focused()
+{
     static FocusedEditor editor;
     return editor;
 }
@@ -17,20 +18,24 @@ FocusedEditor& focused() {
 
 QPlainTextEdit* BasicCodeEditorCommandRouter::focusedEditor() { return focused().view.data(); }
 
-void BasicCodeEditorCommandRouter::setFocusedEditor(QPlainTextEdit* view, BasicCodeEditorCommandHandlers handlers) {
+void BasicCodeEditorCommandRouter::setFocusedEditor(QPlainTextEdit* view, BasicCodeEditorCommandHandlers handlers)
+{
     focused() = FocusedEditor{view, std::move(handlers)};
 }
 
-void BasicCodeEditorCommandRouter::clearFocusedEditor(QPlainTextEdit* view) {
+void BasicCodeEditorCommandRouter::clearFocusedEditor(QPlainTextEdit* view)
+{
     if (focused().view == view) focused() = FocusedEditor{};
 }
 
-void BasicCodeEditorCommandRouter::addCursor(int lineOffset) {
+void BasicCodeEditorCommandRouter::addCursor(int lineOffset)
+{
     FocusedEditor& editor = focused();
     if (editor.view && editor.handlers.onAddCursor) editor.handlers.onAddCursor(lineOffset);
 }
 
-void BasicCodeEditorCommandRouter::splitSelectionsIntoLines() {
+void BasicCodeEditorCommandRouter::splitSelectionsIntoLines()
+{
     FocusedEditor& editor = focused();
     if (editor.view && editor.handlers.onSplitSelectionsIntoLines) editor.handlers.onSplitSelectionsIntoLines();
 }

@@ -18,12 +18,14 @@
 
 namespace {
 
-bool isIdentifierUnit(QChar unit) {
+bool isIdentifierUnit(QChar unit)
+{
     const char16_t c = unit.unicode();
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
-bool keepsCompletionList(const QString& replacement) {
+bool keepsCompletionList(const QString& replacement)
+{
     return replacement.size() == 1 && (isIdentifierUnit(replacement[0]) || replacement[0] == u'.');
 }
 
@@ -32,11 +34,14 @@ constexpr int continuesStringState = 1; // the highlighter's block state
 } // namespace
 
 BasicCodeEditorCoordinator::BasicCodeEditorCoordinator(BasicCodeEditorView* parent)
-    : QObject(parent), parent_(parent), index_(std::make_unique<BasicCompletionIndex>(entries_)) {}
+    : QObject(parent), parent_(parent), index_(std::make_unique<BasicCompletionIndex>(entries_))
+{
+}
 
 BasicCodeEditorCoordinator::~BasicCodeEditorCoordinator() { delete completionList_; }
 
-void BasicCodeEditorCoordinator::attach(BasicCodeTextView* textView) {
+void BasicCodeEditorCoordinator::attach(BasicCodeTextView* textView)
+{
     editor_ = textView;
     QPointer<BasicCodeEditorCoordinator> self(this);
     textView->onManualCompletion = [self] {
@@ -69,21 +74,24 @@ void BasicCodeEditorCoordinator::attach(BasicCodeTextView* textView) {
     });
 }
 
-void BasicCodeEditorCoordinator::setCompletionEntries(const std::vector<BasicLibraryEntry>& entries) {
+void BasicCodeEditorCoordinator::setCompletionEntries(const std::vector<BasicLibraryEntry>& entries)
+{
     entries_ = entries;
     index_ = std::make_unique<BasicCompletionIndex>(entries_);
 }
 
 // MARK: reports
 
-void BasicCodeEditorCoordinator::reportCursor() {
+void BasicCodeEditorCoordinator::reportCursor()
+{
     if (!editor_ || !parent_->inputs().onCursorChange) return;
     const BasicUTF16Offset caret = std::min(editor_->selectedRange().location, editor_->textLength());
     const QTextBlock block = editor_->document()->findBlock(int(caret));
     parent_->inputs().onCursorChange(block.blockNumber() + 1, int(caret - block.position()) + 1);
 }
 
-void BasicCodeEditorCoordinator::reportAssistContext() {
+void BasicCodeEditorCoordinator::reportAssistContext()
+{
     if (!editor_ || !parent_->inputs().onSignatureHelpChange) return;
     const QString text = editor_->text();
     parent_->inputs().onSignatureHelpChange(
@@ -92,14 +100,16 @@ void BasicCodeEditorCoordinator::reportAssistContext() {
 
 // MARK: completion
 
-BasicUTF16Range BasicCodeEditorCoordinator::identifierRange(QStringView text, BasicUTF16Offset caret) {
+BasicUTF16Range BasicCodeEditorCoordinator::identifierRange(QStringView text, BasicUTF16Offset caret)
+{
     caret = std::clamp<BasicUTF16Offset>(caret, 0, text.size());
     BasicUTF16Offset start = caret;
     while (start > 0 && isIdentifierUnit(text[start - 1])) --start;
     return {start, caret - start};
 }
 
-std::optional<QString> BasicCodeEditorCoordinator::qualifier(QStringView currentLine) {
+std::optional<QString> BasicCodeEditorCoordinator::qualifier(QStringView currentLine)
+{
     // The identifier right before the last dot, so indented lines and assignments qualify too.
     const qsizetype lastDot = currentLine.lastIndexOf(u'.');
     if (lastDot < 0) return std::nullopt;
@@ -108,11 +118,13 @@ std::optional<QString> BasicCodeEditorCoordinator::qualifier(QStringView current
     return currentLine.mid(name.location, name.length).toString();
 }
 
-bool BasicCodeEditorCoordinator::isCompletionListShown() const {
+bool BasicCodeEditorCoordinator::isCompletionListShown() const
+{
     return !completionCandidates_.isEmpty() && completionList_ && completionList_->isVisible();
 }
 
-void BasicCodeEditorCoordinator::showCompletionSuggestions(bool force) {
+void BasicCodeEditorCoordinator::showCompletionSuggestions(bool force)
+{
     if (!editor_) return hideCompletionSuggestions();
     if (editor_->hasAdditionalCarets() || editor_->selectedRanges().size() > 1) return hideCompletionSuggestions();
     const BasicUTF16Offset caret = std::min(editor_->selectedRange().location, editor_->textLength());
@@ -131,8 +143,8 @@ void BasicCodeEditorCoordinator::showCompletionSuggestions(bool force) {
 
     const std::optional<QString> library = qualifier(line);
     const std::string prefixText = prefix.toString().toStdString();
-    const std::vector<std::string> found = index_->completions(
-        prefixText, library ? std::optional<std::string>(library->toStdString()) : std::nullopt);
+    const std::vector<std::string> found =
+        index_->completions(prefixText, library ? std::optional<std::string>(library->toStdString()) : std::nullopt);
     QStringList candidates;
     for (const std::string& candidate : found) {
         const QString text = QString::fromStdString(candidate);
@@ -149,7 +161,8 @@ void BasicCodeEditorCoordinator::showCompletionSuggestions(bool force) {
     presentCompletionPopover();
 }
 
-void BasicCodeEditorCoordinator::presentCompletionPopover() {
+void BasicCodeEditorCoordinator::presentCompletionPopover()
+{
     if (!editor_ || !editor_->window()) return;
     QWidget* window = editor_->window();
     if (!completionList_ || completionList_->parentWidget() != window) {
@@ -169,13 +182,15 @@ void BasicCodeEditorCoordinator::presentCompletionPopover() {
     completionList_->present(completionCandidates_, selectedCompletionIndex_, inWindow);
 }
 
-void BasicCodeEditorCoordinator::hideCompletionSuggestions() {
+void BasicCodeEditorCoordinator::hideCompletionSuggestions()
+{
     completionCandidates_.clear();
     completionRange_ = {BasicUTF16NotFound, 0};
     if (completionList_) completionList_->hide();
 }
 
-bool BasicCodeEditorCoordinator::wantsCompletionKey(const QKeyEvent& event) const {
+bool BasicCodeEditorCoordinator::wantsCompletionKey(const QKeyEvent& event) const
+{
     if (completionCandidates_.isEmpty()) return false;
     const Qt::KeyboardModifiers mods = BasicEditorKeys::relevantModifiers(event);
     if (mods == (Qt::MetaModifier | Qt::AltModifier) && BasicEditorArrowKey::direction(event)) return true;
@@ -189,21 +204,26 @@ bool BasicCodeEditorCoordinator::wantsCompletionKey(const QKeyEvent& event) cons
     }
 }
 
-bool BasicCodeEditorCoordinator::handleCompletionKey(QKeyEvent& event) {
+bool BasicCodeEditorCoordinator::handleCompletionKey(QKeyEvent& event)
+{
     if (!wantsCompletionKey(event)) return false;
     if (const auto direction = BasicEditorArrowKey::direction(event);
         direction && BasicEditorKeys::relevantModifiers(event) != Qt::NoModifier) {
-        const int last = int(std::min<qsizetype>(completionCandidates_.size(), BasicCompletionListView::maximumRows)) - 1;
+        const int last =
+            int(std::min<qsizetype>(completionCandidates_.size(), BasicCompletionListView::maximumRows)) - 1;
         selectedCompletionIndex_ = std::clamp(selectedCompletionIndex_ + *direction, 0, last);
         presentCompletionPopover();
         return true;
     }
-    if (event.key() == Qt::Key_Escape) hideCompletionSuggestions();
-    else acceptCompletion(selectedCompletionIndex_);
+    if (event.key() == Qt::Key_Escape)
+        hideCompletionSuggestions();
+    else
+        acceptCompletion(selectedCompletionIndex_);
     return true;
 }
 
-void BasicCodeEditorCoordinator::acceptCompletion(int index) {
+void BasicCodeEditorCoordinator::acceptCompletion(int index)
+{
     if (!editor_ || index < 0 || index >= completionCandidates_.size() ||
         completionRange_.location == BasicUTF16NotFound)
         return;
@@ -227,7 +247,8 @@ void BasicCodeEditorCoordinator::acceptCompletion(int index) {
 
 // MARK: pairing
 
-bool BasicCodeEditorCoordinator::shouldChangeText(BasicUTF16Range range, const QString& replacement) {
+bool BasicCodeEditorCoordinator::shouldChangeText(BasicUTF16Range range, const QString& replacement)
+{
     if (!editor_) return true;
     const BasicUTF16Offset caret = std::clamp<BasicUTF16Offset>(range.location, 0, editor_->textLength());
     if (!keepsCompletionList(replacement)) hideCompletionSuggestions();
@@ -255,7 +276,8 @@ bool BasicCodeEditorCoordinator::shouldChangeText(BasicUTF16Range range, const Q
 
 // MARK: shortcuts and carets
 
-bool BasicCodeEditorCoordinator::handleEditorShortcut(QKeyEvent& event) {
+bool BasicCodeEditorCoordinator::handleEditorShortcut(QKeyEvent& event)
+{
     if (!editor_) return false;
     using BasicEditorKeys::Shortcut;
     switch (BasicEditorKeys::editorShortcut(event)) {
@@ -267,9 +289,9 @@ bool BasicCodeEditorCoordinator::handleEditorShortcut(QKeyEvent& event) {
         const QString text = editor_->text();
         const std::vector<BasicUTF16Range> before = editor_->selectedRanges();
         const bool all = BasicEditorKeys::editorShortcut(event) == Shortcut::selectAllOccurrences;
-        std::vector<BasicUTF16Range> after =
-            all ? BasicEditorEditingSupport::selectAllOccurrences(BasicEditorText::view(text), before)
-                : BasicEditorEditingSupport::selectNextOccurrence(BasicEditorText::view(text), before);
+        std::vector<BasicUTF16Range> after = all
+            ? BasicEditorEditingSupport::selectAllOccurrences(BasicEditorText::view(text), before)
+            : BasicEditorEditingSupport::selectNextOccurrence(BasicEditorText::view(text), before);
         // The newly found occurrence becomes the primary selection, so that it is scrolled to.
         after = BasicEditorEditingSupport::normalized(std::move(after), text.size());
         if (!all) {
@@ -287,9 +309,11 @@ bool BasicCodeEditorCoordinator::handleEditorShortcut(QKeyEvent& event) {
     return false;
 }
 
-void BasicCodeEditorCoordinator::toggleLineComments() {
+void BasicCodeEditorCoordinator::toggleLineComments()
+{
     const QString text = editor_->text();
-    const auto result = BasicEditorEditingSupport::toggleLineComments(BasicEditorText::view(text), editor_->selectedRanges());
+    const auto result =
+        BasicEditorEditingSupport::toggleLineComments(BasicEditorText::view(text), editor_->selectedRanges());
     const QString changed = BasicEditorText::fromUTF16(result.text);
     if (changed == text) return;
     // One undo step over the span that differs, so the rest keeps its layout and colours.
@@ -297,7 +321,8 @@ void BasicCodeEditorCoordinator::toggleLineComments() {
     const qsizetype shorter = std::min(text.size(), changed.size());
     while (prefix < shorter && text[prefix] == changed[prefix]) ++prefix;
     qsizetype suffix = 0;
-    while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == changed[changed.size() - 1 - suffix]) ++suffix;
+    while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == changed[changed.size() - 1 - suffix])
+        ++suffix;
     editor_->clearAdditionalCarets();
     QTextCursor cursor(editor_->document());
     cursor.beginEditBlock();
@@ -309,7 +334,8 @@ void BasicCodeEditorCoordinator::toggleLineComments() {
     hideCompletionSuggestions();
 }
 
-void BasicCodeEditorCoordinator::addCursor(int lineOffset) {
+void BasicCodeEditorCoordinator::addCursor(int lineOffset)
+{
     hideCompletionSuggestions();
     if (!editor_) return;
     std::vector<BasicUTF16Range> selections;
@@ -318,7 +344,8 @@ void BasicCodeEditorCoordinator::addCursor(int lineOffset) {
     setEditorSelections(BasicEditorEditingSupport::addCursor(BasicEditorText::view(text), selections, lineOffset));
 }
 
-void BasicCodeEditorCoordinator::addCursorAt(BasicUTF16Offset offset) {
+void BasicCodeEditorCoordinator::addCursorAt(BasicUTF16Offset offset)
+{
     hideCompletionSuggestions();
     if (!editor_) return;
     std::vector<BasicUTF16Range> selections;
@@ -327,7 +354,8 @@ void BasicCodeEditorCoordinator::addCursorAt(BasicUTF16Offset offset) {
     setEditorSelections(BasicEditorEditingSupport::addCursor(offset, BasicEditorText::view(text), selections));
 }
 
-void BasicCodeEditorCoordinator::splitSelectionsIntoLines() {
+void BasicCodeEditorCoordinator::splitSelectionsIntoLines()
+{
     hideCompletionSuggestions();
     if (!editor_) return;
     const QString text = editor_->text();
@@ -335,7 +363,8 @@ void BasicCodeEditorCoordinator::splitSelectionsIntoLines() {
         BasicEditorEditingSupport::splitSelectionsIntoLines(BasicEditorText::view(text), editor_->selectedRanges()));
 }
 
-void BasicCodeEditorCoordinator::setEditorSelections(std::vector<BasicUTF16Range> ranges) {
+void BasicCodeEditorCoordinator::setEditorSelections(std::vector<BasicUTF16Range> ranges)
+{
     if (!editor_) return;
     std::vector<BasicUTF16Range> normal = BasicEditorEditingSupport::normalized(ranges, editor_->textLength());
     // The last given range stays the primary one when it survived the normalisation.
@@ -368,7 +397,8 @@ void BasicCodeEditorCoordinator::setEditorSelections(std::vector<BasicUTF16Range
 
 // MARK: path picker
 
-bool BasicCodeEditorCoordinator::activatePathPickerIfNeeded() {
+bool BasicCodeEditorCoordinator::activatePathPickerIfNeeded()
+{
     if (!editor_) return false;
     const QString text = editor_->text();
     const std::optional<BasicUTF16Range> argument =

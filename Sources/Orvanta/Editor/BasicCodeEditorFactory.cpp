@@ -1,6 +1,7 @@
 #include "Editor/BasicCodeEditor.hpp"
 #include "Editor/BasicCodeEditorView.hpp"
 
-BasicCodeEditor* makeBasicCodeEditor(BasicCodeEditorInputs inputs, QWidget* parent) {
+BasicCodeEditor* makeBasicCodeEditor(BasicCodeEditorInputs inputs, QWidget* parent)
+{
     return new BasicCodeEditorView(std::move(inputs), parent);
 }

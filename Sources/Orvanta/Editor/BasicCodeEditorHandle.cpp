@@ -2,9 +2,10 @@
 
 #include <QTextBlock>
 
-BasicCodeEditorHandle::BasicCodeEditorHandle(QObject* parent) : QObject(parent) {}
+BasicCodeEditorHandle::BasicCodeEditorHandle(QObject* parent) : QObject(parent) { }
 
-void BasicCodeEditorHandle::setTextView(QPlainTextEdit* view) {
+void BasicCodeEditorHandle::setTextView(QPlainTextEdit* view)
+{
     if (textView_ == view) return;
     if (textView_) disconnect(textView_, nullptr, this, nullptr);
     textView_ = view;
@@ -12,7 +13,8 @@ void BasicCodeEditorHandle::setTextView(QPlainTextEdit* view) {
     emit textViewChanged();
 }
 
-void BasicCodeEditorHandle::revealLine(int line) {
+void BasicCodeEditorHandle::revealLine(int line)
+{
     if (!textView_ || line < 1) return;
     QTextDocument* document = textView_->document();
     QTextBlock block = document->findBlockByNumber(std::min(line, document->blockCount()) - 1);

@@ -11,8 +11,9 @@
 
 BasicCodeEditorView::BasicCodeEditorView(BasicCodeEditorInputs inputs, QWidget* parent)
     : BasicCodeEditor(std::move(inputs), parent), textView_(new BasicCodeTextView(this)),
-      coordinator_(new BasicCodeEditorCoordinator(this)), highlighter_(new BasicSyntaxHighlighter(textView_->document())),
-      findBar_(new BasicEditorFindBar(textView_, this)) {
+      coordinator_(new BasicCodeEditorCoordinator(this)),
+      highlighter_(new BasicSyntaxHighlighter(textView_->document())), findBar_(new BasicEditorFindBar(textView_, this))
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -38,17 +39,20 @@ BasicCodeEditorView::BasicCodeEditorView(BasicCodeEditorInputs inputs, QWidget* 
     insertPendingSnippet();
 }
 
-BasicCodeEditorView::~BasicCodeEditorView() {
+BasicCodeEditorView::~BasicCodeEditorView()
+{
     // The coordinator's callbacks hold it weakly; drop them before the text view goes.
     delete coordinator_;
     coordinator_ = nullptr;
 }
 
-void BasicCodeEditorView::setPathChooser(BasicFilePathPicker::Chooser chooser) {
+void BasicCodeEditorView::setPathChooser(BasicFilePathPicker::Chooser chooser)
+{
     coordinator_->pathChooser = std::move(chooser);
 }
 
-QString BasicCodeEditorView::withLineFeeds(const QString& text) {
+QString BasicCodeEditorView::withLineFeeds(const QString& text)
+{
     if (!text.contains(u'\r')) return text;
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -56,7 +60,8 @@ QString BasicCodeEditorView::withLineFeeds(const QString& text) {
     return result;
 }
 
-void BasicCodeEditorView::copyBreakpoints() {
+void BasicCodeEditorView::copyBreakpoints()
+{
     QSet<int> lines;
     if (inputs_.breakpointLines)
         for (const int line : inputs_.breakpointLines()) lines.insert(line);
@@ -64,7 +69,8 @@ void BasicCodeEditorView::copyBreakpoints() {
     textView_->onBreakpointToggle = inputs_.onBreakpointToggle;
 }
 
-void BasicCodeEditorView::copyCompletionEntries() {
+void BasicCodeEditorView::copyCompletionEntries()
+{
     static const std::vector<BasicLibraryEntry> none;
     const std::vector<BasicLibraryEntry>& entries = inputs_.completionEntries ? inputs_.completionEntries() : none;
     if (entries == coordinator_->completionEntries()) return;
@@ -72,7 +78,8 @@ void BasicCodeEditorView::copyCompletionEntries() {
     highlighter_->setCompletionEntries(entries); // the only change that re-colours everything
 }
 
-void BasicCodeEditorView::inputsChanged() {
+void BasicCodeEditorView::inputsChanged()
+{
     if (inputs_.editorHandle) inputs_.editorHandle->setTextView(textView_);
     copyBreakpoints();
     copyCompletionEntries();
@@ -92,7 +99,8 @@ void BasicCodeEditorView::inputsChanged() {
                 clamped.push_back(range);
             }
             clamped = BasicEditorEditingSupport::normalized(std::move(clamped), length);
-            if (clamped.size() > 1) textView_->setMultipleSelections(clamped);
+            if (clamped.size() > 1)
+                textView_->setMultipleSelections(clamped);
             else {
                 QTextCursor cursor = textView_->textCursor();
                 cursor.setPosition(int(clamped.front().location));
@@ -107,7 +115,8 @@ void BasicCodeEditorView::inputsChanged() {
     insertPendingSnippet();
 }
 
-void BasicCodeEditorView::insertPendingSnippet() {
+void BasicCodeEditorView::insertPendingSnippet()
+{
     if (!inputs_.pendingSnippet.get) return;
     const std::optional<QString> snippet = inputs_.pendingSnippet.get();
     if (!snippet) return;
@@ -116,7 +125,8 @@ void BasicCodeEditorView::insertPendingSnippet() {
     coordinator_->reportAssistContext();
 }
 
-void BasicCodeEditorView::textDidChange() {
+void BasicCodeEditorView::textDidChange()
+{
     if (applyingInput_ || !coordinator_) return;
     if (inputs_.text.set) inputs_.text.set(textView_->text());
     if (inputs_.editorHandle) inputs_.editorHandle->setTextView(textView_);
@@ -127,7 +137,8 @@ void BasicCodeEditorView::textDidChange() {
     coordinator_->showCompletionSuggestions(false);
 }
 
-void BasicCodeEditorView::selectionDidChange() {
+void BasicCodeEditorView::selectionDidChange()
+{
     if (applyingInput_ || !coordinator_) return;
     coordinator_->reportCursor();
     coordinator_->reportAssistContext();

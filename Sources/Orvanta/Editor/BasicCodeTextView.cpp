@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
-BasicCodeTextView::BasicCodeTextView(QWidget* parent) : QPlainTextEdit(parent) {
+BasicCodeTextView::BasicCodeTextView(QWidget* parent) : QPlainTextEdit(parent)
+{
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -61,16 +62,19 @@ BasicCodeTextView::BasicCodeTextView(QWidget* parent) : QPlainTextEdit(parent) {
     if (flash > 0) blinkTimer_.start();
 }
 
-BasicCodeTextView::~BasicCodeTextView() {
+BasicCodeTextView::~BasicCodeTextView()
+{
     BasicCodeEditorCommandRouter::clearFocusedEditor(this);
     delete keyMonitor_;
 }
 
-BasicCodeTextView* BasicCodeTextView::focusedEditor() {
+BasicCodeTextView* BasicCodeTextView::focusedEditor()
+{
     return qobject_cast<BasicCodeTextView*>(BasicCodeEditorCommandRouter::focusedEditor());
 }
 
-QString BasicCodeTextView::text() const {
+QString BasicCodeTextView::text() const
+{
     if (textDirty_) {
         cachedText_ = BasicEditorText::rawText(*document());
         textDirty_ = false;
@@ -80,12 +84,14 @@ QString BasicCodeTextView::text() const {
 
 BasicUTF16Offset BasicCodeTextView::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
-BasicUTF16Range BasicCodeTextView::selectedRange() const {
+BasicUTF16Range BasicCodeTextView::selectedRange() const
+{
     const QTextCursor cursor = textCursor();
     return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-std::vector<BasicUTF16Range> BasicCodeTextView::selectedRanges() const {
+std::vector<BasicUTF16Range> BasicCodeTextView::selectedRanges() const
+{
     std::vector<BasicUTF16Range> ranges = additionalSelections_;
     ranges.push_back(selectedRange());
     return BasicEditorEditingSupport::normalized(std::move(ranges), textLength());
@@ -93,14 +99,16 @@ std::vector<BasicUTF16Range> BasicCodeTextView::selectedRanges() const {
 
 int BasicCodeTextView::caretLine() const { return textCursor().blockNumber() + 1; }
 
-void BasicCodeTextView::setBreakpointLines(const QSet<int>& lines) {
+void BasicCodeTextView::setBreakpointLines(const QSet<int>& lines)
+{
     breakpointLines_ = lines;
     ruler_->update();
 }
 
 // MARK: extra carets
 
-std::vector<BasicUTF16Offset> BasicCodeTextView::allCaretLocations() const {
+std::vector<BasicUTF16Offset> BasicCodeTextView::allCaretLocations() const
+{
     const BasicUTF16Offset primary = selectedRange().location;
     std::vector<BasicUTF16Offset> locations{primary};
     for (const BasicUTF16Offset caret : additionalCarets_)
@@ -109,7 +117,8 @@ std::vector<BasicUTF16Offset> BasicCodeTextView::allCaretLocations() const {
     return locations;
 }
 
-BasicUTF16Offset BasicCodeTextView::snappedOffset(BasicUTF16Offset offset) const {
+BasicUTF16Offset BasicCodeTextView::snappedOffset(BasicUTF16Offset offset) const
+{
     offset = std::clamp<BasicUTF16Offset>(offset, 0, textLength());
     if (offset > 0 && offset < textLength() && document()->characterAt(int(offset)).isLowSurrogate() &&
         document()->characterAt(int(offset - 1)).isHighSurrogate())
@@ -118,7 +127,8 @@ BasicUTF16Offset BasicCodeTextView::snappedOffset(BasicUTF16Offset offset) const
 }
 
 void BasicCodeTextView::setCaretLocations(const std::vector<BasicUTF16Offset>& locations,
-                                          BasicUTF16Offset primaryLocation) {
+                                          BasicUTF16Offset primaryLocation)
+{
     const BasicUTF16Offset primary = snappedOffset(primaryLocation);
     std::vector<BasicUTF16Offset> extras;
     extras.reserve(locations.size());
@@ -140,15 +150,18 @@ void BasicCodeTextView::setCaretLocations(const std::vector<BasicUTF16Offset>& l
     restartCaretBlink();
 }
 
-void BasicCodeTextView::setMultipleSelections(const std::vector<BasicUTF16Range>& ranges) {
+void BasicCodeTextView::setMultipleSelections(const std::vector<BasicUTF16Range>& ranges)
+{
     if (ranges.empty()) return;
     const BasicUTF16Range primary = ranges.back();
     applyingCaretState_ = true;
     additionalCarets_.clear();
     additionalSelections_.clear();
     for (auto range = ranges.begin(); range + 1 != ranges.end(); ++range) {
-        if (range->length == 0) additionalCarets_.push_back(snappedOffset(range->location));
-        else additionalSelections_.push_back(*range);
+        if (range->length == 0)
+            additionalCarets_.push_back(snappedOffset(range->location));
+        else
+            additionalSelections_.push_back(*range);
     }
     std::sort(additionalCarets_.begin(), additionalCarets_.end());
     expectedPrimarySelection_ = primary;
@@ -162,7 +175,8 @@ void BasicCodeTextView::setMultipleSelections(const std::vector<BasicUTF16Range>
     restartCaretBlink();
 }
 
-void BasicCodeTextView::clearAdditionalCarets() {
+void BasicCodeTextView::clearAdditionalCarets()
+{
     if (!hasAdditionalCarets()) return;
     additionalCarets_.clear();
     additionalSelections_.clear();
@@ -172,7 +186,8 @@ void BasicCodeTextView::clearAdditionalCarets() {
     restartCaretBlink();
 }
 
-void BasicCodeTextView::primarySelectionChanged() {
+void BasicCodeTextView::primarySelectionChanged()
+{
     if (!applyingCaretState_ && hasAdditionalCarets()) {
         const bool survives = expectedPrimarySelection_ && selectedRange() == *expectedPrimarySelection_;
         if (!survives) clearAdditionalCarets();
@@ -183,16 +198,18 @@ void BasicCodeTextView::primarySelectionChanged() {
     emit selectionDidChange();
 }
 
-void BasicCodeTextView::updateExtraSelectionHighlights() {
+void BasicCodeTextView::updateExtraSelectionHighlights()
+{
     std::sort(additionalSelections_.begin(), additionalSelections_.end(),
               [](const BasicUTF16Range& a, const BasicUTF16Range& b) { return a.location < b.location; });
 }
 
-bool BasicCodeTextView::applyMultiCaretEdits(std::vector<TextEdit> edits, const QString& actionName) {
+bool BasicCodeTextView::applyMultiCaretEdits(std::vector<TextEdit> edits, const QString& actionName)
+{
     const BasicUTF16Offset length = textLength();
     std::erase_if(edits, [&](const TextEdit& edit) {
         return edit.range.location == BasicUTF16NotFound || edit.range.location < 0 || edit.range.length < 0 ||
-               edit.range.end() > length;
+            edit.range.end() > length;
     });
     if (edits.empty()) return false;
     const std::vector<BasicUTF16Offset> carets = allCaretLocations();
@@ -209,8 +226,10 @@ bool BasicCodeTextView::applyMultiCaretEdits(std::vector<TextEdit> edits, const 
     for (const TextEdit& edit : ordered) {
         cursor.setPosition(int(edit.range.location));
         cursor.setPosition(int(edit.range.end()), QTextCursor::KeepAnchor);
-        if (edit.replacement.empty()) cursor.removeSelectedText();
-        else cursor.insertText(BasicEditorText::fromUTF16(edit.replacement));
+        if (edit.replacement.empty())
+            cursor.removeSelectedText();
+        else
+            cursor.insertText(BasicEditorText::fromUTF16(edit.replacement));
     }
     cursor.endEditBlock();
     recordingOwnStep_ = false;
@@ -225,11 +244,13 @@ bool BasicCodeTextView::applyMultiCaretEdits(std::vector<TextEdit> edits, const 
 
 void BasicCodeTextView::recordUndoName(const QString& name) { undoNames_[document()->availableUndoSteps()] = name; }
 
-QString BasicCodeTextView::undoActionName() const {
+QString BasicCodeTextView::undoActionName() const
+{
     return undoNames_.value(document()->availableUndoSteps(), QStringLiteral("Typing"));
 }
 
-void BasicCodeTextView::insertText(const QString& text, std::optional<BasicUTF16Range> replacementRange) {
+void BasicCodeTextView::insertText(const QString& text, std::optional<BasicUTF16Range> replacementRange)
+{
     if (text.size() > 1) prepareWrapping(text, false);
     const BasicUTF16Range range =
         replacementRange && replacementRange->location != BasicUTF16NotFound ? *replacementRange : selectedRange();
@@ -255,7 +276,8 @@ void BasicCodeTextView::insertText(const QString& text, std::optional<BasicUTF16
     setTextCursor(cursor);
 }
 
-void BasicCodeTextView::prepareWrapping(const QString& incoming, bool replacesAll) {
+void BasicCodeTextView::prepareWrapping(const QString& incoming, bool replacesAll)
+{
     bool hasLongLine = false;
     qsizetype lineStart = 0;
     while (!hasLongLine && lineStart <= incoming.size()) {
@@ -266,13 +288,14 @@ void BasicCodeTextView::prepareWrapping(const QString& incoming, bool replacesAl
     }
     // Inserted into an existing line, the text may make that line long.
     if (!hasLongLine && !replacesAll) hasLongLine = textCursor().block().length() + incoming.size() > longLineLength;
-    const QTextOption::WrapMode mode =
-        hasLongLine ? QTextOption::WrapAnywhere
-                    : (replacesAll ? QTextOption::WrapAtWordBoundaryOrAnywhere : wordWrapMode());
+    const QTextOption::WrapMode mode = hasLongLine
+        ? QTextOption::WrapAnywhere
+        : (replacesAll ? QTextOption::WrapAtWordBoundaryOrAnywhere : wordWrapMode());
     if (mode != wordWrapMode()) setWordWrapMode(mode);
 }
 
-void BasicCodeTextView::replaceAllText(const QString& text, const QString& actionName) {
+void BasicCodeTextView::replaceAllText(const QString& text, const QString& actionName)
+{
     clearAdditionalCarets();
     prepareWrapping(text, true);
     recordingOwnStep_ = true;
@@ -285,7 +308,8 @@ void BasicCodeTextView::replaceAllText(const QString& text, const QString& actio
     recordUndoName(actionName);
 }
 
-BasicUTF16Range BasicCodeTextView::composedCharacterRange(BasicUTF16Offset unit) const {
+BasicUTF16Range BasicCodeTextView::composedCharacterRange(BasicUTF16Offset unit) const
+{
     const QTextBlock block = document()->findBlock(int(unit));
     const QString line = block.text();
     const qsizetype inBlock = unit - block.position();
@@ -299,13 +323,16 @@ BasicUTF16Range BasicCodeTextView::composedCharacterRange(BasicUTF16Offset unit)
     return {block.position() + std::max<qsizetype>(start, 0), end - std::max<qsizetype>(start, 0)};
 }
 
-void BasicCodeTextView::deleteComposedCharacters(bool backward) {
+void BasicCodeTextView::deleteComposedCharacters(bool backward)
+{
     const BasicUTF16Offset length = textLength();
     if (length == 0) return;
     std::vector<BasicUTF16Range> ranges;
     std::vector<BasicUTF16Offset> carets = additionalCarets_;
-    if (selectedRange().length == 0) carets.push_back(selectedRange().location);
-    else ranges.push_back(selectedRange());
+    if (selectedRange().length == 0)
+        carets.push_back(selectedRange().location);
+    else
+        ranges.push_back(selectedRange());
     for (const BasicUTF16Offset caret : carets) {
         if (backward && caret > 0) ranges.push_back(composedCharacterRange(std::min(length - 1, caret - 1)));
         if (!backward && caret < length) ranges.push_back(composedCharacterRange(caret));
@@ -328,7 +355,8 @@ void BasicCodeTextView::deleteComposedCharacters(bool backward) {
                          backward ? QStringLiteral("Delete Backward") : QStringLiteral("Delete Forward"));
 }
 
-void BasicCodeTextView::deleteBackward() {
+void BasicCodeTextView::deleteBackward()
+{
     if (!hasAdditionalCarets()) {
         textCursor().deletePreviousChar();
         return;
@@ -336,7 +364,8 @@ void BasicCodeTextView::deleteBackward() {
     deleteComposedCharacters(true);
 }
 
-void BasicCodeTextView::deleteForward() {
+void BasicCodeTextView::deleteForward()
+{
     if (!hasAdditionalCarets()) {
         textCursor().deleteChar();
         return;
@@ -346,7 +375,8 @@ void BasicCodeTextView::deleteForward() {
 
 // MARK: lines and menus
 
-void BasicCodeTextView::revealLine(int line) {
+void BasicCodeTextView::revealLine(int line)
+{
     if (line < 1) return;
     QTextBlock block = document()->findBlockByNumber(std::min(line, document()->blockCount()) - 1);
     QTextCursor cursor(block);
@@ -354,12 +384,14 @@ void BasicCodeTextView::revealLine(int line) {
     ensureCursorVisible();
 }
 
-int BasicCodeTextView::lineNumberAt(QPoint viewportPoint) const {
+int BasicCodeTextView::lineNumberAt(QPoint viewportPoint) const
+{
     if (textLength() == 0) return 1;
     return cursorForPosition(viewportPoint).blockNumber() + 1;
 }
 
-QMenu* BasicCodeTextView::createEditorContextMenu(QPoint viewportPoint) {
+QMenu* BasicCodeTextView::createEditorContextMenu(QPoint viewportPoint)
+{
     const int line = lineNumberAt(viewportPoint);
     QMenu* standard = createStandardContextMenu(viewport()->mapToGlobal(viewportPoint));
     if (line < 1) return standard;
@@ -385,11 +417,13 @@ QMenu* BasicCodeTextView::createEditorContextMenu(QPoint viewportPoint) {
 
 // MARK: events
 
-bool BasicCodeTextView::event(QEvent* event) {
+bool BasicCodeTextView::event(QEvent* event)
+{
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (BasicEditorKeys::editorShortcut(*key) != BasicEditorKeys::Shortcut::none ||
-            BasicEditorKeys::isManualCompletion(*key) || (onFind && BasicEditorKeys::isFind(*key)) || (wantsCompletionKey && wantsCompletionKey(*key))) {
+            BasicEditorKeys::isManualCompletion(*key) || (onFind && BasicEditorKeys::isFind(*key)) ||
+            (wantsCompletionKey && wantsCompletionKey(*key))) {
             event->accept();
             return true;
         }
@@ -397,14 +431,16 @@ bool BasicCodeTextView::event(QEvent* event) {
     return QPlainTextEdit::event(event);
 }
 
-bool BasicCodeTextView::isTypedText(const QKeyEvent& event) const {
+bool BasicCodeTextView::isTypedText(const QKeyEvent& event) const
+{
     if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
     const QString typed = event.text();
     if (typed.isEmpty()) return false;
     return std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint() || c == u'\t'; });
 }
 
-void BasicCodeTextView::keyPressEvent(QKeyEvent* event) {
+void BasicCodeTextView::keyPressEvent(QKeyEvent* event)
+{
     if (onCompletionKey && onCompletionKey(*event)) return;
     if (onEditorShortcut && onEditorShortcut(*event)) return;
     if (BasicEditorKeys::isManualCompletion(*event)) {
@@ -432,15 +468,18 @@ void BasicCodeTextView::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-bool BasicCodeTextView::shouldChangeText(BasicUTF16Range range, const QString& replacement) {
+bool BasicCodeTextView::shouldChangeText(BasicUTF16Range range, const QString& replacement)
+{
     return !onShouldChangeText || onShouldChangeText(range, replacement);
 }
 
-void BasicCodeTextView::inputMethodEvent(QInputMethodEvent* event) {
+void BasicCodeTextView::inputMethodEvent(QInputMethodEvent* event)
+{
     const QString committed = event->commitString();
     if (!committed.isEmpty() && event->preeditString().isEmpty()) {
         BasicUTF16Range range = selectedRange();
-        if (event->replacementLength() != 0) range = {range.location + event->replacementStart(), event->replacementLength()};
+        if (event->replacementLength() != 0)
+            range = {range.location + event->replacementStart(), event->replacementLength()};
         if (!shouldChangeText(range, committed)) {
             event->accept();
             return;
@@ -454,7 +493,8 @@ void BasicCodeTextView::inputMethodEvent(QInputMethodEvent* event) {
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-void BasicCodeTextView::insertFromMimeData(const QMimeData* source) {
+void BasicCodeTextView::insertFromMimeData(const QMimeData* source)
+{
     if (source && source->hasText()) {
         const QString pasted = source->text();
         prepareWrapping(pasted, false);
@@ -464,7 +504,8 @@ void BasicCodeTextView::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-void BasicCodeTextView::mousePressEvent(QMouseEvent* event) {
+void BasicCodeTextView::mousePressEvent(QMouseEvent* event)
+{
     const Qt::KeyboardModifiers mods = event->modifiers();
     if ((mods & Qt::ControlModifier) && (mods & Qt::AltModifier) && event->button() == Qt::LeftButton) {
         const int index = cursorForPosition(event->position().toPoint()).position();
@@ -479,26 +520,29 @@ void BasicCodeTextView::mousePressEvent(QMouseEvent* event) {
     QPlainTextEdit::mousePressEvent(event);
 }
 
-void BasicCodeTextView::contextMenuEvent(QContextMenuEvent* event) {
+void BasicCodeTextView::contextMenuEvent(QContextMenuEvent* event)
+{
     QMenu* menu = createEditorContextMenu(event->pos());
     menu->exec(event->globalPos());
     delete menu;
 }
 
-void BasicCodeTextView::focusInEvent(QFocusEvent* event) {
+void BasicCodeTextView::focusInEvent(QFocusEvent* event)
+{
     QPlainTextEdit::focusInEvent(event);
-    BasicCodeEditorCommandRouter::setFocusedEditor(
-        this, {[this](int lineOffset) {
-                   if (onAddCursor) onAddCursor(lineOffset);
-               },
-               [this] {
-                   if (onSplitSelectionsIntoLines) onSplitSelectionsIntoLines();
-               }});
+    BasicCodeEditorCommandRouter::setFocusedEditor(this,
+                                                   {[this](int lineOffset) {
+                                                        if (onAddCursor) onAddCursor(lineOffset);
+                                                    },
+                                                    [this] {
+                                                        if (onSplitSelectionsIntoLines) onSplitSelectionsIntoLines();
+                                                    }});
     restartCaretBlink();
     emit focusedEditorChanged();
 }
 
-void BasicCodeTextView::focusOutEvent(QFocusEvent* event) {
+void BasicCodeTextView::focusOutEvent(QFocusEvent* event)
+{
     QPlainTextEdit::focusOutEvent(event);
     // Menus and window switches keep the editor as the target of the menu's commands.
     const Qt::FocusReason reason = event->reason();
@@ -509,31 +553,36 @@ void BasicCodeTextView::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
-void BasicCodeTextView::showEvent(QShowEvent* event) {
+void BasicCodeTextView::showEvent(QShowEvent* event)
+{
     QPlainTextEdit::showEvent(event);
     if (!keyMonitor_) keyMonitor_ = new BasicEditorKeyMonitor(this);
 }
 
-void BasicCodeTextView::resizeEvent(QResizeEvent* event) {
+void BasicCodeTextView::resizeEvent(QResizeEvent* event)
+{
     QPlainTextEdit::resizeEvent(event);
     updateRulerGeometry();
 }
 
-void BasicCodeTextView::updateRulerGeometry() {
+void BasicCodeTextView::updateRulerGeometry()
+{
     const QRect area = contentsRect();
     ruler_->setGeometry(area.left(), area.top(), rulerThickness, area.height());
 }
 
 // MARK: drawing
 
-void BasicCodeTextView::restartCaretBlink() {
+void BasicCodeTextView::restartCaretBlink()
+{
     const bool wasVisible = caretVisible_;
     caretVisible_ = true;
     if (blinkTimer_.interval() > 0) blinkTimer_.start();
     if (!wasVisible) viewport()->update();
 }
 
-void BasicCodeTextView::blinkCarets() {
+void BasicCodeTextView::blinkCarets()
+{
     caretVisible_ = !caretVisible_;
     for (const BasicUTF16Offset caret : visibleCaretLocations()) {
         QTextCursor cursor(document());
@@ -542,13 +591,15 @@ void BasicCodeTextView::blinkCarets() {
     }
 }
 
-std::pair<BasicUTF16Offset, BasicUTF16Offset> BasicCodeTextView::visibleTextRange() const {
+std::pair<BasicUTF16Offset, BasicUTF16Offset> BasicCodeTextView::visibleTextRange() const
+{
     const QTextBlock first = firstVisibleBlock();
     const QTextBlock last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).block();
     return {first.position(), last.position() + last.length()};
 }
 
-std::vector<BasicUTF16Offset> BasicCodeTextView::visibleCaretLocations() const {
+std::vector<BasicUTF16Offset> BasicCodeTextView::visibleCaretLocations() const
+{
     const auto [from, to] = visibleTextRange();
     std::vector<BasicUTF16Offset> carets(std::lower_bound(additionalCarets_.begin(), additionalCarets_.end(), from),
                                          std::upper_bound(additionalCarets_.begin(), additionalCarets_.end(), to));
@@ -556,7 +607,8 @@ std::vector<BasicUTF16Offset> BasicCodeTextView::visibleCaretLocations() const {
     return carets;
 }
 
-void BasicCodeTextView::paintAdditionalSelections(QPainter& painter) {
+void BasicCodeTextView::paintAdditionalSelections(QPainter& painter)
+{
     if (additionalSelections_.empty()) return;
     const auto [from, to] = visibleTextRange();
     auto range = std::lower_bound(additionalSelections_.begin(), additionalSelections_.end(), from,
@@ -582,7 +634,8 @@ void BasicCodeTextView::paintAdditionalSelections(QPainter& painter) {
     }
 }
 
-const std::vector<BasicIndentGuide>& BasicCodeTextView::indentGuides() {
+const std::vector<BasicIndentGuide>& BasicCodeTextView::indentGuides()
+{
     if (guidesDirty_) {
         const QString source = text();
         guides_ = BasicBlockStructure::indentGuides(BasicEditorText::view(source), BasicEditorStyle::tabWidthInCells);
@@ -592,7 +645,8 @@ const std::vector<BasicIndentGuide>& BasicCodeTextView::indentGuides() {
     return guides_;
 }
 
-void BasicCodeTextView::paintEvent(QPaintEvent* event) {
+void BasicCodeTextView::paintEvent(QPaintEvent* event)
+{
     {
         QPainter painter(viewport());
         paintAdditionalSelections(painter);
@@ -603,7 +657,8 @@ void BasicCodeTextView::paintEvent(QPaintEvent* event) {
     paintCarets(painter);
 }
 
-void BasicCodeTextView::paintIndentGuides(QPainter& painter, const QRect& area) {
+void BasicCodeTextView::paintIndentGuides(QPainter& painter, const QRect& area)
+{
     const std::vector<BasicIndentGuide>& guides = indentGuides();
     if (guides.empty()) return;
     const int lineCount = document()->blockCount();
@@ -640,8 +695,8 @@ void BasicCodeTextView::paintIndentGuides(QPainter& painter, const QRect& area) 
         const double guideTop =
             guide.startLine >= firstVisible ? visible[int(guide.startLine)].top + 3 : area.top() - 1.0;
         const double guideBottom = guide.endLine <= lastVisible
-                                       ? visible[int(guide.endLine)].top + visible[int(guide.endLine)].height - 3
-                                       : area.bottom() + 1.0;
+            ? visible[int(guide.endLine)].top + visible[int(guide.endLine)].height - 3
+            : area.bottom() + 1.0;
         if (!(guideTop < guideBottom)) continue;
         const bool holdsCaret = caret >= guide.startLine && caret <= guide.endLine;
         const double x = std::floor(cellWidth * double(guide.column) + origin - 3) + 0.5;
@@ -651,7 +706,8 @@ void BasicCodeTextView::paintIndentGuides(QPainter& painter, const QRect& area) 
     painter.restore();
 }
 
-void BasicCodeTextView::paintCarets(QPainter& painter) {
+void BasicCodeTextView::paintCarets(QPainter& painter)
+{
     if (!caretVisible_) return;
     for (const BasicUTF16Offset caret : visibleCaretLocations()) {
         QTextCursor cursor(document());

@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-BasicCompletionListView::BasicCompletionListView(QWidget* window) : QFrame(window) {
+BasicCompletionListView::BasicCompletionListView(QWidget* window) : QFrame(window)
+{
     setObjectName(QStringLiteral("BasicCompletionList"));
     setAccessibleName(QStringLiteral("Completions"));
     setFocusPolicy(Qt::NoFocus);
@@ -23,7 +24,8 @@ BasicCompletionListView::BasicCompletionListView(QWidget* window) : QFrame(windo
 
 QPushButton* BasicCompletionListView::rowButton(int row) const { return buttons_.value(row); }
 
-void BasicCompletionListView::rebuildRows() {
+void BasicCompletionListView::rebuildRows()
+{
     qDeleteAll(buttons_); // the rows never hold focus, and a click's handler is done before a refresh
     buttons_.clear();
     for (int row = 0; row < rows_.size(); ++row) {
@@ -46,7 +48,8 @@ void BasicCompletionListView::rebuildRows() {
     }
 }
 
-void BasicCompletionListView::present(const QStringList& rows, int selectedIndex, const QRect& caretRect) {
+void BasicCompletionListView::present(const QStringList& rows, int selectedIndex, const QRect& caretRect)
+{
     rows_ = rows.mid(0, maximumRows);
     selectedIndex_ = selectedIndex;
     rebuildRows();

@@ -10,7 +10,8 @@
 
 BasicEditorFindBar::BasicEditorFindBar(QPlainTextEdit* textView, QWidget* parent)
     : QWidget(parent), textView_(textView), search_(new QLineEdit(this)), replacement_(new QLineEdit(this)),
-      status_(new QLabel(this)) {
+      status_(new QLabel(this))
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     search_->setPlaceholderText(QStringLiteral("Find"));
@@ -22,9 +23,10 @@ BasicEditorFindBar::BasicEditorFindBar(QPlainTextEdit* textView, QWidget* parent
     auto* replace = new QPushButton(QStringLiteral("Replace"), this);
     auto* all = new QPushButton(QStringLiteral("Replace All"), this);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
-    for (QWidget* widget : {static_cast<QWidget*>(search_), static_cast<QWidget*>(replacement_),
-                            static_cast<QWidget*>(previous), static_cast<QWidget*>(next), static_cast<QWidget*>(replace),
-                            static_cast<QWidget*>(all), static_cast<QWidget*>(status_), static_cast<QWidget*>(done)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(search_), static_cast<QWidget*>(replacement_), static_cast<QWidget*>(previous),
+          static_cast<QWidget*>(next), static_cast<QWidget*>(replace), static_cast<QWidget*>(all),
+          static_cast<QWidget*>(status_), static_cast<QWidget*>(done)})
         row->addWidget(widget);
     connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(); });
     connect(previous, &QPushButton::clicked, this, [this] { findNext(true); });
@@ -38,7 +40,8 @@ BasicEditorFindBar::BasicEditorFindBar(QPlainTextEdit* textView, QWidget* parent
     hide();
 }
 
-void BasicEditorFindBar::open() {
+void BasicEditorFindBar::open()
+{
     const QString selected = textView_->textCursor().selectedText();
     if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) search_->setText(selected);
     show();
@@ -46,7 +49,8 @@ void BasicEditorFindBar::open() {
     search_->selectAll();
 }
 
-bool BasicEditorFindBar::findNext(bool backward) {
+bool BasicEditorFindBar::findNext(bool backward)
+{
     const QString needle = search_->text();
     status_->clear();
     if (needle.isEmpty()) return false;
@@ -65,7 +69,8 @@ bool BasicEditorFindBar::findNext(bool backward) {
     return true;
 }
 
-void BasicEditorFindBar::replaceCurrent() {
+void BasicEditorFindBar::replaceCurrent()
+{
     QTextCursor cursor = textView_->textCursor();
     if (cursor.hasSelection() && cursor.selectedText().compare(search_->text(), Qt::CaseInsensitive) == 0) {
         cursor.insertText(replacement_->text());
@@ -74,7 +79,8 @@ void BasicEditorFindBar::replaceCurrent() {
     findNext();
 }
 
-int BasicEditorFindBar::replaceAll() {
+int BasicEditorFindBar::replaceAll()
+{
     const QString needle = search_->text();
     if (needle.isEmpty()) return 0;
     int count = 0;
@@ -91,7 +97,8 @@ int BasicEditorFindBar::replaceAll() {
     return count;
 }
 
-void BasicEditorFindBar::keyPressEvent(QKeyEvent* event) {
+void BasicEditorFindBar::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape) {
         hide();
         textView_->setFocus();

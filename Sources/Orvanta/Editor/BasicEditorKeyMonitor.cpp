@@ -6,31 +6,37 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-BasicEditorKeyMonitor::BasicEditorKeyMonitor(BasicCodeTextView* textView) : textView_(textView) {
+BasicEditorKeyMonitor::BasicEditorKeyMonitor(BasicCodeTextView* textView) : textView_(textView)
+{
     qApp->installEventFilter(this);
 }
 
-BasicEditorKeyMonitor::~BasicEditorKeyMonitor() {
+BasicEditorKeyMonitor::~BasicEditorKeyMonitor()
+{
     if (qApp) qApp->removeEventFilter(this);
 }
 
-bool BasicEditorKeyMonitor::belongsToEditorWindow(const QWidget* widget) const {
+bool BasicEditorKeyMonitor::belongsToEditorWindow(const QWidget* widget) const
+{
     if (!textView_ || !widget) return false;
     const QWidget* editorWindow = textView_->window();
-    for (const QWidget* window = widget->window(); window; window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+    for (const QWidget* window = widget->window(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
         if (window == editorWindow) return true;
     return false;
 }
 
-bool BasicEditorKeyMonitor::editorTakesOverride(const QKeyEvent& event, bool inChildWindow) const {
+bool BasicEditorKeyMonitor::editorTakesOverride(const QKeyEvent& event, bool inChildWindow) const
+{
     if (textView_->wantsCompletionKey && textView_->wantsCompletionKey(event)) return true;
     const bool focused = BasicCodeTextView::focusedEditor() == textView_ || textView_->hasFocus();
     if (!focused && !inChildWindow) return false;
     return BasicEditorKeys::editorShortcut(event) != BasicEditorKeys::Shortcut::none ||
-           BasicEditorKeys::isManualCompletion(event);
+        BasicEditorKeys::isManualCompletion(event);
 }
 
-bool BasicEditorKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
+bool BasicEditorKeyMonitor::eventFilter(QObject* watched, QEvent* event)
+{
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     if (!textView_ || !watched->isWidgetType()) return false;

@@ -1,6 +1,7 @@
 #include "Editor/BasicEditorKeys.hpp"
 
-std::optional<int> BasicEditorArrowKey::direction(const QKeyEvent& event) {
+std::optional<int> BasicEditorArrowKey::direction(const QKeyEvent& event)
+{
     if (event.key() == Qt::Key_Up) return -1;
     if (event.key() == Qt::Key_Down) return 1;
     return std::nullopt;
@@ -8,11 +9,13 @@ std::optional<int> BasicEditorArrowKey::direction(const QKeyEvent& event) {
 
 namespace BasicEditorKeys {
 
-Qt::KeyboardModifiers relevantModifiers(const QKeyEvent& event) {
+Qt::KeyboardModifiers relevantModifiers(const QKeyEvent& event)
+{
     return event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-Shortcut editorShortcut(const QKeyEvent& event) {
+Shortcut editorShortcut(const QKeyEvent& event)
+{
     const Qt::KeyboardModifiers mods = relevantModifiers(event);
     if (!(mods & Qt::ControlModifier)) return Shortcut::none;
     const bool alt = mods & Qt::AltModifier, meta = mods & Qt::MetaModifier, shift = mods & Qt::ShiftModifier;
@@ -28,13 +31,15 @@ Shortcut editorShortcut(const QKeyEvent& event) {
     return Shortcut::none;
 }
 
-bool isManualCompletion(const QKeyEvent& event) {
+bool isManualCompletion(const QKeyEvent& event)
+{
     if (event.key() != Qt::Key_Space) return false;
     const Qt::KeyboardModifiers mods = relevantModifiers(event);
     return mods == (Qt::MetaModifier | Qt::AltModifier) || mods == Qt::ControlModifier;
 }
 
-bool isCaretMovingKey(const QKeyEvent& event) {
+bool isCaretMovingKey(const QKeyEvent& event)
+{
     switch (event.key()) {
     case Qt::Key_Home:
     case Qt::Key_End:
@@ -50,7 +55,8 @@ bool isCaretMovingKey(const QKeyEvent& event) {
 
 bool isReturn(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
 
-bool isFind(const QKeyEvent& event) {
+bool isFind(const QKeyEvent& event)
+{
     return event.key() == Qt::Key_F && relevantModifiers(event) == Qt::ControlModifier;
 }
 

@@ -8,7 +8,7 @@
 namespace BasicEditorArrowKey {
 // -1 for Up, +1 for Down, none otherwise.
 std::optional<int> direction(const QKeyEvent& event);
-}
+} // namespace BasicEditorArrowKey
 
 namespace BasicEditorKeys {
 

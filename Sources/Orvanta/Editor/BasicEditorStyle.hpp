@@ -9,7 +9,8 @@ namespace BasicEditorStyle {
 
 inline constexpr double pointsPerPixel = 0.75;
 
-inline QFont monospacedFont(double pixelSize, QFont::Weight weight = QFont::Normal) {
+inline QFont monospacedFont(double pixelSize, QFont::Weight weight = QFont::Normal)
+{
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(pixelSize * pointsPerPixel);
     font.setWeight(weight);

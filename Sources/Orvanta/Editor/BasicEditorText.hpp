@@ -9,17 +9,20 @@
 
 namespace BasicEditorText {
 
-inline std::u16string_view view(const QString& text) {
+inline std::u16string_view view(const QString& text)
+{
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-inline QString fromUTF16(std::u16string_view text) {
+inline QString fromUTF16(std::u16string_view text)
+{
     return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 // The document's exact text with LF between lines. toPlainText() would turn U+00A0 into a
 // space; the raw text keeps every character and marks block ends with U+2029.
-inline QString rawText(const QTextDocument& document) {
+inline QString rawText(const QTextDocument& document)
+{
     QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;

@@ -8,7 +8,8 @@
 namespace BasicFilePathPicker {
 
 namespace {
-const QRegularExpression& callPattern() {
+const QRegularExpression& callPattern()
+{
     static const QRegularExpression pattern(
         QStringLiteral("(?i)\\b[A-Za-z_][A-Za-z0-9_]*\\s*\\.\\s*(?:LoadImage|AddImage|PlaySound|ReadContents|"
                        "WriteContents|ReadFile|WriteFile|DownloadFile|OpenWebsite|ReadToArray|ReadCSV|"
@@ -17,7 +18,8 @@ const QRegularExpression& callPattern() {
 }
 } // namespace
 
-std::optional<BasicUTF16Range> argumentRange(const QString& text, BasicUTF16Offset caret) {
+std::optional<BasicUTF16Range> argumentRange(const QString& text, BasicUTF16Offset caret)
+{
     caret = std::clamp<BasicUTF16Offset>(caret, 0, text.size());
     const qsizetype lineStart = caret == 0 ? 0 : text.lastIndexOf(u'\n', caret - 1) + 1;
     const QString head = text.mid(lineStart, caret - lineStart);
@@ -31,20 +33,27 @@ std::optional<BasicUTF16Range> argumentRange(const QString& text, BasicUTF16Offs
     return BasicUTF16Range{start, end - start};
 }
 
-QString escapedForStringLiteral(const QString& path) {
+QString escapedForStringLiteral(const QString& path)
+{
     QString escaped;
     escaped.reserve(path.size());
     for (const QChar c : path) {
-        if (c == u'\\') escaped += QStringLiteral("\\\\");
-        else if (c == u'"') escaped += QStringLiteral("\\\"");
-        else if (c == u'\n') escaped += QStringLiteral("\\n");
-        else if (c == u'\r') escaped += QStringLiteral("\\r");
-        else escaped += c;
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'"')
+            escaped += QStringLiteral("\\\"");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
     }
     return escaped;
 }
 
-std::optional<QString> chooseWithDialog(QWidget* parent) {
+std::optional<QString> chooseWithDialog(QWidget* parent)
+{
     BasicPathPickerDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty()) return std::nullopt;
     return dialog.chosenPath();
@@ -52,7 +61,8 @@ std::optional<QString> chooseWithDialog(QWidget* parent) {
 
 } // namespace BasicFilePathPicker
 
-BasicPathPickerDialog::BasicPathPickerDialog(QWidget* parent) : QFileDialog(parent) {
+BasicPathPickerDialog::BasicPathPickerDialog(QWidget* parent) : QFileDialog(parent)
+{
     setObjectName(QStringLiteral("BasicPathPickerDialog"));
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);
@@ -63,7 +73,8 @@ BasicPathPickerDialog::BasicPathPickerDialog(QWidget* parent) : QFileDialog(pare
         label->setToolTip(QString::fromUtf8(BasicFilePathPicker::message));
 }
 
-void BasicPathPickerDialog::accept() {
+void BasicPathPickerDialog::accept()
+{
     // The name field taken as it stands: the dialog's own parsing splits names at double quotes.
     QStringList candidates;
     if (const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && !name->text().isEmpty())

@@ -8,7 +8,8 @@
 #include <QFontDatabase>
 #include <QVBoxLayout>
 
-BasicCaretPosition basicCaretPosition(const QString& text, int caretUTF16Offset) {
+BasicCaretPosition basicCaretPosition(const QString& text, int caretUTF16Offset)
+{
     const int caret = std::clamp(caretUTF16Offset, 0, static_cast<int>(text.size()));
     const QStringView before = QStringView(text).left(caret);
     const int lastFeed = static_cast<int>(before.lastIndexOf(u'\n'));
@@ -16,7 +17,8 @@ BasicCaretPosition basicCaretPosition(const QString& text, int caretUTF16Offset)
 }
 
 BasicPlainCodeEditor::BasicPlainCodeEditor(BasicCodeEditorInputs inputs, QWidget* parent)
-    : BasicCodeEditor(std::move(inputs), parent), view_(new QPlainTextEdit(this)) {
+    : BasicCodeEditor(std::move(inputs), parent), view_(new QPlainTextEdit(this))
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -39,7 +41,8 @@ BasicPlainCodeEditor::BasicPlainCodeEditor(BasicCodeEditorInputs inputs, QWidget
 
 BasicPlainCodeEditor::~BasicPlainCodeEditor() { BasicCodeEditorCommandRouter::clearFocusedEditor(view_); }
 
-void BasicPlainCodeEditor::inputsChanged() {
+void BasicPlainCodeEditor::inputsChanged()
+{
     if (inputs_.text.get) {
         const QString bound = inputs_.text.get();
         if (bound != view_->toPlainText()) {
@@ -52,20 +55,25 @@ void BasicPlainCodeEditor::inputsChanged() {
     insertPendingSnippet();
 }
 
-bool BasicPlainCodeEditor::eventFilter(QObject* watched, QEvent* event) {
+bool BasicPlainCodeEditor::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == view_) {
-        if (event->type() == QEvent::FocusIn) BasicCodeEditorCommandRouter::setFocusedEditor(view_, {});
-        else if (event->type() == QEvent::FocusOut) BasicCodeEditorCommandRouter::clearFocusedEditor(view_);
+        if (event->type() == QEvent::FocusIn)
+            BasicCodeEditorCommandRouter::setFocusedEditor(view_, {});
+        else if (event->type() == QEvent::FocusOut)
+            BasicCodeEditorCommandRouter::clearFocusedEditor(view_);
     }
     return BasicCodeEditor::eventFilter(watched, event);
 }
 
-void BasicPlainCodeEditor::textEdited() {
+void BasicPlainCodeEditor::textEdited()
+{
     if (applyingInput_) return;
     if (inputs_.text.set) inputs_.text.set(view_->toPlainText());
 }
 
-void BasicPlainCodeEditor::reportCaret() {
+void BasicPlainCodeEditor::reportCaret()
+{
     if (applyingInput_) return;
     const QString text = view_->toPlainText();
     const QTextCursor cursor = view_->textCursor();
@@ -79,7 +87,8 @@ void BasicPlainCodeEditor::reportCaret() {
         BasicEditorAssistance::signatureHelp(utf16, static_cast<BasicUTF16Offset>(cursor.selectionStart()), entries));
 }
 
-void BasicPlainCodeEditor::insertPendingSnippet() {
+void BasicPlainCodeEditor::insertPendingSnippet()
+{
     if (!inputs_.pendingSnippet.get) return;
     const std::optional<QString> snippet = inputs_.pendingSnippet.get();
     if (!snippet) return;

@@ -14,7 +14,8 @@ constexpr int continuesStringState = 1;
 
 const QRegularExpression::PatternOptions ruleOptions = QRegularExpression::UseUnicodePropertiesOption;
 
-QStringList keywordWords() {
+QStringList keywordWords()
+{
     QStringList words;
     for (const std::string& keyword : BasicIntelliSense::keywords()) words << QString::fromStdString(keyword);
     return words;
@@ -23,8 +24,8 @@ QStringList keywordWords() {
 // Scans one line for strings and comments as the lexer does over the whole text. `inString`
 // says the line starts inside a string carried over an escaped line break; the answer says
 // whether the line ends in one.
-template <typename Mark>
-bool scanRegions(const QString& line, bool inString, Mark mark) {
+template <typename Mark> bool scanRegions(const QString& line, bool inString, Mark mark)
+{
     const qsizetype count = line.size();
     qsizetype i = 0;
     const auto scanString = [&](qsizetype start, qsizetype from) {
@@ -69,7 +70,8 @@ bool scanRegions(const QString& line, bool inString, Mark mark) {
 
 } // namespace
 
-QColor BasicSyntaxHighlighter::color(Role role) {
+QColor BasicSyntaxHighlighter::color(Role role)
+{
     switch (role) {
     case Role::base: return QColor::fromRgbF(0.13f, 0.18f, 0.24f);
     case Role::identifier: return QColor::fromRgbF(0.46f, 0.33f, 0.68f);
@@ -84,21 +86,26 @@ QColor BasicSyntaxHighlighter::color(Role role) {
 }
 
 BasicSyntaxHighlighter::BasicSyntaxHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document), rules_(makeRules({})) {}
+    : QSyntaxHighlighter(document), rules_(makeRules({}))
+{
+}
 
-void BasicSyntaxHighlighter::setCompletionEntries(const std::vector<BasicLibraryEntry>& entries) {
+void BasicSyntaxHighlighter::setCompletionEntries(const std::vector<BasicLibraryEntry>& entries)
+{
     rules_ = makeRules(entries);
     rehighlight();
 }
 
-QString BasicSyntaxHighlighter::alternation(QStringList words) {
+QString BasicSyntaxHighlighter::alternation(QStringList words)
+{
     std::stable_sort(words.begin(), words.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (QString& word : words) word = QRegularExpression::escape(word);
     return QStringLiteral("(?i)\\b(") + words.join(u'|') + QStringLiteral(")\\b");
 }
 
-BasicSyntaxHighlighter::Rules BasicSyntaxHighlighter::makeRules(const std::vector<BasicLibraryEntry>& entries) {
+BasicSyntaxHighlighter::Rules BasicSyntaxHighlighter::makeRules(const std::vector<BasicLibraryEntry>& entries)
+{
     QSet<QString> seen;
     QStringList libraries;
     const auto add = [&](const QString& name) {
@@ -123,10 +130,13 @@ BasicSyntaxHighlighter::Rules BasicSyntaxHighlighter::makeRules(const std::vecto
 }
 
 void BasicSyntaxHighlighter::colourLine(const Rules& rules, const QString& line, std::vector<Role>& roles,
-                                        qsizetype offset) {
-    const std::pair<const QRegularExpression*, Role> ordered[] = {
-        {&rules.identifier, Role::identifier}, {&rules.keyword, Role::keyword}, {&rules.library, Role::library},
-        {&rules.member, Role::member},         {&rules.number, Role::number}};
+                                        qsizetype offset)
+{
+    const std::pair<const QRegularExpression*, Role> ordered[] = {{&rules.identifier, Role::identifier},
+                                                                  {&rules.keyword, Role::keyword},
+                                                                  {&rules.library, Role::library},
+                                                                  {&rules.member, Role::member},
+                                                                  {&rules.number, Role::number}};
     for (const auto& [rule, role] : ordered) {
         if (!rule->isValid()) continue; // a rule that does not compile is skipped
         auto matches = rule->globalMatch(line);
@@ -137,14 +147,14 @@ void BasicSyntaxHighlighter::colourLine(const Rules& rules, const QString& line,
     }
 }
 
-void BasicSyntaxHighlighter::highlightBlock(const QString& text) {
+void BasicSyntaxHighlighter::highlightBlock(const QString& text)
+{
     ++highlightedBlocks_;
     std::vector<Role> roles(std::size_t(text.size()), Role::base);
     colourLine(rules_, text, roles, 0);
-    const bool continues = scanRegions(text, previousBlockState() == continuesStringState,
-                                       [&](Role role, qsizetype start, qsizetype length) {
-                                           std::fill_n(roles.begin() + start, length, role);
-                                       });
+    const bool continues = scanRegions(
+        text, previousBlockState() == continuesStringState,
+        [&](Role role, qsizetype start, qsizetype length) { std::fill_n(roles.begin() + start, length, role); });
     setCurrentBlockState(continues ? continuesStringState : 0);
 
     // One format per run of equal roles; the base colour is the document's own.
@@ -158,8 +168,9 @@ void BasicSyntaxHighlighter::highlightBlock(const QString& text) {
     }
 }
 
-std::vector<BasicSyntaxHighlighter::Role> BasicSyntaxHighlighter::referenceRoles(
-    const QString& text, const std::vector<BasicLibraryEntry>& entries) {
+std::vector<BasicSyntaxHighlighter::Role>
+BasicSyntaxHighlighter::referenceRoles(const QString& text, const std::vector<BasicLibraryEntry>& entries)
+{
     const Rules rules = makeRules(entries);
     std::vector<Role> roles(std::size_t(text.size()), Role::base);
     colourLine(rules, text, roles, 0);

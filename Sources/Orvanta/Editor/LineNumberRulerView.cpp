@@ -19,24 +19,30 @@ QColor numberColor() { return QColor::fromRgbF(0.53f, 0.53f, 0.53f); }
 QColor caretNumberColor() { return QColor::fromRgbF(0.12f, 0.50f, 0.78f); }
 QColor breakpointColor() { return QColor::fromRgbF(0.84f, 0.31f, 0.25f); }
 
-QFont numberFont(double pixelSize, bool isCaretLine) {
+QFont numberFont(double pixelSize, bool isCaretLine)
+{
     QFont font = BasicEditorStyle::monospacedFont(pixelSize, isCaretLine ? QFont::DemiBold : QFont::Normal);
     return font;
 }
 
 } // namespace
 
-LineNumberRulerView::LineNumberRulerView(BasicCodeTextView* textView) : QWidget(textView), textView_(textView) {
+LineNumberRulerView::LineNumberRulerView(BasicCodeTextView* textView) : QWidget(textView), textView_(textView)
+{
     setAccessibleName(QStringLiteral("Line numbers"));
     setCursor(Qt::PointingHandCursor);
 }
 
-void LineNumberRulerView::followUpdateRequest(const QRect& rect, int dy) {
-    if (dy != 0) scroll(0, dy);
-    else update(0, rect.y(), width(), rect.height());
+void LineNumberRulerView::followUpdateRequest(const QRect& rect, int dy)
+{
+    if (dy != 0)
+        scroll(0, dy);
+    else
+        update(0, rect.y(), width(), rect.height());
 }
 
-std::vector<LineNumberRulerView::Fragment> LineNumberRulerView::visibleFragments() const {
+std::vector<LineNumberRulerView::Fragment> LineNumberRulerView::visibleFragments() const
+{
     std::vector<Fragment> fragments;
     QTextBlock block = textView_->firstVisibleBlock();
     if (!block.isValid()) return fragments;
@@ -50,7 +56,8 @@ std::vector<LineNumberRulerView::Fragment> LineNumberRulerView::visibleFragments
                 const QTextLine line = layout->lineAt(i);
                 fragments.push_back({block.blockNumber() + 1, top + line.y(), line.height()});
             }
-            if (count == 0) fragments.push_back({block.blockNumber() + 1, top, textView_->blockBoundingRect(block).height()});
+            if (count == 0)
+                fragments.push_back({block.blockNumber() + 1, top, textView_->blockBoundingRect(block).height()});
         }
         top += textView_->blockBoundingRect(block).height();
         block = block.next();
@@ -58,7 +65,8 @@ std::vector<LineNumberRulerView::Fragment> LineNumberRulerView::visibleFragments
     return fragments;
 }
 
-std::vector<LineNumberRulerView::Label> LineNumberRulerView::visibleLabels() const {
+std::vector<LineNumberRulerView::Label> LineNumberRulerView::visibleLabels() const
+{
     std::vector<Label> labels;
     const int caretLine = textView_->caretLine();
     int lastLine = 0;
@@ -71,7 +79,8 @@ std::vector<LineNumberRulerView::Label> LineNumberRulerView::visibleLabels() con
     return labels;
 }
 
-QFont LineNumberRulerView::labelFont(int line, bool isCaretLine) const {
+QFont LineNumberRulerView::labelFont(int line, bool isCaretLine) const
+{
     QFont font = numberFont(labelPixelSize, isCaretLine);
     const double room = std::max(double(width()) - dotColumn - rightInset, 1.0);
     const double labelWidth = QFontMetricsF(font).horizontalAdvance(QString::number(line));
@@ -80,13 +89,15 @@ QFont LineNumberRulerView::labelFont(int line, bool isCaretLine) const {
     return font;
 }
 
-std::optional<int> LineNumberRulerView::lineNumber(double rulerY) const {
+std::optional<int> LineNumberRulerView::lineNumber(double rulerY) const
+{
     for (const Fragment& fragment : visibleFragments())
         if (fragment.top <= rulerY && rulerY < fragment.top + std::max(fragment.height, 1.0)) return fragment.line;
     return std::nullopt;
 }
 
-void LineNumberRulerView::paintEvent(QPaintEvent* event) {
+void LineNumberRulerView::paintEvent(QPaintEvent* event)
+{
     QPainter painter(this);
     const QRect dirty = event->rect();
     painter.fillRect(dirty, rulerBackground());
@@ -112,7 +123,8 @@ void LineNumberRulerView::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRectF(width() - 1, dirty.top(), 1, dirty.height()), separatorColor());
 }
 
-void LineNumberRulerView::mousePressEvent(QMouseEvent* event) {
+void LineNumberRulerView::mousePressEvent(QMouseEvent* event)
+{
     const std::optional<int> line = lineNumber(event->position().y());
     if (!line) return QWidget::mousePressEvent(event);
     if (textView_->onBreakpointToggle) textView_->onBreakpointToggle(*line);

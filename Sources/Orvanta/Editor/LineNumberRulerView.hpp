@@ -22,7 +22,7 @@ public:
 
     struct Label {
         int line = 0;
-        double top = 0;    // of the line's first fragment, in ruler coordinates
+        double top = 0; // of the line's first fragment, in ruler coordinates
         double height = 0; // of that fragment
         bool isCaretLine = false;
         bool hasBreakpoint = false;

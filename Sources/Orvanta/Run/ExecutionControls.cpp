@@ -25,8 +25,7 @@ QPushButton* executionButton(const OrvantaExecutionButtonLabel& label, const QSt
 } // namespace
 
 ExecutionControls::ExecutionControls(OrvantaMainWindowState& state, ProgramRunFlow& flow, QWidget* parent)
-    : QWidget(parent)
-    , state_(state)
+    : QWidget(parent), state_(state)
 {
     setObjectName(QStringLiteral("executionControls"));
     auto* row = new QHBoxLayout(this);
@@ -37,8 +36,9 @@ ExecutionControls::ExecutionControls(OrvantaMainWindowState& state, ProgramRunFl
     auto* group = new QHBoxLayout(runGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(6);
-    run_ = executionButton({QStringLiteral("Run"), QStringLiteral("play.fill"), OrvantaPalette::green, 20},
-                           OrvantaShortcutText::helpText(QStringLiteral("Run program"), QStringLiteral("⌘R")), runGroup);
+    run_ =
+        executionButton({QStringLiteral("Run"), QStringLiteral("play.fill"), OrvantaPalette::green, 20},
+                        OrvantaShortcutText::helpText(QStringLiteral("Run program"), QStringLiteral("⌘R")), runGroup);
     run_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     resume_ = executionButton({QStringLiteral("Resume Events"), QStringLiteral("play.fill"), OrvantaPalette::green, 16},
                               QStringLiteral("Resume event dispatch after the failed handler"), runGroup);

@@ -6,15 +6,14 @@
 
 #include <algorithm>
 
-GraphicsBitmapImageCache::GraphicsBitmapImageCache() : images_(512 * 1024) {} // 512 MiB of pixels
+GraphicsBitmapImageCache::GraphicsBitmapImageCache() : images_(512 * 1024) { } // 512 MiB of pixels
 
-std::optional<QImage> GraphicsBitmapImageCache::image(const std::string& path, int columns, int rows, int frame) {
+std::optional<QImage> GraphicsBitmapImageCache::image(const std::string& path, int columns, int rows, int frame)
+{
     QString expanded = QString::fromStdString(path);
-    if (expanded.startsWith(QLatin1Char('~')))
-        expanded = QDir::homePath() + expanded.mid(1);
+    if (expanded.startsWith(QLatin1Char('~'))) expanded = QDir::homePath() + expanded.mid(1);
     const QFileInfo info(expanded);
-    if (!info.exists() || !info.isFile())
-        return std::nullopt;
+    if (!info.exists() || !info.isFile()) return std::nullopt;
     const QString standardized = QDir::cleanPath(info.absoluteFilePath());
     const int c = std::max(columns, 1);
     const int r = std::max(rows, 1);
@@ -27,17 +26,13 @@ std::optional<QImage> GraphicsBitmapImageCache::image(const std::string& path, i
                             .arg(r)
                             .arg(f);
     std::lock_guard guard(lock_);
-    if (const QImage* cached = images_.object(key))
-        return *cached;
-    if (info.size() > maximumFileBytes)
-        return std::nullopt;
+    if (const QImage* cached = images_.object(key)) return *cached;
+    if (info.size() > maximumFileBytes) return std::nullopt;
     QImageReader reader(standardized);
     const QSize size = reader.size();
-    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > maximumPixels)
-        return std::nullopt;
+    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > maximumPixels) return std::nullopt;
     QImage decoded;
-    if (!reader.read(&decoded) || decoded.isNull())
-        return std::nullopt;
+    if (!reader.read(&decoded) || decoded.isNull()) return std::nullopt;
     ++decodes_;
     decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const auto store = [&](const QImage& picture) {
@@ -47,13 +42,10 @@ std::optional<QImage> GraphicsBitmapImageCache::image(const std::string& path, i
     if (columns > 1 || rows > 1) {
         const int cellWidth = decoded.width() / c;
         const int cellHeight = decoded.height() / r;
-        if (cellWidth < 1 || cellHeight < 1)
-            return decoded;
+        if (cellWidth < 1 || cellHeight < 1) return decoded;
         const int index = f - 1;
-        const QImage cell =
-            decoded.copy(cellWidth * (index % c), cellHeight * (index / c), cellWidth, cellHeight);
-        if (cell.isNull())
-            return decoded;
+        const QImage cell = decoded.copy(cellWidth * (index % c), cellHeight * (index / c), cellWidth, cellHeight);
+        if (cell.isNull()) return decoded;
         return store(cell);
     }
     return store(decoded);

@@ -22,36 +22,37 @@ namespace {
 // values it cannot represent; NaN becomes 0.
 constexpr double coordinateLimit = 1.0e6;
 
-double finite(double value) {
-    if (std::isnan(value))
-        return 0;
+double finite(double value)
+{
+    if (std::isnan(value)) return 0;
     return std::clamp(value, -coordinateLimit, coordinateLimit);
 }
 
-QPointF point(double x, double y) {
-    return {finite(x), finite(y)};
-}
+QPointF point(double x, double y) { return {finite(x), finite(y)}; }
 
-QRectF rect(double x, double y, double width, double height) {
+QRectF rect(double x, double y, double width, double height)
+{
     return {finite(x), finite(y), finite(width), finite(height)};
 }
 
-QPolygonF polygon(const std::vector<BasicGraphicsPoint>& points) {
+QPolygonF polygon(const std::vector<BasicGraphicsPoint>& points)
+{
     QPolygonF result;
     result.reserve(static_cast<qsizetype>(points.size()));
-    for (const BasicGraphicsPoint& p : points)
-        result.append(point(p.x, p.y));
+    for (const BasicGraphicsPoint& p : points) result.append(point(p.x, p.y));
     return result;
 }
 
-QPen pen(const QColor& colour, double width) {
+QPen pen(const QColor& colour, double width)
+{
     QPen result(colour, std::max(std::isnan(width) ? 0.0 : std::min(width, coordinateLimit), 0.1));
     result.setCapStyle(Qt::FlatCap);
     result.setJoinStyle(Qt::MiterJoin);
     return result;
 }
 
-QFont font(const std::string& name, double size, bool bold, bool italic) {
+QFont font(const std::string& name, double size, bool bold, bool italic)
+{
     const double pixels = std::isfinite(size) ? std::clamp(size, 1.0, 4096.0) : 12.0;
     QFont result;
     if (QString::fromStdString(name).compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
@@ -65,12 +66,14 @@ QFont font(const std::string& name, double size, bool bold, bool italic) {
     return result;
 }
 
-bool isLineSeparator(QChar c) {
+bool isLineSeparator(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QStringList splitLines(const QString& text) {
+QStringList splitLines(const QString& text)
+{
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -86,9 +89,9 @@ QStringList splitLines(const QString& text) {
 // Plain layout, or bounded layout when `bounds` is set: lines wrapped to its width, drawing
 // stops at its bottom.
 void drawText(QPainter& painter, const std::string& utf8, const QFont& textFont, const QColor& colour, double left,
-              double top, const std::optional<QRectF>& bounds) {
-    if (utf8.empty())
-        return;
+              double top, const std::optional<QRectF>& bounds)
+{
+    if (utf8.empty()) return;
     const QFontMetricsF metrics(textFont, painter.device());
     const double lineHeight = std::max(1.0, metrics.ascent() + metrics.descent() + metrics.leading());
     const double wrapWidth = bounds ? std::max(1.0, bounds->width()) : 0;
@@ -98,8 +101,7 @@ void drawText(QPainter& painter, const std::string& utf8, const QFont& textFont,
     for (const QString& line : splitLines(QString::fromStdString(utf8))) {
         if (line.isEmpty()) {
             y += lineHeight;
-            if (bounds && y >= bottom)
-                return;
+            if (bounds && y >= bottom) return;
             continue;
         }
         QTextLayout layout(line, textFont, painter.device());
@@ -110,35 +112,30 @@ void drawText(QPainter& painter, const std::string& utf8, const QFont& textFont,
         std::vector<QTextLine> pieces;
         while (true) {
             QTextLine piece = layout.createLine();
-            if (!piece.isValid())
-                break;
-            if (bounds)
-                piece.setLineWidth(wrapWidth);
+            if (!piece.isValid()) break;
+            if (bounds) piece.setLineWidth(wrapWidth);
             pieces.push_back(piece);
         }
         layout.endLayout();
         for (QTextLine& piece : pieces) {
             const double height = piece.ascent() + piece.descent() + piece.leading();
-            if (bounds && y + piece.ascent() + piece.descent() > bottom)
-                return;
+            if (bounds && y + piece.ascent() + piece.descent() > bottom) return;
             piece.setPosition(QPointF(0, 0));
             piece.draw(&painter, QPointF(left, y));
             y += std::max(lineHeight, height);
-            if (bounds && y >= bottom)
-                return;
+            if (bounds && y >= bottom) return;
         }
     }
 }
 
-bool isTransparentName(const std::string& text) {
+bool isTransparentName(const std::string& text)
+{
     return QString::fromStdString(text).toLower() == QLatin1String("transparent");
 }
 
 } // namespace
 
-QColor color(std::string_view text) {
-    return ProgramColor::parse(text, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f));
-}
+QColor color(std::string_view text) { return ProgramColor::parse(text, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f)); }
 
 namespace {
 
@@ -151,11 +148,13 @@ struct RowSpan {
 
 // A generous box around plain text from its top-left corner: every byte a character as wide as
 // the font is high, every line break a line 1.6 times as high, or nothing when the size is odd.
-std::optional<QSizeF> plainTextExtent(const std::string& text, double fontSize) {
+std::optional<QSizeF> plainTextExtent(const std::string& text, double fontSize)
+{
     const double size = std::isfinite(fontSize) ? std::max(fontSize, 1.0) : 12.0;
-    if (size > 4096)
-        return std::nullopt;
-    const auto lines = 1 + std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; });
+    if (size > 4096) return std::nullopt;
+    const auto lines = 1 + std::count_if(text.begin(), text.end(), [](char c) {
+                           return c == '\n' || c == '\r' || c == '\v' || c == '\f';
+                       });
     // U+0085, U+2028 and U+2029 break lines too: count their lead bytes as breaks as well.
     const auto others = std::count_if(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) == 0xC2 || static_cast<unsigned char>(c) == 0xE2;
@@ -163,17 +162,18 @@ std::optional<QSizeF> plainTextExtent(const std::string& text, double fontSize) 
     return QSizeF(static_cast<double>(text.size()) * size + 4, static_cast<double>(lines + others) * size * 1.6 + 4);
 }
 
-std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape) {
+std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape)
+{
     using Kind = BasicGraphicsShape::Kind;
     const double width = finite(shape.width), height = finite(shape.height);
     // Everything the shape draws lies within this distance of its centre, whatever the rotation.
     double reach = std::hypot(width, height) / 2;
     if (shape.kind == Kind::text) {
         const auto extent = plainTextExtent(shape.text, shape.fontSize);
-        if (!extent)
-            return std::nullopt;
-        reach = std::max(reach, std::hypot(std::max(extent->width() - width / 2, width / 2),
-                                           std::max(extent->height() - height / 2, height / 2)));
+        if (!extent) return std::nullopt;
+        reach = std::max(reach,
+                         std::hypot(std::max(extent->width() - width / 2, width / 2),
+                                    std::max(extent->height() - height / 2, height / 2)));
     }
     for (const BasicGraphicsPoint& p : shape.points)
         reach = std::max(reach, std::hypot(finite(p.x) - width / 2, finite(p.y) - height / 2));
@@ -182,14 +182,15 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape) {
     return RowSpan{centre - reach, centre + reach};
 }
 
-std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command) {
+std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command)
+{
     using Kind = BasicGraphicsCommand::Kind;
-    const double pen = std::max(0.0, std::isnan(command.penWidth) ? 0.0 : std::min(command.penWidth, coordinateLimit)) + 2;
+    const double pen =
+        std::max(0.0, std::isnan(command.penWidth) ? 0.0 : std::min(command.penWidth, coordinateLimit)) + 2;
     switch (command.kind) {
     case Kind::text: {
         const auto extent = plainTextExtent(command.text, command.fontSize);
-        if (!extent)
-            return std::nullopt;
+        if (!extent) return std::nullopt;
         return RowSpan{finite(command.y) - 2, finite(command.y) + extent->height()};
     }
     case Kind::line:
@@ -197,8 +198,7 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command) {
                        std::max(finite(command.y), finite(command.y2)) + pen};
     case Kind::triangle:
     case Kind::filledTriangle: {
-        if (command.points.empty())
-            return RowSpan{0, 0};
+        if (command.points.empty()) return RowSpan{0, 0};
         double top = coordinateLimit, bottom = -coordinateLimit;
         for (const BasicGraphicsPoint& p : command.points) {
             top = std::min(top, finite(p.y));
@@ -219,7 +219,8 @@ struct CanvasFit {
 
 // Draws the snapshot into the rows [top, top + rows) of the bitmap `band` stands for.
 void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, const CanvasFit& fit,
-                const QColor& background, GraphicsBitmapImageCache& imageCache) {
+                const QColor& background, GraphicsBitmapImageCache& imageCache)
+{
     QPainter painter(&band);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.fillRect(band.rect(), background);
@@ -234,13 +235,11 @@ void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, c
     };
     if (snapshot.commands) {
         for (const BasicGraphicsCommand& command : *snapshot.commands)
-            if (!outside(rowsOf(command)))
-                draw(command, painter, imageCache);
+            if (!outside(rowsOf(command))) draw(command, painter, imageCache);
     }
     if (snapshot.shapes) {
         for (const BasicGraphicsShape& shape : *snapshot.shapes)
-            if (shape.isVisible && !outside(rowsOf(shape)))
-                draw(shape, painter, imageCache);
+            if (shape.isVisible && !outside(rowsOf(shape))) draw(shape, painter, imageCache);
     }
 }
 
@@ -250,13 +249,13 @@ constexpr std::size_t itemsPerExtraBand = 256;
 } // namespace
 
 std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, int height,
-                             GraphicsBitmapImageCache& imageCache) {
+                             GraphicsBitmapImageCache& imageCache)
+{
     if (width < 1 || height < 1 || width > maximumSide || height > maximumSide ||
         static_cast<long long>(width) * height > maximumPixels)
         return std::nullopt;
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return std::nullopt;
+    if (image.isNull()) return std::nullopt;
     image.setDotsPerMeterX(3780); // 96 dpi: font sizes are logical pixels
     image.setDotsPerMeterY(3780);
     const BasicGraphicsConfiguration& configuration = snapshot.configuration;
@@ -270,8 +269,8 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
 
     // A busy canvas is drawn in horizontal bands at once. The bands run in Qt's own thread pool,
     // where the raster engine does not hand each fill to further threads.
-    const std::size_t items = (snapshot.commands ? snapshot.commands->size() : 0) +
-                              (snapshot.shapes ? snapshot.shapes->size() : 0);
+    const std::size_t items =
+        (snapshot.commands ? snapshot.commands->size() : 0) + (snapshot.shapes ? snapshot.shapes->size() : 0);
     const int bands = static_cast<int>(std::clamp<std::size_t>(
         std::min<std::size_t>(items / itemsPerExtraBand + 1, static_cast<std::size_t>(height / 16 + 1)), 1,
         static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 8))));
@@ -301,12 +300,12 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
             done.release();
         });
     }
-    for (int i = 0; i < started; ++i)
-        done.acquire();
+    for (int i = 0; i < started; ++i) done.acquire();
     return image;
 }
 
-void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmapImageCache& imageCache) {
+void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+{
     using Kind = BasicGraphicsCommand::Kind;
     painter.save();
     const QColor stroke = color(command.penColor);
@@ -315,19 +314,13 @@ void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmap
     painter.setBrush(Qt::NoBrush);
     const QRectF box = rect(command.x, command.y, command.width, command.height);
     switch (command.kind) {
-    case Kind::line:
-        painter.drawLine(point(command.x, command.y), point(command.x2, command.y2));
-        break;
-    case Kind::rectangle:
-        painter.drawRect(box);
-        break;
+    case Kind::line: painter.drawLine(point(command.x, command.y), point(command.x2, command.y2)); break;
+    case Kind::rectangle: painter.drawRect(box); break;
     case Kind::filledRectangle:
         painter.setBrush(fill);
         painter.drawRect(box);
         break;
-    case Kind::ellipse:
-        painter.drawEllipse(box);
-        break;
+    case Kind::ellipse: painter.drawEllipse(box); break;
     case Kind::filledEllipse:
         painter.setBrush(fill);
         painter.drawEllipse(box);
@@ -335,36 +328,31 @@ void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmap
     case Kind::triangle:
     case Kind::filledTriangle:
         if (command.points.size() >= 3) {
-            if (command.kind == Kind::filledTriangle)
-                painter.setBrush(fill);
+            if (command.kind == Kind::filledTriangle) painter.setBrush(fill);
             painter.drawPolygon(polygon(command.points), Qt::WindingFill);
         }
         break;
-    case Kind::pixel:
-        painter.fillRect(QRectF(finite(command.x), finite(command.y), 1, 1), stroke);
-        break;
+    case Kind::pixel: painter.fillRect(QRectF(finite(command.x), finite(command.y), 1, 1), stroke); break;
     case Kind::text:
-        drawText(painter, command.text,
-                 font(command.fontName, command.fontSize, command.fontBold, command.fontItalic), fill,
-                 finite(command.x), finite(command.y), std::nullopt);
+        drawText(painter, command.text, font(command.fontName, command.fontSize, command.fontBold, command.fontItalic),
+                 fill, finite(command.x), finite(command.y), std::nullopt);
         break;
     case Kind::boundText:
         painter.setClipRect(box, Qt::IntersectClip);
-        drawText(painter, command.text,
-                 font(command.fontName, command.fontSize, command.fontBold, command.fontItalic), stroke, box.left(),
-                 box.top(), box);
+        drawText(painter, command.text, font(command.fontName, command.fontSize, command.fontBold, command.fontItalic),
+                 stroke, box.left(), box.top(), box);
         break;
     case Kind::image:
         if (command.imagePath) {
-            if (const auto picture = imageCache.image(*command.imagePath, 1, 1, 1))
-                painter.drawImage(box, *picture);
+            if (const auto picture = imageCache.image(*command.imagePath, 1, 1, 1)) painter.drawImage(box, *picture);
         }
         break;
     }
     painter.restore();
 }
 
-void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache) {
+void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+{
     using Kind = BasicGraphicsShape::Kind;
     painter.save();
     const double width = finite(shape.width);
@@ -385,8 +373,7 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
     painter.setPen(strokes ? strokePen : QPen(Qt::NoPen));
     painter.setBrush(fills ? QBrush(fill) : QBrush(Qt::NoBrush));
     const auto label = [&] {
-        if (shape.text.empty())
-            return;
+        if (shape.text.empty()) return;
         double top;
         double adjustment;
         if (shape.kind == Kind::multilineTextBox) {
@@ -412,12 +399,9 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
         painter.drawRect(frame);
         label();
         break;
-    case Kind::ellipse:
-        painter.drawEllipse(frame);
-        break;
+    case Kind::ellipse: painter.drawEllipse(frame); break;
     case Kind::triangle:
-        if (shape.points.size() >= 3)
-            painter.drawPolygon(polygon(shape.points), Qt::WindingFill);
+        if (shape.points.size() >= 3) painter.drawPolygon(polygon(shape.points), Qt::WindingFill);
         break;
     case Kind::line:
         if (shape.points.size() >= 2) {
@@ -426,13 +410,14 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
         }
         break;
     case Kind::text:
-        drawText(painter, shape.text, font(shape.fontName, shape.fontSize, shape.fontBold, shape.fontItalic), stroke,
-                 0, 0, std::nullopt);
+        drawText(painter, shape.text, font(shape.fontName, shape.fontSize, shape.fontBold, shape.fontItalic), stroke, 0,
+                 0, std::nullopt);
         break;
     case Kind::image: {
         std::optional<QImage> picture;
         if (shape.imagePath)
-            picture = imageCache.image(*shape.imagePath, static_cast<int>(std::clamp<std::int64_t>(shape.spriteColumns, 1, 4096)),
+            picture = imageCache.image(*shape.imagePath,
+                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteColumns, 1, 4096)),
                                        static_cast<int>(std::clamp<std::int64_t>(shape.spriteRows, 1, 4096)),
                                        static_cast<int>(std::clamp<std::int64_t>(shape.spriteFrame, 1, 1 << 24)));
         if (picture) {

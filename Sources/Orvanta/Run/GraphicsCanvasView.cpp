@@ -19,7 +19,8 @@ constexpr const char* renderThreadName = "graphics-render";
 } // namespace
 
 GraphicsCanvasView::GraphicsCanvasView(QWidget* parent)
-    : QWidget(parent), imageCache_(std::make_shared<GraphicsBitmapImageCache>()) {
+    : QWidget(parent), imageCache_(std::make_shared<GraphicsBitmapImageCache>())
+{
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAccessibleName(QStringLiteral("Program graphics"));
     render_ = [](const RenderJob& job, GraphicsBitmapImageCache& cache) {
@@ -28,7 +29,8 @@ GraphicsCanvasView::GraphicsCanvasView(QWidget* parent)
     worker_ = std::thread([this] { workerLoop(); });
 }
 
-GraphicsCanvasView::~GraphicsCanvasView() {
+GraphicsCanvasView::~GraphicsCanvasView()
+{
     {
         std::lock_guard lock(workLock_);
         quitting_ = true;
@@ -37,15 +39,15 @@ GraphicsCanvasView::~GraphicsCanvasView() {
     worker_.join(); // a render still running finishes first; its completion is then dropped
 }
 
-void GraphicsCanvasView::workerLoop() {
+void GraphicsCanvasView::workerLoop()
+{
     pthread_setname_np(pthread_self(), renderThreadName);
     while (true) {
         std::function<void()> job;
         {
             std::unique_lock lock(workLock_);
             workReady_.wait(lock, [this] { return quitting_ || work_; });
-            if (quitting_)
-                return;
+            if (quitting_) return;
             job = std::move(work_);
             work_ = nullptr;
         }
@@ -53,26 +55,25 @@ void GraphicsCanvasView::workerLoop() {
     }
 }
 
-void GraphicsCanvasView::setSnapshot(GraphicsCanvasSnapshot snapshot) {
+void GraphicsCanvasView::setSnapshot(GraphicsCanvasSnapshot snapshot)
+{
     latestSnapshot_ = std::move(snapshot);
     enqueueLatestSnapshot(false);
 }
 
-void GraphicsCanvasView::enqueueLatestSnapshot(bool force) {
-    if (QThread::currentThread() != thread() || isStopped_ || !latestSnapshot_)
-        return;
+void GraphicsCanvasView::enqueueLatestSnapshot(bool force)
+{
+    if (QThread::currentThread() != thread() || isStopped_ || !latestSnapshot_) return;
     const double scale = std::max(1.0, devicePixelRatioF());
     int pixelWidth = static_cast<int>(std::ceil(width() * scale));
     int pixelHeight = static_cast<int>(std::ceil(height() * scale));
-    if (pixelWidth > GraphicsBitmapRenderer::maximumSide || pixelHeight > GraphicsBitmapRenderer::maximumSide)
-        return;
+    if (pixelWidth > GraphicsBitmapRenderer::maximumSide || pixelHeight > GraphicsBitmapRenderer::maximumSide) return;
     pixelWidth = std::max(pixelWidth, 1);
     pixelHeight = std::max(pixelHeight, 1);
     const QSize pixelSize(pixelWidth, pixelHeight);
     const bool unchanged = pixelSize == submittedPixelSize_ && submittedRevision_ &&
-                           *submittedRevision_ == latestSnapshot_->revision && scale == submittedScale_;
-    if (unchanged && !force)
-        return;
+        *submittedRevision_ == latestSnapshot_->revision && scale == submittedScale_;
+    if (unchanged && !force) return;
     ++generation_;
     submittedRevision_ = latestSnapshot_->revision;
     submittedPixelSize_ = pixelSize;
@@ -81,9 +82,9 @@ void GraphicsCanvasView::enqueueLatestSnapshot(bool force) {
     startPendingRenderIfNeeded();
 }
 
-void GraphicsCanvasView::startPendingRenderIfNeeded() {
-    if (renderInProgress_ || !pendingJob_ || isStopped_)
-        return;
+void GraphicsCanvasView::startPendingRenderIfNeeded()
+{
+    if (renderInProgress_ || !pendingJob_ || isStopped_) return;
     RenderJob job = std::move(*pendingJob_);
     pendingJob_.reset();
     renderInProgress_ = true;
@@ -104,10 +105,10 @@ void GraphicsCanvasView::startPendingRenderIfNeeded() {
     workReady_.notify_one();
 }
 
-void GraphicsCanvasView::renderFinished(std::optional<QImage> image, std::uint64_t generation, double scale) {
+void GraphicsCanvasView::renderFinished(std::optional<QImage> image, std::uint64_t generation, double scale)
+{
     renderInProgress_ = false;
-    if (isStopped_)
-        return;
+    if (isStopped_) return;
     ++completedRenders_;
     if (image && generation == generation_ && !pendingJob_) {
         backBuffer_ = std::move(frontBuffer_);
@@ -119,7 +120,8 @@ void GraphicsCanvasView::renderFinished(std::optional<QImage> image, std::uint64
     startPendingRenderIfNeeded();
 }
 
-void GraphicsCanvasView::stopRendering() {
+void GraphicsCanvasView::stopRendering()
+{
     isStopped_ = true;
     ++generation_;
     pendingJob_.reset();
@@ -129,21 +131,23 @@ void GraphicsCanvasView::stopRendering() {
     update();
 }
 
-void GraphicsCanvasView::paintEvent(QPaintEvent*) {
-    if (frontBuffer_.isNull())
-        return;
+void GraphicsCanvasView::paintEvent(QPaintEvent*)
+{
+    if (frontBuffer_.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Until the next bitmap arrives the previous one is stretched to the new bounds.
     painter.drawImage(QRectF(rect()), frontBuffer_, QRectF(frontBuffer_.rect()));
 }
 
-void GraphicsCanvasView::resizeEvent(QResizeEvent* event) {
+void GraphicsCanvasView::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     enqueueLatestSnapshot(false);
 }
 
-void GraphicsCanvasView::showEvent(QShowEvent* event) {
+void GraphicsCanvasView::showEvent(QShowEvent* event)
+{
     QWidget::showEvent(event);
     if (!screenHooked_ && window()->windowHandle()) {
         screenHooked_ = true;

@@ -5,29 +5,28 @@
 #include <algorithm>
 #include <cmath>
 
-void GraphicsWindowSession::apply(const BasicGraphicsShape& shape, double duration) {
+void GraphicsWindowSession::apply(const BasicGraphicsShape& shape, double duration)
+{
     configureSpriteAnimation(shape);
     const auto stored = shapeIndex_.find(shape.id);
     if (duration > 0 && stored != shapeIndex_.end()) {
-        shapeTweens_[shape.id] =
-            ShapeTween{shapes_[stored->second], shape, now(), std::clamp(duration, 0.02, 60.0)};
-        if (!shapeAnimationTimer_)
-            shapeAnimationTimer_ = makeTimer(&GraphicsWindowSession::advanceShapeAnimations);
+        shapeTweens_[shape.id] = ShapeTween{shapes_[stored->second], shape, now(), std::clamp(duration, 0.02, 60.0)};
+        if (!shapeAnimationTimer_) shapeAnimationTimer_ = makeTimer(&GraphicsWindowSession::advanceShapeAnimations);
         return;
     }
     shapeTweens_.erase(shape.id);
     upsert(shape, true);
 }
 
-void GraphicsWindowSession::advanceShapeAnimations() {
+void GraphicsWindowSession::advanceShapeAnimations()
+{
     const double current = now();
     bool processed = false;
     std::vector<std::string> finished;
     for (const auto& [id, tween] : shapeTweens_) {
         processed = true;
         double progress = (current - tween.startedAt) / tween.duration;
-        if (std::isnan(progress))
-            progress = 0;
+        if (std::isnan(progress)) progress = 0;
         progress = std::clamp(progress, 0.0, 1.0);
         const double eased = progress * progress * (3 - 2 * progress);
         const auto mix = [eased](double from, double to) { return from + (to - from) * eased; };
@@ -39,21 +38,19 @@ void GraphicsWindowSession::advanceShapeAnimations() {
         frame.rotation = mix(tween.start.rotation, tween.target.rotation);
         frame.opacity = mix(tween.start.opacity, tween.target.opacity);
         upsert(frame, false);
-        if (progress >= 1)
-            finished.push_back(id);
+        if (progress >= 1) finished.push_back(id);
     }
-    for (const std::string& id : finished)
-        shapeTweens_.erase(id);
+    for (const std::string& id : finished) shapeTweens_.erase(id);
     if (processed) {
         refreshOrderedShapes();
         ++revision_;
         emit changed();
     }
-    if (shapeTweens_.empty())
-        stopTimer(shapeAnimationTimer_);
+    if (shapeTweens_.empty()) stopTimer(shapeAnimationTimer_);
 }
 
-void GraphicsWindowSession::configureSpriteAnimation(const BasicGraphicsShape& shape) {
+void GraphicsWindowSession::configureSpriteAnimation(const BasicGraphicsShape& shape)
+{
     const std::int64_t frames = shape.spriteColumns * shape.spriteRows;
     if (frames > 1 && !shape.spritePaused && shape.spriteIntervalMilliseconds > 0) {
         const double interval = std::max(std::min(shape.spriteIntervalMilliseconds / 1000, 10.0), 0.016);
@@ -64,38 +61,36 @@ void GraphicsWindowSession::configureSpriteAnimation(const BasicGraphicsShape& s
             return;
         spriteTimerIntervals_[shape.id] = interval;
         spriteNextFrameAt_[shape.id] = now() + interval;
-        if (!spriteTickTimer_)
-            spriteTickTimer_ = makeTimer(&GraphicsWindowSession::advanceDueSpriteFrames);
+        if (!spriteTickTimer_) spriteTickTimer_ = makeTimer(&GraphicsWindowSession::advanceDueSpriteFrames);
         return;
     }
     stopSpriteAnimation(shape.id);
 }
 
-void GraphicsWindowSession::stopSpriteAnimation(const std::string& id) {
+void GraphicsWindowSession::stopSpriteAnimation(const std::string& id)
+{
     spriteTimerIntervals_.erase(id);
     spriteNextFrameAt_.erase(id);
-    if (spriteNextFrameAt_.empty())
-        stopTimer(spriteTickTimer_);
+    if (spriteNextFrameAt_.empty()) stopTimer(spriteTickTimer_);
 }
 
-void GraphicsWindowSession::advanceDueSpriteFrames() {
+void GraphicsWindowSession::advanceDueSpriteFrames()
+{
     const double current = now();
     std::vector<std::string> due;
     for (const auto& [id, at] : spriteNextFrameAt_) {
-        if (at <= current)
-            due.push_back(id);
+        if (at <= current) due.push_back(id);
     }
-    for (const std::string& id : due)
-        advanceSpriteFrame(id, false);
+    for (const std::string& id : due) advanceSpriteFrame(id, false);
     if (!due.empty()) {
         refreshOrderedShapes();
         emit changed();
     }
-    if (spriteNextFrameAt_.empty())
-        stopTimer(spriteTickTimer_);
+    if (spriteNextFrameAt_.empty()) stopTimer(spriteTickTimer_);
 }
 
-void GraphicsWindowSession::advanceSpriteFrame(const std::string& id, bool refreshOrder) {
+void GraphicsWindowSession::advanceSpriteFrame(const std::string& id, bool refreshOrder)
+{
     const auto found = shapeIndex_.find(id);
     if (found == shapeIndex_.end()) {
         stopSpriteAnimation(id);
@@ -115,14 +110,14 @@ void GraphicsWindowSession::advanceSpriteFrame(const std::string& id, bool refre
         shape.spritePaused = true;
         stopSpriteAnimation(id);
     }
-    if (refreshOrder)
-        refreshOrderedShapes();
+    if (refreshOrder) refreshOrderedShapes();
     if (const auto interval = spriteTimerIntervals_.find(id); interval != spriteTimerIntervals_.end())
         spriteNextFrameAt_[id] = now() + interval->second;
     ++revision_;
 }
 
-QTimer* GraphicsWindowSession::makeTimer(void (GraphicsWindowSession::*tick)()) {
+QTimer* GraphicsWindowSession::makeTimer(void (GraphicsWindowSession::*tick)())
+{
     auto* timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(16);
@@ -131,16 +126,17 @@ QTimer* GraphicsWindowSession::makeTimer(void (GraphicsWindowSession::*tick)()) 
     return timer;
 }
 
-void GraphicsWindowSession::stopTimer(QTimer*& timer) {
-    if (!timer)
-        return;
+void GraphicsWindowSession::stopTimer(QTimer*& timer)
+{
+    if (!timer) return;
     timer->stop();
     timer->disconnect();
     timer->deleteLater();
     timer = nullptr;
 }
 
-void GraphicsWindowSession::stopAnimationTimers() {
+void GraphicsWindowSession::stopAnimationTimers()
+{
     shapeTweens_.clear();
     stopTimer(shapeAnimationTimer_);
     spriteTimerIntervals_.clear();

@@ -19,47 +19,45 @@
 #include <cmath>
 #include <semaphore>
 
-static void initProgramSounds() {
-    Q_INIT_RESOURCE(ProgramSounds);
-}
+static void initProgramSounds() { Q_INIT_RESOURCE(ProgramSounds); }
 
 namespace {
 
 // The project's own short sounds for the named system sounds.
-const char* namedSoundResource(const std::string& lowercasedName) {
-    if (lowercasedName == "playchime" || lowercasedName == "playchimeandwait")
-        return ":/orvanta/sounds/chime.wav";
-    if (lowercasedName == "playchimes" || lowercasedName == "playchimesandwait")
-        return ":/orvanta/sounds/chimes.wav";
+const char* namedSoundResource(const std::string& lowercasedName)
+{
+    if (lowercasedName == "playchime" || lowercasedName == "playchimeandwait") return ":/orvanta/sounds/chime.wav";
+    if (lowercasedName == "playchimes" || lowercasedName == "playchimesandwait") return ":/orvanta/sounds/chimes.wav";
     if (lowercasedName == "playbellring" || lowercasedName == "playbellringandwait")
         return ":/orvanta/sounds/bellring.wav";
     return ":/orvanta/sounds/click.wav";
 }
 
-std::vector<unsigned char> resourceBytes(const char* name) {
+std::vector<unsigned char> resourceBytes(const char* name)
+{
     QFile file(QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
-bool isVisualEvent(const BasicGraphicsEvent& event) {
+bool isVisualEvent(const BasicGraphicsEvent& event)
+{
     return std::holds_alternative<BasicGraphicsEvent::Configure>(event.value) ||
-           std::holds_alternative<BasicGraphicsEvent::AddOrUpdateShape>(event.value) ||
-           std::holds_alternative<BasicGraphicsEvent::RemoveShape>(event.value) ||
-           std::holds_alternative<BasicGraphicsEvent::Draw>(event.value) ||
-           std::holds_alternative<BasicGraphicsEvent::VisibilityChanged>(event.value) ||
-           std::holds_alternative<BasicGraphicsEvent::Clear>(event.value);
+        std::holds_alternative<BasicGraphicsEvent::AddOrUpdateShape>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::RemoveShape>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::Draw>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::VisibilityChanged>(event.value) ||
+        std::holds_alternative<BasicGraphicsEvent::Clear>(event.value);
 }
 
 } // namespace
 
 GraphicsWindowSession::GraphicsWindowSession(QObject* parent)
-    : QObject(parent),
-      orderedShapes_(std::make_shared<const ShapeList>()),
+    : QObject(parent), orderedShapes_(std::make_shared<const ShapeList>()),
       drawingCommands_(std::make_shared<const CommandList>()),
-      controllerState_(std::make_shared<BasicGameControllerState>()) {
+      controllerState_(std::make_shared<BasicGameControllerState>())
+{
     initProgramSounds();
     uptime_ = [] {
         using namespace std::chrono;
@@ -67,23 +65,23 @@ GraphicsWindowSession::GraphicsWindowSession(QObject* parent)
     };
 }
 
-GraphicsWindowSession::~GraphicsWindowSession() {
+GraphicsWindowSession::~GraphicsWindowSession()
+{
     stopAnimationTimers();
     stopFileSounds();
-    if (cursorIsHidden_)
-        QGuiApplication::restoreOverrideCursor();
+    if (cursorIsHidden_) QGuiApplication::restoreOverrideCursor();
 }
 
-double GraphicsWindowSession::now() const {
-    return uptime_();
-}
+double GraphicsWindowSession::now() const { return uptime_(); }
 
-void GraphicsWindowSession::postToMain(std::function<void()> work) {
+void GraphicsWindowSession::postToMain(std::function<void()> work)
+{
     // The session is the context: work posted to a session that is gone is dropped.
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
-void GraphicsWindowSession::handle(const BasicGraphicsEvent& event) {
+void GraphicsWindowSession::handle(const BasicGraphicsEvent& event)
+{
     if (isVisualEvent(event)) {
         enqueueVisualEvent(event);
         return;
@@ -104,36 +102,34 @@ void GraphicsWindowSession::handle(const BasicGraphicsEvent& event) {
         postToMain([this, visible] { setCursorVisible(visible); });
     } else if (const auto* wallpaper = std::get_if<BasicGraphicsEvent::SetDesktopWallpaper>(&event.value)) {
         std::string path = wallpaper->path;
-        if (path.starts_with("~"))
-            path = QDir::homePath().toStdString() + path.substr(1);
+        if (path.starts_with("~")) path = QDir::homePath().toStdString() + path.substr(1);
         postToMain([this, path] { setDesktopWallpaper(path); });
     }
 }
 
-void GraphicsWindowSession::enqueueVisualEvent(const BasicGraphicsEvent& event) {
+void GraphicsWindowSession::enqueueVisualEvent(const BasicGraphicsEvent& event)
+{
     {
         std::lock_guard lock(visualEventLock_);
         pendingVisualEvents_.push_back(event);
-        if (visualFlushScheduled_)
-            return;
+        if (visualFlushScheduled_) return;
         visualFlushScheduled_ = true;
     }
     postToMain([this] { flushVisualEvents(); });
 }
 
-void GraphicsWindowSession::flushVisualEvents() {
+void GraphicsWindowSession::flushVisualEvents()
+{
     std::vector<BasicGraphicsEvent> batch;
     {
         std::lock_guard lock(visualEventLock_);
         batch.swap(pendingVisualEvents_);
         visualFlushScheduled_ = false;
     }
-    if (batch.empty())
-        return;
+    if (batch.empty()) return;
     std::shared_ptr<CommandList> commands;
     const auto working = [&]() -> CommandList& {
-        if (!commands)
-            commands = std::make_shared<CommandList>(*drawingCommands_);
+        if (!commands) commands = std::make_shared<CommandList>(*drawingCommands_);
         return *commands;
     };
     const auto trim = [](CommandList& list, std::size_t keep) {
@@ -154,8 +150,7 @@ void GraphicsWindowSession::flushVisualEvents() {
             CommandList& list = working();
             list.push_back(std::move(draw->command));
             // Trimmed in steps so that a flood never holds more than twice the limit.
-            if (list.size() >= 2 * maximumDrawingCommands)
-                trim(list, maximumDrawingCommands);
+            if (list.size() >= 2 * maximumDrawingCommands) trim(list, maximumDrawingCommands);
         } else if (auto* visibility = std::get_if<BasicGraphicsEvent::VisibilityChanged>(&event.value)) {
             isVisible_ = visibility->isVisible;
         } else if (std::holds_alternative<BasicGraphicsEvent::Clear>(event.value)) {
@@ -175,33 +170,33 @@ void GraphicsWindowSession::flushVisualEvents() {
     emit changed();
 }
 
-void GraphicsWindowSession::removeShapes(const std::string& id) {
+void GraphicsWindowSession::removeShapes(const std::string& id)
+{
     const auto before = shapes_.size();
     std::erase_if(shapes_, [&](const BasicGraphicsShape& shape) { return shape.id == id; });
-    if (shapes_.size() != before)
-        rebuildShapeIndex();
+    if (shapes_.size() != before) rebuildShapeIndex();
 }
 
-void GraphicsWindowSession::rebuildShapeIndex() {
+void GraphicsWindowSession::rebuildShapeIndex()
+{
     shapeIndex_.clear();
-    for (std::size_t i = 0; i < shapes_.size(); ++i)
-        shapeIndex_.emplace(shapes_[i].id, i);
+    for (std::size_t i = 0; i < shapes_.size(); ++i) shapeIndex_.emplace(shapes_[i].id, i);
 }
 
-void GraphicsWindowSession::refreshOrderedShapes() {
+void GraphicsWindowSession::refreshOrderedShapes()
+{
     std::vector<std::size_t> order(shapes_.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return shapes_[a].zIndex < shapes_[b].zIndex; });
     auto ordered = std::make_shared<ShapeList>();
     ordered->reserve(order.size());
-    for (const std::size_t index : order)
-        ordered->push_back(shapes_[index]);
+    for (const std::size_t index : order) ordered->push_back(shapes_[index]);
     orderedShapes_ = std::move(ordered);
 }
 
-void GraphicsWindowSession::upsert(const BasicGraphicsShape& shape, bool refreshOrder) {
+void GraphicsWindowSession::upsert(const BasicGraphicsShape& shape, bool refreshOrder)
+{
     const auto found = shapeIndex_.find(shape.id);
     if (found == shapeIndex_.end()) {
         shapeIndex_.emplace(shape.id, shapes_.size());
@@ -210,21 +205,21 @@ void GraphicsWindowSession::upsert(const BasicGraphicsShape& shape, bool refresh
         BasicGraphicsShape& stored = shapes_[found->second];
         const std::int64_t frame = stored.spriteFrame;
         const bool keepsFrame = stored.kind == BasicGraphicsShape::Kind::image && stored.imagePath == shape.imagePath &&
-                                stored.spriteColumns == shape.spriteColumns && stored.spriteRows == shape.spriteRows &&
-                                !stored.spritePaused && !shape.spritePaused;
+            stored.spriteColumns == shape.spriteColumns && stored.spriteRows == shape.spriteRows &&
+            !stored.spritePaused && !shape.spritePaused;
         stored = shape;
-        if (keepsFrame)
-            stored.spriteFrame = frame;
+        if (keepsFrame) stored.spriteFrame = frame;
     }
-    if (refreshOrder)
-        refreshOrderedShapes();
+    if (refreshOrder) refreshOrderedShapes();
 }
 
-void GraphicsWindowSession::beginProgram() {
+void GraphicsWindowSession::beginProgram()
+{
     postToMain([this] { resetForProgram(); });
 }
 
-void GraphicsWindowSession::resetForProgram() {
+void GraphicsWindowSession::resetForProgram()
+{
     stopAnimationTimers();
     stopFileSounds();
     soundVolume_ = 1.0f;
@@ -251,7 +246,8 @@ void GraphicsWindowSession::resetForProgram() {
 
 // Messages ---------------------------------------------------------------------------------------
 
-void GraphicsWindowSession::showMessage(const std::string& text, const std::string& title) {
+void GraphicsWindowSession::showMessage(const std::string& text, const std::string& title)
+{
     QMessageBox box(QMessageBox::Information, QString::fromStdString(title), QString::fromStdString(title),
                     QMessageBox::Ok);
     box.setInformativeText(QString::fromStdString(text));
@@ -260,24 +256,23 @@ void GraphicsWindowSession::showMessage(const std::string& text, const std::stri
     openMessage_ = nullptr;
 }
 
-void GraphicsWindowSession::dismissProgramMessage() {
-    if (openMessage_)
-        openMessage_->done(QMessageBox::Ok);
+void GraphicsWindowSession::dismissProgramMessage()
+{
+    if (openMessage_) openMessage_->done(QMessageBox::Ok);
 }
 
 // Sounds -----------------------------------------------------------------------------------------
 
-void GraphicsWindowSession::playSound(const BasicGraphicsEvent::PlaySound& request) {
+void GraphicsWindowSession::playSound(const BasicGraphicsEvent::PlaySound& request)
+{
     const std::string name = BasicUnicode::lowercased(request.name);
     if (name == "pause" || name == "stop") {
         const std::optional<std::string> path = request.path;
         const bool stop = name == "stop";
         postToMain([this, path, stop] {
-            if (!path)
-                return;
+            if (!path) return;
             const auto found = soundPlayers_.find(*path);
-            if (found == soundPlayers_.end())
-                return;
+            if (found == soundPlayers_.end()) return;
             if (stop) {
                 AudioService::shared().stop(found->second);
                 soundPlayers_.erase(found);
@@ -292,8 +287,7 @@ void GraphicsWindowSession::playSound(const BasicGraphicsEvent::PlaySound& reque
     const std::optional<std::string> path = request.path;
     postToMain([this, path, name, finished] {
         AudioService::FinishHandler onFinished;
-        if (finished)
-            onFinished = [finished] { finished->release(); };
+        if (finished) onFinished = [finished] { finished->release(); };
         std::optional<AudioService::SoundId> sound;
         if (path && !path->empty()) {
             sound = AudioService::shared().playFile(*path, soundVolume_, onFinished);
@@ -310,31 +304,29 @@ void GraphicsWindowSession::playSound(const BasicGraphicsEvent::PlaySound& reque
             const char* resource = namedSoundResource(name);
             sound = AudioService::shared().playData(resource, resourceBytes(resource), soundVolume_, onFinished);
         }
-        if (!sound && finished)
-            finished->release();
+        if (!sound && finished) finished->release();
     });
-    if (finished)
-        (void)finished->try_acquire_for(std::chrono::seconds(60));
+    if (finished) (void)finished->try_acquire_for(std::chrono::seconds(60));
 }
 
-void GraphicsWindowSession::setSoundVolume(double volume) {
+void GraphicsWindowSession::setSoundVolume(double volume)
+{
     soundVolume_ = std::isnan(volume) ? 0.0f : static_cast<float>(std::clamp(volume, 0.0, 1.0));
-    for (const auto& [path, sound] : soundPlayers_)
-        AudioService::shared().setVolume(sound, soundVolume_);
+    for (const auto& [path, sound] : soundPlayers_) AudioService::shared().setVolume(sound, soundVolume_);
 }
 
-void GraphicsWindowSession::stopFileSounds() {
-    for (const auto& [path, sound] : soundPlayers_)
-        AudioService::shared().stop(sound);
+void GraphicsWindowSession::stopFileSounds()
+{
+    for (const auto& [path, sound] : soundPlayers_) AudioService::shared().stop(sound);
     soundPlayers_.clear();
-    for (const AudioService::SoundId sound : supersededSounds_)
-        AudioService::shared().stop(sound);
+    for (const AudioService::SoundId sound : supersededSounds_) AudioService::shared().stop(sound);
     supersededSounds_.clear();
 }
 
 // Pointer and desktop ---------------------------------------------------------------------------
 
-void GraphicsWindowSession::setCursorVisible(bool visible) {
+void GraphicsWindowSession::setCursorVisible(bool visible)
+{
     if (visible && cursorIsHidden_) {
         QGuiApplication::restoreOverrideCursor();
         cursorIsHidden_ = false;
@@ -344,14 +336,13 @@ void GraphicsWindowSession::setCursorVisible(bool visible) {
     }
 }
 
-void GraphicsWindowSession::setDesktopWallpaper(const std::string& path) {
+void GraphicsWindowSession::setDesktopWallpaper(const std::string& path)
+{
     const QFileInfo file(QString::fromStdString(path));
-    if (!file.isFile())
-        return;
+    if (!file.isFile()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portal))
-        return;
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portal)) return;
     QDBusMessage call = QDBusMessage::createMethodCall(portal, QStringLiteral("/org/freedesktop/portal/desktop"),
                                                        QStringLiteral("org.freedesktop.portal.Wallpaper"),
                                                        QStringLiteral("SetWallpaperURI"));
@@ -364,7 +355,8 @@ void GraphicsWindowSession::setDesktopWallpaper(const std::string& path) {
 
 // Input ------------------------------------------------------------------------------------------
 
-void GraphicsWindowSession::setButton(const std::string& button, bool down) {
+void GraphicsWindowSession::setButton(const std::string& button, bool down)
+{
     const std::string name = BasicUnicode::lowercased(button);
     if (name == "left")
         leftDown_ = down;
@@ -378,7 +370,8 @@ void GraphicsWindowSession::setButton(const std::string& button, bool down) {
         x2Down_ = down;
 }
 
-void GraphicsWindowSession::receiveInput(const BasicGraphicsInputEvent& event) {
+void GraphicsWindowSession::receiveInput(const BasicGraphicsInputEvent& event)
+{
     std::visit(
         [this](const auto& input) {
             using T = std::decay_t<decltype(input)>;
@@ -412,6 +405,5 @@ void GraphicsWindowSession::receiveInput(const BasicGraphicsInputEvent& event) {
         },
         event.value);
     emit inputStateChanged();
-    if (onInputEvent)
-        onInputEvent(event);
+    if (onInputEvent) onInputEvent(event);
 }

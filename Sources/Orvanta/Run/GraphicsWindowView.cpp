@@ -15,7 +15,8 @@
 #include <cmath>
 
 GraphicsWindowView::GraphicsWindowView(GraphicsWindowSession* session, QWidget* parent)
-    : QWidget(parent), session_(session) {
+    : QWidget(parent), session_(session)
+{
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -63,35 +64,39 @@ GraphicsWindowView::GraphicsWindowView(GraphicsWindowSession* session, QWidget* 
     refresh();
 }
 
-QString GraphicsWindowView::truncatedNumber(double value) {
-    if (std::isnan(value))
-        return QStringLiteral("0");
+QString GraphicsWindowView::truncatedNumber(double value)
+{
+    if (std::isnan(value)) return QStringLiteral("0");
     const double whole = std::trunc(std::clamp(value, -9.0e15, 9.0e15));
     return QString::number(static_cast<qint64>(whole));
 }
 
-QString GraphicsWindowView::controllerText() const {
+QString GraphicsWindowView::controllerText() const
+{
     return session_->controllerConnected() ? QString::fromStdString(session_->controllerName())
                                            : QStringLiteral("No controller");
 }
 
-QString GraphicsWindowView::stripText() const {
+QString GraphicsWindowView::stripText() const
+{
     return size_->text() + QLatin1Char(' ') + controller_->text() + QLatin1Char(' ') + mouse_->text();
 }
 
-void GraphicsWindowView::refresh() {
+void GraphicsWindowView::refresh()
+{
     const BasicGraphicsConfiguration& configuration = session_->configuration();
     title_->setText(QString::fromStdString(configuration.title));
     title_->setAccessibleName(title_->text());
-    canvas_->setSnapshot(GraphicsCanvasSnapshot{configuration, session_->drawingCommands(),
-                                                session_->orderedShapes(), session_->revision()});
+    canvas_->setSnapshot(GraphicsCanvasSnapshot{configuration, session_->drawingCommands(), session_->orderedShapes(),
+                                                session_->revision()});
     input_->logicalWidth = configuration.width;
     input_->logicalHeight = configuration.height;
     opacity_->setEnabled(!session_->isVisible());
     refreshStrip();
 }
 
-void GraphicsWindowView::refreshStrip() {
+void GraphicsWindowView::refreshStrip()
+{
     const BasicGraphicsConfiguration& configuration = session_->configuration();
     size_->setText(truncatedNumber(configuration.width) + QStringLiteral(" × ") +
                    truncatedNumber(configuration.height));

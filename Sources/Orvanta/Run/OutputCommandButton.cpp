@@ -5,8 +5,7 @@
 #include "Shell/OrvantaSymbols.hpp"
 
 OutputCommandButton::OutputCommandButton(OrvantaMainWindowState& state, QWidget* parent)
-    : QToolButton(parent)
-    , state_(state)
+    : QToolButton(parent), state_(state)
 {
     setObjectName(QStringLiteral("outputCommandButton"));
     setText(QStringLiteral("Output"));

@@ -37,8 +37,9 @@ QWidget* emptyState()
     auto* symbol = new QLabel;
     symbol->setPixmap(OrvantaSymbols::pixmap(QStringLiteral("text.alignleft"), 25, OrvantaPalette::secondaryText));
     symbol->setAccessibleName("Output is empty");
-    for (QLabel* label : {symbol, textLabel("Nothing to show yet", 13, QFont::DemiBold, OrvantaPalette::primaryText),
-                          textLabel("Run your program to see its output here.", 11, QFont::Normal, OrvantaPalette::secondaryText)}) {
+    for (QLabel* label :
+         {symbol, textLabel("Nothing to show yet", 13, QFont::DemiBold, OrvantaPalette::primaryText),
+          textLabel("Run your program to see its output here.", 11, QFont::Normal, OrvantaPalette::secondaryText)}) {
         label->setAlignment(Qt::AlignHCenter);
         label->setWordWrap(true);
         column->addWidget(label);
@@ -54,9 +55,7 @@ bool OutputPanel::isErrorLine(const QString& line)
     return QLocale().toLower(line).contains(QLatin1String("error")) || line.startsWith(QChar(0x26A0));
 }
 
-OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent)
-    : QWidget(parent)
-    , state_(state)
+OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent) : QWidget(parent), state_(state)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +68,8 @@ OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent)
     titles->setSpacing(3);
     titles->addWidget(textLabel("Program Output", 15, QFont::DemiBold, OrvantaPalette::primaryText));
     // Wraps in a narrow panel rather than being cut off.
-    auto* subtitle = textLabel("Messages and results from your program", 11, QFont::Normal, OrvantaPalette::secondaryText);
+    auto* subtitle =
+        textLabel("Messages and results from your program", 11, QFont::Normal, OrvantaPalette::secondaryText);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -107,7 +107,8 @@ OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent)
     column->addWidget(contentHost, 1);
 
     connect(copyAll_, &QPushButton::clicked, this, [this] { copyAllOutput(state_); });
-    connect(clear_, &QPushButton::clicked, this, [this] { state_.set(state_.output, QStringList{}, OrvantaStateField::output); });
+    connect(clear_, &QPushButton::clicked, this,
+            [this] { state_.set(state_.output, QStringList{}, OrvantaStateField::output); });
     connect(&state_, &OrvantaMainWindowState::changed, this, [this](OrvantaStateField field) {
         if (field == OrvantaStateField::output) {
             rebuild();

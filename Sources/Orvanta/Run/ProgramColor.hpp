@@ -11,4 +11,4 @@ namespace ProgramColor {
 std::optional<QColor> parse(std::string_view text);
 // parse() with the fallback.
 QColor parse(std::string_view text, const QColor& fallback);
-}
+} // namespace ProgramColor

@@ -15,7 +15,7 @@ namespace {
 // The device monitors' main thread is the GUI thread.
 class GuiThreadScheduler : public DeviceScheduler {
 public:
-    explicit GuiThreadScheduler(QObject* context) : context_(context) {}
+    explicit GuiThreadScheduler(QObject* context) : context_(context) { }
 
     void post(std::function<void()> task) override
     {
@@ -33,7 +33,7 @@ public:
 
 private:
     struct RepeatingTimer : Timer {
-        explicit RepeatingTimer(QObject* parent) : timer(new QTimer(parent)) {}
+        explicit RepeatingTimer(QObject* parent) : timer(new QTimer(parent)) { }
         ~RepeatingTimer() override { delete timer.data(); }
         QPointer<QTimer> timer;
     };
@@ -44,9 +44,7 @@ private:
 // Owned by the application object: the monitors stop before the session goes.
 class ControllerServices : public QObject {
 public:
-    ControllerServices(GraphicsWindowSession& session, QObject* parent)
-        : QObject(parent)
-        , scheduler_(this)
+    ControllerServices(GraphicsWindowSession& session, QObject* parent) : QObject(parent), scheduler_(this)
     {
         QPointer<GraphicsWindowSession> target(&session);
         const auto forward = [target](const BasicGraphicsInputEvent& event) {

@@ -36,8 +36,8 @@ std::optional<MousePointerReading> readPointer()
         return readPointerOnGuiThread();
     }
     std::optional<MousePointerReading> reading;
-    QMetaObject::invokeMethod(application, [&reading] { reading = readPointerOnGuiThread(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [&reading] { reading = readPointerOnGuiThread(); }, Qt::BlockingQueuedConnection);
     return reading;
 }
 

@@ -41,10 +41,7 @@ QStringList toQStringList(const std::vector<std::string>& lines)
     return list;
 }
 
-bool isBlank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
+bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 BasicDesktopSize mainScreenSize()
 {
@@ -74,14 +71,13 @@ struct ProgramRunFlow::RunLink {
             return;
         }
         ProgramRunFlow* target = flow;
-        QMetaObject::invokeMethod(target, [target, work = std::move(work)] { work(*target); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, work = std::move(work)] { work(*target); }, Qt::QueuedConnection);
     }
 };
 
 ProgramRunFlow::ProgramRunFlow(Environment environment, QObject* parent)
-    : QObject(parent)
-    , environment_(std::move(environment))
-    , link_(std::make_shared<RunLink>())
+    : QObject(parent), environment_(std::move(environment)), link_(std::make_shared<RunLink>())
 {
     link_->flow = this;
     if (!environment_.nativeLibraries) {
@@ -96,10 +92,7 @@ ProgramRunFlow::~ProgramRunFlow()
     link_->flow = nullptr;
 }
 
-int ProgramRunFlow::liveRuntimeThreads()
-{
-    return liveThreads.load();
-}
+int ProgramRunFlow::liveRuntimeThreads() { return liveThreads.load(); }
 
 QString ProgramRunFlow::currentEditorText()
 {
@@ -240,7 +233,9 @@ void ProgramRunFlow::startRuntimeThread(ProgramRunRequest request)
         return textWindow->read(prompt, cancellation);
     };
     request.textWindowHandler = [textWindow](const BasicTextWindowEvent& event) { textWindow->handle(event); };
-    request.graphicsWindowHandler = [graphicsWindow](const BasicGraphicsEvent& event) { graphicsWindow->handle(event); };
+    request.graphicsWindowHandler = [graphicsWindow](const BasicGraphicsEvent& event) {
+        graphicsWindow->handle(event);
+    };
     request.eventErrorHandler = [link, number](const std::string& report) {
         link->post([number, message = QString::fromStdString(report)](ProgramRunFlow& flow) {
             flow.eventHandlerFailed(number, message);
@@ -348,7 +343,9 @@ void ProgramRunFlow::eventSessionReady(std::uint64_t run, std::shared_ptr<BasicR
     }
     state.runtimeEventSession = session;
     state.touch(Field::run);
-    environment_.graphicsWindow.onInputEvent = [session](const BasicGraphicsInputEvent& event) { session->send(event); };
+    environment_.graphicsWindow.onInputEvent = [session](const BasicGraphicsInputEvent& event) {
+        session->send(event);
+    };
 }
 
 void ProgramRunFlow::complete(std::uint64_t run, const ProgramRunOutcome& outcome, const std::string& editorText)

@@ -48,18 +48,19 @@ RunNativeLibraries loadNativeLibraries(const ProgramRunRequest& request, const s
 ProgramRunOutcome runProgramJob(const ProgramRunRequest& request)
 {
     ProgramRunOutcome outcome;
-    outcome.sourceLibraries = BasicSourceLibraryLoader::loadReferenced(request.sourceLibraryDirectory,
-                                                                      request.detectionText);
+    outcome.sourceLibraries =
+        BasicSourceLibraryLoader::loadReferenced(request.sourceLibraryDirectory, request.detectionText);
     outcome.warnings.sourceLibraries = outcome.sourceLibraries.failures;
     const std::string programText = outcome.sourceLibraries.source.empty()
-                                        ? request.editorText
-                                        : outcome.sourceLibraries.source + "\n\n" + request.editorText;
+        ? request.editorText
+        : outcome.sourceLibraries.source + "\n\n" + request.editorText;
 
     RunNativeLibraries native = loadNativeLibraries(request, programText);
     outcome.warnings.nativeLibraries = std::move(native.failures);
     outcome.warnings.orvantaLibraries = std::move(native.orvantaFailures);
 
-    const bool usesTextWindow = BasicSourceLibraryLoader::referencesNamespace(programText, ProgramWindowNamespaces::textWindow());
+    const bool usesTextWindow =
+        BasicSourceLibraryLoader::referencesNamespace(programText, ProgramWindowNamespaces::textWindow());
     const bool usesGraphicsWindow =
         BasicSourceLibraryLoader::referencesNamespace(programText, ProgramWindowNamespaces::graphicsWindow());
     if (usesGraphicsWindow && !request.graphicsWindowUsedAtStart && request.resetGraphicsWindow) {
@@ -74,16 +75,18 @@ ProgramRunOutcome runProgramJob(const ProgramRunRequest& request)
     run.statementLimit = request.statementBudget;
     run.executionTimeout = request.dispatchTimeoutSeconds;
     // Passed on as stored; the interpreter clamps it (and a huge value saturates here first).
-    run.subroutineDepthLimit = static_cast<int>(std::clamp<std::int64_t>(request.subroutineDepthLimit, INT32_MIN, INT32_MAX));
+    run.subroutineDepthLimit =
+        static_cast<int>(std::clamp<std::int64_t>(request.subroutineDepthLimit, INT32_MIN, INT32_MAX));
     run.sourceName = request.sourceName;
     run.importedSourceUnits = outcome.sourceLibraries.units;
     run.inputProvider = request.inputProvider;
     run.textWindowHandler = request.textWindowHandler;
     run.graphicsWindowHandler = request.graphicsWindowHandler;
-    run.extensionProviders = BasicNativeLibraryProviders::make(request.workingDirectory, request.graphicsWindowHandler,
-                                                               request.controllerState, native.systemProviders,
-                                                               request.cancellation);
-    run.extensionProviders.insert(run.extensionProviders.end(), native.otherProviders.begin(), native.otherProviders.end());
+    run.extensionProviders =
+        BasicNativeLibraryProviders::make(request.workingDirectory, request.graphicsWindowHandler,
+                                          request.controllerState, native.systemProviders, request.cancellation);
+    run.extensionProviders.insert(run.extensionProviders.end(), native.otherProviders.begin(),
+                                  native.otherProviders.end());
     run.workingDirectory = request.projectDirectory;
     run.sourceLibraryDirectory = request.sourceLibraryDirectory;
     run.arguments = request.arguments;

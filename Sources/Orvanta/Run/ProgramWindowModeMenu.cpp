@@ -10,8 +10,7 @@
 #include <QPainterPath>
 
 ProgramWindowModeMenu::ProgramWindowModeMenu(OrvantaMainWindowState& state, QWidget* parent)
-    : QToolButton(parent)
-    , state_(state)
+    : QToolButton(parent), state_(state)
 {
     setObjectName(QStringLiteral("windowModeMenu"));
     setText(QStringLiteral("Windows"));

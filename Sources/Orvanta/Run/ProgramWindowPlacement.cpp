@@ -8,16 +8,13 @@
 
 namespace ProgramWindowPlacement {
 
-bool canPlaceWindows() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+bool canPlaceWindows() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-void place(QWidget* window, double top, double left) {
-    if (!window || !std::isfinite(top) || !std::isfinite(left) || !canPlaceWindows())
-        return;
+void place(QWidget* window, double top, double left)
+{
+    if (!window || !std::isfinite(top) || !std::isfinite(left) || !canPlaceWindows()) return;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     const QRect available = screen->availableGeometry();
     constexpr double limit = 1.0e6; // far beyond any desktop, within what a window system takes
     const double x = std::clamp(left, -limit, limit);
@@ -27,7 +24,8 @@ void place(QWidget* window, double top, double left) {
         window->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-void bringForward(QWidget* window) {
+void bringForward(QWidget* window)
+{
     window->show();
     window->raise();
     window->activateWindow();

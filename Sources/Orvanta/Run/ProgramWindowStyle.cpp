@@ -12,7 +12,8 @@
 
 namespace ProgramWindowStyle {
 
-QFont font(double pixelSize, int weight, bool monospaced) {
+QFont font(double pixelSize, int weight, bool monospaced)
+{
     QFont result = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     result.setPointSizeF(pixelSize * 0.75);
@@ -20,11 +21,10 @@ QFont font(double pixelSize, int weight, bool monospaced) {
     return result;
 }
 
-QColor secondaryText() {
-    return QColor(142, 142, 147);
-}
+QColor secondaryText() { return QColor(142, 142, 147); }
 
-QWidget* bar(int height, int horizontalPadding, QWidget* parent) {
+QWidget* bar(int height, int horizontalPadding, QWidget* parent)
+{
     auto* widget = new QWidget(parent);
     widget->setFixedHeight(height);
     auto* row = new QHBoxLayout(widget);
@@ -33,13 +33,15 @@ QWidget* bar(int height, int horizontalPadding, QWidget* parent) {
     return widget;
 }
 
-QLabel* title(QWidget* parent) {
+QLabel* title(QWidget* parent)
+{
     auto* label = new QLabel(parent);
     label->setFont(font(13, QFont::DemiBold));
     return label;
 }
 
-QLabel* caption(const QString& text, double letterSpacing, QWidget* parent) {
+QLabel* caption(const QString& text, double letterSpacing, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     QFont captionFont = font(9, QFont::Bold);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -50,7 +52,8 @@ QLabel* caption(const QString& text, double letterSpacing, QWidget* parent) {
     return label;
 }
 
-QLabel* monospaced(QWidget* parent, double pixelSize) {
+QLabel* monospaced(QWidget* parent, double pixelSize)
+{
     auto* label = new QLabel(parent);
     label->setFont(font(pixelSize, QFont::Normal, true));
     QPalette palette = label->palette();
@@ -59,13 +62,15 @@ QLabel* monospaced(QWidget* parent, double pixelSize) {
     return label;
 }
 
-QLabel* symbol(const char* symbolName, QWidget* parent) {
+QLabel* symbol(const char* symbolName, QWidget* parent)
+{
     auto* label = new QLabel(parent);
     label->setPixmap(OrvantaSymbols::pixmap(QString::fromLatin1(symbolName), 14, secondaryText()));
     return label;
 }
 
-QFrame* divider() {
+QFrame* divider()
+{
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);

@@ -26,9 +26,7 @@ ProgramWindows& ProgramWindows::shared()
 }
 
 ProgramWindows::ProgramWindows(QObject* parent)
-    : QObject(parent)
-    , textWindow_(new TextWindowSession(this))
-    , graphicsWindow_(new GraphicsWindowSession(this))
+    : QObject(parent), textWindow_(new TextWindowSession(this)), graphicsWindow_(new GraphicsWindowSession(this))
 {
 }
 
@@ -49,7 +47,8 @@ void ProgramWindows::registerWindows()
 {
     OrvantaWindowRegistry& registry = OrvantaWindowRegistry::shared();
     registry.registerWindow(QStringLiteral("text-window"), [this] { return new TextWindowWindow(textWindow_); });
-    registry.registerWindow(QStringLiteral("graphics-window"), [this] { return new GraphicsWindowWindow(graphicsWindow_); });
+    registry.registerWindow(QStringLiteral("graphics-window"),
+                            [this] { return new GraphicsWindowWindow(graphicsWindow_); });
     registry.registerWindow(QStringLiteral("settings"), [] { return new RuntimeSettingsDialog; });
 }
 

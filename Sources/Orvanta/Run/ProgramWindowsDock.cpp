@@ -17,7 +17,8 @@ QWidget* header(QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("programWindowsHeader"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#programWindowsHeader { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::panel)));
+    row->setStyleSheet(
+        QStringLiteral("#programWindowsHeader { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::panel)));
     row->setFixedHeight(30);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(11, 0, 11, 0);
@@ -43,11 +44,8 @@ QWidget* header(QWidget* parent)
 
 ProgramWindowsDock::ProgramWindowsDock(OrvantaMainWindowState& state, TextWindowSession& textWindow,
                                        GraphicsWindowSession& graphicsWindow, QWidget* parent)
-    : QWidget(parent)
-    , state_(state)
-    , textView_(new TextWindowView(&textWindow, this))
-    , separator_(new QWidget(this))
-    , graphicsView_(new GraphicsWindowView(&graphicsWindow, this))
+    : QWidget(parent), state_(state), textView_(new TextWindowView(&textWindow, this)), separator_(new QWidget(this)),
+      graphicsView_(new GraphicsWindowView(&graphicsWindow, this))
 {
     setObjectName(QStringLiteral("programWindowsDock"));
     auto* column = new QVBoxLayout(this);

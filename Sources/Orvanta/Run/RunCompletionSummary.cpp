@@ -4,12 +4,10 @@
 
 namespace {
 
-bool isBlank(std::string_view text)
-{
-    return BasicUnicode::trimmed(text).empty();
-}
+bool isBlank(std::string_view text) { return BasicUnicode::trimmed(text).empty(); }
 
-void appendWarningGroup(std::vector<std::string>& lines, std::string_view title, const std::vector<std::string>& failures)
+void appendWarningGroup(std::vector<std::string>& lines, std::string_view title,
+                        const std::vector<std::string>& failures)
 {
     if (failures.empty()) {
         return;
@@ -57,7 +55,8 @@ RunCompletionSummary summarizeRun(const BasicExecutionResult& result, std::strin
         summary.lines = {"Your program finished successfully."};
         summary.status = "Program finished";
     } else if (editorTextHoldsCode(editorText)) {
-        summary.lines = {"There isn't anything to run yet. Add a statement such as TextWindow.WriteLine(\"Hello!\") and try again."};
+        summary.lines = {
+            "There isn't anything to run yet. Add a statement such as TextWindow.WriteLine(\"Hello!\") and try again."};
         summary.status = "No program statements to run";
     } else {
         summary.lines = {"Your program is empty. Add a line of code and press Run."};
@@ -66,7 +65,8 @@ RunCompletionSummary summarizeRun(const BasicExecutionResult& result, std::strin
 
     if (!warnings.empty()) {
         summary.lines.push_back("");
-        summary.lines.push_back("Library warnings: some features may be unavailable because a referenced library could not be loaded.");
+        summary.lines.push_back(
+            "Library warnings: some features may be unavailable because a referenced library could not be loaded.");
         summary.lines.push_back("Library details:");
         appendWarningGroup(summary.lines, "Source libraries", warnings.sourceLibraries);
         appendWarningGroup(summary.lines, "Native libraries", warnings.nativeLibraries);

@@ -17,7 +17,8 @@ ProgramRunFlow* RunFlowInstallation::install(OrvantaMainWindow& window, TextWind
                                              std::function<void(const QString&)> openWindow)
 {
     OrvantaMainWindowState& state = window.state();
-    auto* flow = new ProgramRunFlow({state, window.actions(), textWindow, graphicsWindow, std::move(openWindow), {}}, &window);
+    auto* flow =
+        new ProgramRunFlow({state, window.actions(), textWindow, graphicsWindow, std::move(openWindow), {}}, &window);
 
     window.executionGroupSlot()->layout()->addWidget(new ExecutionControls(state, *flow, window.executionGroupSlot()));
     auto* modeMenu = new ProgramWindowModeMenu(state, window.windowModeMenuSlot());

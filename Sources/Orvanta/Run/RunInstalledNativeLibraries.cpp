@@ -1,6 +1,5 @@
 #include "Run/RunInstalledNativeLibraries.hpp"
 
-
 RunInstalledNativeLibraries::RunInstalledNativeLibraries(BasicNativeLibraryRunLoader::Options options)
     : options_(std::move(options))
 {
@@ -27,4 +26,3 @@ RunNativeLibraries RunInstalledNativeLibraries::load(std::string_view programTex
     result.orvantaFailures = std::move(loaded.orvantaFailures);
     return result;
 }
-

@@ -19,10 +19,7 @@ std::shared_ptr<RunNativeLibraryLoader>& sharedSlot()
     return loader;
 }
 
-bool isSystemNamespace(const std::string& name)
-{
-    return BasicUnicode::lowercased(name) == "system";
-}
+bool isSystemNamespace(const std::string& name) { return BasicUnicode::lowercased(name) == "system"; }
 
 } // namespace
 

@@ -36,15 +36,9 @@ RuntimeSettings::Limits RuntimeSettings::readLimits()
     };
 }
 
-bool RuntimeSettings::readEnableRawGIPUSB()
-{
-    return BasicSettingsStore::readBool(enableRawGIPUSBKey, false);
-}
+bool RuntimeSettings::readEnableRawGIPUSB() { return BasicSettingsStore::readBool(enableRawGIPUSBKey, false); }
 
-void RuntimeSettings::writeStatementBudget(std::int64_t value)
-{
-    BasicSettingsStore::write(statementBudgetKey, value);
-}
+void RuntimeSettings::writeStatementBudget(std::int64_t value) { BasicSettingsStore::write(statementBudgetKey, value); }
 
 void RuntimeSettings::writeDispatchTimeoutSeconds(double value)
 {
@@ -56,7 +50,4 @@ void RuntimeSettings::writeSubroutineDepthLimit(std::int64_t value)
     BasicSettingsStore::write(subroutineDepthLimitKey, value);
 }
 
-void RuntimeSettings::writeEnableRawGIPUSB(bool value)
-{
-    BasicSettingsStore::write(enableRawGIPUSBKey, value);
-}
+void RuntimeSettings::writeEnableRawGIPUSB(bool value) { BasicSettingsStore::write(enableRawGIPUSBKey, value); }

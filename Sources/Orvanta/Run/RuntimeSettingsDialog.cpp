@@ -76,8 +76,7 @@ QWidget* limitRow(const QString& title, QLabel* value, QWidget* control, const Q
     return row;
 }
 
-template <typename Write>
-void writeSetting(Write write)
+template <typename Write> void writeSetting(Write write)
 {
     try {
         write();
@@ -98,8 +97,7 @@ QString secondsText(double seconds)
 
 } // namespace
 
-RuntimeSettingsDialog::RuntimeSettingsDialog(QWidget* parent)
-    : QDialog(parent)
+RuntimeSettingsDialog::RuntimeSettingsDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Settings");
     setFixedSize(560, 440);
@@ -122,10 +120,12 @@ RuntimeSettingsDialog::RuntimeSettingsDialog(QWidget* parent)
     formLayout->addWidget(safety);
 
     budgetStepper_ = new QSpinBox;
-    budgetStepper_->setRange(BasicExecutionDefaults::minimumStatementBudget, BasicExecutionDefaults::maximumStatementBudget);
+    budgetStepper_->setRange(BasicExecutionDefaults::minimumStatementBudget,
+                             BasicExecutionDefaults::maximumStatementBudget);
     budgetStepper_->setSingleStep(budgetStep);
     depthStepper_ = new QSpinBox;
-    depthStepper_->setRange(BasicExecutionDefaults::minimumSubroutineDepthLimit, BasicExecutionDefaults::maximumSubroutineDepthLimit);
+    depthStepper_->setRange(BasicExecutionDefaults::minimumSubroutineDepthLimit,
+                            BasicExecutionDefaults::maximumSubroutineDepthLimit);
     depthStepper_->setSingleStep(1);
     timeoutSlider_ = new QSlider(Qt::Horizontal);
     timeoutSlider_->setRange(static_cast<int>(BasicExecutionDefaults::minimumDispatchTimeoutSeconds),
@@ -138,13 +138,15 @@ RuntimeSettingsDialog::RuntimeSettingsDialog(QWidget* parent)
 
     auto* limits = new QWidget;
     auto* limitsLayout = new QVBoxLayout(limits);
-    limitsLayout->addWidget(limitRow("Statements per run", budgetValue_, budgetStepper_,
-                                     "Limits how much BASIC code can run in one turn. Each event handler receives its own limit."));
+    limitsLayout->addWidget(
+        limitRow("Statements per run", budgetValue_, budgetStepper_,
+                 "Limits how much BASIC code can run in one turn. Each event handler receives its own limit."));
     limitsLayout->addWidget(limitRow("Nested subroutine calls", depthValue_, depthStepper_,
                                      "Limits how deeply Sub routines can call one another."));
-    limitsLayout->addWidget(limitRow("Run time limit", timeoutValue_, timeoutSlider_,
-                                     "Stops a run if it spends too long executing code. Waiting for TextWindow input and "
-                                     "Program.Delay does not count."));
+    limitsLayout->addWidget(
+        limitRow("Run time limit", timeoutValue_, timeoutSlider_,
+                 "Stops a run if it spends too long executing code. Waiting for TextWindow input and "
+                 "Program.Delay does not count."));
     auto* restore = new QPushButton("Restore recommended limits");
     limitsLayout->addWidget(restore, 0, Qt::AlignLeft);
     formLayout->addWidget(disclosureGroup("Advanced execution limits", limits));
@@ -204,7 +206,8 @@ void RuntimeSettingsDialog::showValues(std::int64_t budget, std::int64_t depth, 
     };
     budgetStepper_->setValue(clampToInt(budget, budgetStepper_->minimum(), budgetStepper_->maximum()));
     depthStepper_->setValue(clampToInt(depth, depthStepper_->minimum(), depthStepper_->maximum()));
-    const double sliderSeconds = std::isnan(timeoutSeconds) ? BasicExecutionDefaults::dispatchTimeoutSeconds : timeoutSeconds;
+    const double sliderSeconds =
+        std::isnan(timeoutSeconds) ? BasicExecutionDefaults::dispatchTimeoutSeconds : timeoutSeconds;
     timeoutSlider_->setValue(static_cast<int>(std::clamp(std::round(sliderSeconds), 1.0, 300.0)));
     // The labels show what is stored, even outside the controls' ranges.
     budgetValue_->setText(QLocale().toString(static_cast<qlonglong>(budget)));

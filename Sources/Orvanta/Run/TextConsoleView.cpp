@@ -8,8 +8,8 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -17,7 +17,8 @@
 #include <cmath>
 
 TextConsoleView::TextConsoleView(TextWindowSession* session, QWidget* parent)
-    : QAbstractScrollArea(parent), session_(session), font_(ProgramWindowStyle::font(13, QFont::Normal, true)) {
+    : QAbstractScrollArea(parent), session_(session), font_(ProgramWindowStyle::font(13, QFont::Normal, true))
+{
     setObjectName(QStringLiteral("program-output"));
     setAccessibleName(QStringLiteral("Program output"));
     setFrameShape(QFrame::NoFrame);
@@ -31,7 +32,8 @@ TextConsoleView::TextConsoleView(TextWindowSession* session, QWidget* parent)
     outputChanged();
 }
 
-void TextConsoleView::setConsoleBackground(const QColor& colour) {
+void TextConsoleView::setConsoleBackground(const QColor& colour)
+{
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, colour);
     viewport()->setPalette(palette);
@@ -39,23 +41,24 @@ void TextConsoleView::setConsoleBackground(const QColor& colour) {
     viewport()->update();
 }
 
-void TextConsoleView::outputChanged() {
+void TextConsoleView::outputChanged()
+{
     if (anchor_ && std::max(*anchor_, caret_).row >= session_->rows().size())
         anchor_.reset(); // the selected text is gone (a clear or a new run)
     widestRow_ = 0;
-    for (const auto& row : session_->rows())
-        widestRow_ = std::max(widestRow_, row.cellCount());
+    for (const auto& row : session_->rows()) widestRow_ = std::max(widestRow_, row.cellCount());
     updateScrollRanges();
     const int lines = session_->outputLineCount();
     // Follow the output while it grows; a clear or a new run does not scroll.
-    if (lines > lastLineCount_)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (lines > lastLineCount_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     lastLineCount_ = lines;
-    setAccessibleDescription(session_->hasOutput() ? QString() : QStringLiteral("Your program's text output will appear here."));
+    setAccessibleDescription(session_->hasOutput() ? QString()
+                                                   : QStringLiteral("Your program's text output will appear here."));
     viewport()->update();
 }
 
-void TextConsoleView::updateScrollRanges() {
+void TextConsoleView::updateScrollRanges()
+{
     const double contentWidth = 2 * padding + widestRow_ * cellWidth_;
     const double contentHeight = 2 * padding + static_cast<double>(session_->rows().size()) * lineHeight_;
     const auto limit = [](double value) { return static_cast<int>(std::min(value, 2.0e9)); };
@@ -66,12 +69,14 @@ void TextConsoleView::updateScrollRanges() {
     verticalScrollBar()->setSingleStep(lineHeight_);
 }
 
-void TextConsoleView::resizeEvent(QResizeEvent* event) {
+void TextConsoleView::resizeEvent(QResizeEvent* event)
+{
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRanges();
 }
 
-void TextConsoleView::paintEvent(QPaintEvent*) {
+void TextConsoleView::paintEvent(QPaintEvent*)
+{
     QPainter painter(viewport());
     painter.setFont(font_);
     const int scrollX = horizontalScrollBar()->value();
@@ -96,12 +101,11 @@ void TextConsoleView::paintEvent(QPaintEvent*) {
         const double top = padding + index * lineHeight_ - scrollY;
         for (std::size_t r = 0; r < row.runs.size(); ++r) {
             const auto runStart = static_cast<long long>(row.runs[r].firstCell);
-            const auto runEnd = static_cast<long long>(r + 1 < row.runs.size() ? row.runs[r + 1].firstCell
-                                                                                : row.cellCount());
+            const auto runEnd =
+                static_cast<long long>(r + 1 < row.runs.size() ? row.runs[r + 1].firstCell : row.cellCount());
             const long long from = std::max(runStart, firstCell);
             const long long to = std::min(runEnd, firstCell + visibleCells);
-            if (from >= to)
-                continue;
+            if (from >= to) continue;
             const TextWindowSession::CellStyle& style = session_->style(row.runs[r].style);
             const double left = padding + from * cellWidth_ - scrollX;
             painter.fillRect(QRectF(left, top, (to - from) * cellWidth_, lineHeight_), style.backgroundColor);
@@ -120,7 +124,8 @@ void TextConsoleView::paintEvent(QPaintEvent*) {
     }
 }
 
-TextConsoleView::Position TextConsoleView::positionAt(QPoint point) const {
+TextConsoleView::Position TextConsoleView::positionAt(QPoint point) const
+{
     const auto& rows = session_->rows();
     const long long row = (point.y() + verticalScrollBar()->value() - padding) / lineHeight_;
     Position position;
@@ -130,18 +135,18 @@ TextConsoleView::Position TextConsoleView::positionAt(QPoint point) const {
     return position;
 }
 
-bool TextConsoleView::isSelected(std::size_t row, std::size_t cell) const {
-    if (!anchor_ || *anchor_ == caret_)
-        return false;
+bool TextConsoleView::isSelected(std::size_t row, std::size_t cell) const
+{
+    if (!anchor_ || *anchor_ == caret_) return false;
     const Position from = std::min(*anchor_, caret_);
     const Position to = std::max(*anchor_, caret_);
     const Position here{row, cell};
     return from <= here && here < to;
 }
 
-QString TextConsoleView::selectedText() const {
-    if (!anchor_ || *anchor_ == caret_)
-        return {};
+QString TextConsoleView::selectedText() const
+{
+    if (!anchor_ || *anchor_ == caret_) return {};
     const Position from = std::min(*anchor_, caret_);
     const Position to = std::max(*anchor_, caret_);
     const auto& rows = session_->rows();
@@ -150,44 +155,44 @@ QString TextConsoleView::selectedText() const {
         const TextWindowSession::Row& cells = rows[row];
         const std::size_t first = row == from.row ? std::min(from.cell, cells.cellCount()) : 0;
         const std::size_t last = row == to.row ? std::min(to.cell, cells.cellCount()) : cells.cellCount();
-        for (std::size_t cell = first; cell < last; ++cell)
-            text += cells.cell(cell);
-        if (row != to.row)
-            text += '\n';
+        for (std::size_t cell = first; cell < last; ++cell) text += cells.cell(cell);
+        if (row != to.row) text += '\n';
     }
     return QString::fromStdString(text);
 }
 
-void TextConsoleView::selectAll() {
+void TextConsoleView::selectAll()
+{
     const auto& rows = session_->rows();
     anchor_ = Position{0, 0};
     caret_ = Position{rows.size() - 1, rows.back().cellCount()};
     viewport()->update();
 }
 
-void TextConsoleView::copySelection() {
+void TextConsoleView::copySelection()
+{
     const QString text = selectedText();
-    if (!text.isEmpty())
-        QApplication::clipboard()->setText(text);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
-void TextConsoleView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
+void TextConsoleView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
     anchor_ = positionAt(event->position().toPoint());
     caret_ = *anchor_;
     viewport()->update();
 }
 
-void TextConsoleView::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton) || !anchor_)
-        return QAbstractScrollArea::mouseMoveEvent(event);
+void TextConsoleView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !anchor_) return QAbstractScrollArea::mouseMoveEvent(event);
     caret_ = positionAt(event->position().toPoint());
     viewport()->update();
 }
 
-void TextConsoleView::keyPressEvent(QKeyEvent* event) {
+void TextConsoleView::keyPressEvent(QKeyEvent* event)
+{
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;
@@ -199,9 +204,11 @@ void TextConsoleView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TextConsoleView::contextMenuEvent(QContextMenuEvent* event) {
+void TextConsoleView::contextMenuEvent(QContextMenuEvent* event)
+{
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy"), this, &TextConsoleView::copySelection)->setEnabled(!selectedText().isEmpty());
+    menu.addAction(QStringLiteral("Copy"), this, &TextConsoleView::copySelection)
+        ->setEnabled(!selectedText().isEmpty());
     menu.addAction(QStringLiteral("Select All"), this, &TextConsoleView::selectAll);
     menu.exec(event->globalPos());
 }

@@ -9,65 +9,63 @@
 
 #include <algorithm>
 
-std::string_view TextWindowSession::Row::cell(std::size_t index) const {
+std::string_view TextWindowSession::Row::cell(std::size_t index) const
+{
     const std::uint32_t start = index == 0 ? 0 : cellEnds[index - 1];
     return std::string_view(text).substr(start, cellEnds[index] - start);
 }
 
-TextWindowSession::TextWindowSession(QObject* parent) : QObject(parent) {
-    resetGrid();
-}
+TextWindowSession::TextWindowSession(QObject* parent) : QObject(parent) { resetGrid(); }
 
-TextWindowSession::~TextWindowSession() {
+TextWindowSession::~TextWindowSession()
+{
     // A reader still waiting must not sleep forever on a semaphore that is going away.
-    if (inputSemaphore_)
-        inputSemaphore_->release();
+    if (inputSemaphore_) inputSemaphore_->release();
 }
 
-QColor TextWindowSession::color(std::string_view text) {
-    return ProgramColor::parse(text, QColor(255, 255, 255));
-}
+QColor TextWindowSession::color(std::string_view text) { return ProgramColor::parse(text, QColor(255, 255, 255)); }
 
-void TextWindowSession::handle(const BasicTextWindowEvent& event) {
+void TextWindowSession::handle(const BasicTextWindowEvent& event)
+{
     {
         std::lock_guard lock(eventQueueLock_);
         queuedEvents_.push_back(event);
-        if (flushScheduled_)
-            return;
+        if (flushScheduled_) return;
         flushScheduled_ = true;
     }
     scheduleFlush();
 }
 
-void TextWindowSession::scheduleFlush() {
+void TextWindowSession::scheduleFlush()
+{
     // Timers belong to the GUI thread: hop there first, then wait out the frame.
     QMetaObject::invokeMethod(
         this,
-        [this] { QTimer::singleShot(frameCoalescingMilliseconds, Qt::PreciseTimer, this, [this] { flushQueuedEvents(); }); },
+        [this] {
+            QTimer::singleShot(frameCoalescingMilliseconds, Qt::PreciseTimer, this, [this] { flushQueuedEvents(); });
+        },
         Qt::QueuedConnection);
 }
 
-void TextWindowSession::flushQueuedEvents() {
+void TextWindowSession::flushQueuedEvents()
+{
     std::vector<BasicTextWindowEvent> batch;
     {
         std::lock_guard lock(eventQueueLock_);
         batch.swap(queuedEvents_);
         flushScheduled_ = false;
     }
-    if (batch.empty())
-        return;
+    if (batch.empty()) return;
     const BasicTextWindowConfiguration before = configuration_;
     const bool wasVisible = isVisible_;
-    for (const BasicTextWindowEvent& event : batch)
-        apply(event);
+    for (const BasicTextWindowEvent& event : batch) apply(event);
     emit outputChanged();
-    if (!(before == configuration_))
-        emit configurationChanged();
-    if (wasVisible != isVisible_)
-        emit visibilityChanged();
+    if (!(before == configuration_)) emit configurationChanged();
+    if (wasVisible != isVisible_) emit visibilityChanged();
 }
 
-void TextWindowSession::apply(const BasicTextWindowEvent& event) {
+void TextWindowSession::apply(const BasicTextWindowEvent& event)
+{
     if (const auto* write = std::get_if<BasicTextWindowEvent::Write>(&event.value)) {
         writeToBuffer(write->text);
     } else if (const auto* configure = std::get_if<BasicTextWindowEvent::Configure>(&event.value)) {
@@ -92,7 +90,8 @@ void TextWindowSession::apply(const BasicTextWindowEvent& event) {
     }
 }
 
-void TextWindowSession::writeToBuffer(std::string_view text) {
+void TextWindowSession::writeToBuffer(std::string_view text)
+{
     ensureCursorPosition();
     BasicUnicode::GraphemeCursor cursor(text);
     std::size_t offset = 0;
@@ -110,54 +109,51 @@ void TextWindowSession::writeToBuffer(std::string_view text) {
             const std::int64_t column = configuration_.cursorLeft;
             // The last column has no stop after it: a tab there writes one blank.
             const std::int64_t target = std::min(column / 4 * 4 + 4, maximumCursor + 1);
-            while (configuration_.cursorLeft < target)
-                writeCharacter(" ");
+            while (configuration_.cursorLeft < target) writeCharacter(" ");
         } else {
             writeCharacter(character);
         }
     }
 }
 
-std::uint32_t TextWindowSession::currentStyle() {
+std::uint32_t TextWindowSession::currentStyle()
+{
     auto key = std::make_pair(configuration_.foregroundColor, configuration_.backgroundColor);
     const auto found = styleIndex_.find(key);
-    if (found != styleIndex_.end())
-        return found->second;
+    if (found != styleIndex_.end()) return found->second;
     const auto index = static_cast<std::uint32_t>(styles_.size());
     styles_.push_back({key.first, key.second, color(key.first), color(key.second)});
     styleIndex_.emplace(std::move(key), index);
     return index;
 }
 
-void TextWindowSession::setCellStyle(Row& row, std::uint32_t cell, std::uint32_t style) {
+void TextWindowSession::setCellStyle(Row& row, std::uint32_t cell, std::uint32_t style)
+{
     auto runs = row.runs;
     // Expand to one style per cell around `cell`, then merge equal neighbours.
     auto it = std::upper_bound(runs.begin(), runs.end(), cell,
                                [](std::uint32_t value, const Run& run) { return value < run.firstCell; });
     const std::size_t index = static_cast<std::size_t>(it - runs.begin()) - 1;
-    if (runs[index].style == style)
-        return;
+    if (runs[index].style == style) return;
     const std::uint32_t runEnd =
         index + 1 < runs.size() ? runs[index + 1].firstCell : static_cast<std::uint32_t>(row.cellCount());
     std::vector<Run> replacement;
-    if (runs[index].firstCell < cell)
-        replacement.push_back({runs[index].firstCell, runs[index].style});
+    if (runs[index].firstCell < cell) replacement.push_back({runs[index].firstCell, runs[index].style});
     replacement.push_back({cell, style});
-    if (cell + 1 < runEnd)
-        replacement.push_back({cell + 1, runs[index].style});
+    if (cell + 1 < runEnd) replacement.push_back({cell + 1, runs[index].style});
     runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(index));
     runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(index), replacement.begin(), replacement.end());
     std::vector<Run> merged;
     merged.reserve(runs.size());
     for (const Run& run : runs) {
-        if (!merged.empty() && merged.back().style == run.style)
-            continue;
+        if (!merged.empty() && merged.back().style == run.style) continue;
         merged.push_back(run);
     }
     row.runs = std::move(merged);
 }
 
-void TextWindowSession::writeCharacter(std::string_view character) {
+void TextWindowSession::writeCharacter(std::string_view character)
+{
     ensureCursorPosition();
     Row& row = rows_[static_cast<std::size_t>(configuration_.cursorTop)];
     const auto column = static_cast<std::uint32_t>(configuration_.cursorLeft);
@@ -168,8 +164,7 @@ void TextWindowSession::writeCharacter(std::string_view character) {
         row.text.append(text);
         row.cellEnds.push_back(static_cast<std::uint32_t>(row.text.size()));
     };
-    while (row.cellCount() < column)
-        append(" ");
+    while (row.cellCount() < column) append(" ");
     if (row.cellCount() == column) {
         append(character);
     } else {
@@ -186,35 +181,36 @@ void TextWindowSession::writeCharacter(std::string_view character) {
     configuration_.cursorLeft += 1;
 }
 
-void TextWindowSession::ensureCursorPosition() {
+void TextWindowSession::ensureCursorPosition()
+{
     configuration_.cursorTop = std::clamp<std::int64_t>(configuration_.cursorTop, 0, maximumCursor);
     configuration_.cursorLeft = std::clamp<std::int64_t>(configuration_.cursorLeft, 0, maximumCursor);
     if (rows_.size() <= static_cast<std::size_t>(configuration_.cursorTop))
         rows_.resize(static_cast<std::size_t>(configuration_.cursorTop) + 1);
 }
 
-void TextWindowSession::resetGrid() {
+void TextWindowSession::resetGrid()
+{
     rows_.clear();
     rows_.shrink_to_fit();
     rows_.emplace_back();
 }
 
-QString TextWindowSession::output() const {
+QString TextWindowSession::output() const
+{
     std::string text;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (i)
-            text += '\n';
+        if (i) text += '\n';
         text += rows_[i].text;
     }
     return QString::fromStdString(text);
 }
 
 std::optional<std::string> TextWindowSession::read(const std::string& prompt,
-                                                   std::shared_ptr<BasicExecutionCancellation> cancellation) {
-    if (QThread::currentThread() == thread())
-        return std::nullopt; // the GUI thread never waits on itself
-    if (cancellation && cancellation->isCancelled())
-        return std::nullopt;
+                                                   std::shared_ptr<BasicExecutionCancellation> cancellation)
+{
+    if (QThread::currentThread() == thread()) return std::nullopt; // the GUI thread never waits on itself
+    if (cancellation && cancellation->isCancelled()) return std::nullopt;
     auto semaphore = std::make_shared<std::binary_semaphore>(0);
     bool waiting = false;
     QMetaObject::invokeMethod(
@@ -222,8 +218,7 @@ std::optional<std::string> TextWindowSession::read(const std::string& prompt,
         [&] {
             flushQueuedEvents();
             // A Stop that came before this hop could not see a wait to cancel.
-            if (cancellation && cancellation->isCancelled())
-                return;
+            if (cancellation && cancellation->isCancelled()) return;
             if (!prompt.empty()) {
                 writeToBuffer(prompt);
                 emit outputChanged();
@@ -236,8 +231,7 @@ std::optional<std::string> TextWindowSession::read(const std::string& prompt,
             emit inputStateChanged();
         },
         Qt::BlockingQueuedConnection);
-    if (!waiting)
-        return std::nullopt;
+    if (!waiting) return std::nullopt;
     semaphore->acquire();
     std::optional<std::string> result;
     QMetaObject::invokeMethod(
@@ -254,33 +248,31 @@ std::optional<std::string> TextWindowSession::read(const std::string& prompt,
     return result;
 }
 
-void TextWindowSession::submitInput() {
+void TextWindowSession::submitInput()
+{
     flushQueuedEvents();
     const std::string line = inputDraft_.toStdString();
     writeToBuffer(line + "\n");
     emit outputChanged();
     submittedInput_ = line;
     isWaitingForInput_ = false;
-    if (inputSemaphore_)
-        inputSemaphore_->release();
+    if (inputSemaphore_) inputSemaphore_->release();
     emit inputStateChanged();
 }
 
-void TextWindowSession::cancelPendingInput() {
-    if (!isWaitingForInput_)
-        return;
+void TextWindowSession::cancelPendingInput()
+{
+    if (!isWaitingForInput_) return;
     submittedInput_.reset();
     isWaitingForInput_ = false;
-    if (inputSemaphore_)
-        inputSemaphore_->release();
+    if (inputSemaphore_) inputSemaphore_->release();
     emit inputStateChanged();
 }
 
-void TextWindowSession::setInputDraft(const QString& draft) {
-    inputDraft_ = draft;
-}
+void TextWindowSession::setInputDraft(const QString& draft) { inputDraft_ = draft; }
 
-void TextWindowSession::beginProgram() {
+void TextWindowSession::beginProgram()
+{
     const auto reset = [this] {
         {
             std::lock_guard lock(eventQueueLock_);
@@ -307,7 +299,8 @@ void TextWindowSession::beginProgram() {
         QMetaObject::invokeMethod(this, reset, Qt::BlockingQueuedConnection);
 }
 
-void TextWindowSession::clearOutput() {
+void TextWindowSession::clearOutput()
+{
     flushQueuedEvents();
     resetGrid();
     configuration_.cursorLeft = 0;

@@ -15,7 +15,8 @@
 
 namespace {
 
-QPalette darkPalette() {
+QPalette darkPalette()
+{
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(30, 30, 32));
     palette.setColor(QPalette::WindowText, QColor(235, 235, 240));
@@ -39,7 +40,8 @@ public:
     explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(7, 7); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -50,11 +52,13 @@ protected:
 
 } // namespace
 
-QColor TextWindowView::color(std::string_view text, const QColor& fallback) {
+QColor TextWindowView::color(std::string_view text, const QColor& fallback)
+{
     return ProgramColor::parse(text, fallback);
 }
 
-TextWindowView::TextWindowView(TextWindowSession* session, QWidget* parent) : QWidget(parent), session_(session) {
+TextWindowView::TextWindowView(TextWindowSession* session, QWidget* parent) : QWidget(parent), session_(session)
+{
     setPalette(darkPalette());
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -131,12 +135,14 @@ TextWindowView::TextWindowView(TextWindowSession* session, QWidget* parent) : QW
     inputStateChanged();
 }
 
-QString TextWindowView::titleText() const {
+QString TextWindowView::titleText() const
+{
     const std::string& title = session_->configuration().title;
     return title.empty() ? QStringLiteral("TextWindow") : QString::fromStdString(title);
 }
 
-void TextWindowView::configurationChanged() {
+void TextWindowView::configurationChanged()
+{
     title_->setText(titleText());
     title_->setAccessibleName(title_->text());
     const QColor background = color(session_->configuration().backgroundColor, systemTextBackground);
@@ -147,12 +153,11 @@ void TextWindowView::configurationChanged() {
     opacity_->setEnabled(!session_->isVisible());
 }
 
-void TextWindowView::inputStateChanged() {
+void TextWindowView::inputStateChanged()
+{
     const bool waiting = session_->isWaitingForInput();
     inputRow_->setVisible(waiting);
     statusRow_->setVisible(!waiting);
-    if (input_->text() != session_->inputDraft())
-        input_->setText(session_->inputDraft());
-    if (waiting)
-        input_->setFocus(Qt::OtherFocusReason);
+    if (input_->text() != session_->inputDraft()) input_->setText(session_->inputDraft());
+    if (waiting) input_->setFocus(Qt::OtherFocusReason);
 }

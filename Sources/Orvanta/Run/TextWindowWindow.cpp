@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 TextWindowWindow::TextWindowWindow(TextWindowSession* session, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), view_(new TextWindowView(session, this)) {
+    : QWidget(parent, Qt::Window), session_(session), view_(new TextWindowView(session, this))
+{
     setObjectName(QStringLiteral("text-window"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,9 +24,9 @@ TextWindowWindow::TextWindowWindow(TextWindowSession* session, QWidget* parent)
     connect(session_, &TextWindowSession::visibilityChanged, this, &TextWindowWindow::scheduleApply);
 }
 
-void TextWindowWindow::scheduleApply() {
-    if (applyScheduled_)
-        return;
+void TextWindowWindow::scheduleApply()
+{
+    if (applyScheduled_) return;
     applyScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         applyScheduled_ = false;
@@ -33,26 +34,27 @@ void TextWindowWindow::scheduleApply() {
     });
 }
 
-void TextWindowWindow::applyConfiguration() {
-    if (!isOpen_)
-        return;
+void TextWindowWindow::applyConfiguration()
+{
+    if (!isOpen_) return;
     setWindowTitle(view_->titleText());
     if (!session_->isVisible()) {
         hide();
         return;
     }
-    if (!isVisible())
-        ProgramWindowPlacement::bringForward(this);
+    if (!isVisible()) ProgramWindowPlacement::bringForward(this);
     ProgramWindowPlacement::place(this, session_->configuration().top, session_->configuration().left);
 }
 
-void TextWindowWindow::closeEvent(QCloseEvent* event) {
+void TextWindowWindow::closeEvent(QCloseEvent* event)
+{
     QWidget::closeEvent(event);
     isOpen_ = false;
     session_->cancelPendingInput();
 }
 
-void TextWindowWindow::openForRun() {
+void TextWindowWindow::openForRun()
+{
     isOpen_ = true;
     applyConfiguration();
 }

@@ -5,13 +5,15 @@
 
 QString EditorDocument::title() const { return fileURL ? QFileInfo(*fileURL).fileName() : name; }
 
-const QString& EditorDocument::helloWorldSource() {
+const QString& EditorDocument::helloWorldSource()
+{
     static const QString source =
         QStringLiteral("' Hello, world! - Didir Odizu style\nTextWindow.WriteLine(\"Hello, world!\")");
     return source;
 }
 
-EditorDocument EditorDocument::startDocument() {
+EditorDocument EditorDocument::startDocument()
+{
     EditorDocument document;
     document.name = QStringLiteral("Untitled.sb");
     document.source = helloWorldSource();
@@ -19,4 +21,7 @@ EditorDocument EditorDocument::startDocument() {
     return document;
 }
 
-QString standardizedFilePath(const QString& path) { return QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(path)); }
+QString standardizedFilePath(const QString& path)
+{
+    return QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(path));
+}

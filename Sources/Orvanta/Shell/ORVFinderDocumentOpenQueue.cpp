@@ -5,17 +5,20 @@
 #include <QFileInfo>
 #include <QSet>
 
-OrvantaNotifications& OrvantaNotifications::shared() {
+OrvantaNotifications& OrvantaNotifications::shared()
+{
     static OrvantaNotifications notifications;
     return notifications;
 }
 
-ORVFinderDocumentOpenQueue& ORVFinderDocumentOpenQueue::shared() {
+ORVFinderDocumentOpenQueue& ORVFinderDocumentOpenQueue::shared()
+{
     static ORVFinderDocumentOpenQueue queue;
     return queue;
 }
 
-void ORVFinderDocumentOpenQueue::enqueue(const QStringList& paths) {
+void ORVFinderDocumentOpenQueue::enqueue(const QStringList& paths)
+{
     QSet<QString> seen(pending_.begin(), pending_.end());
     for (const QString& path : paths) {
         const QString standardized = standardizedFilePath(path);
@@ -28,7 +31,8 @@ void ORVFinderDocumentOpenQueue::enqueue(const QStringList& paths) {
 
 QStringList ORVFinderDocumentOpenQueue::takeAll() { return std::exchange(pending_, {}); }
 
-void deliverOpenRequests(const QStringList& paths) {
+void deliverOpenRequests(const QStringList& paths)
+{
     QStringList kept;
     for (const QString& path : paths)
         if (QFileInfo(path).suffix().compare(QStringLiteral("sb"), Qt::CaseInsensitive) == 0) kept.append(path);

@@ -4,13 +4,13 @@
 #include "Run/ProgramPlatformServices.hpp"
 #include "Run/ProgramWindows.hpp"
 #include "Run/RunFlowInstallation.hpp"
+#include "Run/RunInstalledNativeLibraries.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
-#include "Run/RunInstalledNativeLibraries.hpp"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,17 +18,20 @@
 #include <QStyleFactory>
 
 namespace {
-std::function<QWidget*()>& standaloneFactory() {
+std::function<QWidget*()>& standaloneFactory()
+{
     static std::function<QWidget*()> factory;
     return factory;
 }
 } // namespace
 
-void OrvantaApplication::setStandaloneWindowFactory(std::function<QWidget*()> factory) {
+void OrvantaApplication::setStandaloneWindowFactory(std::function<QWidget*()> factory)
+{
     standaloneFactory() = std::move(factory);
 }
 
-QWidget* OrvantaApplication::makeMainSceneWindow() {
+QWidget* OrvantaApplication::makeMainSceneWindow()
+{
     const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
     if (!mode.isStandalone) {
         auto* window = new OrvantaMainWindow;
@@ -43,7 +46,8 @@ QWidget* OrvantaApplication::makeMainSceneWindow() {
     return window;
 }
 
-int OrvantaApplication::main(int argc, char** argv) {
+int OrvantaApplication::main(int argc, char** argv)
+{
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setOrganizationDomain(QStringLiteral("orvanta.io"));
@@ -69,14 +73,15 @@ int OrvantaApplication::main(int argc, char** argv) {
     deliverOpenRequests(commandLine.openPaths);
     QPointer<QWidget> window = makeMainSceneWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(&channel, &OrvantaInstanceChannel::openRequested, &application, [&window](const QStringList& paths) {
-        deliverOpenRequests(paths);
-        if (window) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-    });
+    QObject::connect(&channel, &OrvantaInstanceChannel::openRequested, &application,
+                     [&window](const QStringList& paths) {
+                         deliverOpenRequests(paths);
+                         if (window) {
+                             window->show();
+                             window->raise();
+                             window->activateWindow();
+                         }
+                     });
     window->show();
     return QApplication::exec();
 }

@@ -23,13 +23,15 @@ namespace {
 // The 37-pixel "SB" badge with its diagonal gradient.
 class BrandBadge : public QWidget {
 public:
-    explicit BrandBadge(QWidget* parent) : QWidget(parent) {
+    explicit BrandBadge(QWidget* parent) : QWidget(parent)
+    {
         setFixedSize(37, 37);
         setAccessibleName(QStringLiteral("Orvanta"));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
@@ -47,7 +49,8 @@ protected:
 // A snippet menu row: title over its summary; choosing it triggers the action.
 class SnippetRow : public QWidget {
 public:
-    SnippetRow(QWidgetAction* action, const BasicCodeSnippet& snippet) : action_(action) {
+    SnippetRow(QWidgetAction* action, const BasicCodeSnippet& snippet) : action_(action)
+    {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 4, 12, 4);
         layout->setSpacing(2);
@@ -62,14 +65,16 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (!underMouse()) return;
         QPainter painter(this);
         QColor hover = OrvantaPalette::blue;
         hover.setAlphaF(0.12);
         painter.fillRect(rect(), hover);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) action_->trigger();
     }
 
@@ -77,14 +82,16 @@ private:
     QWidgetAction* action_;
 };
 
-QString buttonStyle() {
+QString buttonStyle()
+{
     return QStringLiteral("QToolButton { border: none; border-radius: 7px; color: %1; background: transparent; }"
                           "QToolButton:hover { background: %2; }"
                           "QToolButton::menu-indicator { image: none; width: 0; }")
         .arg(OrvantaPalette::css(OrvantaPalette::primaryText), OrvantaPalette::css(OrvantaPalette::panel));
 }
 
-QWidget* emptySlot(QWidget* parent, const QString& name, int spacing) {
+QWidget* emptySlot(QWidget* parent, const QString& name, int spacing)
+{
     auto* slot = new QWidget(parent);
     slot->setObjectName(name);
     auto* layout = new QHBoxLayout(slot);
@@ -96,7 +103,8 @@ QWidget* emptySlot(QWidget* parent, const QString& name, int spacing) {
 
 OrvantaCommandBar::OrvantaCommandBar(OrvantaMainWindowState& state, OrvantaDocumentActions& actions,
                                      std::function<void(const QString&)> openWindow, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+    : QWidget(parent), state_(state), actions_(actions)
+{
     setObjectName(QStringLiteral("OrvantaCommandBar"));
     setFixedHeight(66);
     setAutoFillBackground(true);
@@ -124,15 +132,17 @@ OrvantaCommandBar::OrvantaCommandBar(OrvantaMainWindowState& state, OrvantaDocum
     controls->addWidget(openButton_);
     controls->addWidget(saveButton_);
 
-    shareMenuButton_ = makeMenuButton(QStringLiteral("Share"), QStringLiteral("cloud"), 54,
-                                      QStringLiteral("Upload this program or download one using its six-character share code"));
+    shareMenuButton_ =
+        makeMenuButton(QStringLiteral("Share"), QStringLiteral("cloud"), 54,
+                       QStringLiteral("Upload this program or download one using its six-character share code"));
     auto* shareMenu = new QMenu(shareMenuButton_);
     shareMenu->addAction(OrvantaSymbols::icon(QStringLiteral("arrow.up.doc"), 16, OrvantaPalette::primaryText),
                          QStringLiteral("Upload Code…"), this, [this] { beginCodeUpload(state_, actions_); });
     shareMenu->addAction(OrvantaSymbols::icon(QStringLiteral("arrow.down.doc"), 16, OrvantaPalette::primaryText),
                          QStringLiteral("Download Code…"), this, [this] {
                              state_.set(state_.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
-                             state_.set(state_.codeShareMode, std::optional(BasicCodeSharingMode::download), Field::sharing);
+                             state_.set(state_.codeShareMode, std::optional(BasicCodeSharingMode::download),
+                                        Field::sharing);
                          });
     shareMenu->addSeparator();
     shareMenu->addAction(OrvantaSymbols::icon(QStringLiteral("app.badge.arrow.up"), 16, OrvantaPalette::primaryText),
@@ -203,13 +213,15 @@ OrvantaCommandBar::OrvantaCommandBar(OrvantaMainWindowState& state, OrvantaDocum
     workspaceChanged();
 }
 
-void OrvantaCommandBar::workspaceChanged() {
+void OrvantaCommandBar::workspaceChanged()
+{
     const bool editor = state_.selectedWorkspace == OrvantaWorkspace::editor;
     editorCommandControls_->setVisible(editor);
     libraryBuilderRibbonSlot_->setVisible(!editor);
 }
 
-QWidget* OrvantaCommandBar::makeBrand() {
+QWidget* OrvantaCommandBar::makeBrand()
+{
     auto* brand = new QWidget(this);
     auto* row = new QHBoxLayout(brand);
     row->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +245,8 @@ QWidget* OrvantaCommandBar::makeBrand() {
 
 QToolButton* OrvantaCommandBar::makeToolbarButton(const QString& title, const QString& symbol,
                                                   const QString& shortcutGlyphs, QChar key,
-                                                  std::function<void()> action) {
+                                                  std::function<void()> action)
+{
     auto* button = new QToolButton(editorCommandControls_);
     button->setText(title);
     button->setAccessibleName(title);
@@ -250,7 +263,8 @@ QToolButton* OrvantaCommandBar::makeToolbarButton(const QString& title, const QS
 }
 
 QToolButton* OrvantaCommandBar::makeMenuButton(const QString& title, const QString& symbol, int width,
-                                               const QString& help) {
+                                               const QString& help)
+{
     auto* button = new QToolButton(editorCommandControls_);
     button->setText(title);
     button->setAccessibleName(title);
@@ -266,7 +280,8 @@ QToolButton* OrvantaCommandBar::makeMenuButton(const QString& title, const QStri
 }
 
 QToolButton* OrvantaCommandBar::makeCircleButton(const QString& symbol, const QString& help,
-                                                 std::function<void()> action) {
+                                                 std::function<void()> action)
+{
     auto* button = new QToolButton(this);
     button->setIcon(OrvantaSymbols::icon(symbol, 16, OrvantaPalette::secondaryText));
     button->setIconSize(QSize(16, 16));
@@ -279,13 +294,15 @@ QToolButton* OrvantaCommandBar::makeCircleButton(const QString& symbol, const QS
     return button;
 }
 
-QString OrvantaCommandBar::shareTitle(const QString& fileNameOrName) {
+QString OrvantaCommandBar::shareTitle(const QString& fileNameOrName)
+{
     QString title = fileNameOrName;
     title.remove(QStringLiteral(".sb"), Qt::CaseInsensitive);
     return title;
 }
 
-void OrvantaCommandBar::beginCodeUpload(OrvantaMainWindowState& state, OrvantaDocumentActions& actions) {
+void OrvantaCommandBar::beginCodeUpload(OrvantaMainWindowState& state, OrvantaDocumentActions& actions)
+{
     state.set(state.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
     actions.snapshotActiveEditor();
     const EditorDocument& document = state.activeDocument();

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 struct OrvantaCommandLine {
-    QStringList openPaths;         // absolute, cleaned
+    QStringList openPaths; // absolute, cleaned
     QStringList programArguments;
 
     // `arguments` without the program's own path.

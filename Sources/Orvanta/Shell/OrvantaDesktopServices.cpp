@@ -13,7 +13,8 @@
 
 extern char** environ;
 
-bool OrvantaDesktopServices::openWithDefaultApplication(const QString& path) {
+bool OrvantaDesktopServices::openWithDefaultApplication(const QString& path)
+{
     const QByteArray argument = QFile::encodeName(path);
     char program[] = "xdg-open";
     // "--" is not understood by xdg-open; a path beginning with "-" is made absolute instead.
@@ -28,13 +29,13 @@ bool OrvantaDesktopServices::openWithDefaultApplication(const QString& path) {
     // Reaped off the GUI thread so that it never lingers as a zombie.
     std::thread([child] {
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return true;
 }
 
-void OrvantaDesktopServices::revealInFileManager(const QString& path, const QDBusConnection& bus) {
+void OrvantaDesktopServices::revealInFileManager(const QString& path, const QDBusConnection& bus)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!bus.isConnected()) {
         openWithDefaultApplication(folder);

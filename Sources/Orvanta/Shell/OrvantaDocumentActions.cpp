@@ -10,9 +10,12 @@ using Field = OrvantaStateField;
 
 OrvantaDocumentActions::OrvantaDocumentActions(OrvantaMainWindowState& state, OrvantaDocumentDialogs& dialogs,
                                                QWidget* dialogParent)
-    : state_(state), dialogs_(dialogs), dialogParent_(dialogParent) {}
+    : state_(state), dialogs_(dialogs), dialogParent_(dialogParent)
+{
+}
 
-void OrvantaDocumentActions::setActiveEditorSource(const QString& source) {
+void OrvantaDocumentActions::setActiveEditorSource(const QString& source)
+{
     const int index = state_.activeEditorIndex();
     if (index < 0 || index >= static_cast<int>(state_.editorDocuments.size())) return;
     EditorDocument& document = state_.editorDocuments[static_cast<size_t>(index)];
@@ -21,25 +24,29 @@ void OrvantaDocumentActions::setActiveEditorSource(const QString& source) {
     state_.touch(Field::editorDocuments);
 }
 
-void OrvantaDocumentActions::snapshotActiveEditor() {
+void OrvantaDocumentActions::snapshotActiveEditor()
+{
     if (QPlainTextEdit* view = state_.editorHandle->textView()) setActiveEditorSource(view->toPlainText());
 }
 
-void OrvantaDocumentActions::appendDocument(EditorDocument document) {
+void OrvantaDocumentActions::appendDocument(EditorDocument document)
+{
     const QUuid id = document.id;
     state_.editorDocuments.push_back(std::move(document));
     state_.touch(Field::editorDocuments);
     state_.set(state_.selectedEditorDocumentID, std::optional<QUuid>(id), Field::selectedEditorDocumentID);
 }
 
-void OrvantaDocumentActions::showFailure(const QString& status, const QString& outputLine) {
+void OrvantaDocumentActions::showFailure(const QString& status, const QString& outputLine)
+{
     state_.set(state_.statusMessage, status, Field::statusMessage);
     state_.output.append(outputLine);
     state_.touch(Field::output);
     state_.set(state_.selectedPanel, OrvantaPanel::output, Field::selectedPanel);
 }
 
-void OrvantaDocumentActions::newFile() {
+void OrvantaDocumentActions::newFile()
+{
     state_.set(state_.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
     snapshotActiveEditor();
     const auto untitled = std::count_if(state_.editorDocuments.begin(), state_.editorDocuments.end(),
@@ -52,19 +59,22 @@ void OrvantaDocumentActions::newFile() {
     state_.set(state_.output, QStringList{QStringLiteral("Created a new document tab.")}, Field::output);
 }
 
-void OrvantaDocumentActions::openFile() {
+void OrvantaDocumentActions::openFile()
+{
     state_.set(state_.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
     const QStringList chosen = dialogs_.chooseFilesToOpen(dialogParent_);
     if (!chosen.isEmpty()) openFilesFromFinder(chosen);
 }
 
-void OrvantaDocumentActions::openFilesFromFinder(const QStringList& paths) {
+void OrvantaDocumentActions::openFilesFromFinder(const QStringList& paths)
+{
     state_.set(state_.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
     for (const QString& path : paths)
         if (QFileInfo(path).suffix().compare(QStringLiteral("sb"), Qt::CaseInsensitive) == 0) openBasicFile(path);
 }
 
-void OrvantaDocumentActions::openBasicFile(const QString& path) {
+void OrvantaDocumentActions::openBasicFile(const QString& path)
+{
     const QString standardized = standardizedFilePath(path);
     const QString name = QFileInfo(standardized).fileName();
     for (const EditorDocument& document : state_.editorDocuments) {
@@ -76,7 +86,8 @@ void OrvantaDocumentActions::openBasicFile(const QString& path) {
     }
     auto result = OrvantaProgramFile::read(standardized);
     if (auto* failure = std::get_if<OrvantaProgramFile::Failure>(&result)) {
-        showFailure(QStringLiteral("Open failed"), QStringLiteral("Could not open %1: %2").arg(name, failure->description));
+        showFailure(QStringLiteral("Open failed"),
+                    QStringLiteral("Could not open %1: %2").arg(name, failure->description));
         return;
     }
     snapshotActiveEditor();
@@ -88,11 +99,13 @@ void OrvantaDocumentActions::openBasicFile(const QString& path) {
     state_.set(state_.pendingSnippet, std::optional<QString>(), Field::pendingSnippet);
     state_.set(state_.currentSignatureHelp, std::optional<BasicSignatureHelp>(), Field::currentSignatureHelp);
     state_.set(state_.statusMessage, QStringLiteral("Opened %1 in a new tab").arg(name), Field::statusMessage);
-    state_.set(state_.output, QStringList{OrvantaPlatformWording::worded(QStringLiteral("Loaded %1 from Finder")).arg(name)},
+    state_.set(state_.output,
+               QStringList{OrvantaPlatformWording::worded(QStringLiteral("Loaded %1 from Finder")).arg(name)},
                Field::output);
 }
 
-bool OrvantaDocumentActions::saveFile() {
+bool OrvantaDocumentActions::saveFile()
+{
     state_.set(state_.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
     const int index = state_.activeEditorIndex();
     if (index < 0 || index >= static_cast<int>(state_.editorDocuments.size())) return false;
@@ -126,7 +139,8 @@ bool OrvantaDocumentActions::saveFile() {
     return true;
 }
 
-void OrvantaDocumentActions::selectEditorDocument(const QUuid& id) {
+void OrvantaDocumentActions::selectEditorDocument(const QUuid& id)
+{
     snapshotActiveEditor();
     state_.set(state_.selectedEditorDocumentID, std::optional<QUuid>(id), Field::selectedEditorDocumentID);
     state_.set(state_.pendingSnippet, std::optional<QString>(), Field::pendingSnippet);
@@ -137,7 +151,8 @@ void OrvantaDocumentActions::selectEditorDocument(const QUuid& id) {
     state_.set(state_.statusMessage, QStringLiteral("Editing ") + title, Field::statusMessage);
 }
 
-void OrvantaDocumentActions::requestCloseEditorDocument(const QUuid& id) {
+void OrvantaDocumentActions::requestCloseEditorDocument(const QUuid& id)
+{
     if (state_.selectedEditorDocumentID == id) snapshotActiveEditor();
     const auto found = std::find_if(state_.editorDocuments.begin(), state_.editorDocuments.end(),
                                     [&](const EditorDocument& document) { return document.id == id; });
@@ -150,18 +165,21 @@ void OrvantaDocumentActions::requestCloseEditorDocument(const QUuid& id) {
     state_.set(state_.showingCloseEditorConfirmation, true, Field::pendingClose);
 }
 
-void OrvantaDocumentActions::discardPendingClose() {
+void OrvantaDocumentActions::discardPendingClose()
+{
     state_.set(state_.showingCloseEditorConfirmation, false, Field::pendingClose);
     if (const std::optional<QUuid> id = state_.pendingCloseEditorID) removeEditorDocument(*id);
     state_.set(state_.pendingCloseEditorID, std::optional<QUuid>(), Field::pendingClose);
 }
 
-void OrvantaDocumentActions::cancelPendingClose() {
+void OrvantaDocumentActions::cancelPendingClose()
+{
     state_.set(state_.showingCloseEditorConfirmation, false, Field::pendingClose);
     state_.set(state_.pendingCloseEditorID, std::optional<QUuid>(), Field::pendingClose);
 }
 
-void OrvantaDocumentActions::removeEditorDocument(const QUuid& id) {
+void OrvantaDocumentActions::removeEditorDocument(const QUuid& id)
+{
     auto& documents = state_.editorDocuments;
     const auto found = std::find_if(documents.begin(), documents.end(),
                                     [&](const EditorDocument& document) { return document.id == id; });
@@ -183,7 +201,8 @@ void OrvantaDocumentActions::removeEditorDocument(const QUuid& id) {
     state_.set(state_.statusMessage, QStringLiteral("Closed document tab"), Field::statusMessage);
 }
 
-void OrvantaDocumentActions::openHydratedProject(const QString& entryPath, const QString& title) {
+void OrvantaDocumentActions::openHydratedProject(const QString& entryPath, const QString& title)
+{
     auto result = OrvantaProgramFile::read(entryPath);
     if (!std::holds_alternative<QString>(result)) return;
     state_.set(state_.selectedWorkspace, OrvantaWorkspace::editor, Field::selectedWorkspace);
@@ -202,7 +221,8 @@ void OrvantaDocumentActions::openHydratedProject(const QString& entryPath, const
     state_.set(state_.selectedPanel, OrvantaPanel::files, Field::selectedPanel);
 }
 
-bool OrvantaDocumentActions::resolveUnsavedDocumentsBeforeClosing() {
+bool OrvantaDocumentActions::resolveUnsavedDocumentsBeforeClosing()
+{
     snapshotActiveEditor();
     QStringList titles;
     std::vector<QUuid> dirty;

@@ -12,7 +12,8 @@
 #include <QToolButton>
 
 namespace {
-QString plainButtonStyle(const QColor& text) {
+QString plainButtonStyle(const QColor& text)
+{
     return QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
         .arg(OrvantaPalette::css(text));
 }
@@ -20,7 +21,8 @@ QString plainButtonStyle(const QColor& text) {
 
 OrvantaDocumentTabBar::OrvantaDocumentTabBar(OrvantaMainWindowState& state, OrvantaDocumentActions& actions,
                                              QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+    : QWidget(parent), state_(state), actions_(actions)
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(0);
@@ -48,13 +50,14 @@ OrvantaDocumentTabBar::OrvantaDocumentTabBar(OrvantaMainWindowState& state, Orva
     refresh();
 }
 
-void OrvantaDocumentTabBar::refresh() {
+void OrvantaDocumentTabBar::refresh()
+{
     const int active = state_.activeEditorIndex();
     QString key;
     for (size_t index = 0; index < state_.editorDocuments.size(); ++index) {
         const EditorDocument& document = state_.editorDocuments[index];
         key += document.id.toString() + document.title() + (document.isDirty() ? u'*' : u' ') +
-               (static_cast<int>(index) == active ? u'>' : u' ');
+            (static_cast<int>(index) == active ? u'>' : u' ');
     }
     if (key == shown_) return;
     shown_ = key;
@@ -116,7 +119,8 @@ void OrvantaDocumentTabBar::refresh() {
     tabsLayout_->addStretch(1);
 }
 
-QStringList OrvantaDocumentTabBar::tabTitles() const {
+QStringList OrvantaDocumentTabBar::tabTitles() const
+{
     QStringList titles;
     for (const EditorDocument& document : state_.editorDocuments) titles.append(document.title());
     return titles;

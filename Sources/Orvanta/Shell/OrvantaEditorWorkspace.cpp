@@ -21,7 +21,8 @@
 using Field = OrvantaStateField;
 
 namespace {
-QWidget* separatorLine(QWidget* parent) {
+QWidget* separatorLine(QWidget* parent)
+{
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
@@ -29,7 +30,8 @@ QWidget* separatorLine(QWidget* parent) {
     return line;
 }
 
-QWidget* filledRow(QWidget* parent, const QString& background, int height) {
+QWidget* filledRow(QWidget* parent, const QString& background, int height)
+{
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("row"));
     row->setAttribute(Qt::WA_StyledBackground);
@@ -41,7 +43,8 @@ QWidget* filledRow(QWidget* parent, const QString& background, int height) {
 
 OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, OrvantaDocumentActions& actions,
                                                QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions) {
+    : QWidget(parent), state_(state), actions_(actions)
+{
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -59,8 +62,8 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     headerLayout->setContentsMargins(17, 0, 17, 0);
     headerLayout->setSpacing(9);
     auto* symbol = new QLabel(header);
-    symbol->setPixmap(OrvantaSymbols::pixmap(QStringLiteral("chevron.left.forwardslash.chevron.right"), 14,
-                                             OrvantaPalette::blue));
+    symbol->setPixmap(
+        OrvantaSymbols::pixmap(QStringLiteral("chevron.left.forwardslash.chevron.right"), 14, OrvantaPalette::blue));
     headerTitle_ = new QLabel(header);
     headerTitle_->setFont(orvantaFont(13, QFont::DemiBold));
     headerTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(OrvantaPalette::css(OrvantaPalette::primaryText)));
@@ -72,9 +75,9 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     QFont chipFont = orvantaFont(9, QFont::Bold);
     chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
     chip->setFont(chipFont);
-    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 8px;")
-                            .arg(OrvantaPalette::css(OrvantaPalette::secondaryText),
-                                 OrvantaPalette::css(OrvantaPalette::badge)));
+    chip->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 8px;")
+            .arg(OrvantaPalette::css(OrvantaPalette::secondaryText), OrvantaPalette::css(OrvantaPalette::badge)));
     headerLayout->addWidget(symbol);
     headerLayout->addWidget(headerTitle_);
     headerLayout->addWidget(unsavedDot_);
@@ -86,7 +89,8 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     editorHost_ = new QWidget(this);
     editorHost_->setObjectName(QStringLiteral("editorHost"));
     editorHost_->setAttribute(Qt::WA_StyledBackground);
-    editorHost_->setStyleSheet(QStringLiteral("#editorHost { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::editor)));
+    editorHost_->setStyleSheet(
+        QStringLiteral("#editorHost { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::editor)));
     auto* hostLayout = new QVBoxLayout(editorHost_);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     editorHost_->installEventFilter(this);
@@ -95,12 +99,14 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     hint_ = new OrvantaSignatureHint(editorHost_);
     hint_->hide();
 
-    connect(&state_, &OrvantaMainWindowState::changed, this, [this](Field field) { stateChanged(static_cast<int>(field)); });
+    connect(&state_, &OrvantaMainWindowState::changed, this,
+            [this](Field field) { stateChanged(static_cast<int>(field)); });
     rebuildEditorIfNeeded();
     refreshHeader();
 }
 
-void OrvantaEditorWorkspace::stateChanged(int raw) {
+void OrvantaEditorWorkspace::stateChanged(int raw)
+{
     switch (static_cast<Field>(raw)) {
     case Field::editorDocuments:
     case Field::selectedEditorDocumentID:
@@ -124,7 +130,8 @@ void OrvantaEditorWorkspace::stateChanged(int raw) {
     }
 }
 
-void OrvantaEditorWorkspace::rebuildEditorIfNeeded() {
+void OrvantaEditorWorkspace::rebuildEditorIfNeeded()
+{
     const QString id = state_.activeDocument().id.toString();
     if (editor_ && id == editorDocumentID_) return;
     editorDocumentID_ = id;
@@ -163,7 +170,8 @@ void OrvantaEditorWorkspace::rebuildEditorIfNeeded() {
     hint_->raise();
 }
 
-void OrvantaEditorWorkspace::refreshHeader() {
+void OrvantaEditorWorkspace::refreshHeader()
+{
     const EditorDocument& document = state_.activeDocument();
     headerTitle_->setText(document.fileURL ? QFileInfo(*document.fileURL).fileName() : QStringLiteral("Untitled.sb"));
     unsavedDot_->setVisible(document.isDirty());
@@ -172,7 +180,8 @@ void OrvantaEditorWorkspace::refreshHeader() {
 QString OrvantaEditorWorkspace::headerTitle() const { return headerTitle_->text(); }
 bool OrvantaEditorWorkspace::headerShowsUnsavedDot() const { return !unsavedDot_->isHidden(); }
 
-void OrvantaEditorWorkspace::refreshHint() {
+void OrvantaEditorWorkspace::refreshHint()
+{
     if (!state_.currentSignatureHelp) {
         hint_->hide();
         return;
@@ -192,12 +201,14 @@ void OrvantaEditorWorkspace::refreshHint() {
     }
 }
 
-void OrvantaEditorWorkspace::placeHint() {
+void OrvantaEditorWorkspace::placeHint()
+{
     hint_->adjustSize();
     hint_->move(editorHost_->width() - hint_->width() - 12, 12);
 }
 
-bool OrvantaEditorWorkspace::eventFilter(QObject* watched, QEvent* event) {
+bool OrvantaEditorWorkspace::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == editorHost_ && event->type() == QEvent::Resize && !hint_->isHidden()) placeHint();
     return QWidget::eventFilter(watched, event);
 }

@@ -3,7 +3,8 @@
 #include "Shell/OrvantaPalette.hpp"
 #include "Shell/OrvantaSymbols.hpp"
 
-void OrvantaExecutionButtonLabel::apply(QPushButton& button) const {
+void OrvantaExecutionButtonLabel::apply(QPushButton& button) const
+{
     button.setText(title);
     button.setIcon(OrvantaSymbols::icon(symbol, 12, Qt::white));
     button.setIconSize(QSize(12, 12));

@@ -23,7 +23,8 @@ constexpr int pathRole = Qt::UserRole;
 constexpr int isFolderRole = Qt::UserRole + 1;
 constexpr int filledRole = Qt::UserRole + 2;
 
-QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour) {
+QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour)
+{
     auto* result = new QLabel(text, parent);
     result->setFont(font);
     result->setTextFormat(Qt::PlainText);
@@ -31,7 +32,8 @@ QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QCo
     return result;
 }
 
-QToolButton* plainButton(QWidget* parent, const QString& symbol, const QString& help) {
+QToolButton* plainButton(QWidget* parent, const QString& symbol, const QString& help)
+{
     auto* button = new QToolButton(parent);
     button->setIcon(OrvantaSymbols::icon(symbol, 14, OrvantaPalette::secondaryText));
     button->setToolTip(help);
@@ -42,10 +44,12 @@ QToolButton* plainButton(QWidget* parent, const QString& symbol, const QString& 
 } // namespace
 
 OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state, Desktop desktop, QWidget* parent)
-    : QWidget(parent), state_(state), desktop_(std::move(desktop)) {
+    : QWidget(parent), state_(state), desktop_(std::move(desktop))
+{
     setObjectName(QStringLiteral("fileExplorer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#fileExplorer { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspector)));
+    setStyleSheet(
+        QStringLiteral("#fileExplorer { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspector)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -54,7 +58,8 @@ OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state
     header->setContentsMargins(13, 13, 13, 13);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(label(this, QStringLiteral("Project Files"), orvantaFont(15, QFont::DemiBold), OrvantaPalette::primaryText));
+    titles->addWidget(
+        label(this, QStringLiteral("Project Files"), orvantaFont(15, QFont::DemiBold), OrvantaPalette::primaryText));
     folderLine_ = label(this, QString(), orvantaFont(10), OrvantaPalette::secondaryText);
     titles->addWidget(folderLine_);
     header->addLayout(titles);
@@ -78,13 +83,15 @@ OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state
     placeholderColumn->setSpacing(8);
     placeholderColumn->addStretch(1);
     auto* symbol = new QLabel(placeholder);
-    symbol->setPixmap(OrvantaSymbols::pixmap(QStringLiteral("folder.badge.questionmark"), 28, OrvantaPalette::secondaryText));
+    symbol->setPixmap(
+        OrvantaSymbols::pixmap(QStringLiteral("folder.badge.questionmark"), 28, OrvantaPalette::secondaryText));
     placeholderColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-    placeholderColumn->addWidget(label(placeholder, QStringLiteral("No project folder yet"), orvantaFont(12, QFont::DemiBold),
-                                       OrvantaPalette::primaryText),
+    placeholderColumn->addWidget(label(placeholder, QStringLiteral("No project folder yet"),
+                                       orvantaFont(12, QFont::DemiBold), OrvantaPalette::primaryText),
                                  0, Qt::AlignHCenter);
-    QLabel* hint = label(placeholder, QStringLiteral("Save the active .sb file to show its sibling modules and assets here."),
-                         orvantaFont(10), OrvantaPalette::secondaryText);
+    QLabel* hint =
+        label(placeholder, QStringLiteral("Save the active .sb file to show its sibling modules and assets here."),
+              orvantaFont(10), OrvantaPalette::secondaryText);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     placeholderColumn->addWidget(hint);
@@ -112,12 +119,12 @@ OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (!item->data(0, isFolderRole).toBool()) openProjectFile(item->data(0, pathRole).toString());
     });
-    connect(refreshButton_, &QToolButton::clicked, this, [this] {
-        state_.set(state_.fileExplorerRefresh, QUuid::createUuid(), Field::fileExplorerRefresh);
-    });
+    connect(refreshButton_, &QToolButton::clicked, this,
+            [this] { state_.set(state_.fileExplorerRefresh, QUuid::createUuid(), Field::fileExplorerRefresh); });
     connect(revealButton_, &QToolButton::clicked, this, &OrvantaFileExplorerPanel::revealProjectFolder);
     connect(&state_, &OrvantaMainWindowState::changed, this, [this](Field field) {
-        if (field == Field::fileExplorerRefresh) reload();
+        if (field == Field::fileExplorerRefresh)
+            reload();
         else if ((field == Field::selectedEditorDocumentID || field == Field::editorDocuments) &&
                  OrvantaProjectFiles::projectFolder(state_.activeDocument()).value_or(QString()) != shownFolder_)
             reload();
@@ -125,7 +132,8 @@ OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state
     reload();
 }
 
-void OrvantaFileExplorerPanel::reload() {
+void OrvantaFileExplorerPanel::reload()
+{
     const std::optional<QString> folder = OrvantaProjectFiles::projectFolder(state_.activeDocument());
     shownFolder_ = folder.value_or(QString());
     tree_->clear();
@@ -140,7 +148,8 @@ void OrvantaFileExplorerPanel::reload() {
     fill(tree_->invisibleRootItem(), *folder);
 }
 
-void OrvantaFileExplorerPanel::fill(QTreeWidgetItem* parent, const QString& folder) {
+void OrvantaFileExplorerPanel::fill(QTreeWidgetItem* parent, const QString& folder)
+{
     QList<QTreeWidgetItem*> items;
     for (const OrvantaProjectEntry& entry : OrvantaProjectFiles::entries(folder)) {
         auto* item = new QTreeWidgetItem;
@@ -154,7 +163,8 @@ void OrvantaFileExplorerPanel::fill(QTreeWidgetItem* parent, const QString& fold
             // Filled when unfolded.
             item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         } else {
-            item->setIcon(0, OrvantaSymbols::icon(OrvantaProjectFiles::fileIcon(entry.path), 13, OrvantaPalette::secondaryText));
+            item->setIcon(
+                0, OrvantaSymbols::icon(OrvantaProjectFiles::fileIcon(entry.path), 13, OrvantaPalette::secondaryText));
             item->setFont(0, orvantaFont(11));
             item->setForeground(0, OrvantaPalette::primaryText);
             if (entry.size) {
@@ -171,7 +181,8 @@ void OrvantaFileExplorerPanel::fill(QTreeWidgetItem* parent, const QString& fold
 QString OrvantaFileExplorerPanel::folderLine() const { return folderLine_->text(); }
 bool OrvantaFileExplorerPanel::showsPlaceholder() const { return body_->currentIndex() == 0; }
 
-void OrvantaFileExplorerPanel::openProjectFile(const QString& path) {
+void OrvantaFileExplorerPanel::openProjectFile(const QString& path)
+{
     const QFileInfo info(path);
     if (info.exists() && !info.isDir() && info.suffix().toLower() == u"sb") {
         auto result = OrvantaProgramFile::read(path);
@@ -190,7 +201,8 @@ void OrvantaFileExplorerPanel::openProjectFile(const QString& path) {
     if (desktop_.openExternally) desktop_.openExternally(path);
 }
 
-void OrvantaFileExplorerPanel::revealProjectFolder() {
+void OrvantaFileExplorerPanel::revealProjectFolder()
+{
     const EditorDocument& document = state_.activeDocument();
     if (!document.fileURL) return;
     // The folder, selected in its parent.

@@ -18,8 +18,9 @@
 #include <unistd.h>
 
 namespace {
-bool peerIsSameUser(qintptr descriptor) {
-    struct ucred credentials {};
+bool peerIsSameUser(qintptr descriptor)
+{
+    struct ucred credentials { };
     socklen_t length = sizeof credentials;
     if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
     return credentials.uid == ::getuid();
@@ -27,13 +28,17 @@ bool peerIsSameUser(qintptr descriptor) {
 } // namespace
 
 OrvantaInstanceChannel::OrvantaInstanceChannel(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath)) {}
+    : QObject(parent), socketPath_(std::move(socketPath))
+{
+}
 
-OrvantaInstanceChannel::~OrvantaInstanceChannel() {
+OrvantaInstanceChannel::~OrvantaInstanceChannel()
+{
     if (server_) server_->close();
 }
 
-QString OrvantaInstanceChannel::defaultSocketPath() {
+QString OrvantaInstanceChannel::defaultSocketPath()
+{
     try {
         const std::filesystem::path folder = BasicTemporaryFolder::privateFolder();
         return QFile::decodeName(QByteArray::fromStdString((folder / "instance.socket").string()));
@@ -42,12 +47,14 @@ QString OrvantaInstanceChannel::defaultSocketPath() {
     }
 }
 
-QByteArray OrvantaInstanceChannel::encode(const QStringList& paths) {
+QByteArray OrvantaInstanceChannel::encode(const QStringList& paths)
+{
     return QJsonDocument(QJsonObject{{QStringLiteral("open"), QJsonArray::fromStringList(paths)}})
         .toJson(QJsonDocument::Compact);
 }
 
-std::optional<QStringList> OrvantaInstanceChannel::decode(const QByteArray& message) {
+std::optional<QStringList> OrvantaInstanceChannel::decode(const QByteArray& message)
+{
     if (message.size() > maximumMessageSize) return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(message, &error);
@@ -64,10 +71,11 @@ std::optional<QStringList> OrvantaInstanceChannel::decode(const QByteArray& mess
     return paths;
 }
 
-bool OrvantaInstanceChannel::handOff(const QStringList& paths, int timeoutMilliseconds) {
+bool OrvantaInstanceChannel::handOff(const QStringList& paths, int timeoutMilliseconds)
+{
     if (socketPath_.isEmpty()) return false;
     // Only a socket of our own user is spoken to.
-    struct stat status {};
+    struct stat status { };
     if (::lstat(QFile::encodeName(socketPath_).constData(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
         status.st_uid != ::getuid())
         return false;
@@ -82,7 +90,8 @@ bool OrvantaInstanceChannel::handOff(const QStringList& paths, int timeoutMillis
     return true;
 }
 
-bool OrvantaInstanceChannel::listen() {
+bool OrvantaInstanceChannel::listen()
+{
     if (socketPath_.isEmpty()) return false;
     server_ = new QLocalServer(this);
     // No socket options: with them the socket is made elsewhere and renamed over the path, which
@@ -102,7 +111,8 @@ bool OrvantaInstanceChannel::listen() {
     return true;
 }
 
-void OrvantaInstanceChannel::accept() {
+void OrvantaInstanceChannel::accept()
+{
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         if (!peerIsSameUser(socket->socketDescriptor())) {
             socket->abort();

@@ -5,7 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-OrvantaLaunchMode OrvantaLaunchMode::fromInfoFile(const QString& path) {
+OrvantaLaunchMode OrvantaLaunchMode::fromInfoFile(const QString& path)
+{
     OrvantaLaunchMode mode;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) return mode;
@@ -17,6 +18,7 @@ OrvantaLaunchMode OrvantaLaunchMode::fromInfoFile(const QString& path) {
     return mode;
 }
 
-OrvantaLaunchMode OrvantaLaunchMode::current() {
+OrvantaLaunchMode OrvantaLaunchMode::current()
+{
     return fromInfoFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Info.json"));
 }

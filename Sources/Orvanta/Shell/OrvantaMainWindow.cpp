@@ -29,7 +29,8 @@
 using Field = OrvantaStateField;
 
 namespace {
-QWidget* separatorLine(QWidget* parent) {
+QWidget* separatorLine(QWidget* parent)
+{
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
@@ -37,7 +38,8 @@ QWidget* separatorLine(QWidget* parent) {
     return line;
 }
 
-QLabel* statusLabel(QWidget* parent, const QString& text, bool monospaced, QFont::Weight weight = QFont::Normal) {
+QLabel* statusLabel(QWidget* parent, const QString& text, bool monospaced, QFont::Weight weight = QFont::Normal)
+{
     auto* label = new QLabel(text, parent);
     label->setFont(orvantaFont(10, weight, monospaced));
     label->setTextFormat(Qt::PlainText);
@@ -46,16 +48,19 @@ QLabel* statusLabel(QWidget* parent, const QString& text, bool monospaced, QFont
 }
 
 // The standard text-editing commands act on whatever text widget has the focus.
-template <typename Action>
-void onFocusedText(Action action) {
+template <typename Action> void onFocusedText(Action action)
+{
     QWidget* focus = QApplication::focusWidget();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) action(plain);
-    else if (auto* line = qobject_cast<QLineEdit*>(focus)) action(line);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        action(plain);
+    else if (auto* line = qobject_cast<QLineEdit*>(focus))
+        action(line);
 }
 } // namespace
 
 OrvantaMainWindow::OrvantaMainWindow(std::unique_ptr<OrvantaDocumentDialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent), state_(new OrvantaMainWindowState(this)), dialogs_(std::move(dialogs)) {
+    : QMainWindow(parent), state_(new OrvantaMainWindowState(this)), dialogs_(std::move(dialogs))
+{
     actions_ = std::make_unique<OrvantaDocumentActions>(*state_, *dialogs_, this);
     setWindowTitle(QStringLiteral("Orvanta"));
     setObjectName(QStringLiteral("OrvantaMainWindow"));
@@ -69,9 +74,9 @@ OrvantaMainWindow::OrvantaMainWindow(std::unique_ptr<OrvantaDocumentDialogs> dia
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    commandBar_ = new OrvantaCommandBar(*state_, *actions_, [](const QString& identifier) {
-        OrvantaWindowRegistry::shared().openWindow(identifier);
-    }, central);
+    commandBar_ = new OrvantaCommandBar(
+        *state_, *actions_, [](const QString& identifier) { OrvantaWindowRegistry::shared().openWindow(identifier); },
+        central);
     column->addWidget(commandBar_);
     column->addWidget(buildWorkspaceSwitcher());
     column->addWidget(separatorLine(central));
@@ -103,30 +108,34 @@ OrvantaMainWindow::OrvantaMainWindow(std::unique_ptr<OrvantaDocumentDialogs> dia
 
 OrvantaMainWindow::~OrvantaMainWindow() = default;
 
-void OrvantaMainWindow::buildMenus() {
+void OrvantaMainWindow::buildMenus()
+{
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("Close Window"), QKeySequence::Close, this, &QWidget::close);
     file->addSeparator();
     file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::closeAllWindows);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Undo"), QKeySequence::Undo, this, [] { onFocusedText([](auto* w) { w->undo(); }); });
-    edit->addAction(QStringLiteral("Redo"), QKeySequence::Redo, this, [] { onFocusedText([](auto* w) { w->redo(); }); });
+    edit->addAction(QStringLiteral("Undo"), QKeySequence::Undo, this,
+                    [] { onFocusedText([](auto* w) { w->undo(); }); });
+    edit->addAction(QStringLiteral("Redo"), QKeySequence::Redo, this,
+                    [] { onFocusedText([](auto* w) { w->redo(); }); });
     edit->addSeparator();
     edit->addAction(QStringLiteral("Cut"), QKeySequence::Cut, this, [] { onFocusedText([](auto* w) { w->cut(); }); });
-    edit->addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, [] { onFocusedText([](auto* w) { w->copy(); }); });
-    edit->addAction(QStringLiteral("Paste"), QKeySequence::Paste, this, [] { onFocusedText([](auto* w) { w->paste(); }); });
+    edit->addAction(QStringLiteral("Copy"), QKeySequence::Copy, this,
+                    [] { onFocusedText([](auto* w) { w->copy(); }); });
+    edit->addAction(QStringLiteral("Paste"), QKeySequence::Paste, this,
+                    [] { onFocusedText([](auto* w) { w->paste(); }); });
     edit->addAction(QStringLiteral("Select All"), QKeySequence::SelectAll, this,
                     [] { onFocusedText([](auto* w) { w->selectAll(); }); });
     edit->addSeparator();
     // The run limits' settings window, registered by its owner; Ctrl+Comma where the desktop
     // has no standard Preferences key.
     const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
-                                         ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
-                                         : QKeySequence(QKeySequence::Preferences);
-    QAction* settings = edit->addAction(QStringLiteral("Settings…"), preferences, this, [] {
-        OrvantaWindowRegistry::shared().openWindow(QStringLiteral("settings"));
-    });
+        ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
+        : QKeySequence(QKeySequence::Preferences);
+    QAction* settings = edit->addAction(QStringLiteral("Settings…"), preferences, this,
+                                        [] { OrvantaWindowRegistry::shared().openWindow(QStringLiteral("settings")); });
     edit->addSeparator();
     edit->addAction(QStringLiteral("Add Caret Above"), this, [] { BasicCodeEditorCommandRouter::addCursor(-1); });
     edit->addAction(QStringLiteral("Add Caret Below"), this, [] { BasicCodeEditorCommandRouter::addCursor(+1); });
@@ -134,14 +143,16 @@ void OrvantaMainWindow::buildMenus() {
                     [] { BasicCodeEditorCommandRouter::splitSelectionsIntoLines(); });
     // The shortcuts of the text-editing group belong to the text widgets themselves.
     for (QAction* action : edit->actions())
-        if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)) action->setShortcutContext(Qt::WidgetShortcut);
+        if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L))
+            action->setShortcutContext(Qt::WidgetShortcut);
     settings->setShortcutContext(Qt::WindowShortcut);
 
     windowsMenu_ = menuBar()->addMenu(QStringLiteral("&Windows"));
     windowsMenu_->setObjectName(QStringLiteral("windowsMenu"));
 }
 
-QWidget* OrvantaMainWindow::buildWorkspaceSwitcher() {
+QWidget* OrvantaMainWindow::buildWorkspaceSwitcher()
+{
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("workspaceSwitcher"));
     row->setAttribute(Qt::WA_StyledBackground);
@@ -160,7 +171,8 @@ QWidget* OrvantaMainWindow::buildWorkspaceSwitcher() {
         tab->setIconSize(QSize(11, 11));
         tab->setFixedHeight(34);
         connect(tab, &QToolButton::clicked, this, [this, workspace] {
-            if (state_->selectedWorkspace == OrvantaWorkspace::editor && workspace == OrvantaWorkspace::libraryBuilder) {
+            if (state_->selectedWorkspace == OrvantaWorkspace::editor &&
+                workspace == OrvantaWorkspace::libraryBuilder) {
                 actions_->snapshotActiveEditor();
                 if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
             }
@@ -174,12 +186,14 @@ QWidget* OrvantaMainWindow::buildWorkspaceSwitcher() {
     QFont font = orvantaFont(8, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     tagline_->setFont(font);
-    tagline_->setStyleSheet(QStringLiteral("color: %1; padding-right: 14px;").arg(OrvantaPalette::css(OrvantaPalette::secondaryText)));
+    tagline_->setStyleSheet(
+        QStringLiteral("color: %1; padding-right: 14px;").arg(OrvantaPalette::css(OrvantaPalette::secondaryText)));
     layout->addWidget(tagline_);
     return row;
 }
 
-QWidget* OrvantaMainWindow::buildEditorRow() {
+QWidget* OrvantaMainWindow::buildEditorRow()
+{
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -195,13 +209,14 @@ QWidget* OrvantaMainWindow::buildEditorRow() {
     dockSlot_->setPalette(dockPalette);
     new QVBoxLayout(dockSlot_);
     dockSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-    dockHandle_ = new PanelResizeHandle([this] { return state_->dockPanelWidth; },
-                                        [this](double width) { state_->set(state_->dockPanelWidth, width, Field::dockPanelWidth); },
-                                        {250, 560}, +1, row);
+    dockHandle_ = new PanelResizeHandle(
+        [this] { return state_->dockPanelWidth; },
+        [this](double width) { state_->set(state_->dockPanelWidth, width, Field::dockPanelWidth); }, {250, 560}, +1,
+        row);
     editorWorkspace_ = new OrvantaEditorWorkspace(*state_, *actions_, row);
-    auto* sideHandle = new PanelResizeHandle([this] { return state_->sidebarWidth; },
-                                             [this](double width) { state_->set(state_->sidebarWidth, width, Field::sidebarWidth); },
-                                             {240, 560}, -1, row);
+    auto* sideHandle = new PanelResizeHandle(
+        [this] { return state_->sidebarWidth; },
+        [this](double width) { state_->set(state_->sidebarWidth, width, Field::sidebarWidth); }, {240, 560}, -1, row);
     OrvantaFileExplorerPanel::Desktop desktop{
         [](const QString& path) { OrvantaDesktopServices::openWithDefaultApplication(path); },
         [](const QString& folder) { OrvantaDesktopServices::revealInFileManager(folder); }};
@@ -216,11 +231,13 @@ QWidget* OrvantaMainWindow::buildEditorRow() {
     return row;
 }
 
-QWidget* OrvantaMainWindow::buildStatusBar() {
+QWidget* OrvantaMainWindow::buildStatusBar()
+{
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#statusBar { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::toolbar)));
+    bar->setStyleSheet(
+        QStringLiteral("#statusBar { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::toolbar)));
     bar->setFixedHeight(29);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(14, 0, 14, 0);
@@ -237,16 +254,20 @@ QWidget* OrvantaMainWindow::buildStatusBar() {
     layout->addWidget(statusLabel(bar, QStringLiteral("·"), true));
     layout->addWidget(statusLabel(bar, QStringLiteral("UTF-8"), true));
     layout->addWidget(statusLabel(bar, QStringLiteral("·"), true));
-    version_ = statusLabel(bar, QStringLiteral("Orvanta · ") + QString::fromStdString(BasicOrvantaVersion::displayVersion()), true);
+    version_ = statusLabel(
+        bar, QStringLiteral("Orvanta · ") + QString::fromStdString(BasicOrvantaVersion::displayVersion()), true);
     layout->addWidget(version_);
     cursor_->setText(QStringLiteral("Ln %1, Col %2").arg(state_->cursorLine).arg(state_->cursorColumn));
     return bar;
 }
 
-void OrvantaMainWindow::stateChanged(OrvantaStateField field) {
+void OrvantaMainWindow::stateChanged(OrvantaStateField field)
+{
     switch (field) {
     case Field::statusMessage: status_->setText(state_->statusMessage); break;
-    case Field::cursor: cursor_->setText(QStringLiteral("Ln %1, Col %2").arg(state_->cursorLine).arg(state_->cursorColumn)); break;
+    case Field::cursor:
+        cursor_->setText(QStringLiteral("Ln %1, Col %2").arg(state_->cursorLine).arg(state_->cursorColumn));
+        break;
     case Field::selectedWorkspace: refreshWorkspace(); break;
     case Field::dock:
     case Field::dockPanelWidth: refreshDock(); break;
@@ -255,14 +276,17 @@ void OrvantaMainWindow::stateChanged(OrvantaStateField field) {
         if (state_->showingAbout) presentAbout();
         break;
     case Field::pendingClose:
-        if (state_->showingCloseEditorConfirmation) presentCloseConfirmation();
-        else if (closeAlert_) closeAlert_->hide();
+        if (state_->showingCloseEditorConfirmation)
+            presentCloseConfirmation();
+        else if (closeAlert_)
+            closeAlert_->hide();
         break;
     default: break;
     }
 }
 
-void OrvantaMainWindow::refreshWorkspace() {
+void OrvantaMainWindow::refreshWorkspace()
+{
     const bool editor = state_->selectedWorkspace == OrvantaWorkspace::editor;
     workspaces_->setCurrentWidget(editor ? editorRow_ : libraryBuilderSlot_);
     tagline_->setText(editor ? QStringLiteral("WRITE · RUN · LEARN") : QStringLiteral("CREATE · DOCUMENT · SHARE"));
@@ -274,21 +298,24 @@ void OrvantaMainWindow::refreshWorkspace() {
                                               ? QStringLiteral("chevron.left.forwardslash.chevron.right")
                                               : QStringLiteral("books.vertical"),
                                           11, colour));
-        tab->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 0 13px; color: %1;"
-                                          " background: %2; }")
-                               .arg(OrvantaPalette::css(colour),
-                                    selected ? OrvantaPalette::css(OrvantaPalette::blue, 0.09) : QStringLiteral("transparent")));
+        tab->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 0 13px; color: %1;"
+                           " background: %2; }")
+                .arg(OrvantaPalette::css(colour),
+                     selected ? OrvantaPalette::css(OrvantaPalette::blue, 0.09) : QStringLiteral("transparent")));
     }
 }
 
-void OrvantaMainWindow::refreshDock() {
+void OrvantaMainWindow::refreshDock()
+{
     const bool shown = state_->activeDockMode && (state_->programUsesTextWindow || state_->programUsesGraphicsWindow);
     dockSlot_->setVisible(shown);
     dockHandle_->setVisible(shown);
     dockSlot_->setFixedWidth(qRound(state_->dockPanelWidth));
 }
 
-void OrvantaMainWindow::showEvent(QShowEvent* event) {
+void OrvantaMainWindow::showEvent(QShowEvent* event)
+{
     QMainWindow::showEvent(event);
     if (appeared_) return;
     appeared_ = true;
@@ -298,31 +325,38 @@ void OrvantaMainWindow::showEvent(QShowEvent* event) {
     drainOpenQueue(false);
 }
 
-void OrvantaMainWindow::drainOpenQueue(bool evenWhenEmpty) {
+void OrvantaMainWindow::drainOpenQueue(bool evenWhenEmpty)
+{
     const QStringList paths = ORVFinderDocumentOpenQueue::shared().takeAll();
     if (paths.isEmpty() && !evenWhenEmpty) return;
     actions_->openFilesFromFinder(paths);
 }
 
-void OrvantaMainWindow::closeEvent(QCloseEvent* event) {
-    if (actions_->resolveUnsavedDocumentsBeforeClosing()) event->accept();
-    else event->ignore();
+void OrvantaMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (actions_->resolveUnsavedDocumentsBeforeClosing())
+        event->accept();
+    else
+        event->ignore();
 }
 
-void OrvantaMainWindow::presentAbout() {
+void OrvantaMainWindow::presentAbout()
+{
     if (!aboutAlert_) {
         aboutAlert_ = new QMessageBox(this);
         aboutAlert_->setWindowTitle(QStringLiteral("Orvanta"));
         aboutAlert_->setText(QStringLiteral("Orvanta"));
-        aboutAlert_->setInformativeText(OrvantaPlatformWording::worded(
-            QStringLiteral("A modern, compatibility-first home for Didir Odizu programs. Built for macOS, with room to grow.")));
+        aboutAlert_->setInformativeText(OrvantaPlatformWording::worded(QStringLiteral(
+            "A modern, compatibility-first home for Didir Odizu programs. Built for macOS, with room to grow.")));
         aboutAlert_->addButton(QStringLiteral("Lovely"), QMessageBox::RejectRole);
-        connect(aboutAlert_, &QMessageBox::finished, this, [this] { state_->set(state_->showingAbout, false, Field::showingAbout); });
+        connect(aboutAlert_, &QMessageBox::finished, this,
+                [this] { state_->set(state_->showingAbout, false, Field::showingAbout); });
     }
     aboutAlert_->open();
 }
 
-void OrvantaMainWindow::presentCloseConfirmation() {
+void OrvantaMainWindow::presentCloseConfirmation()
+{
     if (!closeAlert_) {
         closeAlert_ = new QMessageBox(this);
         closeAlert_->setIcon(QMessageBox::Warning);
@@ -347,13 +381,15 @@ QWidget* OrvantaMainWindow::outputPanelSlot() const { return sidePanelHost_->out
 QWidget* OrvantaMainWindow::librariesPanelSlot() const { return sidePanelHost_->librariesPanelSlot(); }
 QWidget* OrvantaMainWindow::debugPanelSlot() const { return sidePanelHost_->debugPanelSlot(); }
 QWidget* OrvantaMainWindow::libraryBuilderRibbonSlot() const { return commandBar_->libraryBuilderRibbonSlot(); }
-QToolButton* OrvantaMainWindow::workspaceTab(OrvantaWorkspace workspace) const {
+QToolButton* OrvantaMainWindow::workspaceTab(OrvantaWorkspace workspace) const
+{
     return workspaceTabs_[static_cast<int>(workspace)];
 }
 QString OrvantaMainWindow::statusText() const { return status_->text(); }
 QString OrvantaMainWindow::cursorText() const { return cursor_->text(); }
 QString OrvantaMainWindow::versionText() const { return version_->text(); }
-QMessageBox* OrvantaMainWindow::visibleAlert() const {
+QMessageBox* OrvantaMainWindow::visibleAlert() const
+{
     if (aboutAlert_ && aboutAlert_->isVisible()) return aboutAlert_;
     if (closeAlert_ && closeAlert_->isVisible()) return closeAlert_;
     return nullptr;

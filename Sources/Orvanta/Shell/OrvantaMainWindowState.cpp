@@ -7,14 +7,16 @@
 #include "EditorServices/BasicIntelliSense.hpp"
 
 OrvantaMainWindowState::OrvantaMainWindowState(QObject* parent)
-    : QObject(parent), editorHandle(new BasicCodeEditorHandle(this)) {
+    : QObject(parent), editorHandle(new BasicCodeEditorHandle(this))
+{
     for (const BasicLibraryEntry& entry : BasicIntelliSense::standardEntries())
         collapsedLibrarySections.insert(QString::fromStdString(entry.library));
 }
 
 OrvantaMainWindowState::~OrvantaMainWindowState() = default;
 
-int OrvantaMainWindowState::activeEditorIndex() const {
+int OrvantaMainWindowState::activeEditorIndex() const
+{
     if (!selectedEditorDocumentID) return 0;
     for (size_t index = 0; index < editorDocuments.size(); ++index)
         if (editorDocuments[index].id == *selectedEditorDocumentID) return static_cast<int>(index);

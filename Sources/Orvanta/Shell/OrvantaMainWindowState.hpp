@@ -58,8 +58,8 @@ public:
     explicit OrvantaMainWindowState(QObject* parent = nullptr);
     ~OrvantaMainWindowState() override;
 
-    template <typename Value>
-    void set(Value& field, Value value, OrvantaStateField which) {
+    template <typename Value> void set(Value& field, Value value, OrvantaStateField which)
+    {
         if (field == value) return;
         field = std::move(value);
         emit changed(which);
@@ -68,7 +68,10 @@ public:
 
     // The index of the selected document, 0 when none matches.
     int activeEditorIndex() const;
-    const EditorDocument& activeDocument() const { return editorDocuments.at(static_cast<size_t>(activeEditorIndex())); }
+    const EditorDocument& activeDocument() const
+    {
+        return editorDocuments.at(static_cast<size_t>(activeEditorIndex()));
+    }
 
     BasicCodeEditorHandle* editorHandle;
 

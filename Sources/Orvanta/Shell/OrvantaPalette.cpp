@@ -3,19 +3,22 @@
 #include <QFontDatabase>
 #include <QPainter>
 
-QString OrvantaPalette::css(const QColor& colour, double opacity) {
+QString OrvantaPalette::css(const QColor& colour, double opacity)
+{
     if (opacity >= 1.0) return colour.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(opacity);
 }
 
-QFont orvantaFont(double points, QFont::Weight weight, bool monospaced) {
+QFont orvantaFont(double points, QFont::Weight weight, bool monospaced)
+{
     QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
     font.setPointSizeF(points * 0.75);
     font.setWeight(weight);
     return font;
 }
 
-QPixmap orvantaDotPixmap(const QColor& colour, int diameter) {
+QPixmap orvantaDotPixmap(const QColor& colour, int diameter)
+{
     QPixmap dot(diameter * 2, diameter * 2);
     dot.fill(Qt::transparent);
     QPainter painter(&dot);

@@ -1,6 +1,7 @@
 #include "Shell/OrvantaPanel.hpp"
 
-QString rawValue(OrvantaPanel panel) {
+QString rawValue(OrvantaPanel panel)
+{
     switch (panel) {
     case OrvantaPanel::output: return QStringLiteral("Output");
     case OrvantaPanel::libraries: return QStringLiteral("Libraries");
@@ -11,17 +12,20 @@ QString rawValue(OrvantaPanel panel) {
     return {};
 }
 
-QString rawValue(OrvantaWorkspace workspace) {
+QString rawValue(OrvantaWorkspace workspace)
+{
     return workspace == OrvantaWorkspace::editor ? QStringLiteral("Code Editor") : QStringLiteral("Library Builder");
 }
 
-std::optional<OrvantaPanel> orvantaPanelFromRawValue(const QString& raw) {
+std::optional<OrvantaPanel> orvantaPanelFromRawValue(const QString& raw)
+{
     for (OrvantaPanel panel : allOrvantaPanels)
         if (rawValue(panel) == raw) return panel;
     return std::nullopt;
 }
 
-std::optional<OrvantaWorkspace> orvantaWorkspaceFromRawValue(const QString& raw) {
+std::optional<OrvantaWorkspace> orvantaWorkspaceFromRawValue(const QString& raw)
+{
     for (OrvantaWorkspace workspace : allOrvantaWorkspaces)
         if (rawValue(workspace) == raw) return workspace;
     return std::nullopt;

@@ -8,11 +8,10 @@
 enum class OrvantaPanel { output, libraries, help, files, debug };
 enum class OrvantaWorkspace { editor, libraryBuilder };
 
-inline constexpr std::array<OrvantaPanel, 5> allOrvantaPanels{OrvantaPanel::output, OrvantaPanel::libraries,
-                                                               OrvantaPanel::help, OrvantaPanel::files,
-                                                               OrvantaPanel::debug};
+inline constexpr std::array<OrvantaPanel, 5> allOrvantaPanels{
+    OrvantaPanel::output, OrvantaPanel::libraries, OrvantaPanel::help, OrvantaPanel::files, OrvantaPanel::debug};
 inline constexpr std::array<OrvantaWorkspace, 2> allOrvantaWorkspaces{OrvantaWorkspace::editor,
-                                                                       OrvantaWorkspace::libraryBuilder};
+                                                                      OrvantaWorkspace::libraryBuilder};
 
 QString rawValue(OrvantaPanel panel);
 QString rawValue(OrvantaWorkspace workspace);

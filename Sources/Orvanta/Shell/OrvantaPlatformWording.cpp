@@ -6,7 +6,8 @@ namespace {
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 } // namespace
 
-QString OrvantaPlatformWording::worded(QString message) {
+QString OrvantaPlatformWording::worded(QString message)
+{
     const std::pair<QString, QString> replacements[] = {
         {QStringLiteral("macOS"), text(BasicPlatformWording::operatingSystem)},
         {QStringLiteral("Finder"), text(BasicPlatformWording::fileManager)},

@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 namespace {
-QString sentence(const char* description) {
+QString sentence(const char* description)
+{
     QString text = QString::fromLocal8Bit(description);
     if (!text.endsWith(u'.')) text += u'.';
     return text;
@@ -20,7 +21,8 @@ QString sentence(const char* description) {
 QString errnoSentence(int code) { return sentence(std::strerror(code)); }
 } // namespace
 
-std::variant<QString, OrvantaProgramFile::Failure> OrvantaProgramFile::read(const QString& path) {
+std::variant<QString, OrvantaProgramFile::Failure> OrvantaProgramFile::read(const QString& path)
+{
     const QByteArray nativePath = QFile::encodeName(path);
     // Non-blocking, so a FIFO named like a program cannot hold the window.
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -30,7 +32,7 @@ std::variant<QString, OrvantaProgramFile::Failure> OrvantaProgramFile::read(cons
         ~Closer() { ::close(descriptor); }
     } closer{descriptor};
 
-    struct stat status {};
+    struct stat status { };
     if (::fstat(descriptor, &status) != 0) return Failure{errnoSentence(errno)};
     if (S_ISDIR(status.st_mode)) return Failure{errnoSentence(EISDIR)};
     if (!S_ISREG(status.st_mode)) return Failure{QStringLiteral("It is not a regular file.")};
@@ -55,7 +57,8 @@ std::variant<QString, OrvantaProgramFile::Failure> OrvantaProgramFile::read(cons
     return text;
 }
 
-std::optional<OrvantaProgramFile::Failure> OrvantaProgramFile::write(const QString& path, const QString& text) {
+std::optional<OrvantaProgramFile::Failure> OrvantaProgramFile::write(const QString& path, const QString& text)
+{
     // A link is written through to its target, so the link stays a link.
     QString target = path;
     const QFileInfo info(path);
@@ -67,7 +70,7 @@ std::optional<OrvantaProgramFile::Failure> OrvantaProgramFile::write(const QStri
     const QFileInfo targetInfo(target);
     const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
 
-    struct stat existing {};
+    struct stat existing { };
     const bool exists = ::stat(nativeTarget.constData(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) return Failure{QStringLiteral("It is not a regular file.")};
 
@@ -84,7 +87,8 @@ std::optional<OrvantaProgramFile::Failure> OrvantaProgramFile::write(const QStri
     const QByteArray bytes = text.toUtf8();
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        const ssize_t count =
+            ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (count < 0) {
             if (errno == EINTR) continue;
             return fail(errno);

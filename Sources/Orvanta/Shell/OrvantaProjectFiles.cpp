@@ -12,7 +12,8 @@
 
 namespace fs = std::filesystem;
 
-std::vector<OrvantaProjectEntry> OrvantaProjectFiles::entries(const QString& folder) {
+std::vector<OrvantaProjectEntry> OrvantaProjectFiles::entries(const QString& folder)
+{
     std::vector<OrvantaProjectEntry> result;
     std::error_code error;
     fs::directory_iterator iterator(fs::path(QFile::encodeName(folder).toStdString()),
@@ -38,31 +39,34 @@ std::vector<OrvantaProjectEntry> OrvantaProjectFiles::entries(const QString& fol
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(result.size());
     for (size_t index = 0; index < result.size(); ++index) keys.emplace_back(result[index].name.toStdString(), index);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return BasicUnicode::standardCompare(a.first, b.first) < 0;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return BasicUnicode::standardCompare(a.first, b.first) < 0; });
     std::vector<OrvantaProjectEntry> sorted;
     sorted.reserve(result.size());
     for (const auto& key : keys) sorted.push_back(std::move(result[key.second]));
     return sorted;
 }
 
-QString OrvantaProjectFiles::fileIcon(const QString& path) {
+QString OrvantaProjectFiles::fileIcon(const QString& path)
+{
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == u"sb") return QStringLiteral("doc.text");
-    if (extension == u"png" || extension == u"jpg" || extension == u"jpeg" || extension == u"gif" || extension == u"webp")
+    if (extension == u"png" || extension == u"jpg" || extension == u"jpeg" || extension == u"gif" ||
+        extension == u"webp")
         return QStringLiteral("photo");
     if (extension == u"json" || extension == u"xml") return QStringLiteral("curlybraces");
     if (extension == u"txt" || extension == u"md") return QStringLiteral("doc.plaintext");
     return QStringLiteral("doc");
 }
 
-std::optional<QString> OrvantaProjectFiles::projectFolder(const EditorDocument& document) {
+std::optional<QString> OrvantaProjectFiles::projectFolder(const EditorDocument& document)
+{
     if (!document.fileURL) return std::nullopt;
     return QFileInfo(*document.fileURL).absolutePath();
 }
 
-QString OrvantaProjectFiles::sizeText(qint64 bytes) {
+QString OrvantaProjectFiles::sizeText(qint64 bytes)
+{
     if (bytes == 1) return QStringLiteral("1 byte");
     if (bytes < 1000) return QStringLiteral("%1 bytes").arg(bytes);
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);

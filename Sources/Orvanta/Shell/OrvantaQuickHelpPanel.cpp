@@ -18,7 +18,8 @@ const QString OrvantaQuickHelpPanel::graphicsSample =
                    "Shapes.Move(shape, 120, 90)");
 
 namespace {
-QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour) {
+QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour)
+{
     auto* result = new QLabel(text, parent);
     result->setFont(font);
     result->setTextFormat(Qt::PlainText);
@@ -26,13 +27,15 @@ QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QCo
     return result;
 }
 
-QLabel* heading(QWidget* parent, const QString& text) {
+QLabel* heading(QWidget* parent, const QString& text)
+{
     QFont font = orvantaFont(10, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     return label(parent, text, font, OrvantaPalette::secondaryText);
 }
 
-QLabel* sampleBox(QWidget* parent, const QString& text, double points) {
+QLabel* sampleBox(QWidget* parent, const QString& text, double points)
+{
     QLabel* box = label(parent, text, orvantaFont(points, QFont::Normal, true), OrvantaPalette::blue);
     box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 11px;")
                            .arg(OrvantaPalette::css(OrvantaPalette::blue), OrvantaPalette::css(OrvantaPalette::badge)));
@@ -40,7 +43,8 @@ QLabel* sampleBox(QWidget* parent, const QString& text, double points) {
     return box;
 }
 
-QWidget* helpShortcut(QWidget* parent, const QString& description, const QString& glyphs) {
+QWidget* helpShortcut(QWidget* parent, const QString& description, const QString& glyphs)
+{
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,15 +52,16 @@ QWidget* helpShortcut(QWidget* parent, const QString& description, const QString
     layout->addStretch(1);
     QLabel* chip = label(row, OrvantaShortcutText::display(glyphs), orvantaFont(10, QFont::Normal, true),
                          OrvantaPalette::secondaryText);
-    chip->setStyleSheet(QStringLiteral("color: %1; background: white; border: 1px solid %2; border-radius: 4px;"
-                                       " padding: 3px 6px;")
-                            .arg(OrvantaPalette::css(OrvantaPalette::secondaryText),
-                                 OrvantaPalette::css(OrvantaPalette::separator)));
+    chip->setStyleSheet(
+        QStringLiteral("color: %1; background: white; border: 1px solid %2; border-radius: 4px;"
+                       " padding: 3px 6px;")
+            .arg(OrvantaPalette::css(OrvantaPalette::secondaryText), OrvantaPalette::css(OrvantaPalette::separator)));
     layout->addWidget(chip);
     return row;
 }
 
-QVBoxLayout* section(QVBoxLayout* column, int spacing) {
+QVBoxLayout* section(QVBoxLayout* column, int spacing)
+{
     auto* layout = new QVBoxLayout;
     layout->setSpacing(spacing);
     column->addLayout(layout);
@@ -64,13 +69,15 @@ QVBoxLayout* section(QVBoxLayout* column, int spacing) {
 }
 } // namespace
 
-OrvantaQuickHelpPanel::OrvantaQuickHelpPanel(OrvantaMainWindowState& state, QWidget* parent) : QScrollArea(parent) {
+OrvantaQuickHelpPanel::OrvantaQuickHelpPanel(OrvantaMainWindowState& state, QWidget* parent) : QScrollArea(parent)
+{
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("quickHelp"));
-    content->setStyleSheet(QStringLiteral("#quickHelp { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspector)));
+    content->setStyleSheet(
+        QStringLiteral("#quickHelp { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspector)));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
@@ -99,24 +106,25 @@ OrvantaQuickHelpPanel::OrvantaQuickHelpPanel(OrvantaMainWindowState& state, QWid
     QVBoxLayout* visual = section(column, 8);
     visual->addWidget(heading(content, QStringLiteral("TRY SOMETHING VISUAL")));
     visual->addWidget(sampleBox(content, graphicsSample, 10));
-    insertGraphicsExample_ = new QPushButton(OrvantaSymbols::icon(QStringLiteral("sparkles"), 11, OrvantaPalette::primaryText),
-                                             QStringLiteral("Insert graphics example"), content);
+    insertGraphicsExample_ =
+        new QPushButton(OrvantaSymbols::icon(QStringLiteral("sparkles"), 11, OrvantaPalette::primaryText),
+                        QStringLiteral("Insert graphics example"), content);
     insertGraphicsExample_->setFont(orvantaFont(11, QFont::DemiBold));
     visual->addWidget(insertGraphicsExample_, 0, Qt::AlignLeft);
 
     QVBoxLayout* shortcuts = section(column, 9);
     shortcuts->addWidget(heading(content, QStringLiteral("USEFUL SHORTCUTS")));
     const std::pair<const char*, const char*> useful[] = {
-        {"Run your program", "⌘R"},   {"Start debugging", "⌘⇧D"}, {"New program", "⌘N"},
-        {"Open a program", "⌘O"},     {"Save your work", "⌘S"},   {"Show code suggestions", "⌃⌥Space"}};
+        {"Run your program", "⌘R"}, {"Start debugging", "⌘⇧D"}, {"New program", "⌘N"},
+        {"Open a program", "⌘O"},   {"Save your work", "⌘S"},   {"Show code suggestions", "⌃⌥Space"}};
     for (const auto& [description, keys] : useful)
         shortcuts->addWidget(helpShortcut(content, QString::fromUtf8(description), QString::fromUtf8(keys)));
 
     QVBoxLayout* multiCursor = section(column, 8);
     multiCursor->addWidget(heading(content, QStringLiteral("MULTI-CURSOR EDITING")));
     const std::pair<const char*, const char*> editing[] = {
-        {"Select next matching word", "⌘D"},   {"Select every matching word", "⌘⌃G"},
-        {"Add a caret above / below", "⌘⌥↑ / ↓"}, {"Move through IntelliSense", "⌃⌥↑ / ↓"},
+        {"Select next matching word", "⌘D"},          {"Select every matching word", "⌘⌃G"},
+        {"Add a caret above / below", "⌘⌥↑ / ↓"},     {"Move through IntelliSense", "⌃⌥↑ / ↓"},
         {"Add a caret at the pointer", "⌘⌥ + click"}, {"Split selection into lines", "⌘⇧L"},
         {"Comment / uncomment lines", "⌘/"}};
     for (const auto& [description, keys] : editing)
@@ -126,7 +134,8 @@ OrvantaQuickHelpPanel::OrvantaQuickHelpPanel(OrvantaMainWindowState& state, QWid
 
     connect(insertFirstProgram_, &QPushButton::clicked, this, [&state] {
         state.set(state.pendingSnippet, std::optional<QString>(firstProgramSample + u'\n'), Field::pendingSnippet);
-        state.set(state.statusMessage, QStringLiteral("First program inserted. Press Run to try it."), Field::statusMessage);
+        state.set(state.statusMessage, QStringLiteral("First program inserted. Press Run to try it."),
+                  Field::statusMessage);
     });
     connect(insertGraphicsExample_, &QPushButton::clicked, this, [&state] {
         state.set(state.pendingSnippet, std::optional<QString>(graphicsSample + u'\n'), Field::pendingSnippet);

@@ -8,11 +8,12 @@ struct Modifier {
     const char* name;
 };
 // Qt's order of modifiers in shortcut texts.
-constexpr Modifier modifiers[] = {{QChar(0x2318), "Ctrl"}, {QChar(0x2303), "Meta"}, {QChar(0x2325), "Alt"},
-                                  {QChar(0x21E7), "Shift"}};
+constexpr Modifier modifiers[] = {
+    {QChar(0x2318), "Ctrl"}, {QChar(0x2303), "Meta"}, {QChar(0x2325), "Alt"}, {QChar(0x21E7), "Shift"}};
 } // namespace
 
-QString OrvantaShortcutText::display(const QString& glyphs) {
+QString OrvantaShortcutText::display(const QString& glyphs)
+{
     QString rest = glyphs;
     QStringList parts;
     for (const Modifier& modifier : modifiers) {
@@ -27,6 +28,7 @@ QString OrvantaShortcutText::display(const QString& glyphs) {
     return parts.join(u'+');
 }
 
-QString OrvantaShortcutText::helpText(const QString& title, const QString& glyphs) {
+QString OrvantaShortcutText::helpText(const QString& title, const QString& glyphs)
+{
     return title + QStringLiteral(" (") + display(glyphs) + u')';
 }

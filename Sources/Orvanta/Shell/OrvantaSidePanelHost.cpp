@@ -14,7 +14,8 @@
 using Field = OrvantaStateField;
 
 namespace {
-QString symbolName(OrvantaPanel panel) {
+QString symbolName(OrvantaPanel panel)
+{
     switch (panel) {
     case OrvantaPanel::output: return QStringLiteral("terminal");
     case OrvantaPanel::libraries: return QStringLiteral("books.vertical");
@@ -31,7 +32,8 @@ public:
     using QToolButton::QToolButton;
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
+    void paintEvent(QPaintEvent* event) override
+    {
         QToolButton::paintEvent(event);
         if (!isChecked()) return;
         QPainter painter(this);
@@ -42,7 +44,8 @@ protected:
     }
 };
 
-QWidget* emptyPage(QWidget* parent, const QString& name) {
+QWidget* emptyPage(QWidget* parent, const QString& name)
+{
     auto* page = new QWidget(parent);
     page->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
@@ -53,10 +56,12 @@ QWidget* emptyPage(QWidget* parent, const QString& name) {
 
 OrvantaSidePanelHost::OrvantaSidePanelHost(OrvantaMainWindowState& state, OrvantaFileExplorerPanel::Desktop desktop,
                                            QWidget* parent)
-    : QWidget(parent), state_(state) {
+    : QWidget(parent), state_(state)
+{
     setObjectName(QStringLiteral("sidePanelHost"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#sidePanelHost { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspector)));
+    setStyleSheet(
+        QStringLiteral("#sidePanelHost { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspector)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -64,7 +69,8 @@ OrvantaSidePanelHost::OrvantaSidePanelHost(OrvantaMainWindowState& state, Orvant
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("panelStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#panelStrip { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspectorHeader)));
+    strip->setStyleSheet(
+        QStringLiteral("#panelStrip { background: %1; }").arg(OrvantaPalette::css(OrvantaPalette::inspectorHeader)));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(2);
@@ -110,7 +116,8 @@ OrvantaSidePanelHost::OrvantaSidePanelHost(OrvantaMainWindowState& state, Orvant
     refresh();
 }
 
-void OrvantaSidePanelHost::refresh() {
+void OrvantaSidePanelHost::refresh()
+{
     for (OrvantaPanel panel : allOrvantaPanels) {
         const bool selected = state_.selectedPanel == panel;
         const QColor colour = selected ? OrvantaPalette::blue : OrvantaPalette::secondaryText;

@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& colour) {
+QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& colour)
+{
     auto* label = new QLabel(parent);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(OrvantaPalette::css(colour)));
@@ -20,14 +21,16 @@ QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& colour) {
     return label;
 }
 
-QString firstLine(const std::string& text) {
+QString firstLine(const std::string& text)
+{
     const QString whole = QString::fromStdString(text);
     const auto feed = whole.indexOf(u'\n');
     return feed < 0 ? whole : whole.left(feed);
 }
 } // namespace
 
-OrvantaSignatureHint::OrvantaSignatureHint(QWidget* parent) : QWidget(parent) {
+OrvantaSignatureHint::OrvantaSignatureHint(QWidget* parent) : QWidget(parent)
+{
     setObjectName(QStringLiteral("OrvantaSignatureHint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Signature help"));
@@ -63,7 +66,8 @@ OrvantaSignatureHint::OrvantaSignatureHint(QWidget* parent) : QWidget(parent) {
     setGraphicsEffect(shadow);
 }
 
-void OrvantaSignatureHint::show(const BasicSignatureHelp& help) {
+void OrvantaSignatureHint::show(const BasicSignatureHelp& help)
+{
     name_->setText(QString::fromStdString(help.entry.qualifiedName()));
     signature_->setText(QString::fromStdString(help.entry.signature));
     const std::optional<std::string> parameter = help.activeParameterName();
@@ -80,14 +84,16 @@ void OrvantaSignatureHint::show(const BasicSignatureHelp& help) {
     if (metrics.horizontalAdvance(detail) > limit) detail = metrics.elidedText(detail, Qt::ElideRight, limit);
     description_->setText(detail);
     description_->setVisible(!detail.isEmpty());
-    setAccessibleDescription(QStringList{name_->text(), signature_->text(), parameter ? parameter_->text() : QString(), detail}
-                                 .filter(QRegularExpression(QStringLiteral(".")))
-                                 .join(QStringLiteral(". ")));
+    setAccessibleDescription(
+        QStringList{name_->text(), signature_->text(), parameter ? parameter_->text() : QString(), detail}
+            .filter(QRegularExpression(QStringLiteral(".")))
+            .join(QStringLiteral(". ")));
     adjustSize();
     QWidget::show();
 }
 
-void OrvantaSignatureHint::paintEvent(QPaintEvent*) {
+void OrvantaSignatureHint::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;

@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QPainter>
 
-static void ensureSymbolResources() {
+static void ensureSymbolResources()
+{
     static const bool initialised = [] {
         Q_INIT_RESOURCE(OrvantaSymbols);
         return true;
@@ -15,7 +16,8 @@ static void ensureSymbolResources() {
 
 namespace {
 // Theme names are the freedesktop standard icon names.
-const QHash<QString, QString>& themeNames() {
+const QHash<QString, QString>& themeNames()
+{
     static const QHash<QString, QString> names{
         {QStringLiteral("doc"), QStringLiteral("document-new")},
         {QStringLiteral("folder"), QStringLiteral("document-open")},
@@ -28,7 +30,8 @@ const QHash<QString, QString>& themeNames() {
     return names;
 }
 
-QString shippedPath(const QString& symbolName) {
+QString shippedPath(const QString& symbolName)
+{
     ensureSymbolResources();
     return QStringLiteral(":/orvanta/symbols/") + symbolName + QStringLiteral(".svg");
 }
@@ -36,14 +39,18 @@ QString shippedPath(const QString& symbolName) {
 
 bool OrvantaSymbols::isShipped(const QString& symbolName) { return QFile::exists(shippedPath(symbolName)); }
 
-QPixmap OrvantaSymbols::pixmap(const QString& symbolName, double points, const QColor& tint) {
+QPixmap OrvantaSymbols::pixmap(const QString& symbolName, double points, const QColor& tint)
+{
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const int pixels = qMax(1, qRound(points * ratio));
     QIcon source;
     const QString theme = themeNames().value(symbolName);
-    if (!theme.isEmpty() && QIcon::hasThemeIcon(theme)) source = QIcon::fromTheme(theme);
-    else if (isShipped(symbolName)) source = QIcon(shippedPath(symbolName));
-    else return {};
+    if (!theme.isEmpty() && QIcon::hasThemeIcon(theme))
+        source = QIcon::fromTheme(theme);
+    else if (isShipped(symbolName))
+        source = QIcon(shippedPath(symbolName));
+    else
+        return {};
 
     QPixmap tinted(pixels, pixels);
     tinted.fill(Qt::transparent);
@@ -56,6 +63,7 @@ QPixmap OrvantaSymbols::pixmap(const QString& symbolName, double points, const Q
     return tinted;
 }
 
-QIcon OrvantaSymbols::icon(const QString& symbolName, double points, const QColor& tint) {
+QIcon OrvantaSymbols::icon(const QString& symbolName, double points, const QColor& tint)
+{
     return QIcon(pixmap(symbolName, points, tint));
 }

@@ -9,7 +9,8 @@ const QString programFilter = QStringLiteral("Didir Odizu programs (*.sb *.SB);;
 
 class SystemDocumentDialogs final : public OrvantaDocumentDialogs {
 public:
-    QStringList chooseFilesToOpen(QWidget* parent) override {
+    QStringList chooseFilesToOpen(QWidget* parent) override
+    {
         QFileDialog dialog(parent, QStringLiteral("Open"), QString(), programFilter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -17,7 +18,8 @@ public:
         return dialog.selectedFiles();
     }
 
-    std::optional<QString> chooseSaveLocation(QWidget* parent, const QString& suggestedName) override {
+    std::optional<QString> chooseSaveLocation(QWidget* parent, const QString& suggestedName) override
+    {
         QFileDialog dialog(parent, QStringLiteral("Save"), QString(), QStringLiteral("Didir Odizu programs (*.sb)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -28,7 +30,8 @@ public:
         return dialog.selectedFiles().front();
     }
 
-    UnsavedAnswer askAboutUnsavedDocuments(QWidget* parent, const QStringList& titles) override {
+    UnsavedAnswer askAboutUnsavedDocuments(QWidget* parent, const QStringList& titles) override
+    {
         QMessageBox box(parent);
         box.setIcon(QMessageBox::Warning);
         box.setText(titles.size() == 1
@@ -48,6 +51,7 @@ public:
 };
 } // namespace
 
-std::unique_ptr<OrvantaDocumentDialogs> makeOrvantaSystemDocumentDialogs() {
+std::unique_ptr<OrvantaDocumentDialogs> makeOrvantaSystemDocumentDialogs()
+{
     return std::make_unique<SystemDocumentDialogs>();
 }

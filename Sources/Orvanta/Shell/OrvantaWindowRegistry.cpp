@@ -2,16 +2,19 @@
 
 #include <QVBoxLayout>
 
-OrvantaWindowRegistry& OrvantaWindowRegistry::shared() {
+OrvantaWindowRegistry& OrvantaWindowRegistry::shared()
+{
     static OrvantaWindowRegistry registry;
     return registry;
 }
 
-void OrvantaWindowRegistry::registerWindow(const QString& identifier, std::function<QWidget*()> factory) {
+void OrvantaWindowRegistry::registerWindow(const QString& identifier, std::function<QWidget*()> factory)
+{
     factories_.insert(identifier, std::move(factory));
 }
 
-QWidget* OrvantaWindowRegistry::openWindow(const QString& identifier) {
+QWidget* OrvantaWindowRegistry::openWindow(const QString& identifier)
+{
     QPointer<QWidget>& window = windows_[identifier];
     if (!window) {
         const auto factory = factories_.constFind(identifier);
@@ -33,7 +36,8 @@ QWidget* OrvantaWindowRegistry::openWindow(const QString& identifier) {
 
 QWidget* OrvantaWindowRegistry::window(const QString& identifier) const { return windows_.value(identifier); }
 
-void registerOrvantaShellWindows() {
+void registerOrvantaShellWindows()
+{
     // The remembered capability grants fill this window later.
     OrvantaWindowRegistry::shared().registerWindow(QStringLiteral("privacy-permissions"), [] {
         auto* window = new QWidget(nullptr, Qt::Window);

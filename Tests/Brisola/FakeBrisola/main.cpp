@@ -37,31 +37,23 @@ nlohmann::json answer(const nlohmann::json& call)
     const auto& a = call["a"];
     if (selector.starts_with("loadLinkedPackage")) {
         const std::string ns = nlohmann::json::parse(decoded(a[0]))["namespace"];
-        if (ns == "NoNamespace")
-            return {true, nullptr, nullptr};
-        if (ns == "LinkFails")
-            return {false, nullptr, "linked failure"};
-        if (ns == "Mismatch")
-            return {true, "Other", nullptr};
-        if (ns == "CaseOnly")
-            return {true, "CASEONLY", nullptr};
+        if (ns == "NoNamespace") return {true, nullptr, nullptr};
+        if (ns == "LinkFails") return {false, nullptr, "linked failure"};
+        if (ns == "Mismatch") return {true, "Other", nullptr};
+        if (ns == "CaseOnly") return {true, "CASEONLY", nullptr};
         return {false, nullptr, nullptr};
     }
-    if (selector.starts_with("loadPackage"))
-        return {nlohmann::json::parse(decoded(a[0]))["namespace"], nullptr};
+    if (selector.starts_with("loadPackage")) return {nlohmann::json::parse(decoded(a[0]))["namespace"], nullptr};
     if (selector.starts_with("invoke")) {
         const std::string member = a[1];
         std::string list;
-        for (const auto& name : received)
-            list += (list.empty() ? "" : ",") + name.substr(0, name.find("With"));
+        for (const auto& name : received) list += (list.empty() ? "" : ",") + name.substr(0, name.find("With"));
         if (member == "Sent")
             return {true, BasicBase64::encode(BasicLibraryRPCValue(BasicRuntimeValue::string(list)).encode()), nullptr};
-        if (member == "HandledWithoutValue")
-            return {true, nullptr, nullptr};
+        if (member == "HandledWithoutValue") return {true, nullptr, nullptr};
         return {false, nullptr, nullptr};
     }
-    if (selector.starts_with("getProperty"))
-        return {true, nullptr, nullptr};
+    if (selector.starts_with("getProperty")) return {true, nullptr, nullptr};
     return {false, nullptr};
 }
 
@@ -72,21 +64,23 @@ int main(int, char** argv)
     const std::string mode = std::filesystem::path(argv[0]).parent_path().filename().string();
     try {
         if (mode == "silent") {
-            while (BasicHostLinkFrame::read(linkFD)) {
-            }
+            while (BasicHostLinkFrame::read(linkFD)) { }
             return 0;
         }
-        BasicHostLinkFrame::write(linkFD, BasicHostLinkFrame::hello(mode == "wronghello" ? "SomethingElse" : BasicHostLinkFrame::hostInterface));
-        if (!BasicHostLinkFrame::read(linkFD))
-            return 0;
+        BasicHostLinkFrame::write(
+            linkFD,
+            BasicHostLinkFrame::hello(mode == "wronghello" ? "SomethingElse" : BasicHostLinkFrame::hostInterface));
+        if (!BasicHostLinkFrame::read(linkFD)) return 0;
         if (mode == "flood")
             for (int i = 0; i < 5000; ++i)
-                BasicHostLinkFrame::write(linkFD, {{"t", "call"}, {"id", 100000 + i},
-                    {"m", "requestCapabilityWithRequestID:namespace:capability:operation:payload:reply:"},
-                    {"a", {"id" + std::to_string(i), "Flood", "system.info", "read", ""}}});
+                BasicHostLinkFrame::write(
+                    linkFD,
+                    {{"t", "call"},
+                     {"id", 100000 + i},
+                     {"m", "requestCapabilityWithRequestID:namespace:capability:operation:payload:reply:"},
+                     {"a", {"id" + std::to_string(i), "Flood", "system.info", "read", ""}}});
         while (auto message = BasicHostLinkFrame::read(linkFD)) {
-            if ((*message)["t"] != "call")
-                continue; // answers to our capability requests
+            if ((*message)["t"] != "call") continue; // answers to our capability requests
             received.push_back((*message)["m"]);
             if (mode == "garbage") {
                 const char junk[] = "\x00\x00\x00\x05hello";

@@ -90,7 +90,8 @@ TEST(BasicRuntimeValueConversion, RoundTripKeepsEveryCaseAndKey)
 
 TEST(BasicRuntimeValueConversion, ScalarsMapCaseToCase)
 {
-    for (const RV& value : {RV::number(-2.5), RV::string("t\xc3\xa9xt long enough for the heap"), RV::boolean(true), RV::null()}) {
+    for (const RV& value :
+         {RV::number(-2.5), RV::string("t\xc3\xa9xt long enough for the heap"), RV::boolean(true), RV::null()}) {
         const BasicValue interpreted(value);
         EXPECT_EQ(RV(interpreted), value);
         EXPECT_EQ(static_cast<int>(interpreted.kind()), static_cast<int>(value.kind()));
@@ -109,13 +110,11 @@ TEST(BasicRuntimeValueConversion, CopiesAreIndependent)
 TEST(BasicRuntimeValueConversion, TooDeepArraysAreRefusedInBothDirections)
 {
     RV deep = RV::string("bottom");
-    for (int level = 0; level <= BasicValue::maximumConversionDepth; ++level)
-        deep = RV::array({{"1", deep}});
+    for (int level = 0; level <= BasicValue::maximumConversionDepth; ++level) deep = RV::array({{"1", deep}});
     EXPECT_THROW(BasicValue{deep}, BasicValueNestingError);
 
     RV fits = RV::string("bottom");
-    for (int level = 0; level < BasicValue::maximumConversionDepth; ++level)
-        fits = RV::array({{"1", fits}});
+    for (int level = 0; level < BasicValue::maximumConversionDepth; ++level) fits = RV::array({{"1", fits}});
     const BasicValue converted(fits);
     EXPECT_EQ(RV(converted), fits);
 

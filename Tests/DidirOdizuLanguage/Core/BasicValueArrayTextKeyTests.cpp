@@ -53,7 +53,8 @@ TEST(BasicValueArrayTextKeys, ManyKeysWrittenRemovedAndWrittenAgainAreAllFound)
 TEST(BasicValueArrayTextKeys, KeysAreVisitedInInsertionOrderAndTheArrayTextStaysSorted)
 {
     BasicValueArray array;
-    for (const char* key : {"pear", "Apple", "fig", "banana", "cherry"}) array.set(std::string_view(key), BasicValue::number(1));
+    for (const char* key : {"pear", "Apple", "fig", "banana", "cherry"})
+        array.set(std::string_view(key), BasicValue::number(1));
     array.remove(std::string_view("fig"));
     array.set(std::string_view("date"), BasicValue::number(2));
     array.set(std::string_view("fig"), BasicValue::number(3));
@@ -66,7 +67,7 @@ TEST(BasicValueArrayTextKeys, EmptyAndCanonicallyEquivalentKeysAreOneKeyEach)
     BasicValueArray array;
     array.set(std::string_view(""), BasicValue::text("empty"));
     array.set(std::string_view("Cafe\xCC\x81"), BasicValue::number(1)); // decomposed é
-    array.set(std::string_view("Caf\xC3\xA9"), BasicValue::number(2));  // composed é
+    array.set(std::string_view("Caf\xC3\xA9"), BasicValue::number(2)); // composed é
     EXPECT_EQ(array.size(), 2u);
     ASSERT_NE(array.find(std::string_view("")), nullptr);
     EXPECT_EQ(array.find(std::string_view(""))->textPayload(), "empty");

@@ -1,6 +1,6 @@
 #include "Core/BasicRuntimeValue.hpp"
-#include "Foundation/BasicNumberText.hpp"
 #include "Core/BasicValue.hpp"
+#include "Foundation/BasicNumberText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,7 @@ const double inf = std::numeric_limits<double>::infinity();
 BasicValue arrayOf(std::initializer_list<std::pair<const char*, BasicValue>> entries)
 {
     BasicValue array = BasicValue::emptyArray();
-    for (const auto& [key, value] : entries)
-        array.mutableArray().set(std::string_view(key), value);
+    for (const auto& [key, value] : entries) array.mutableArray().set(std::string_view(key), value);
     return array;
 }
 
@@ -43,11 +42,11 @@ TEST(BasicValueNumberText, FormatsLikeTheLanguagePrintsNumbers)
         {123456.789, "123456.789"},
         {1e15 + 0.5, "1000000000000000.5"},
         {-2.75, "-2.75"},
-        {9223372036854775808.0, "9.223372036854776e+18"},      // 2^63
-        {9223372036854774784.0, "9223372036854774784"},        // largest double below 2^63
-        {-9223372036854775808.0, "-9223372036854775808"},      // -2^63
-        {-9223372036854777856.0, "-9.223372036854778e+18"},    // next double below -2^63
-        {18446744073709551616.0, "1.8446744073709552e+19"},    // 2^64
+        {9223372036854775808.0, "9.223372036854776e+18"}, // 2^63
+        {9223372036854774784.0, "9223372036854774784"}, // largest double below 2^63
+        {-9223372036854775808.0, "-9223372036854775808"}, // -2^63
+        {-9223372036854777856.0, "-9.223372036854778e+18"}, // next double below -2^63
+        {18446744073709551616.0, "1.8446744073709552e+19"}, // 2^64
         {1e20, "1e+20"},
         {1e300, "1e+300"},
         {5e-324, "5e-324"},
@@ -173,8 +172,7 @@ TEST(BasicValueTruth, FollowsTheLanguageRules)
         {BasicValue::emptyArray(), true},
         {BasicValue::null(), false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.value.truthy(), c.truth) << c.value.stringValue();
+    for (const auto& c : cases) EXPECT_EQ(c.value.truthy(), c.truth) << c.value.stringValue();
 }
 
 // ----- array text ---------------------------------------------------------------------------
@@ -197,8 +195,7 @@ TEST(BasicValueArrayText, OrdersIntegerKeysNumericallyThenOtherKeys)
     };
     for (const auto& c : cases) {
         BasicValue array = BasicValue::emptyArray();
-        for (const char* key : c.keys)
-            array.mutableArray().set(std::string_view(key), BasicValue::text("v"));
+        for (const char* key : c.keys) array.mutableArray().set(std::string_view(key), BasicValue::text("v"));
         EXPECT_EQ(array.stringValue(), c.expected);
     }
 }
@@ -206,14 +203,12 @@ TEST(BasicValueArrayText, OrdersIntegerKeysNumericallyThenOtherKeys)
 TEST(BasicValueArrayText, EqualIntegerValuesWrittenDifferentlyKeepDistinctEntries)
 {
     BasicValue array = BasicValue::emptyArray();
-    for (const char* key : {"01", "+1", "1"})
-        array.mutableArray().set(std::string_view(key), BasicValue::text(key));
+    for (const char* key : {"01", "+1", "1"}) array.mutableArray().set(std::string_view(key), BasicValue::text(key));
     EXPECT_EQ(array.arrayPayload().size(), 3u);
     const std::string text = array.stringValue();
     // All three come before any non-integer key and carry their own values.
     EXPECT_EQ(text.size(), std::string("01=01;+1=+1;1=1;").size());
-    for (const char* piece : {"01=01;", "+1=+1;", "1=1;"})
-        EXPECT_NE(text.find(piece), std::string::npos) << piece;
+    for (const char* piece : {"01=01;", "+1=+1;", "1=1;"}) EXPECT_NE(text.find(piece), std::string::npos) << piece;
 }
 
 TEST(BasicValueArrayText, ElementsNestedArraysAndSpecialCharactersAreWrittenUnescaped)
@@ -234,20 +229,16 @@ TEST(BasicValueArrayText, NestingBeyondThirtyTwoLevelsContributesNothing)
 {
     // 33 levels: level 0 holds level 1 ... level 32 holds the text "deep".
     BasicValue value = BasicValue::text("deep");
-    for (int level = 0; level < 33; ++level)
-        value = arrayOf({{"1", value}});
+    for (int level = 0; level < 33; ++level) value = arrayOf({{"1", value}});
     std::string expected;
-    for (int level = 0; level < 32; ++level)
-        expected += "1=";
-    for (int level = 0; level < 32; ++level)
-        expected += ";";
+    for (int level = 0; level < 32; ++level) expected += "1=";
+    for (int level = 0; level < 32; ++level) expected += ";";
     EXPECT_EQ(value.stringValue(), expected);
     EXPECT_EQ(value.stringValue().find("deep"), std::string::npos);
 
     // With 32 levels the innermost text is still written.
     BasicValue shallower = BasicValue::text("deep");
-    for (int level = 0; level < 32; ++level)
-        shallower = arrayOf({{"1", shallower}});
+    for (int level = 0; level < 32; ++level) shallower = arrayOf({{"1", shallower}});
     EXPECT_NE(shallower.stringValue().find("=deep;"), std::string::npos);
 }
 
@@ -297,7 +288,7 @@ TEST(BasicValueArrayKeys, IndexValuesReachKeysThroughTheirTextForm)
 
 TEST(BasicValueArrayKeys, CanonicallyEquivalentKeysAreOneKeyKeepingTheFirstSpelling)
 {
-    const std::string composed = "caf\xc3\xa9";     // é as one code point
+    const std::string composed = "caf\xc3\xa9"; // é as one code point
     const std::string decomposed = "cafe\xcc\x81"; // e + combining acute
     BasicValue array = BasicValue::emptyArray();
     array.mutableArray().set(std::string_view(decomposed), BasicValue::number(1));
@@ -321,8 +312,7 @@ TEST(BasicValueArrayKeys, IntegerKeysSurviveMovesBetweenDenseAndSparseStorage)
     elements.setInteger(-3, BasicValue::text("negative"));
     elements.setInteger(4611686018427387904, BasicValue::text("huge"));
     for (std::int64_t i = 0; i < 6000; ++i)
-        if (i != 5000)
-            elements.setInteger(i, BasicValue::number(static_cast<double>(i)));
+        if (i != 5000) elements.setInteger(i, BasicValue::number(static_cast<double>(i)));
     EXPECT_EQ(elements.size(), 6002u);
     EXPECT_EQ(elements.findInteger(5000)->stringValue(), "far");
     EXPECT_EQ(elements.findInteger(-3)->stringValue(), "negative");
@@ -372,7 +362,10 @@ TEST(BasicValueArraySharing, ChangingACopyNeverChangesTheOriginal)
 {
     BasicValue original = arrayOf({{"1", arrayOf({{"2", BasicValue::text("inner")}})}, {"x", BasicValue::number(1)}});
     BasicValue copy = original;
-    copy.mutableArray().slot(BasicValue::number(1)).makeMutableArray().set(BasicValue::number(2), BasicValue::text("changed"));
+    copy.mutableArray()
+        .slot(BasicValue::number(1))
+        .makeMutableArray()
+        .set(BasicValue::number(2), BasicValue::text("changed"));
     copy.mutableArray().set(std::string_view("y"), BasicValue::number(2));
     EXPECT_EQ(original.stringValue(), "1=2=inner;;x=1;");
     EXPECT_EQ(copy.stringValue(), "1=2=changed;;x=1;y=2;");
@@ -392,13 +385,12 @@ TEST(BasicValueArraySharing, UnsharedArraysChangeInPlace)
 {
     BasicValue array = BasicValue::emptyArray();
     const BasicValueArray* before = &array.mutableArray();
-    for (int i = 1; i <= 1000; ++i)
-        array.mutableArray().set(BasicValue::number(i), BasicValue::number(i));
+    for (int i = 1; i <= 1000; ++i) array.mutableArray().set(BasicValue::number(i), BasicValue::number(i));
     EXPECT_EQ(&array.mutableArray(), before);
 
     BasicValue holder = array;
     EXPECT_NE(&holder.mutableArray(), before); // the shared one is copied first
-    EXPECT_EQ(&array.mutableArray(), before);  // and the original is unshared again
+    EXPECT_EQ(&array.mutableArray(), before); // and the original is unshared again
 }
 
 TEST(BasicValueArraySharing, AssignmentFromAnOwnElementIsSafe)
@@ -466,8 +458,7 @@ TEST(BasicValueText, AppendingToAnUnsharedTextReusesItsBuffer)
     const char* previous = nullptr;
     for (int i = 0; i < 100000; ++i) {
         accumulated.appendTextForm(BasicValue::number(i % 10));
-        if (accumulated.textPayload().data() != previous)
-            ++buffersUsed;
+        if (accumulated.textPayload().data() != previous) ++buffersUsed;
         previous = accumulated.textPayload().data();
     }
     variable = std::move(accumulated);
@@ -493,8 +484,7 @@ TEST(BasicValueText, ConcatenationUsesTextForms)
         {BasicValue::number(0.1 + 0.2), BasicValue::text("!"), "0.30000000000000004!"},
         {BasicValue::text("k:"), arrayOf({{"1", BasicValue::text("v")}}), "k:1=v;"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(BasicValue::concatenateTextForms(c.left, c.right).textPayload(), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(BasicValue::concatenateTextForms(c.left, c.right).textPayload(), c.expected);
 
     // Building a long text stays correct across many appends.
     BasicValue built = BasicValue::text("");
@@ -516,9 +506,9 @@ TEST(BasicValueText, CharacterCountsCountUserPerceivedCharacters)
         {"", 0, true},
         {"hello", 5, true},
         {std::string(100, 'a'), 100, true},
-        {"a\r\nb", 3, true},                                      // CR LF is one character
+        {"a\r\nb", 3, true}, // CR LF is one character
         {"line one\r\nline two\r\n\r\n", 19, true},
-        {"e\xcc\x81", 1, false},                                  // e + combining acute
+        {"e\xcc\x81", 1, false}, // e + combining acute
         {"\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd and more text", 15, false}, // thumbs up + skin tone
     };
     for (const auto& c : cases) {

@@ -11,7 +11,8 @@ struct ColorCase {
     std::string expected;
 };
 
-TEST(ColorTests, NormalizesNamesAndHexadecimalTexts) {
+TEST(ColorTests, NormalizesNamesAndHexadecimalTexts)
+{
     const ColorCase cases[] = {
         {"Red", "#FF0000"},
         {"  Red  ", "#FF0000"},
@@ -48,7 +49,8 @@ TEST(ColorTests, NormalizesNamesAndHexadecimalTexts) {
     }
 }
 
-TEST(ColorTests, EveryNameOfTheTableResolves) {
+TEST(ColorTests, EveryNameOfTheTableResolves)
+{
     // Spot-check names spread over the whole table, in mixed case.
     const ColorCase cases[] = {
         {"Black", "#000000"},        {"White", "#FFFFFF"},       {"Green", "#008000"},

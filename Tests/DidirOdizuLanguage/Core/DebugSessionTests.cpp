@@ -21,10 +21,12 @@ struct Statement {
     std::size_t depth;
 };
 
-BasicDebugSnapshotDetails detailsFor(const Statement& statement) {
+BasicDebugSnapshotDetails detailsFor(const Statement& statement)
+{
     BasicDebugSnapshotDetails details;
     details.variables["line"] = std::to_string(statement.line);
-    for (std::size_t level = 0; level < statement.depth; ++level) details.callStack.push_back("Sub" + std::to_string(level));
+    for (std::size_t level = 0; level < statement.depth; ++level)
+        details.callStack.push_back("Sub" + std::to_string(level));
     return details;
 }
 
@@ -34,9 +36,9 @@ BasicDebugSnapshotDetails detailsFor(const Statement& statement) {
 // can wait for each pause.
 class DebugRun {
 public:
-    DebugRun(std::shared_ptr<BasicDebugSession> session, std::vector<Statement> program,
-             std::size_t repeatCount = 1)
-        : session_(std::move(session)), program_(std::move(program)), repeatCount_(repeatCount) {
+    DebugRun(std::shared_ptr<BasicDebugSession> session, std::vector<Statement> program, std::size_t repeatCount = 1)
+        : session_(std::move(session)), program_(std::move(program)), repeatCount_(repeatCount)
+    {
         session_->setUpdateHandler([this](const BasicDebugSnapshot& snapshot) {
             std::lock_guard lock(mutex_);
             snapshots_.push_back(snapshot);
@@ -44,7 +46,8 @@ public:
         });
     }
 
-    ~DebugRun() {
+    ~DebugRun()
+    {
         if (thread_.joinable()) {
             session_->stop();
             thread_.join();
@@ -52,16 +55,17 @@ public:
         session_->setUpdateHandler(nullptr);
     }
 
-    void start() {
+    void start()
+    {
         thread_ = std::thread([this] {
             for (std::size_t index = 0; index < program_.size() * repeatCount_; ++index) {
                 const Statement statement = program_[index % program_.size()];
                 const BasicSourceLocation location{"Main.sb", statement.line, 1};
-                const bool end = session_->beforeStatement(location, statement.depth,
-                                                           static_cast<std::int64_t>(index), [&] {
-                                                               ++builderCalls;
-                                                               return detailsFor(statement);
-                                                           });
+                const bool end =
+                    session_->beforeStatement(location, statement.depth, static_cast<std::int64_t>(index), [&] {
+                        ++builderCalls;
+                        return detailsFor(statement);
+                    });
                 if (end) {
                     endedByGate = true;
                     break;
@@ -76,7 +80,8 @@ public:
     }
 
     // The next snapshot the handler received with isPaused set; fails the test after a timeout.
-    std::optional<BasicDebugSnapshot> waitForPause() {
+    std::optional<BasicDebugSnapshot> waitForPause()
+    {
         std::unique_lock lock(mutex_);
         for (;;) {
             while (!snapshots_.empty()) {
@@ -91,7 +96,8 @@ public:
         }
     }
 
-    bool join() {
+    bool join()
+    {
         {
             std::unique_lock lock(mutex_);
             if (!changed_.wait_for(lock, 5s, [&] { return finished_; })) {
@@ -103,12 +109,14 @@ public:
         return true;
     }
 
-    std::vector<int> executed() {
+    std::vector<int> executed()
+    {
         std::lock_guard lock(mutex_);
         return executed_;
     }
 
-    std::vector<BasicDebugSnapshot> receivedSnapshots() {
+    std::vector<BasicDebugSnapshot> receivedSnapshots()
+    {
         std::lock_guard lock(mutex_);
         return {snapshots_.begin(), snapshots_.end()};
     }
@@ -130,7 +138,8 @@ private:
 
 // Calls the gate on another thread of a running session; true when it returned
 // `false` without pausing. A gate that pauses is released by stopping the session.
-bool gatePassesWithoutPausing(BasicDebugSession& session, Statement statement) {
+bool gatePassesWithoutPausing(BasicDebugSession& session, Statement statement)
+{
     std::atomic<bool> done{false};
     std::atomic<bool> answer{true};
     std::thread runtime([&] {
@@ -149,7 +158,8 @@ bool gatePassesWithoutPausing(BasicDebugSession& session, Statement statement) {
 // and 11, then lines 3 and 4.
 const std::vector<Statement> programWithCall = {{1, 0}, {2, 0}, {10, 1}, {11, 1}, {3, 0}, {4, 0}};
 
-TEST(DebugSessionTests, NewSessionPausesBeforeTheFirstStatementAndRunsOnWhenContinued) {
+TEST(DebugSessionTests, NewSessionPausesBeforeTheFirstStatementAndRunsOnWhenContinued)
+{
     auto session = std::make_shared<BasicDebugSession>();
     EXPECT_TRUE(session->isPaused());
     EXPECT_FALSE(session->snapshot().has_value());
@@ -178,7 +188,8 @@ TEST(DebugSessionTests, NewSessionPausesBeforeTheFirstStatementAndRunsOnWhenCont
     EXPECT_FALSE(latest->isPaused);
 }
 
-TEST(DebugSessionTests, SteppingAndBreakpointsPauseWhereTheDebuggerExpects) {
+TEST(DebugSessionTests, SteppingAndBreakpointsPauseWhereTheDebuggerExpects)
+{
     enum Action { into, over, out, proceed };
     struct Case {
         const char* name;
@@ -206,10 +217,10 @@ TEST(DebugSessionTests, SteppingAndBreakpointsPauseWhereTheDebuggerExpects) {
             if (!snapshot) break;
             pauses.push_back(snapshot->location.line);
             switch (action) {
-                case into: session->stepInto(); break;
-                case over: session->stepOver(); break;
-                case out: session->stepOut(); break;
-                case proceed: session->continueExecution(); break;
+            case into: session->stepInto(); break;
+            case over: session->stepOver(); break;
+            case out: session->stepOut(); break;
+            case proceed: session->continueExecution(); break;
             }
         }
         ASSERT_TRUE(run.join());
@@ -218,7 +229,8 @@ TEST(DebugSessionTests, SteppingAndBreakpointsPauseWhereTheDebuggerExpects) {
     }
 }
 
-TEST(DebugSessionTests, BreakpointLinesBelowOneMatchLineOneAndNamesCompareExactly) {
+TEST(DebugSessionTests, BreakpointLinesBelowOneMatchLineOneAndNamesCompareExactly)
+{
     struct Case {
         BasicDebugBreakpoint breakpoint;
         std::vector<int> pauses;
@@ -246,7 +258,8 @@ TEST(DebugSessionTests, BreakpointLinesBelowOneMatchLineOneAndNamesCompareExactl
     }
 }
 
-TEST(DebugSessionTests, BreakpointsChangedDuringTheRunApplyFromTheNextStatement) {
+TEST(DebugSessionTests, BreakpointsChangedDuringTheRunApplyFromTheNextStatement)
+{
     auto session = std::make_shared<BasicDebugSession>(std::vector<BasicDebugBreakpoint>{{"Main.sb", 3}});
     DebugRun run(session, programWithCall);
     run.start();
@@ -264,7 +277,8 @@ TEST(DebugSessionTests, BreakpointsChangedDuringTheRunApplyFromTheNextStatement)
     ASSERT_TRUE(run.join());
 }
 
-TEST(DebugSessionTests, StepOutInTheMainProgramChangesNothing) {
+TEST(DebugSessionTests, StepOutInTheMainProgramChangesNothing)
+{
     auto session = std::make_shared<BasicDebugSession>();
     DebugRun run(session, programWithCall);
     run.start();
@@ -277,7 +291,8 @@ TEST(DebugSessionTests, StepOutInTheMainProgramChangesNothing) {
     ASSERT_TRUE(run.join());
 }
 
-TEST(DebugSessionTests, StopWhilePausedEndsTheRunAndMarksTheSnapshot) {
+TEST(DebugSessionTests, StopWhilePausedEndsTheRunAndMarksTheSnapshot)
+{
     auto session = std::make_shared<BasicDebugSession>();
     DebugRun run(session, programWithCall);
     run.start();
@@ -307,7 +322,8 @@ TEST(DebugSessionTests, StopWhilePausedEndsTheRunAndMarksTheSnapshot) {
     EXPECT_TRUE(stopped->didFail);
 }
 
-TEST(DebugSessionTests, RequestPauseStopsARunningProgramAtItsNextStatement) {
+TEST(DebugSessionTests, RequestPauseStopsARunningProgramAtItsNextStatement)
+{
     auto session = std::make_shared<BasicDebugSession>();
     DebugRun run(session, {{1, 0}, {2, 0}, {3, 0}}, 100'000'000);
     run.start();
@@ -328,7 +344,8 @@ TEST(DebugSessionTests, RequestPauseStopsARunningProgramAtItsNextStatement) {
     EXPECT_TRUE(run.endedByGate);
 }
 
-TEST(DebugSessionTests, OperationsWhoseConditionDoesNotHoldChangeNothing) {
+TEST(DebugSessionTests, OperationsWhoseConditionDoesNotHoldChangeNothing)
+{
     // stepInto while running does not make the next statement pause.
     {
         BasicDebugSession session;
@@ -354,13 +371,14 @@ TEST(DebugSessionTests, OperationsWhoseConditionDoesNotHoldChangeNothing) {
     }
 }
 
-TEST(DebugSessionTests, UpdateHandlerIsCalledOnlyWithASnapshotAndMayCallBackIntoTheSession) {
+TEST(DebugSessionTests, UpdateHandlerIsCalledOnlyWithASnapshotAndMayCallBackIntoTheSession)
+{
     auto session = std::make_shared<BasicDebugSession>();
     std::atomic<int> calls{0};
     session->setUpdateHandler([&](const BasicDebugSnapshot&) { ++calls; });
-    EXPECT_EQ(calls, 0);  // no snapshot yet
+    EXPECT_EQ(calls, 0); // no snapshot yet
     session->setBreakpoint({"Main.sb", 2}, true);
-    session->stepInto();  // not paused: nothing
+    session->stepInto(); // not paused: nothing
     EXPECT_EQ(calls, 0);
 
     // A handler that resumes the program from the runtime thread itself.
@@ -373,12 +391,13 @@ TEST(DebugSessionTests, UpdateHandlerIsCalledOnlyWithASnapshotAndMayCallBackInto
     });
     std::thread runtime([&] {
         for (int line : {1, 2, 3}) {
-            EXPECT_FALSE(session->beforeStatement(BasicSourceLocation{"Main.sb", line, 1}, 0, line,
-                                                  [&] { return detailsFor({line, 0}); }));
+            EXPECT_FALSE(session->beforeStatement(BasicSourceLocation{"Main.sb", line, 1}, 0, line, [&] {
+                return detailsFor({line, 0});
+            }));
         }
     });
     runtime.join();
-    EXPECT_EQ(pausesSeen, 2);  // before line 1 and at the breakpoint on line 2
+    EXPECT_EQ(pausesSeen, 2); // before line 1 and at the breakpoint on line 2
 
     calls = 0;
     session->setUpdateHandler([&](const BasicDebugSnapshot& snapshot) {
@@ -391,7 +410,8 @@ TEST(DebugSessionTests, UpdateHandlerIsCalledOnlyWithASnapshotAndMayCallBackInto
     EXPECT_TRUE(session->snapshot()->isFinished);
 }
 
-TEST(DebugSessionTests, RefreshBringsTheDetailsOfALazySnapshotUpToDate) {
+TEST(DebugSessionTests, RefreshBringsTheDetailsOfALazySnapshotUpToDate)
+{
     BasicDebugSession session;
     session.continueExecution();
     int builds = 0;
@@ -401,7 +421,7 @@ TEST(DebugSessionTests, RefreshBringsTheDetailsOfALazySnapshotUpToDate) {
             return detailsFor({line, depth});
         });
     };
-    EXPECT_FALSE(gate(1, 0));  // the first snapshot is always built
+    EXPECT_FALSE(gate(1, 0)); // the first snapshot is always built
     EXPECT_FALSE(gate(2, 1));
     EXPECT_FALSE(gate(3, 1));
     EXPECT_EQ(builds, 1);
@@ -427,9 +447,16 @@ TEST(DebugSessionTests, RefreshBringsTheDetailsOfALazySnapshotUpToDate) {
     EXPECT_FALSE(session.beforeStatement(BasicSourceLocation{"Main.sb", 7, 2}, {{"x", "5"}}, {"A", "B"},
                                          std::string("While loop · iteration 12"), 41));
     snapshot = session.snapshot();
-    EXPECT_EQ(*snapshot, (BasicDebugSnapshot{BasicSourceLocation{"Main.sb", 7, 2}, {{"x", "5"}}, {"A", "B"},
-                                             std::string("While loop · iteration 12"), 41, false, false, false,
-                                             false}));
+    EXPECT_EQ(*snapshot,
+              (BasicDebugSnapshot{BasicSourceLocation{"Main.sb", 7, 2},
+                                  {{"x", "5"}},
+                                  {"A", "B"},
+                                  std::string("While loop · iteration 12"),
+                                  41,
+                                  false,
+                                  false,
+                                  false,
+                                  false}));
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,8 @@ namespace {
 BasicDiagnostic error(std::string message, int line, int column, std::optional<std::string> sourceName,
                       std::optional<BasicExecutionDiagnosticContext> context = std::nullopt)
 {
-    return BasicDiagnostic{BasicDiagnostic::Severity::error, std::move(message), line, column, std::move(sourceName),
-                           std::move(context)};
+    return BasicDiagnostic{
+        BasicDiagnostic::Severity::error, std::move(message), line, column, std::move(sourceName), std::move(context)};
 }
 
 // A context as a runtime error outside any loop, subroutine and event in the first dispatch has it.
@@ -117,14 +117,15 @@ TEST(Diagnostics, FullContextLinesInOrder)
 TEST(Diagnostics, ConditionalLinesOmittedAtZero)
 {
     BasicExecutionDiagnosticContext context; // nothing ran yet, no dispatch number
-    context.loopKind = "For";                // a loop without a start location
+    context.loopKind = "For"; // a loop without a start location
     const std::string description = error("X.", 1, 1, "Main.sb", context).description();
-    EXPECT_EQ(description, "Error at Main.sb:1:1: X.\n"
-                           "  Active loop: For, iteration 0\n"
-                           "  Invocation depth: 0 \u00B7 Subroutine depth: 0\n"
-                           "  Execution budget: 0 / 0 statements in this dispatch\n"
-                           "  Dispatch active time: 0.000 s / 0.000 s (explicit input, Program.Delay and marked "
-                           "bounded external waits excluded)");
+    EXPECT_EQ(description,
+              "Error at Main.sb:1:1: X.\n"
+              "  Active loop: For, iteration 0\n"
+              "  Invocation depth: 0 \u00B7 Subroutine depth: 0\n"
+              "  Execution budget: 0 / 0 statements in this dispatch\n"
+              "  Dispatch active time: 0.000 s / 0.000 s (explicit input, Program.Delay and marked "
+              "bounded external waits excluded)");
 }
 
 TEST(Diagnostics, LimitLabelsAndInterpretations)

@@ -1,10 +1,10 @@
 // The built-in dispatcher: resolution order, providers, argument readers and their messages.
 #include "RuntimeTestSupport.hpp"
 
+#include "Core/BasicBuiltinDispatcher.hpp"
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
-#include "Core/BasicBuiltinDispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 // A provider that records what it was asked and answers a few members and properties.
 class RecordingProvider : public BasicLibraryRuntimeBoundedExternalWaitProvider {
 public:
-    explicit RecordingProvider(std::string name) : name_(std::move(name)) {}
+    explicit RecordingProvider(std::string name) : name_(std::move(name)) { }
 
     std::string namespaceName() const override { return name_; }
 
@@ -81,8 +81,9 @@ TEST(DispatcherTest, ProvidersAnswerCallsPropertiesAndWritesAfterBuiltinsAndSubs
             "TextWindow.WriteLine(Device.Other)\n"
             "Device.Missing()\n");
     EXPECT_EQ(run.runtime->output, "k=1;\n42\non\n5\n");
-    EXPECT_EQ(run.errorMessage(), "Unknown method 'Device.Missing'. The library may not be implemented yet or its "
-                                  "extension provider did not handle it.");
+    EXPECT_EQ(run.errorMessage(),
+              "Unknown method 'Device.Missing'. The library may not be implemented yet or its "
+              "extension provider did not handle it.");
     EXPECT_EQ(provider->calls, (std::vector<std::string>{"Echo", "Missing"}));
     ASSERT_TRUE(provider->setting);
     EXPECT_EQ(provider->setting->stringValue(), "on");
@@ -143,11 +144,13 @@ TEST(DispatcherTest, ArgumentReadersAndTheirMessages)
         return std::string("no error");
     };
     EXPECT_EQ(runtime.stringArgument(arguments, 1, "Shapes.Move"), "12 ");
-    EXPECT_EQ(message([&] { runtime.stringArgument(arguments, 2, "Shapes.Move"); }), "Shapes.Move is missing argument 3.");
+    EXPECT_EQ(message([&] { runtime.stringArgument(arguments, 2, "Shapes.Move"); }),
+              "Shapes.Move is missing argument 3.");
     EXPECT_EQ(runtime.argumentNumber(arguments, 0, "Shapes.Move"), 12);
     EXPECT_EQ(message([&] { runtime.argumentNumber(arguments, 1, "Shapes.Move"); }),
               "Shapes.Move requires a number; received '12 '.");
-    EXPECT_EQ(message([&] { runtime.argumentNumber(arguments, 5, "shapes.move"); }), "shapes.move is missing argument 6.");
+    EXPECT_EQ(message([&] { runtime.argumentNumber(arguments, 5, "shapes.move"); }),
+              "shapes.move is missing argument 6.");
     EXPECT_EQ(message([&] { runtime.numericArguments(arguments, 6, "GraphicsWindow.DrawLine"); }),
               "GraphicsWindow.DrawLine expects 6 numeric arguments.");
     EXPECT_EQ(message([&] { runtime.numericArguments(arguments, 2, "GraphicsWindow.DrawLine"); }),
@@ -166,10 +169,18 @@ TEST(DispatcherTest, BooleanCoercionTable)
         bool expected;
     };
     const Case cases[] = {
-        {BasicValue::text("  Yes \n"), true}, {BasicValue::text("ON"), true},     {BasicValue::text("1"), true},
-        {BasicValue::text("TRUE"), true},     {BasicValue::number(2), true},      {BasicValue::boolean(true), true},
-        {BasicValue::text("2"), false},       {BasicValue::text("no"), false},    {BasicValue::text(""), false},
-        {BasicValue(), false},                {BasicValue::number(0), false},     {BasicValue::emptyArray(), false},
+        {BasicValue::text("  Yes \n"), true},
+        {BasicValue::text("ON"), true},
+        {BasicValue::text("1"), true},
+        {BasicValue::text("TRUE"), true},
+        {BasicValue::number(2), true},
+        {BasicValue::boolean(true), true},
+        {BasicValue::text("2"), false},
+        {BasicValue::text("no"), false},
+        {BasicValue::text(""), false},
+        {BasicValue(), false},
+        {BasicValue::number(0), false},
+        {BasicValue::emptyArray(), false},
         {BasicValue::text("\u00a0on\u2003"), true},
     };
     for (const Case& c : cases) EXPECT_EQ(BasicRuntime::booleanValue(c.value), c.expected) << c.value.stringValue();

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "Core/BasicGraphicsInputEvent.hpp"
 #include "Core/BasicExecutionCancellation.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
 #include "Core/BasicLanguageError.hpp"
 #include "Core/BasicRuntimeBox.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
@@ -28,7 +28,8 @@ namespace {
 
 constexpr const char* pausedText = "\nEvents are paused. Choose Resume Events to continue, or Stop and Run to restart.";
 
-std::size_t currentStackSize() {
+std::size_t currentStackSize()
+{
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
     std::size_t size = 0;
@@ -42,32 +43,39 @@ std::size_t currentStackSize() {
 // "fail-language" and "fail-other" throw.
 class FakeProgram {
 public:
-    BasicRuntimeBoxProgram program() {
+    BasicRuntimeBoxProgram program()
+    {
         return {[this](const Event& event) { handle(event); }, [this] { return ended.load(); }};
     }
 
-    bool waitForDelivered(std::size_t count, std::chrono::milliseconds timeout = 5s) {
+    bool waitForDelivered(std::size_t count, std::chrono::milliseconds timeout = 5s)
+    {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return delivered_.size() >= count; });
     }
-    bool waitUntilBlocked() {
+    bool waitUntilBlocked()
+    {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 5s, [&] { return blocked_; });
     }
-    void release() {
+    void release()
+    {
         std::lock_guard lock(mutex_);
         released_ = true;
         changed_.notify_all();
     }
-    std::vector<Event> delivered() {
+    std::vector<Event> delivered()
+    {
         std::lock_guard lock(mutex_);
         return delivered_;
     }
-    std::vector<std::thread::id> threads() {
+    std::vector<std::thread::id> threads()
+    {
         std::lock_guard lock(mutex_);
         return threads_;
     }
-    std::size_t smallestStack() {
+    std::size_t smallestStack()
+    {
         std::lock_guard lock(mutex_);
         return smallestStack_;
     }
@@ -75,7 +83,8 @@ public:
     std::atomic<bool> ended{false};
 
 private:
-    void handle(const Event& event) {
+    void handle(const Event& event)
+    {
         std::unique_lock lock(mutex_);
         delivered_.push_back(event);
         threads_.push_back(std::this_thread::get_id());
@@ -110,7 +119,8 @@ class EventBoxTests : public ::testing::Test {
 protected:
     void SetUp() override { makeBox(true); }
 
-    void makeBox(bool withErrorHandler) {
+    void makeBox(bool withErrorHandler)
+    {
         BasicRuntimeBox::ErrorHandler onError;
         if (withErrorHandler) {
             onError = [this](const std::string& report) {
@@ -123,17 +133,20 @@ protected:
         session = BasicRuntimeBox::makeEventSession(box, onError);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         fake.release();
         box->markProgramEnded();
         box->waitForDrainsToFinish();
     }
 
-    bool waitForReports(std::size_t count) {
+    bool waitForReports(std::size_t count)
+    {
         std::unique_lock lock(reportsMutex);
         return reportsChanged.wait_for(lock, 5s, [&] { return reports.size() >= count; });
     }
-    std::vector<std::string> reportsSoFar() {
+    std::vector<std::string> reportsSoFar()
+    {
         std::lock_guard lock(reportsMutex);
         return reports;
     }
@@ -148,7 +161,8 @@ protected:
     std::vector<std::string> reports;
 };
 
-TEST_F(EventBoxTests, EventsSentDuringStartupAreDeliveredOnlyAfterItInSendingOrder) {
+TEST_F(EventBoxTests, EventsSentDuringStartupAreDeliveredOnlyAfterItInSendingOrder)
+{
     session->send(Event::mouseDown(1, 2, "left"));
     session->send(Event::mouseMove(3, 4));
     session->send(Event::mouseMove(5, 6));
@@ -160,8 +174,9 @@ TEST_F(EventBoxTests, EventsSentDuringStartupAreDeliveredOnlyAfterItInSendingOrd
 
     box->finishStartup(false);
     ASSERT_TRUE(fake.waitForDelivered(4));
-    EXPECT_EQ(fake.delivered(), (std::vector<Event>{Event::mouseDown(1, 2, "left"), Event::mouseMove(5, 6),
-                                                    Event::keyDown("a"), Event::timerTick()}));
+    EXPECT_EQ(fake.delivered(),
+              (std::vector<Event>{Event::mouseDown(1, 2, "left"), Event::mouseMove(5, 6), Event::keyDown("a"),
+                                  Event::timerTick()}));
     // One worker thread, not the sender's, with the large stack.
     const auto threads = fake.threads();
     for (const auto& thread : threads) {
@@ -171,7 +186,8 @@ TEST_F(EventBoxTests, EventsSentDuringStartupAreDeliveredOnlyAfterItInSendingOrd
     EXPECT_GE(fake.smallestStack(), 64u * 1024u * 1024u);
 }
 
-TEST_F(EventBoxTests, WorkerWaitsForMoreInputBeforeItEnds) {
+TEST_F(EventBoxTests, WorkerWaitsForMoreInputBeforeItEnds)
+{
     box->finishStartup(false);
     session->send(Event::keyDown("a"));
     ASSERT_TRUE(fake.waitForDelivered(1));
@@ -180,7 +196,7 @@ TEST_F(EventBoxTests, WorkerWaitsForMoreInputBeforeItEnds) {
     ASSERT_TRUE(fake.waitForDelivered(2));
     const auto delivered = std::chrono::steady_clock::now();
     const auto threads = fake.threads();
-    EXPECT_EQ(threads[0], threads[1]);  // the idle worker was woken, no new thread
+    EXPECT_EQ(threads[0], threads[1]); // the idle worker was woken, no new thread
 
     box->waitForDrainsToFinish();
     const auto idle = std::chrono::steady_clock::now() - delivered;
@@ -188,7 +204,8 @@ TEST_F(EventBoxTests, WorkerWaitsForMoreInputBeforeItEnds) {
     EXPECT_LT(idle, 2s);
 }
 
-TEST_F(EventBoxTests, ThousandsOfMouseMovesWhileTheWorkerIsBusyLeaveOnlyTheLast) {
+TEST_F(EventBoxTests, ThousandsOfMouseMovesWhileTheWorkerIsBusyLeaveOnlyTheLast)
+{
     box->finishStartup(false);
     session->send(Event::keyDown("block"));
     ASSERT_TRUE(fake.waitUntilBlocked());
@@ -199,7 +216,8 @@ TEST_F(EventBoxTests, ThousandsOfMouseMovesWhileTheWorkerIsBusyLeaveOnlyTheLast)
     EXPECT_EQ(fake.delivered(), (std::vector<Event>{Event::keyDown("block"), Event::mouseMove(2999, -2999)}));
 }
 
-TEST_F(EventBoxTests, OnlyADirectlyPrecedingMouseMoveIsReplaced) {
+TEST_F(EventBoxTests, OnlyADirectlyPrecedingMouseMoveIsReplaced)
+{
     session->send(Event::mouseMove(1, 1));
     session->send(Event::keyDown("a"));
     session->send(Event::mouseMove(2, 2));
@@ -207,14 +225,16 @@ TEST_F(EventBoxTests, OnlyADirectlyPrecedingMouseMoveIsReplaced) {
               (std::vector<Event>{Event::mouseMove(1, 1), Event::keyDown("a"), Event::mouseMove(2, 2)}));
     session->send(Event::mouseMove(3, 3));
     session->send(Event::mouseEnter(4, 4));
-    EXPECT_EQ(box->pendingEvents(), (std::vector<Event>{Event::mouseMove(1, 1), Event::keyDown("a"),
-                                                        Event::mouseMove(3, 3), Event::mouseEnter(4, 4)}));
+    EXPECT_EQ(box->pendingEvents(),
+              (std::vector<Event>{Event::mouseMove(1, 1), Event::keyDown("a"), Event::mouseMove(3, 3),
+                                  Event::mouseEnter(4, 4)}));
 }
 
-TEST_F(EventBoxTests, AFullQueueDropsTheOldestMouseMoveElseTheOldestEvent) {
+TEST_F(EventBoxTests, AFullQueueDropsTheOldestMouseMoveElseTheOldestEvent)
+{
     struct Case {
         const char* name;
-        std::vector<std::size_t> moveIndexes;  // positions of mouse moves among 2,048 pending events
+        std::vector<std::size_t> moveIndexes; // positions of mouse moves among 2,048 pending events
         Event incoming;
         std::size_t droppedIndex;
     };
@@ -247,7 +267,8 @@ TEST_F(EventBoxTests, AFullQueueDropsTheOldestMouseMoveElseTheOldestEvent) {
     }
 }
 
-TEST_F(EventBoxTests, AFailingHandlerIsReportedOncePausesEventsAndResumes) {
+TEST_F(EventBoxTests, AFailingHandlerIsReportedOncePausesEventsAndResumes)
+{
     struct Case {
         const char* key;
         std::string report;
@@ -309,7 +330,8 @@ TEST_F(EventBoxTests, AFailingHandlerIsReportedOncePausesEventsAndResumes) {
     }
 }
 
-TEST_F(EventBoxTests, WithoutAnErrorHandlerAFailurePausesSilently) {
+TEST_F(EventBoxTests, WithoutAnErrorHandlerAFailurePausesSilently)
+{
     makeBox(false);
     session->send(Event::keyDown("fail-other"));
     box->finishStartup(false);
@@ -318,7 +340,8 @@ TEST_F(EventBoxTests, WithoutAnErrorHandlerAFailurePausesSilently) {
     EXPECT_TRUE(reportsSoFar().empty());
 }
 
-TEST_F(EventBoxTests, AHandlerThatEndsTheProgramEndsDelivery) {
+TEST_F(EventBoxTests, AHandlerThatEndsTheProgramEndsDelivery)
+{
     session->send(Event::keyDown("end"));
     session->send(Event::keyDown("dropped"));
     box->finishStartup(false);
@@ -330,7 +353,8 @@ TEST_F(EventBoxTests, AHandlerThatEndsTheProgramEndsDelivery) {
     EXPECT_EQ(fake.delivered(), (std::vector<Event>{Event::keyDown("end")}));
 }
 
-TEST_F(EventBoxTests, FinishingStartupWithTheProgramEndedDropsEverything) {
+TEST_F(EventBoxTests, FinishingStartupWithTheProgramEndedDropsEverything)
+{
     timer->configure(60'000, true);
     session->send(Event::keyDown("a"));
     box->finishStartup(true);
@@ -343,7 +367,8 @@ TEST_F(EventBoxTests, FinishingStartupWithTheProgramEndedDropsEverything) {
     EXPECT_TRUE(fake.delivered().empty());
 }
 
-TEST_F(EventBoxTests, CancellationStopsDelivery) {
+TEST_F(EventBoxTests, CancellationStopsDelivery)
+{
     // Cancelled while a handler runs: nothing queued behind it is delivered, and the timer stops.
     timer->configure(60'000, true);
     box->finishStartup(false);
@@ -369,7 +394,8 @@ TEST_F(EventBoxTests, CancellationStopsDelivery) {
     EXPECT_TRUE(other.delivered().empty());
 }
 
-TEST_F(EventBoxTests, ResumingAfterTheProgramEndedDoesNothing) {
+TEST_F(EventBoxTests, ResumingAfterTheProgramEndedDoesNothing)
+{
     box->finishStartup(false);
     session->send(Event::keyDown("fail-language"));
     ASSERT_TRUE(waitForReports(1));
@@ -382,7 +408,8 @@ TEST_F(EventBoxTests, ResumingAfterTheProgramEndedDoesNothing) {
     EXPECT_EQ(fake.delivered().size(), 1u);
 }
 
-TEST_F(EventBoxTests, KeepAliveEndsPromptlyOnCancellationOrProgramEnd) {
+TEST_F(EventBoxTests, KeepAliveEndsPromptlyOnCancellationOrProgramEnd)
+{
     struct Case {
         const char* name;
         bool byCancellation;
@@ -420,4 +447,4 @@ TEST_F(EventBoxTests, KeepAliveEndsPromptlyOnCancellationOrProgramEnd) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,13 +10,14 @@ struct ExpressionCase {
     const char* printed; // what TextWindow.WriteLine prints, or "error: <message>"
 };
 
-class ExpressionTable : public ::testing::TestWithParam<ExpressionCase> {};
+class ExpressionTable : public ::testing::TestWithParam<ExpressionCase> { };
 
 TEST_P(ExpressionTable, PrintsExpectedText)
 {
     const ExpressionCase& c = GetParam();
     const std::string result = runProgram(std::string("TextWindow.WriteLine(") + c.expression + ")");
-    const std::string expected = std::string(c.printed).starts_with("error: ") ? c.printed : std::string(c.printed) + "\n";
+    const std::string expected =
+        std::string(c.printed).starts_with("error: ") ? c.printed : std::string(c.printed) + "\n";
     EXPECT_EQ(result, expected) << c.expression;
 }
 
@@ -24,14 +25,16 @@ INSTANTIATE_TEST_SUITE_P(
     Arithmetic, ExpressionTable,
     ::testing::Values(ExpressionCase{"0.1 + 0.2", "0.30000000000000004"}, ExpressionCase{"10 / 2", "5"},
                       ExpressionCase{"1 / 3", "0.3333333333333333"}, ExpressionCase{"2 ^ 3 ^ 2", "512"},
-                      ExpressionCase{"-2 ^ 2", "-4"}, ExpressionCase{"0 ^ 0", "1"}, ExpressionCase{"(-8) ^ (1/3)", "nan"},
-                      ExpressionCase{"1 + 2 * 3", "7"}, ExpressionCase{"10 - 4 - 3", "3"},
-                      ExpressionCase{"-7 Mod 3", "-1"}, ExpressionCase{"7 mod -3", "1"}, ExpressionCase{"5.5 % 2", "1.5"},
+                      ExpressionCase{"-2 ^ 2", "-4"}, ExpressionCase{"0 ^ 0", "1"},
+                      ExpressionCase{"(-8) ^ (1/3)", "nan"}, ExpressionCase{"1 + 2 * 3", "7"},
+                      ExpressionCase{"10 - 4 - 3", "3"}, ExpressionCase{"-7 Mod 3", "-1"},
+                      ExpressionCase{"7 mod -3", "1"}, ExpressionCase{"5.5 % 2", "1.5"},
                       ExpressionCase{"2 ^ 63", "9.223372036854776e+18"}, ExpressionCase{"-0", "0"},
                       ExpressionCase{"0.00001", "1e-05"}, ExpressionCase{"1 / 0", "error: Division by zero."},
                       ExpressionCase{"\"a\" / 0", "error: Division by zero."},
                       ExpressionCase{"\"a\" / 2", "error: Division requires a number; received 'a'."},
-                      ExpressionCase{"7 % 0", "error: Modulo by zero."}, ExpressionCase{"7 Mod 0", "error: Modulo by zero."},
+                      ExpressionCase{"7 % 0", "error: Modulo by zero."},
+                      ExpressionCase{"7 Mod 0", "error: Modulo by zero."},
                       ExpressionCase{"\"abc\" - 1", "error: Subtraction requires a number; received 'abc'."},
                       ExpressionCase{"y - 1", "error: Subtraction requires a number; received ''."},
                       ExpressionCase{"-\"x\"", "error: Unary minus requires a number; received 'x'."},
@@ -39,13 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"\"2\" ^ \"x\"", "error: Exponentiation requires a number; received 'x'."},
                       ExpressionCase{"\"3\" * \"x\"", "error: Multiplication requires a number; received 'x'."}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Addition, ExpressionTable,
-    ::testing::Values(ExpressionCase{"\"5\" + 3", "53"}, ExpressionCase{"\"5\" - 3", "2"},
-                      ExpressionCase{"\"5\" * \"2\"", "10"}, ExpressionCase{"True + True", "2"},
-                      ExpressionCase{"True + \"x\"", "Truex"}, ExpressionCase{"y + 1", "1"}, ExpressionCase{"y + z", "0"},
-                      ExpressionCase{"y + \"t\"", "t"}, ExpressionCase{"y + True", "1"},
-                      ExpressionCase{"1.5 + \"\"", "1.5"}));
+INSTANTIATE_TEST_SUITE_P(Addition, ExpressionTable,
+                         ::testing::Values(ExpressionCase{"\"5\" + 3", "53"}, ExpressionCase{"\"5\" - 3", "2"},
+                                           ExpressionCase{"\"5\" * \"2\"", "10"}, ExpressionCase{"True + True", "2"},
+                                           ExpressionCase{"True + \"x\"", "Truex"}, ExpressionCase{"y + 1", "1"},
+                                           ExpressionCase{"y + z", "0"}, ExpressionCase{"y + \"t\"", "t"},
+                                           ExpressionCase{"y + True", "1"}, ExpressionCase{"1.5 + \"\"", "1.5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Comparison, ExpressionTable,
@@ -56,16 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"\"10\" < \"9\"", "False"}, ExpressionCase{"\"apple\" < \"Banana\"", "True"},
                       ExpressionCase{"\"file10\" > \"file9\"", "True"}, ExpressionCase{"\"abc\" < 5", "False"},
                       ExpressionCase{"(0/0 = 0/0)", "error: Division by zero."}, ExpressionCase{"1 <> 2", "True"},
-                      ExpressionCase{"3 >= 3", "True"}, ExpressionCase{"3 <= 2", "False"}, ExpressionCase{"2 == 2", "True"},
-                      ExpressionCase{"\"e\u0301\" = \"\u00e9\"", "True"}));
+                      ExpressionCase{"3 >= 3", "True"}, ExpressionCase{"3 <= 2", "False"},
+                      ExpressionCase{"2 == 2", "True"}, ExpressionCase{"\"e\u0301\" = \"\u00e9\"", "True"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Logic, ExpressionTable,
-    ::testing::Values(ExpressionCase{"False And (1 / 0 = 1)", "False"}, ExpressionCase{"True Or (1 / 0 = 1)", "True"},
-                      ExpressionCase{"\"False\" And True", "True"}, ExpressionCase{"Not 0", "True"},
-                      ExpressionCase{"Not \"\"", "True"}, ExpressionCase{"Not -0", "True"},
-                      ExpressionCase{"True AND 0", "False"}, ExpressionCase{"0 oR \"x\"", "True"},
-                      ExpressionCase{"Not 1 = 2", "True"}));
+INSTANTIATE_TEST_SUITE_P(Logic, ExpressionTable,
+                         ::testing::Values(ExpressionCase{"False And (1 / 0 = 1)", "False"},
+                                           ExpressionCase{"True Or (1 / 0 = 1)", "True"},
+                                           ExpressionCase{"\"False\" And True", "True"},
+                                           ExpressionCase{"Not 0", "True"}, ExpressionCase{"Not \"\"", "True"},
+                                           ExpressionCase{"Not -0", "True"}, ExpressionCase{"True AND 0", "False"},
+                                           ExpressionCase{"0 oR \"x\"", "True"}, ExpressionCase{"Not 1 = 2", "True"}));
 
 TEST(ExpressionTest, NaNComparesGreaterOnBothSidesAndEqualToItself)
 {
@@ -106,10 +108,12 @@ TEST(ExpressionTest, ArrayPrintsKeysIntegerFirstThenLocalizedOrder)
 
 TEST(ExpressionTest, ArraysAreValuesAndJoinTextAsTheirArrayText)
 {
-    EXPECT_EQ(runProgram("a[1] = 1\nb = a\nb[1] = 2\nTextWindow.WriteLine(a[1] + \" \" + b[1])\n"
-                         "TextWindow.WriteLine(a + \"!\")\nTextWindow.WriteLine(y + a)\nTextWindow.WriteLine(a = \"1=1;\")"),
-              "1 2\n1=1;!\n1=1;\nTrue\n");
-    EXPECT_EQ(runProgram("a[1] = 1\nTextWindow.WriteLine(a + 1)"), "error: Addition requires a number; received '1=1;'.");
+    EXPECT_EQ(
+        runProgram("a[1] = 1\nb = a\nb[1] = 2\nTextWindow.WriteLine(a[1] + \" \" + b[1])\n"
+                   "TextWindow.WriteLine(a + \"!\")\nTextWindow.WriteLine(y + a)\nTextWindow.WriteLine(a = \"1=1;\")"),
+        "1 2\n1=1;!\n1=1;\nTrue\n");
+    EXPECT_EQ(runProgram("a[1] = 1\nTextWindow.WriteLine(a + 1)"),
+              "error: Addition requires a number; received '1=1;'.");
 }
 
 TEST(ExpressionTest, UnknownOperatorTextIsReported)
@@ -143,7 +147,8 @@ TEST(ExpressionTest, CompareTable)
         {BasicValue(), BasicValue::text(""), 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BasicRuntime::compare(c.left, c.right), c.expected) << c.left.stringValue() << " vs " << c.right.stringValue();
+        EXPECT_EQ(BasicRuntime::compare(c.left, c.right), c.expected)
+            << c.left.stringValue() << " vs " << c.right.stringValue();
 }
 
 TEST(ExpressionTest, QualifiedNamesAndExtensionMembers)
@@ -171,8 +176,9 @@ TEST(ExpressionTest, VeryDeepExpressionsEndInALanguageErrorNotACrash)
     run.runtime->activeCallDepthLimit = 64;
     run.program = BasicParser::parseSource(source, BasicSourceName("Main.sb"));
     runOnThreadWithStack(1024 * 1024, [&] { run.execute(); });
-    EXPECT_EQ(run.errorMessage(), "The program nests expressions, blocks or calls too deeply. Execution was stopped to protect "
-                       "the runtime from stack exhaustion.");
+    EXPECT_EQ(run.errorMessage(),
+              "The program nests expressions, blocks or calls too deeply. Execution was stopped to protect "
+              "the runtime from stack exhaustion.");
 }
 
 } // namespace

@@ -15,13 +15,15 @@
 
 namespace {
 
-BasicGraphicsShape spriteShape(std::int64_t columns, std::int64_t rows, std::int64_t frame, double interval) {
-    return BasicGraphicsShape("Shape1", BasicGraphicsShape::Kind::image, 1, 2, 3, 4, "", std::string("/tmp/a.png"),
-                              {}, "Red", "Blue", 2, "Arial", 12, false, false, 0, 100, true, 0, columns, rows, frame,
-                              true, false, interval);
+BasicGraphicsShape spriteShape(std::int64_t columns, std::int64_t rows, std::int64_t frame, double interval)
+{
+    return BasicGraphicsShape("Shape1", BasicGraphicsShape::Kind::image, 1, 2, 3, 4, "", std::string("/tmp/a.png"), {},
+                              "Red", "Blue", 2, "Arial", 12, false, false, 0, 100, true, 0, columns, rows, frame, true,
+                              false, interval);
 }
 
-TEST(GraphicsEventTests, ShapeKindRawValuesAreExactAndCaseSensitive) {
+TEST(GraphicsEventTests, ShapeKindRawValuesAreExactAndCaseSensitive)
+{
     using Kind = BasicGraphicsShape::Kind;
     const std::vector<std::pair<Kind, std::string>> kinds = {
         {Kind::rectangle, "rectangle"}, {Kind::ellipse, "ellipse"},   {Kind::text, "text"},
@@ -37,7 +39,8 @@ TEST(GraphicsEventTests, ShapeKindRawValuesAreExactAndCaseSensitive) {
     }
 }
 
-TEST(GraphicsEventTests, ShapeInitialiserNormalisesOnlyTheSpriteFields) {
+TEST(GraphicsEventTests, ShapeInitialiserNormalisesOnlyTheSpriteFields)
+{
     struct Case {
         std::int64_t columns, rows, frame;
         double interval;
@@ -66,7 +69,8 @@ TEST(GraphicsEventTests, ShapeInitialiserNormalisesOnlyTheSpriteFields) {
     }
 }
 
-TEST(GraphicsEventTests, CommandInitialiserPlacesPointsAndImagePathDespiteTheirParameterOrder) {
+TEST(GraphicsEventTests, CommandInitialiserPlacesPointsAndImagePathDespiteTheirParameterOrder)
+{
     const BasicGraphicsCommand command(BasicGraphicsCommand::Kind::filledTriangle, 1, 2, 3, 4, 5, 6, "t",
                                        {{1, 2}, {3, 4}, {5, 6}}, "Red", "Green", 2.5, "Arial", 14, true, false,
                                        std::string("/p.png"));
@@ -80,7 +84,8 @@ TEST(GraphicsEventTests, CommandInitialiserPlacesPointsAndImagePathDespiteTheirP
     EXPECT_FALSE(BasicGraphicsCommand().imagePath.has_value());
 }
 
-TEST(GraphicsEventTests, InputEventNames) {
+TEST(GraphicsEventTests, InputEventNames)
+{
     using E = BasicGraphicsInputEvent;
     const std::vector<std::pair<E, std::string>> cases = {
         {E::mouseDown(1, 2, "left"), "MouseDown"},
@@ -107,7 +112,8 @@ TEST(GraphicsEventTests, InputEventNames) {
     EXPECT_NE(E::keyDown("A"), E::keyRepeat("A"));
 }
 
-TEST(GraphicsEventTests, EqualityCoversEveryPayloadField) {
+TEST(GraphicsEventTests, EqualityCoversEveryPayloadField)
+{
     BasicGraphicsShape shape = spriteShape(1, 1, 1, 0);
     EXPECT_EQ(BasicGraphicsEvent::addOrUpdateShape(shape, 0), BasicGraphicsEvent::addOrUpdateShape(shape, 0));
     EXPECT_NE(BasicGraphicsEvent::addOrUpdateShape(shape, 0), BasicGraphicsEvent::addOrUpdateShape(shape, 0.5));
@@ -119,7 +125,8 @@ TEST(GraphicsEventTests, EqualityCoversEveryPayloadField) {
     EXPECT_NE(BasicGraphicsEvent::visibilityChanged(true), BasicGraphicsEvent::cursorVisibilityChanged(true));
 }
 
-TEST(GraphicsEventTests, ConfigurationsStartWithTheRunDefaults) {
+TEST(GraphicsEventTests, ConfigurationsStartWithTheRunDefaults)
+{
     const BasicGraphicsConfiguration graphics;
     BasicGraphicsConfiguration expected;
     expected.title = "GraphicsWindow";
@@ -143,7 +150,8 @@ TEST(GraphicsEventTests, ConfigurationsStartWithTheRunDefaults) {
     EXPECT_NE(text, other);
 }
 
-TEST(GraphicsEventTests, TextWindowEventsCarryTheirPayload) {
+TEST(GraphicsEventTests, TextWindowEventsCarryTheirPayload)
+{
     const BasicTextWindowEvent line = BasicTextWindowEvent::write("\n");
     ASSERT_TRUE(std::holds_alternative<BasicTextWindowEvent::Write>(line.value));
     EXPECT_EQ(std::get<BasicTextWindowEvent::Write>(line.value).text, "\n");
@@ -154,7 +162,8 @@ TEST(GraphicsEventTests, TextWindowEventsCarryTheirPayload) {
     EXPECT_TRUE(std::holds_alternative<BasicTextWindowEvent::Hide>(BasicTextWindowEvent::hide().value));
 }
 
-TEST(GraphicsEventTests, JSONLinesNameTheCaseAndEveryField) {
+TEST(GraphicsEventTests, JSONLinesNameTheCaseAndEveryField)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<BasicGraphicsEvent, std::string>> cases = {
@@ -180,7 +189,8 @@ TEST(GraphicsEventTests, JSONLinesNameTheCaseAndEveryField) {
     for (const auto& [event, expected] : cases) EXPECT_EQ(BasicGraphicsEventJSON::line(event), expected);
 }
 
-TEST(GraphicsEventTests, JSONOfAShapeHoldsEveryFieldAndSurvivesBadText) {
+TEST(GraphicsEventTests, JSONOfAShapeHoldsEveryFieldAndSurvivesBadText)
+{
     BasicGraphicsShape shape = spriteShape(4, 2, 3, 100);
     shape.points = {{0, 0}, {10, 5}};
     shape.text = std::string("bad \xff byte");
@@ -200,4 +210,4 @@ TEST(GraphicsEventTests, JSONOfAShapeHoldsEveryFieldAndSurvivesBadText) {
     EXPECT_EQ(fields["text"], "bad \xEF\xBF\xBD byte");
 }
 
-}  // namespace
+} // namespace

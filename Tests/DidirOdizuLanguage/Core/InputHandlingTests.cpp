@@ -1,11 +1,11 @@
 // Input events applied to a run: the input state, the handlers they run and what a failing
 // handler leaves behind.
-#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicRuntimeBox.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
-#include "RuntimeTestSupport.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ struct InputRun : RuntimeRun {
         BasicGraphicsShape shape;
         shape.id = id;
         shape.kind = kind == BasicControlRecord::Kind::button ? BasicGraphicsShape::Kind::button
-                                                             : BasicGraphicsShape::Kind::textBox;
+                                                              : BasicGraphicsShape::Kind::textBox;
         shape.x = x, shape.y = y, shape.width = w, shape.height = h, shape.isVisible = visible;
         BasicLibraryState::of(*runtime).graphicsShapes[id] = shape;
         BasicLibraryState::of(*runtime).graphicsShapeOrder.push_back(id);
@@ -162,10 +162,11 @@ TEST(InputHandlingTests, LeftClickOnAButtonRunsMouseDownThenButtonClicked)
     run.send(Input::mouseDown(10, 10, "Left")); // the edge belongs to the control
     run.send(Input::mouseDown(20, 20, "right"));
     run.send(Input::mouseDown(210, 210, "left")); // hidden
-    EXPECT_EQ(run.runtime->output, "down 60,30 left\nclicked Control2\n"
-                                   "down 10,10 Left\nclicked Control1\n"
-                                   "down 20,20 right\n"
-                                   "down 210,210 left\n");
+    EXPECT_EQ(run.runtime->output,
+              "down 60,30 left\nclicked Control2\n"
+              "down 10,10 Left\nclicked Control1\n"
+              "down 20,20 right\n"
+              "down 210,210 left\n");
 }
 
 TEST(InputHandlingTests, AFailingMouseDownHandlerSkipsTheButtonClickedHandler)
@@ -197,8 +198,9 @@ TEST(InputHandlingTests, TypedTextGoesIntoTheFocusedTextBoxAndItsShape)
     run.send(Input::textInput("ab"));
     run.send(Input::textInput("c"));
 
-    EXPECT_EQ(run.runtime->output, "text z\ndown 5,55 left\ndown 500,500 left\n"
-                                   "text ab\ntyped Control2\ntext c\ntyped Control2\n");
+    EXPECT_EQ(run.runtime->output,
+              "text z\ndown 5,55 left\ndown 500,500 left\n"
+              "text ab\ntyped Control2\ntext c\ntyped Control2\n");
     EXPECT_EQ(BasicLibraryState::of(*run.runtime).focusedTextBox, "Control2");
     EXPECT_EQ(BasicLibraryState::of(*run.runtime).controls["Control2"].text, "abc");
     EXPECT_EQ(BasicLibraryState::of(*run.runtime).graphicsShapes["Control2"].text, "abc");

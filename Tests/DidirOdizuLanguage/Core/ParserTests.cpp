@@ -1,17 +1,14 @@
 #include "SyntaxDump.hpp"
 
 #include "Core/BasicLanguageError.hpp"
-#include "Foundation/BasicNameTable.hpp"
 #include "Core/BasicParser.hpp"
+#include "Foundation/BasicNameTable.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string parsed(std::string_view source)
-{
-    return syntax_dump::dump(BasicParser::parseSource(source, "Main.sb"));
-}
+std::string parsed(std::string_view source) { return syntax_dump::dump(BasicParser::parseSource(source, "Main.sb")); }
 
 struct ParseCase {
     const char* name;
@@ -19,32 +16,27 @@ struct ParseCase {
     std::string expected;
 };
 
-class ParserTrees : public testing::TestWithParam<ParseCase> {};
+class ParserTrees : public testing::TestWithParam<ParseCase> { };
 
-TEST_P(ParserTrees, BuildTheTree)
-{
-    EXPECT_EQ(parsed(GetParam().source), GetParam().expected) << GetParam().source;
-}
+TEST_P(ParserTrees, BuildTheTree) { EXPECT_EQ(parsed(GetParam().source), GetParam().expected) << GetParam().source; }
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, ParserTrees,
     testing::Values(
-        ParseCase{"empty", "", ""},
-        ParseCase{"blankLinesAndComments", "\n' c\n\n", ""},
+        ParseCase{"empty", "", ""}, ParseCase{"blankLinesAndComments", "\n' c\n\n", ""},
         ParseCase{"assignment", "x = 1", "(set x 1)"},
         ParseCase{"assignmentOfComparison", "x = y = z", "(set x (= y z))"},
         ParseCase{"memberTarget", "a.b.c = 1", "(set (. (. a b) c) 1)"},
         ParseCase{"indexTarget", "a[1][2] = 1", "(set ([] ([] a 1) 2) 1)"},
         ParseCase{"indexMemberTarget", "a[1].b = 1", "(set (. ([] a 1) b) 1)"},
-        ParseCase{"parenthesisedTarget", "(a) = 1", "(set a 1)"},
-        ParseCase{"nameAlone", "x", "(expr x)"},
+        ParseCase{"parenthesisedTarget", "(a) = 1", "(set a 1)"}, ParseCase{"nameAlone", "x", "(expr x)"},
         ParseCase{"memberWithoutCall", "TextWindow.Clear", "(expr (. TextWindow Clear))"},
-        ParseCase{"callStatement", "TextWindow.WriteLine(\"Hi\", 2)", "(expr (call (. TextWindow WriteLine) \"Hi\" 2))"},
+        ParseCase{"callStatement", "TextWindow.WriteLine(\"Hi\", 2)",
+                  "(expr (call (. TextWindow WriteLine) \"Hi\" 2))"},
         ParseCase{"callWithoutArguments", "f()", "(expr (call f))"},
         ParseCase{"chainedPostfix", "a[1].b(2)[3]", "(expr ([] (call (. ([] a 1) b) 2) 3))"},
         ParseCase{"callOfCall", "f(1)(2)", "(expr (call (call f 1) 2))"},
-        ParseCase{"literalStatement", "5", "(expr 5)"},
-        ParseCase{"parenthesisedStatement", "(1)", "(expr 1)"},
+        ParseCase{"literalStatement", "5", "(expr 5)"}, ParseCase{"parenthesisedStatement", "(1)", "(expr 1)"},
         ParseCase{"expressionStatementWithOperators", "a + b", "(expr (+ a b))"},
         ParseCase{"notComparisonStatement", "Not a = b", "(expr (Not (= a b)))"},
         ParseCase{"keywordsAnyCase", "if x then\ny = 1\nENDIF", "(if [x: (set y 1)])"},
@@ -57,12 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"oneLineWhile", "While x x = x - 1 EndWhile", "(while x [(set x (- x 1))])"},
         ParseCase{"forStartExpression", "For i = 1 + 1 To 5\nEndFor", "(for i (+ 1 1) 5 [])"},
         ParseCase{"forEndExpression", "For i = 0 To n - 1\nEndFor", "(for i 0 (- n 1) [])"},
-        ParseCase{"forStep", "For i = 0 To n * 2 Step n / 2\nx = i\nEndFor", "(for i 0 (* n 2) step (/ n 2) [(set x i)])"},
+        ParseCase{"forStep", "For i = 0 To n * 2 Step n / 2\nx = i\nEndFor",
+                  "(for i 0 (* n 2) step (/ n 2) [(set x i)])"},
         ParseCase{"subWithParameters", "Sub Add(a, b)\nReturn a + b\nEndSub", "(sub Add (a b) [(return (+ a b))])"},
         ParseCase{"subEmptyParentheses", "Sub s()\nEndSub", "(sub s () [])"},
         ParseCase{"subWithoutParentheses", "Sub s\nEndSub", "(sub s () [])"},
         ParseCase{"nestedSubs", "Sub a\nSub b\nEndSub\nEndSub", "(sub a () [(sub b () [])])"},
-        ParseCase{"exportSub", "Export Sub Twice(x)\nReturn x * 2\nEndSub", "(export-sub Twice (x) [(return (* x 2))])"},
+        ParseCase{"exportSub", "Export Sub Twice(x)\nReturn x * 2\nEndSub",
+                  "(export-sub Twice (x) [(return (* x 2))])"},
         ParseCase{"exportValue", "Export Pi = 3.14", "(export Pi 3.14)"},
         ParseCase{"importString", "Import \"Lib\"", "(import \"Lib\" 1:13)"},
         ParseCase{"importIdentifier", "Import Lib", "(import \"Lib\" 1:8)"},
@@ -77,25 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, ParserTrees,
-    testing::Values(
-        ParseCase{"multiplicationFirst", "x = 1 + 2 * 3", "(set x (+ 1 (* 2 3)))"},
-        ParseCase{"powerRightAssociative", "x = 2 ^ 3 ^ 2", "(set x (^ 2 (^ 3 2)))"},
-        ParseCase{"subtractionLeftAssociative", "x = 10 - 4 - 3", "(set x (- (- 10 4) 3))"},
-        ParseCase{"comparisonsLeftAssociative", "x = a < b < c", "(set x (< (< a b) c))"},
-        ParseCase{"andBeforeOr", "x = a And b Or c", "(set x (Or (And a b) c))"},
-        ParseCase{"orAfterAnd", "x = a Or b And c", "(set x (Or a (And b c)))"},
-        ParseCase{"wordOperatorsKeepCase", "x = a AND b or c", "(set x (or (AND a b) c))"},
-        ParseCase{"modWord", "x = 5 Mod 3", "(set x (Mod 5 3))"},
-        ParseCase{"modSymbol", "x = 5 % 3", "(set x (% 5 3))"},
-        ParseCase{"negationBelowPower", "x = -2 ^ 2", "(set x (- (^ 2 2)))"},
-        ParseCase{"negativeExponent", "x = 2 ^ -1", "(set x (^ 2 (- 1)))"},
-        ParseCase{"unaryPlus", "x = +a * b", "(set x (* (+ a) b))"},
-        ParseCase{"notLooserThanComparison", "x = Not a = b", "(set x (Not (= a b)))"},
-        ParseCase{"notTighterThanAnd", "x = Not a And b", "(set x (And (Not a) b))"},
-        ParseCase{"parenthesesGroup", "x = (1 + 2) * 3", "(set x (* (+ 1 2) 3))"},
-        ParseCase{"allComparisons", "x = a <> b == c <= d >= e", "(set x (== (<> a b) (>= (<= c d) e)))"},
-        ParseCase{"booleansAnyCase", "x = TRUE Or false", "(set x (Or #true #false))"},
-        ParseCase{"stringOperand", "x = \"a\" + 1", "(set x (+ \"a\" 1))"}),
+    testing::Values(ParseCase{"multiplicationFirst", "x = 1 + 2 * 3", "(set x (+ 1 (* 2 3)))"},
+                    ParseCase{"powerRightAssociative", "x = 2 ^ 3 ^ 2", "(set x (^ 2 (^ 3 2)))"},
+                    ParseCase{"subtractionLeftAssociative", "x = 10 - 4 - 3", "(set x (- (- 10 4) 3))"},
+                    ParseCase{"comparisonsLeftAssociative", "x = a < b < c", "(set x (< (< a b) c))"},
+                    ParseCase{"andBeforeOr", "x = a And b Or c", "(set x (Or (And a b) c))"},
+                    ParseCase{"orAfterAnd", "x = a Or b And c", "(set x (Or a (And b c)))"},
+                    ParseCase{"wordOperatorsKeepCase", "x = a AND b or c", "(set x (or (AND a b) c))"},
+                    ParseCase{"modWord", "x = 5 Mod 3", "(set x (Mod 5 3))"},
+                    ParseCase{"modSymbol", "x = 5 % 3", "(set x (% 5 3))"},
+                    ParseCase{"negationBelowPower", "x = -2 ^ 2", "(set x (- (^ 2 2)))"},
+                    ParseCase{"negativeExponent", "x = 2 ^ -1", "(set x (^ 2 (- 1)))"},
+                    ParseCase{"unaryPlus", "x = +a * b", "(set x (* (+ a) b))"},
+                    ParseCase{"notLooserThanComparison", "x = Not a = b", "(set x (Not (= a b)))"},
+                    ParseCase{"notTighterThanAnd", "x = Not a And b", "(set x (And (Not a) b))"},
+                    ParseCase{"parenthesesGroup", "x = (1 + 2) * 3", "(set x (* (+ 1 2) 3))"},
+                    ParseCase{"allComparisons", "x = a <> b == c <= d >= e", "(set x (== (<> a b) (>= (<= c d) e)))"},
+                    ParseCase{"booleansAnyCase", "x = TRUE Or false", "(set x (Or #true #false))"},
+                    ParseCase{"stringOperand", "x = \"a\" + 1", "(set x (+ \"a\" 1))"}),
     [](const testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
 
 struct ErrorCase {
@@ -106,7 +99,7 @@ struct ErrorCase {
     int column;
 };
 
-class ParserErrors : public testing::TestWithParam<ErrorCase> {};
+class ParserErrors : public testing::TestWithParam<ErrorCase> { };
 
 TEST_P(ParserErrors, RaiseAtTheCurrentToken)
 {
@@ -127,8 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"ifWithoutEndIf", "If x Then\ny = 1\n", "Expected 'EndIf' to close the If block.", 3, 1},
         ErrorCase{"ifWithoutThen", "If x\ny = 1\nEndIf", "Expected 'Then' after the If condition.", 1, 5},
-        ErrorCase{"elseIfWithoutThen", "If x Then\nElseIf y\nEndIf", "Expected 'Then' after the ElseIf condition.", 2, 9},
-        ErrorCase{"elseIfAfterElse", "If x Then\nElse\nElseIf y Then\nEndIf", "Unexpected block terminator 'ElseIf'.", 3, 1},
+        ErrorCase{"elseIfWithoutThen", "If x Then\nElseIf y\nEndIf", "Expected 'Then' after the ElseIf condition.", 2,
+                  9},
+        ErrorCase{"elseIfAfterElse", "If x Then\nElse\nElseIf y Then\nEndIf", "Unexpected block terminator 'ElseIf'.",
+                  3, 1},
         ErrorCase{"strayEndIf", "x = 1\nEndIf", "Unexpected block terminator 'EndIf'.", 2, 1},
         ErrorCase{"danglingEndWhile", "endwhile", "Unexpected block terminator 'endwhile'.", 1, 1},
         ErrorCase{"endForInsideIf", "If x Then\nEndFor\nEndIf", "Unexpected block terminator 'EndFor'.", 2, 1},
@@ -150,23 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"importEmpty", "Import \"  \"\nx = 1", "Import library name cannot be empty.", 1, 12},
         ErrorCase{"importDotted", "Import Foo.Bar", "Expected the end of the statement.", 1, 11},
         ErrorCase{"twoStatementsOnALine", "x = 1 y = 2", "Expected the end of the statement.", 1, 7},
-        ErrorCase{"callTarget", "f(1) = 2", "The left side of an assignment must be a variable, property, or array index.", 1, 8},
-        ErrorCase{"sumTarget", "(a + 1) = 2", "The left side of an assignment must be a variable, property, or array index.", 1, 11},
-        ErrorCase{"literalTarget", "\"s\" = 1", "The left side of an assignment must be a variable, property, or array index.", 1, 7}),
+        ErrorCase{"callTarget", "f(1) = 2",
+                  "The left side of an assignment must be a variable, property, or array index.", 1, 8},
+        ErrorCase{"sumTarget", "(a + 1) = 2",
+                  "The left side of an assignment must be a variable, property, or array index.", 1, 11},
+        ErrorCase{"literalTarget", "\"s\" = 1",
+                  "The left side of an assignment must be a variable, property, or array index.", 1, 7}),
     [](const testing::TestParamInfo<ErrorCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, ParserErrors,
-    testing::Values(
-        ErrorCase{"trailingArgumentComma", "f(1,)", "Expected an expression, found ')'.", 1, 5},
-        ErrorCase{"leadingArgumentComma", "f(,1)", "Expected an expression, found ','.", 1, 3},
-        ErrorCase{"missingOperandAtLineEnd", "x = 1 +\ny", "Expected an expression, found 'newline'.", 1, 8},
-        ErrorCase{"missingOperandAtEnd", "x =", "Expected an expression, found 'end of file'.", 1, 4},
-        ErrorCase{"unclosedParenthesis", "x = (1 + 2", "Expected ')' after expression.", 1, 11},
-        ErrorCase{"unclosedIndex", "x = a[1", "Expected ']' after array index.", 1, 8},
-        ErrorCase{"unclosedArguments", "f(1 2)", "Expected ')' after arguments.", 1, 5},
-        ErrorCase{"memberWithoutName", "x = a.5", "Expected a property or method name after '.'.", 1, 7},
-        ErrorCase{"statementStartsWithSymbol", "* 2", "Expected an expression, found '*'.", 1, 1}),
+    testing::Values(ErrorCase{"trailingArgumentComma", "f(1,)", "Expected an expression, found ')'.", 1, 5},
+                    ErrorCase{"leadingArgumentComma", "f(,1)", "Expected an expression, found ','.", 1, 3},
+                    ErrorCase{"missingOperandAtLineEnd", "x = 1 +\ny", "Expected an expression, found 'newline'.", 1,
+                              8},
+                    ErrorCase{"missingOperandAtEnd", "x =", "Expected an expression, found 'end of file'.", 1, 4},
+                    ErrorCase{"unclosedParenthesis", "x = (1 + 2", "Expected ')' after expression.", 1, 11},
+                    ErrorCase{"unclosedIndex", "x = a[1", "Expected ']' after array index.", 1, 8},
+                    ErrorCase{"unclosedArguments", "f(1 2)", "Expected ')' after arguments.", 1, 5},
+                    ErrorCase{"memberWithoutName", "x = a.5", "Expected a property or method name after '.'.", 1, 7},
+                    ErrorCase{"statementStartsWithSymbol", "* 2", "Expected an expression, found '*'.", 1, 1}),
     [](const testing::TestParamInfo<ErrorCase>& p) { return std::string(p.param.name); });
 
 TEST(Parser, StatementsAreLocatedAtTheirFirstToken)
@@ -206,13 +204,31 @@ TEST(Parser, OperatorsKeepTheirKind)
 
 TEST(Parser, PrecedenceTable)
 {
-    const std::vector<std::pair<std::string, std::optional<int>>> table = {
-        {"or", 1}, {"OR", 1}, {"and", 2}, {"=", 3}, {"==", 3}, {"<>", 3}, {"<", 4}, {">", 4}, {"<=", 4},
-        {">=", 4}, {"+", 5}, {"-", 5}, {"*", 6}, {"/", 6}, {"%", 6}, {"Mod", 6}, {"^", 7},
-        {"(", std::nullopt}, {")", std::nullopt}, {"[", std::nullopt}, {"]", std::nullopt}, {".", std::nullopt},
-        {",", std::nullopt}, {"not", std::nullopt}};
-    for (const auto& [text, expected] : table)
-        EXPECT_EQ(BasicParser::precedence(text), expected) << text;
+    const std::vector<std::pair<std::string, std::optional<int>>> table = {{"or", 1},
+                                                                           {"OR", 1},
+                                                                           {"and", 2},
+                                                                           {"=", 3},
+                                                                           {"==", 3},
+                                                                           {"<>", 3},
+                                                                           {"<", 4},
+                                                                           {">", 4},
+                                                                           {"<=", 4},
+                                                                           {">=", 4},
+                                                                           {"+", 5},
+                                                                           {"-", 5},
+                                                                           {"*", 6},
+                                                                           {"/", 6},
+                                                                           {"%", 6},
+                                                                           {"Mod", 6},
+                                                                           {"^", 7},
+                                                                           {"(", std::nullopt},
+                                                                           {")", std::nullopt},
+                                                                           {"[", std::nullopt},
+                                                                           {"]", std::nullopt},
+                                                                           {".", std::nullopt},
+                                                                           {",", std::nullopt},
+                                                                           {"not", std::nullopt}};
+    for (const auto& [text, expected] : table) EXPECT_EQ(BasicParser::precedence(text), expected) << text;
 }
 
 // Nesting deeper than the guard ends in a language error, never in a stack overflow.
@@ -222,14 +238,46 @@ TEST(Parser, DeepNestingIsALanguageError)
     const std::vector<std::string> sources = {
         "x = " + std::string(depth, '(') + "1" + std::string(depth, ')'),
         "x = " + std::string(depth, '-') + "1",
-        [&] { std::string s = "x = 1"; for (int i = 0; i < depth; ++i) s += " + 1"; return s; }(),
-        [&] { std::string s = "x = 2"; for (int i = 0; i < depth; ++i) s += " ^ 2"; return s; }(),
-        [&] { std::string s = "x = a"; for (int i = 0; i < depth; ++i) s += ".b"; return s; }(),
-        [&] { std::string s = "x = f"; for (int i = 0; i < depth; ++i) s += "()"; return s; }(),
-        [&] { std::string s; for (int i = 0; i < depth; ++i) s += "a["; return s; }(),
-        [&] { std::string s; for (int i = 0; i < depth; ++i) s += "Not "; return s + "x"; }(),
-        [&] { std::string s; for (int i = 0; i < depth; ++i) s += "If x Then\n"; return s; }(),
-        [&] { std::string s; for (int i = 0; i < depth; ++i) s += "While x\n"; return s; }(),
+        [&] {
+            std::string s = "x = 1";
+            for (int i = 0; i < depth; ++i) s += " + 1";
+            return s;
+        }(),
+        [&] {
+            std::string s = "x = 2";
+            for (int i = 0; i < depth; ++i) s += " ^ 2";
+            return s;
+        }(),
+        [&] {
+            std::string s = "x = a";
+            for (int i = 0; i < depth; ++i) s += ".b";
+            return s;
+        }(),
+        [&] {
+            std::string s = "x = f";
+            for (int i = 0; i < depth; ++i) s += "()";
+            return s;
+        }(),
+        [&] {
+            std::string s;
+            for (int i = 0; i < depth; ++i) s += "a[";
+            return s;
+        }(),
+        [&] {
+            std::string s;
+            for (int i = 0; i < depth; ++i) s += "Not ";
+            return s + "x";
+        }(),
+        [&] {
+            std::string s;
+            for (int i = 0; i < depth; ++i) s += "If x Then\n";
+            return s;
+        }(),
+        [&] {
+            std::string s;
+            for (int i = 0; i < depth; ++i) s += "While x\n";
+            return s;
+        }(),
     };
     for (const auto& source : sources) {
         try {
@@ -246,16 +294,13 @@ TEST(Parser, NestingWithinTheGuardParses)
 {
     const int depth = 300;
     std::string blocks;
-    for (int i = 0; i < depth; ++i)
-        blocks += "If x Then\n";
+    for (int i = 0; i < depth; ++i) blocks += "If x Then\n";
     blocks += "y = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n";
-    for (int i = 0; i < depth; ++i)
-        blocks += "EndIf\n";
+    for (int i = 0; i < depth; ++i) blocks += "EndIf\n";
     EXPECT_NO_THROW(BasicParser::parseSource(blocks, "Main.sb"));
 
     std::string chain = "x = 1";
-    for (int i = 0; i < 900; ++i)
-        chain += " + 1";
+    for (int i = 0; i < 900; ++i) chain += " + 1";
     EXPECT_NO_THROW(BasicParser::parseSource(chain, "Main.sb"));
 }
 

@@ -23,24 +23,19 @@ public:
     std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>&) override
     {
         ++invocations;
-        if (throws_)
-            throw std::runtime_error(ns_ + " failed");
-        if (member == member_)
-            return BasicRuntimeValue::string(ns_);
+        if (throws_) throw std::runtime_error(ns_ + " failed");
+        if (member == member_) return BasicRuntimeValue::string(ns_);
         return std::nullopt;
     }
     std::optional<BasicRuntimeValue> value(const std::string& property) override
     {
-        if (property == member_)
-            return BasicRuntimeValue::string(ns_ + " value");
+        if (property == member_) return BasicRuntimeValue::string(ns_ + " value");
         return std::nullopt;
     }
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override
     {
-        if (throws_)
-            throw std::runtime_error(ns_ + " refused");
-        if (property != member_)
-            return false;
+        if (throws_) throw std::runtime_error(ns_ + " refused");
+        if (property != member_) return false;
         stored = newValue;
         return true;
     }
@@ -96,8 +91,7 @@ TEST(ProviderRegistry, RegistrationValidatesAndRejectsDuplicates)
     };
     for (const auto& c : cases) {
         std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> providers;
-        for (const auto& ns : c.namespaces)
-            providers.push_back(provider(ns));
+        for (const auto& ns : c.namespaces) providers.push_back(provider(ns));
         EXPECT_EQ(registrationError(providers), c.error) << c.namespaces.front();
     }
 
@@ -170,12 +164,18 @@ TEST(ProviderRegistry, CanonicalNamespacesOfAliases)
         const char* name;
         std::optional<std::string> canonical;
     } cases[] = {
-        {"LDMath", "Math"},     {"ldmath", "Math"},   {"LDMATH", "Math"},     {"PowerPorts", "Serial"},
-        {"LDColours", "Colors"}, {"DataExtension", "Data"}, {"PowerInformation", "System"},
-        {"Math", std::nullopt}, {"LDMath ", std::nullopt}, {"", std::nullopt},
+        {"LDMath", "Math"},
+        {"ldmath", "Math"},
+        {"LDMATH", "Math"},
+        {"PowerPorts", "Serial"},
+        {"LDColours", "Colors"},
+        {"DataExtension", "Data"},
+        {"PowerInformation", "System"},
+        {"Math", std::nullopt},
+        {"LDMath ", std::nullopt},
+        {"", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(canonicalNamespace(c.name), c.canonical) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(canonicalNamespace(c.name), c.canonical) << c.name;
 }
 
 TEST(CompositeProvider, AsksProvidersInOrderAndStopsAtTheFirstAnswerOrError)
@@ -233,12 +233,14 @@ TEST(CompositeProvider, CompatibilityProviderSearchesNestedComposites)
 class WaitingProvider : public BasicLibraryRuntimeBoundedExternalWaitProvider {
 public:
     std::string namespaceName() const override { return "Device"; }
-    bool isBoundedExternalWaitMethod(const std::string& member) const override { return member == "Wait" || member == "Fail"; }
+    bool isBoundedExternalWaitMethod(const std::string& member) const override
+    {
+        return member == "Wait" || member == "Fail";
+    }
     std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>&) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (member == "Fail")
-            throw std::runtime_error("device gone");
+        if (member == "Fail") throw std::runtime_error("device gone");
         return BasicRuntimeValue::null();
     }
 };

@@ -26,15 +26,15 @@ bool waitForPauseAt(BasicDebugSession& session, int line)
 
 TEST(RuntimeDebuggerTest, PausesFirstThenStepsOverIntoAndOutOfASubAndStops)
 {
-    const char* source = "Sub Work\n"   // 1
-                         "  a = 1\n"    // 2
-                         "  b = 2\n"    // 3
-                         "EndSub\n"     // 4
-                         "x = 1\n"      // 5
-                         "Work()\n"     // 6
-                         "Work()\n"     // 7
-                         "y = 2\n"      // 8
-                         "z = 3\n";     // 9
+    const char* source = "Sub Work\n" // 1
+                         "  a = 1\n" // 2
+                         "  b = 2\n" // 3
+                         "EndSub\n" // 4
+                         "x = 1\n" // 5
+                         "Work()\n" // 6
+                         "Work()\n" // 7
+                         "y = 2\n" // 8
+                         "z = 3\n"; // 9
     auto session = std::make_shared<BasicDebugSession>();
     RuntimeRun run;
     run.runtime->debugSession = session;
@@ -77,7 +77,8 @@ TEST(RuntimeDebuggerTest, SnapshotShowsGlobalsLocalsPropertiesAndLoop)
     auto session = std::make_shared<BasicDebugSession>(std::vector<BasicDebugBreakpoint>{{"Main.sb", 3}});
     RuntimeRun looping;
     looping.runtime->debugSession = session;
-    std::thread runner([&] { looping.run("i = 0\nSub S(p)\n q = p\nEndSub\nWhile i < 20\n i = i + 1\n S(i)\nEndWhile\n"); });
+    std::thread runner(
+        [&] { looping.run("i = 0\nSub S(p)\n q = p\nEndSub\nWhile i < 20\n i = i + 1\n S(i)\nEndWhile\n"); });
     ASSERT_TRUE(waitForPauseAt(*session, 1));
     session->continueExecution();
     for (int hit = 1; hit <= 12; ++hit) {

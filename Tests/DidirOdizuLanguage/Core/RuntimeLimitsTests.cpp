@@ -39,9 +39,12 @@ TEST(RuntimeLimitsTest, ForLoopOverTheDefaultBudgetIsBudgetExhausted)
     EXPECT_EQ(context.loopIterationCount, 2'500'001);
     EXPECT_EQ(run.error->token.line, 2);
     const std::string report = run.report();
-    EXPECT_TRUE(report.starts_with(std::string("Error at Main.sb:2:1: ") + budgetMessage + "\n"
-                                   "  Classification: Execution budget exhausted\n")) << report;
-    EXPECT_NE(report.find("\n  Active loop: For, iteration 2500001 (started at Main.sb:2:1)\n"), std::string::npos) << report;
+    EXPECT_TRUE(report.starts_with(std::string("Error at Main.sb:2:1: ") + budgetMessage +
+                                   "\n"
+                                   "  Classification: Execution budget exhausted\n"))
+        << report;
+    EXPECT_NE(report.find("\n  Active loop: For, iteration 2500001 (started at Main.sb:2:1)\n"), std::string::npos)
+        << report;
 }
 
 TEST(RuntimeLimitsTest, WhileLoopReportHasTheDocumentedShape)
@@ -62,7 +65,8 @@ TEST(RuntimeLimitsTest, WhileLoopReportHasTheDocumentedShape)
         "  Invocation depth: 0 \xC2\xB7 Subroutine depth: 0\n"
         "  Dispatch: #1\n"
         "  Execution budget: 2500000 / 2500000 statements in this dispatch\n"
-        "  Dispatch active time: [0-9]+\\.[0-9]{3} s / 30\\.000 s \\(explicit input, Program\\.Delay and marked bounded "
+        "  Dispatch active time: [0-9]+\\.[0-9]{3} s / 30\\.000 s \\(explicit input, Program\\.Delay and marked "
+        "bounded "
         "external waits excluded\\)\n"
         "  Limit reached: Statement budget\n"
         "  Total statements executed: 2500000");
@@ -100,10 +104,11 @@ TEST(RuntimeLimitsTest, WallClockTimeoutStopsTheDispatch)
     run.run("For i = 1 To 100000000\n x = i\nEndFor");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     ASSERT_TRUE(run.error);
-    EXPECT_EQ(run.errorMessage(),
-              "Execution timeout reached: the current top-level dispatch exceeded its wall-clock safety limit of 0.05 "
-              "seconds. This dispatch was stopped; later top-level events receive a fresh timeout and statement budget. "
-              "Increase the timeout in Orvanta Settings only when the workload is expected to take longer.");
+    EXPECT_EQ(
+        run.errorMessage(),
+        "Execution timeout reached: the current top-level dispatch exceeded its wall-clock safety limit of 0.05 "
+        "seconds. This dispatch was stopped; later top-level events receive a fresh timeout and statement budget. "
+        "Increase the timeout in Orvanta Settings only when the workload is expected to take longer.");
     EXPECT_EQ(run.error->executionContext->classification, BasicExecutionLimitClassification::executionTimeout);
     EXPECT_EQ(run.error->executionContext->reachedLimit, BasicExecutionLimitKind::wallClockTimeout);
 }
@@ -112,11 +117,13 @@ TEST(RuntimeLimitsTest, TimeoutIsWrittenWithAFraction)
 {
     RuntimeRun run;
     run.runtime->executionTimeout = 30;
-    EXPECT_NE(run.runtime->executionLimitError(BasicExecutionLimitKind::wallClockTimeout).message.find(" of 30.0 seconds."),
-              std::string::npos);
+    EXPECT_NE(
+        run.runtime->executionLimitError(BasicExecutionLimitKind::wallClockTimeout).message.find(" of 30.0 seconds."),
+        std::string::npos);
     run.runtime->executionTimeout = 2.5;
-    EXPECT_NE(run.runtime->executionLimitError(BasicExecutionLimitKind::wallClockTimeout).message.find(" of 2.5 seconds."),
-              std::string::npos);
+    EXPECT_NE(
+        run.runtime->executionLimitError(BasicExecutionLimitKind::wallClockTimeout).message.find(" of 2.5 seconds."),
+        std::string::npos);
 }
 
 TEST(RuntimeLimitsTest, ClassificationOrder)
@@ -127,16 +134,26 @@ TEST(RuntimeLimitsTest, ClassificationOrder)
         prepare(runtime);
         return runtime.executionLimitError(BasicExecutionLimitKind::statementBudget).executionContext->classification;
     };
-    EXPECT_EQ(classify([](BasicRuntime& r) { r.observedReentrantRendering = true; r.activeEventType = "MouseDown"; r.eventDispatchDepth = 2; }),
+    EXPECT_EQ(classify([](BasicRuntime& r) {
+                  r.observedReentrantRendering = true;
+                  r.activeEventType = "MouseDown";
+                  r.eventDispatchDepth = 2;
+              }),
               C::reentrantRendering);
-    EXPECT_EQ(classify([](BasicRuntime& r) { r.activeEventType = "MouseDown"; r.eventDispatchDepth = 2; }),
+    EXPECT_EQ(classify([](BasicRuntime& r) {
+                  r.activeEventType = "MouseDown";
+                  r.eventDispatchDepth = 2;
+              }),
               C::recursiveEventDispatch);
     EXPECT_EQ(classify([](BasicRuntime& r) {
                   r.loopFrames.push_back({"While", {}, 3, 0});
                   r.renderOperationCount = 1;
               }),
               C::excessiveRenderingWork);
-    EXPECT_EQ(classify([](BasicRuntime& r) { r.loopFrames.push_back({"While", {}, 3, 0}); r.callDepth = 40; }),
+    EXPECT_EQ(classify([](BasicRuntime& r) {
+                  r.loopFrames.push_back({"While", {}, 3, 0});
+                  r.callDepth = 40;
+              }),
               C::possibleInfiniteLoop);
     EXPECT_EQ(classify([](BasicRuntime& r) { r.callDepth = 31; }), C::deepSubroutineCalls);
     EXPECT_EQ(classify([](BasicRuntime& r) { r.invocationDepth = 63; }), C::deepSubroutineCalls);
@@ -181,14 +198,15 @@ TEST(RuntimeLimitsTest, RuntimeErrorReportWithoutLoopsShowsTheFixedLines)
 {
     RuntimeRun run;
     run.run("x = 1\ny = 1 / 0");
-    EXPECT_TRUE(std::regex_match(run.report(),
-                                 std::regex("Error at Main\\.sb:2:1: Division by zero\\.\n"
-                                            "  Invocation depth: 0 \xC2\xB7 Subroutine depth: 0\n"
-                                            "  Dispatch: #1\n"
-                                            "  Execution budget: 2 / 2500000 statements in this dispatch\n"
-                                            "  Dispatch active time: [0-9.]+ s / 30\\.000 s \\(explicit input, Program\\.Delay "
-                                            "and marked bounded external waits excluded\\)\n"
-                                            "  Total statements executed: 2")))
+    EXPECT_TRUE(
+        std::regex_match(run.report(),
+                         std::regex("Error at Main\\.sb:2:1: Division by zero\\.\n"
+                                    "  Invocation depth: 0 \xC2\xB7 Subroutine depth: 0\n"
+                                    "  Dispatch: #1\n"
+                                    "  Execution budget: 2 / 2500000 statements in this dispatch\n"
+                                    "  Dispatch active time: [0-9.]+ s / 30\\.000 s \\(explicit input, Program\\.Delay "
+                                    "and marked bounded external waits excluded\\)\n"
+                                    "  Total statements executed: 2")))
         << run.report();
 }
 

@@ -13,38 +13,41 @@ struct ProgramCase {
     const char* output; // output, then "error: <message>" when the run fails
 };
 
-class StatementPrograms : public ::testing::TestWithParam<ProgramCase> {};
+class StatementPrograms : public ::testing::TestWithParam<ProgramCase> { };
 
 TEST_P(StatementPrograms, ProduceTheirOutput)
 {
     EXPECT_EQ(runProgram(GetParam().source), GetParam().output) << GetParam().name;
 }
 
-std::string caseName(const ::testing::TestParamInfo<ProgramCase>& info)
-{
-    return info.param.name;
-}
+std::string caseName(const ::testing::TestParamInfo<ProgramCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, StatementPrograms,
     ::testing::Values(
         ProgramCase{"ForCountsUpAndKeepsLastValue", "For i = 1 To 3\n TextWindow.Write(i)\nEndFor\nTextWindow.Write(i)",
                     "1233"},
-        ProgramCase{"ForWithoutIterationsLeavesVariable", "i = 7\nFor i = 3 To 1\n TextWindow.Write(i)\nEndFor\nTextWindow.Write(i)",
-                    "7"},
+        ProgramCase{"ForWithoutIterationsLeavesVariable",
+                    "i = 7\nFor i = 3 To 1\n TextWindow.Write(i)\nEndFor\nTextWindow.Write(i)", "7"},
         ProgramCase{"ForNegativeStep", "For i = 3 To 1 Step -1\n TextWindow.Write(i)\nEndFor", "321"},
-        ProgramCase{"ForFractionalStepAccumulates", "For i = 0 To 1 Step 0.1\n n = n + 1\nEndFor\nTextWindow.Write(n + \" \" + i)",
+        ProgramCase{"ForFractionalStepAccumulates",
+                    "For i = 0 To 1 Step 0.1\n n = n + 1\nEndFor\nTextWindow.Write(n + \" \" + i)",
                     "11 0.9999999999999999"},
         ProgramCase{"ForBodyAssignmentDoesNotChangeCounter",
                     "For i = 1 To 5\n n = n + 1\n i = 100\nEndFor\nTextWindow.Write(n + \" \" + i)", "5 100"},
         ProgramCase{"ForStepZeroAfterBoundsEvaluated",
-                    "Sub B\n TextWindow.Write(\"b\")\n Return 1\nEndSub\nFor i = B() To B() Step 0\nEndFor", "bberror: For loop Step cannot be zero."},
-        ProgramCase{"ForBoundsNeedNumbers", "For i = \"a\" To 3\nEndFor", "error: For start requires a number; received 'a'."},
-        ProgramCase{"ForEndNeedsNumber", "For i = 1 To \"z\"\nEndFor", "error: For end requires a number; received 'z'."},
-        ProgramCase{"ForStepNeedsNumber", "For i = 1 To 2 Step y\nEndFor", "error: For step requires a number; received ''."},
+                    "Sub B\n TextWindow.Write(\"b\")\n Return 1\nEndSub\nFor i = B() To B() Step 0\nEndFor",
+                    "bberror: For loop Step cannot be zero."},
+        ProgramCase{"ForBoundsNeedNumbers", "For i = \"a\" To 3\nEndFor",
+                    "error: For start requires a number; received 'a'."},
+        ProgramCase{"ForEndNeedsNumber", "For i = 1 To \"z\"\nEndFor",
+                    "error: For end requires a number; received 'z'."},
+        ProgramCase{"ForStepNeedsNumber", "For i = 1 To 2 Step y\nEndFor",
+                    "error: For step requires a number; received ''."},
         ProgramCase{"WhileLoop", "x = 3\nWhile x > 0\n TextWindow.Write(x)\n x = x - 1\nEndWhile", "321"},
         ProgramCase{"IfElseIfElse",
-                    "For i = 1 To 3\n If i = 1 Then\n  TextWindow.Write(\"a\")\n ElseIf i = 2 Then\n  TextWindow.Write(\"b\")\n Else\n  "
+                    "For i = 1 To 3\n If i = 1 Then\n  TextWindow.Write(\"a\")\n ElseIf i = 2 Then\n  "
+                    "TextWindow.Write(\"b\")\n Else\n  "
                     "TextWindow.Write(\"c\")\n EndIf\nEndFor",
                     "abc"},
         ProgramCase{"LaterConditionsAreNotEvaluated",
@@ -63,47 +66,53 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"BareNameWithoutSubIsOnlyEvaluated", "Nothing\nTextWindow.Write(\"ok\")", "ok"},
         ProgramCase{"LastDeclarationWins",
                     "Go()\nSub Go\n TextWindow.Write(1)\nEndSub\nSub GO\n TextWindow.Write(2)\nEndSub", "2"},
-        ProgramCase{"NestedSubIsNotRegistered",
-                    "Outer()\nInner()\nSub Outer\n Sub Inner\n  TextWindow.Write(\"x\")\n EndSub\nEndSub",
-                    "error: Unknown method 'Inner'. The library may not be implemented yet or its extension provider did not "
-                    "handle it."},
-        ProgramCase{"SubInsideUnrunBlockIsRegistered", "S()\nIf False Then\n Sub S\n  TextWindow.Write(\"s\")\n EndSub\nEndIf",
-                    "s"},
+        ProgramCase{
+            "NestedSubIsNotRegistered",
+            "Outer()\nInner()\nSub Outer\n Sub Inner\n  TextWindow.Write(\"x\")\n EndSub\nEndSub",
+            "error: Unknown method 'Inner'. The library may not be implemented yet or its extension provider did not "
+            "handle it."},
+        ProgramCase{"SubInsideUnrunBlockIsRegistered",
+                    "S()\nIf False Then\n Sub S\n  TextWindow.Write(\"s\")\n EndSub\nEndIf", "s"},
         ProgramCase{"ReturnValues",
                     "Sub Five\n Return 5\nEndSub\nSub Nothing\n Return\nEndSub\nSub NoReturn\n x = 1\nEndSub\n"
                     "TextWindow.Write(Five() + \"|\" + Nothing() + \"|\" + NoReturn())",
                     "5||"},
         ProgramCase{"ReturnFromLoopInsideSub",
-                    "Sub Find\n For i = 1 To 10\n  While 1\n   Return i * 2\n  EndWhile\n EndFor\nEndSub\nTextWindow.Write(Find())",
+                    "Sub Find\n For i = 1 To 10\n  While 1\n   Return i * 2\n  EndWhile\n "
+                    "EndFor\nEndSub\nTextWindow.Write(Find())",
                     "2"},
         ProgramCase{"ReturnEndsMainProgram", "TextWindow.Write(1)\nReturn\nTextWindow.Write(2)", "1"},
         ProgramCase{"ParametersAreLocalOtherNamesGlobal",
-                    "p = \"outer\"\nSub S(P)\n p = 1\n q = 2\nEndSub\nS(5)\nTextWindow.Write(p + \" \" + q)", "outer 2"},
-        ProgramCase{"ArgumentCountChecked",
-                    "Sub Two(a, b)\nEndSub\nTwo(1, 2, 3)",
+                    "p = \"outer\"\nSub S(P)\n p = 1\n q = 2\nEndSub\nS(5)\nTextWindow.Write(p + \" \" + q)",
+                    "outer 2"},
+        ProgramCase{"ArgumentCountChecked", "Sub Two(a, b)\nEndSub\nTwo(1, 2, 3)",
                     "error: Subroutine 'Two' expects 2 argument(s), received 3."},
-        ProgramCase{"Recursion", "Sub Fact(n)\n If n <= 1 Then\n  Return 1\n EndIf\n Return n * Fact(n - 1)\nEndSub\nTextWindow.Write(Fact(10))",
+        ProgramCase{"Recursion",
+                    "Sub Fact(n)\n If n <= 1 Then\n  Return 1\n EndIf\n Return n * Fact(n - "
+                    "1)\nEndSub\nTextWindow.Write(Fact(10))",
                     "3628800"},
         ProgramCase{"BuiltinWinsOverSub", "Sub WriteLine(x)\nEndSub\ntextwindow.WRITELINE(\"b\")", "b\n"},
-        ProgramCase{"UnknownMethodQuotesNameAsWritten", "Foo.Bar(1)",
-                    "error: Unknown method 'Foo.Bar'. The library may not be implemented yet or its extension provider did "
-                    "not handle it."}),
+        ProgramCase{
+            "UnknownMethodQuotesNameAsWritten", "Foo.Bar(1)",
+            "error: Unknown method 'Foo.Bar'. The library may not be implemented yet or its extension provider did "
+            "not handle it."}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Assignment, StatementPrograms,
     ::testing::Values(
         ProgramCase{"NestedArrayElementReplacesNumber", "a = 3\na[1][2] = 5\nTextWindow.Write(a)", "1=2=5;;"},
-        ProgramCase{"SiblingsRemain", "a[1][1] = 1\na[1][2] = 2\na[2] = 3\na[1][3] = 4\nTextWindow.Write(a)", "1=1=1;2=2;3=4;;2=3;"},
+        ProgramCase{"SiblingsRemain", "a[1][1] = 1\na[1][2] = 2\na[2] = 3\na[1][3] = 4\nTextWindow.Write(a)",
+                    "1=1=1;2=2;3=4;;2=3;"},
         ProgramCase{"IndexOfMemberIsRejected", "Foo.Bar[1] = 2",
                     "error: Array assignment must ultimately reference a named array."},
-        ProgramCase{"StoredPropertyReadsBack", "Foo.Bar = 3\nx = Foo.Bar\nTextWindow.Write(x + \"[\" + Foo.Other + \"]\")",
-                    "3[]"},
-        ProgramCase{"ErrorInIndexAssignsNothing", "a[1] = 1\na[1 / 0] = 2",
-                    "error: Division by zero."},
+        ProgramCase{"StoredPropertyReadsBack",
+                    "Foo.Bar = 3\nx = Foo.Bar\nTextWindow.Write(x + \"[\" + Foo.Other + \"]\")", "3[]"},
+        ProgramCase{"ErrorInIndexAssignsNothing", "a[1] = 1\na[1 / 0] = 2", "error: Division by zero."},
         ProgramCase{"InPlaceSetValue",
                     "a[1] = \"x\"\nr = Array.SetValue(a, 3, \"z\")\nTextWindow.Write(a + \"|\" + r + \"|\")\n"
-                    "Array.RemoveValue(a, 1)\nTextWindow.Write(a)\nn = 5\nArray.RemoveValue(n, 1)\nTextWindow.Write(Array.IsArray(n))",
+                    "Array.RemoveValue(a, 1)\nTextWindow.Write(a)\nn = 5\nArray.RemoveValue(n, "
+                    "1)\nTextWindow.Write(Array.IsArray(n))",
                     "1=x;3=z;||3=z;True"},
         ProgramCase{"SelfAdditionReadsTheVariableFirst",
                     "Sub F\n s = \"changed\"\n x = 100\n Return \"!\"\nEndSub\ns = \"ab\"\ns = s + F() + 1\nx = 1\n"
@@ -113,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "s = \"t\"\ns = s + unset\na[1] = 2\ns = s + a\nx = 1\nx = x + \"1\"\ny = 1\ny = y + True\n"
                     "TextWindow.Write(s + \" \" + x + \" \" + y)\nz = 1\nz = z + a",
                     "t1=2; 11 2error: Addition requires a number; received '1=2;'."},
-        ProgramCase{"EventPropertyRegistersHandlerName",
-                    "GraphicsWindow.MouseDown = OnClick\nControls.ButtonClicked = \"Pressed\"\nGraphicsWindow.KeyDown = 5\n"
-                    "TextWindow.Write(GraphicsWindow.KeyDown)",
-                    "5"}),
+        ProgramCase{
+            "EventPropertyRegistersHandlerName",
+            "GraphicsWindow.MouseDown = OnClick\nControls.ButtonClicked = \"Pressed\"\nGraphicsWindow.KeyDown = 5\n"
+            "TextWindow.Write(GraphicsWindow.KeyDown)",
+            "5"}),
     caseName);
 
 TEST(StatementTest, EventRegistrationStoresNamesAndStartsTheTimer)
@@ -151,8 +161,9 @@ TEST(StatementTest, EventNamesOfProperties)
 BasicStatementList moduleProgram(const char* moduleBody, const char* mainBody)
 {
     BasicStatementList program;
-    program.push_back(std::make_unique<BasicModuleStatement>(BasicSourceLocation{BasicSourceName("Geo.sb"), 1, 1}, "Geo",
-                                                             BasicParser::parseSource(moduleBody, BasicSourceName("Geo.sb"))));
+    program.push_back(
+        std::make_unique<BasicModuleStatement>(BasicSourceLocation{BasicSourceName("Geo.sb"), 1, 1}, "Geo",
+                                               BasicParser::parseSource(moduleBody, BasicSourceName("Geo.sb"))));
     for (auto& statement : BasicParser::parseSource(mainBody, BasicSourceName("Main.sb")))
         program.push_back(std::move(statement));
     return program;
@@ -192,7 +203,8 @@ TEST(StatementTest, ModulesResolveTheirOwnSubsAndExportValues)
 TEST(StatementTest, ModuleHandlersAndErrors)
 {
     RuntimeRun run;
-    runModuleProgram(run, "GraphicsWindow.MouseDown = OnDown\n", "GraphicsWindow.MouseUp = \"Geo.OnUp\"\nExport X = 1\n");
+    runModuleProgram(run, "GraphicsWindow.MouseDown = OnDown\n",
+                     "GraphicsWindow.MouseUp = \"Geo.OnUp\"\nExport X = 1\n");
     EXPECT_EQ(run.runtime->graphicsEventHandlers.at("mousedown"), "Geo.$OnDown");
     EXPECT_EQ(run.runtime->graphicsEventHandlers.at("mouseup"), "Geo.OnUp");
     EXPECT_EQ(run.errorMessage(), "Export declarations are only valid inside an imported .sb module.");
@@ -200,8 +212,9 @@ TEST(StatementTest, ModuleHandlersAndErrors)
 
     RuntimeRun hidden;
     runModuleProgram(hidden, "Sub Inner\nEndSub\n", "Geo.Inner()\n");
-    EXPECT_EQ(hidden.errorMessage(), "Unknown method 'Geo.Inner'. The library may not be implemented yet or its "
-                                     "extension provider did not handle it.");
+    EXPECT_EQ(hidden.errorMessage(),
+              "Unknown method 'Geo.Inner'. The library may not be implemented yet or its "
+              "extension provider did not handle it.");
 }
 
 TEST(StatementTest, SubStacksUnwindAfterErrors)
@@ -231,7 +244,8 @@ TEST(StatementTest, SubroutineDepthLimitQuotesTheLimitAndUnwinds)
     RuntimeRun run;
     run.run("Sub R\n d = d + 1\n R()\nEndSub\nR()");
     EXPECT_EQ(run.errorMessage(),
-              "Maximum subroutine call depth (32) exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
+              "Maximum subroutine call depth (32) exceeded. Execution was stopped to protect the runtime from stack "
+              "exhaustion.");
     EXPECT_EQ(run.runtime->getVariable("d")->numberPayload(), 32);
     EXPECT_EQ(run.error->executionContext->classification, BasicExecutionLimitClassification::deepSubroutineCalls);
     EXPECT_EQ(run.runtime->callDepth, 0);
@@ -249,8 +263,9 @@ TEST(StatementTest, InvocationDepthLimitIs64)
     RuntimeRun deep;
     deep.runtime->invocationDepth = 64;
     deep.run("TextWindow.Write(1)");
-    EXPECT_EQ(deep.errorMessage(), "Maximum nested runtime invocation depth (64) exceeded. The call was stopped before "
-                                   "exhausting the thread stack.");
+    EXPECT_EQ(deep.errorMessage(),
+              "Maximum nested runtime invocation depth (64) exceeded. The call was stopped before "
+              "exhausting the thread stack.");
     EXPECT_EQ(deep.error->executionContext->classification, BasicExecutionLimitClassification::deepSubroutineCalls);
     EXPECT_EQ(deep.runtime->invocationDepth, 64);
 
@@ -258,15 +273,16 @@ TEST(StatementTest, InvocationDepthLimitIs64)
     events.runtime->invocationDepth = 64;
     events.runtime->eventDispatchDepth = 2;
     events.run("TextWindow.Write(1)");
-    EXPECT_EQ(events.error->executionContext->classification, BasicExecutionLimitClassification::recursiveEventDispatch);
+    EXPECT_EQ(events.error->executionContext->classification,
+              BasicExecutionLimitClassification::recursiveEventDispatch);
 }
 
 TEST(StatementTest, ArraysNestedIntoThemselvesWithoutBoundEndInAnError)
 {
     const char* message = "Arrays cannot be nested more than 256 levels deep.";
-    for (const char* source : {"a[1] = 0\nWhile 1\n  a[1] = a\nEndWhile",
-                               "a[1] = 0\nWhile 1\n  b = a\n  a[\"x\"][2] = b\nEndWhile",
-                               "a[1] = 0\nWhile 1\n  Array.SetValue(a, 1, a)\nEndWhile"}) {
+    for (const char* source :
+         {"a[1] = 0\nWhile 1\n  a[1] = a\nEndWhile", "a[1] = 0\nWhile 1\n  b = a\n  a[\"x\"][2] = b\nEndWhile",
+          "a[1] = 0\nWhile 1\n  Array.SetValue(a, 1, a)\nEndWhile"}) {
         RuntimeRun run;
         run.run(source);
         EXPECT_EQ(run.errorMessage(), message) << source;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "Core/BasicGraphicsInputEvent.hpp"
 #include "Core/BasicExecutionCancellation.hpp"
+#include "Core/BasicGraphicsInputEvent.hpp"
 #include "Core/BasicRuntimeBox.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
 #include "Core/BasicRuntimeTimerDriver.hpp"
@@ -23,7 +23,8 @@ namespace {
 // Records when ticks arrive through an event session.
 class TickRecorder {
 public:
-    std::shared_ptr<BasicRuntimeEventSession> makeSession() {
+    std::shared_ptr<BasicRuntimeEventSession> makeSession()
+    {
         return std::make_shared<BasicRuntimeEventSession>(
             [this](const BasicGraphicsInputEvent& event) {
                 EXPECT_EQ(event, BasicGraphicsInputEvent::timerTick());
@@ -33,11 +34,13 @@ public:
             },
             nullptr, nullptr, nullptr);
     }
-    bool waitForTicks(std::size_t count, std::chrono::milliseconds timeout = 5s) {
+    bool waitForTicks(std::size_t count, std::chrono::milliseconds timeout = 5s)
+    {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return ticks_.size() >= count; });
     }
-    std::vector<Clock::time_point> ticks() {
+    std::vector<Clock::time_point> ticks()
+    {
         std::lock_guard lock(mutex_);
         return ticks_;
     }
@@ -48,7 +51,8 @@ private:
     std::vector<Clock::time_point> ticks_;
 };
 
-TEST(TimerDriverTests, TheFirstTickComesOneIntervalAfterArming) {
+TEST(TimerDriverTests, TheFirstTickComesOneIntervalAfterArming)
+{
     TickRecorder recorder;
     auto session = recorder.makeSession();
     BasicRuntimeTimerDriver driver;
@@ -59,22 +63,20 @@ TEST(TimerDriverTests, TheFirstTickComesOneIntervalAfterArming) {
     const auto ticks = recorder.ticks();
     EXPECT_GE(ticks[0] - armedAt, 148ms);
     EXPECT_LT(ticks[0] - armedAt, 1s);
-    EXPECT_GE(ticks[1] - ticks[0], 100ms);  // repeats on its schedule
+    EXPECT_GE(ticks[1] - ticks[0], 100ms); // repeats on its schedule
     driver.stop();
 }
 
-TEST(TimerDriverTests, IntervalsBelowTenMillisecondsTickEveryTenAndBadValuesAreClamped) {
+TEST(TimerDriverTests, IntervalsBelowTenMillisecondsTickEveryTenAndBadValuesAreClamped)
+{
     struct Case {
         double milliseconds;
         double seconds;
     };
     const std::vector<Case> cases = {
-        {5, 0.01},
-        {0, 0.01},
-        {-100, 0.01},
-        {std::numeric_limits<double>::quiet_NaN(), 0.01},
-        {1000, 1.0},
-        {std::numeric_limits<double>::infinity(), 1e8},
+        {5, 0.01},    {0, 0.01},
+        {-100, 0.01}, {std::numeric_limits<double>::quiet_NaN(), 0.01},
+        {1000, 1.0},  {std::numeric_limits<double>::infinity(), 1e8},
     };
     BasicRuntimeTimerDriver driver;
     for (const auto& c : cases) {
@@ -95,7 +97,8 @@ TEST(TimerDriverTests, IntervalsBelowTenMillisecondsTickEveryTenAndBadValuesAreC
     EXPECT_GE(ticks[5] - started, 55ms);
 }
 
-TEST(TimerDriverTests, InactiveStoppedAndSuspendedTimersDoNotTick) {
+TEST(TimerDriverTests, InactiveStoppedAndSuspendedTimersDoNotTick)
+{
     TickRecorder recorder;
     auto session = recorder.makeSession();
     BasicRuntimeTimerDriver driver;
@@ -130,7 +133,8 @@ TEST(TimerDriverTests, InactiveStoppedAndSuspendedTimersDoNotTick) {
     driver.stop();
 }
 
-TEST(TimerDriverTests, TicksStopWhenTheDriverOrTheSessionGoesAway) {
+TEST(TimerDriverTests, TicksStopWhenTheDriverOrTheSessionGoesAway)
+{
     TickRecorder recorder;
     auto session = recorder.makeSession();
     {
@@ -156,7 +160,8 @@ TEST(TimerDriverTests, TicksStopWhenTheDriverOrTheSessionGoesAway) {
     EXPECT_EQ(recorder.ticks().size(), afterDestruction);
 }
 
-TEST(TimerDriverTests, ReleasingTheLastOwnerFromInsideATickDoesNotDeadlock) {
+TEST(TimerDriverTests, ReleasingTheLastOwnerFromInsideATickDoesNotDeadlock)
+{
     // The session owns the driver (as a run's session owns its box, which owns the driver).
     auto driver = std::make_shared<BasicRuntimeTimerDriver>();
     std::weak_ptr<BasicRuntimeTimerDriver> weakDriver = driver;
@@ -179,7 +184,7 @@ TEST(TimerDriverTests, ReleasingTheLastOwnerFromInsideATickDoesNotDeadlock) {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return inTick; }));
     }
-    session.reset();  // the tick now holds the last reference
+    session.reset(); // the tick now holds the last reference
     {
         std::lock_guard lock(mutex);
         letGo = true;
@@ -189,7 +194,8 @@ TEST(TimerDriverTests, ReleasingTheLastOwnerFromInsideATickDoesNotDeadlock) {
     EXPECT_TRUE(weakDriver.expired());
 }
 
-TEST(TimerDriverTests, AFailingTickHandlerSuspendsTicksUntilEventsResume) {
+TEST(TimerDriverTests, AFailingTickHandlerSuspendsTicksUntilEventsResume)
+{
     struct Program {
         std::mutex mutex;
         std::condition_variable changed;
@@ -239,4 +245,4 @@ TEST(TimerDriverTests, AFailingTickHandlerSuspendsTicksUntilEventsResume) {
     EXPECT_FALSE(driver->configuredActive());
 }
 
-}  // namespace
+} // namespace

@@ -42,12 +42,12 @@ TEST(CompletionCatalogueTests, BlocksAndLandmarkRows)
 TEST(CompletionCatalogueTests, RowsPerLibrary)
 {
     const std::map<std::string, int> expected{
-        {"TextWindow", 19}, {"Text", 15},     {"Math", 24},          {"Array", 10},          {"DateTime", 15},
-        {"Sort", 3},        {"Files", 9},     {"Keyboard", 7},       {"Serial", 5},          {"GameWindow", 3},
-        {"GameControls", 5}, {"GameController", 24}, {"Clock", 12}, {"File", 20},           {"GraphicsWindow", 56},
-        {"Shapes", 41},     {"Mouse", 9},     {"System", 3},         {"Program", 5},         {"Sound", 14},
-        {"Network", 2},     {"Timer", 4},     {"ImageList", 4},      {"Turtle", 15},         {"Controls", 16},
-        {"Desktop", 3},     {"Dictionary", 2}, {"Flickr", 2},        {"Stack", 3},
+        {"TextWindow", 19},  {"Text", 15},           {"Math", 24},     {"Array", 10},  {"DateTime", 15},
+        {"Sort", 3},         {"Files", 9},           {"Keyboard", 7},  {"Serial", 5},  {"GameWindow", 3},
+        {"GameControls", 5}, {"GameController", 24}, {"Clock", 12},    {"File", 20},   {"GraphicsWindow", 56},
+        {"Shapes", 41},      {"Mouse", 9},           {"System", 3},    {"Program", 5}, {"Sound", 14},
+        {"Network", 2},      {"Timer", 4},           {"ImageList", 4}, {"Turtle", 15}, {"Controls", 16},
+        {"Desktop", 3},      {"Dictionary", 2},      {"Flickr", 2},    {"Stack", 3},
     };
     std::map<std::string, int> counted;
     for (const BasicLibraryEntry& entry : BasicIntelliSense::standardEntries()) ++counted[entry.library];
@@ -120,9 +120,9 @@ TEST(CompletionCatalogueTests, NamesAreUniqueIgnoringCaseAndFilesIsNotFile)
 TEST(CompletionCatalogueTests, KeywordsAndClassicLibraries)
 {
     EXPECT_EQ(BasicIntelliSense::keywords(),
-              (std::vector<std::string>{"If", "Then", "ElseIf", "Else", "EndIf", "For", "To", "Step",
-                                        "EndFor", "While", "EndWhile", "Sub", "EndSub", "Return", "Import", "Export",
-                                        "And", "Or", "Not", "True", "False", "Goto", "Mod"}));
+              (std::vector<std::string>{"If",     "Then",  "ElseIf",   "Else", "EndIf",  "For",    "To",     "Step",
+                                        "EndFor", "While", "EndWhile", "Sub",  "EndSub", "Return", "Import", "Export",
+                                        "And",    "Or",    "Not",      "True", "False",  "Goto",   "Mod"}));
     const auto& classic = BasicIntelliSense::classicBaseLibraries();
     EXPECT_EQ(classic.size(), 20u);
     EXPECT_EQ(classic.front(), "Array");

@@ -19,11 +19,12 @@ using Status = BasicLibraryExecutionStatus;
 
 std::string entryJSON(const std::string& library, const std::string& name, const std::string& extra = "")
 {
-    return R"({"library": ")" + library + R"(", "name": ")" + name + R"(", "signature": ")" + name + "()\"" +
-           extra + "}";
+    return R"({"library": ")" + library + R"(", "name": ")" + name + R"(", "signature": ")" + name + "()\"" + extra +
+        "}";
 }
 
-std::string dictionaryJSON(const std::string& entries, const std::string& head = R"("formatVersion": 1, "name": "Lib", "version": "1.0")")
+std::string dictionaryJSON(const std::string& entries,
+                           const std::string& head = R"("formatVersion": 1, "name": "Lib", "version": "1.0")")
 {
     return "{" + head + R"(, "entries": [)" + entries + "]}";
 }
@@ -73,12 +74,9 @@ TEST(CompletionDictionaryTests, InsertTextRuleDependsOnExactPropertyKind)
         const char* expected;
     };
     const Case cases[] = {
-        {"property", std::nullopt, "Title"},
-        {"Property", std::nullopt, "Title("},
-        {"method", std::nullopt, "Title("},
-        {"event", std::nullopt, "Title("},
-        {"field", std::nullopt, "Title("},
-        {"property", std::string("Title = "), "Title = "},
+        {"property", std::nullopt, "Title"}, {"Property", std::nullopt, "Title("},
+        {"method", std::nullopt, "Title("},  {"event", std::nullopt, "Title("},
+        {"field", std::nullopt, "Title("},   {"property", std::string("Title = "), "Title = "},
         {"method", std::string(""), ""},
     };
     for (const Case& c : cases) {
@@ -94,9 +92,9 @@ TEST(CompletionDictionaryTests, InsertTextRuleDependsOnExactPropertyKind)
 TEST(CompletionDictionaryTests, DecodingAppliesDefaultsAndKeepsWhatTheFileSays)
 {
     ModuleTestFolder folder;
-    const auto path = folder.write(
-        "Lib.sblibrary.json",
-        R"J({"formatVersion": 1, "name": "Lib", "version": "1.0", "author": null, "extra": [1, 2],
+    const auto path =
+        folder.write("Lib.sblibrary.json",
+                     R"J({"formatVersion": 1, "name": "Lib", "version": "1.0", "author": null, "extra": [1, 2],
             "entries": [
               {"library": "Math", "name": "Abs", "signature": "Abs(x)"},
               {"library": "TextWindow", "name": "Title", "signature": "Title", "kind": "property", "summary": null},
@@ -135,7 +133,8 @@ TEST(CompletionDictionaryTests, ValidationFailuresInOrder)
          "Unsupported Didir Odizu library format version 2."},
         {"negative format", R"({"formatVersion": -7, "name": "L", "version": "1", "entries": []})",
          "Unsupported Didir Odizu library format version -7."},
-        {"blank name", dictionaryJSON(entryJSON("Math", "Abs"), R"("formatVersion": 1, "name": " \n\t ", "version": "1")"),
+        {"blank name",
+         dictionaryJSON(entryJSON("Math", "Abs"), R"("formatVersion": 1, "name": " \n\t ", "version": "1")"),
          nameMessage},
         {"no entries", dictionaryJSON(""), nameMessage},
         {"non-ASCII letter", dictionaryJSON(entryJSON("Mäth", "Abs")), identifierMessage},
@@ -160,8 +159,7 @@ TEST(CompletionDictionaryTests, ValidationFailuresInOrder)
         {"missing version", R"({"formatVersion": 1, "name": "L", "entries": []})", "decoding error"},
         {"fractional format", R"({"formatVersion": 1.5, "name": "L", "version": "1", "entries": []})",
          "decoding error"},
-        {"entries not a list", R"({"formatVersion": 1, "name": "L", "version": "1", "entries": {}})",
-         "decoding error"},
+        {"entries not a list", R"({"formatVersion": 1, "name": "L", "version": "1", "entries": {}})", "decoding error"},
         {"top level not an object", "[1]", "decoding error"},
         {"not JSON", "{\"formatVersion\": 1,", "decoding error"},
         {"invalid UTF-8", dictionaryJSON(entryJSON("Math", "Abs", ", \"summary\": \"\xff\"")), "decoding error"},
@@ -218,7 +216,8 @@ TEST(CompletionDictionaryTests, WrittenFileIsSortedPrettyJSONThatReadsBackEqual)
     EXPECT_EQ(reread, manifest);
     EXPECT_EQ(reread.author, std::optional<std::string>(""));
     // Nothing but the new file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(CompletionDictionaryTests, EqualityAndHashCoverEveryFieldAndPresence)

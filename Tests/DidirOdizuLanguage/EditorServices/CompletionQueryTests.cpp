@@ -46,8 +46,9 @@ TEST(CompletionQueryTests, CatalogueQueries)
     const Texts textWindow = complete("", std::string("textwindow"), catalogue);
     EXPECT_EQ(textWindow.size(), 19u);
     EXPECT_EQ(textWindow.front(), "BackgroundColor");
-    EXPECT_TRUE(std::is_sorted(textWindow.begin(), textWindow.end(),
-                               [](const std::string& a, const std::string& b) { return BasicUnicode::caseInsensitiveCompare(a, b) < 0; }));
+    EXPECT_TRUE(std::is_sorted(textWindow.begin(), textWindow.end(), [](const std::string& a, const std::string& b) {
+        return BasicUnicode::caseInsensitiveCompare(a, b) < 0;
+    }));
 
     // Without a library every entry and keyword is a candidate, each once.
     EXPECT_EQ(complete("", std::nullopt, catalogue).size(), 350u + 23u);
@@ -56,7 +57,7 @@ TEST(CompletionQueryTests, CatalogueQueries)
 TEST(CompletionQueryTests, SourceRoutinesKeywordsAndRepeats)
 {
     const std::vector<BasicLibraryEntry> entries{
-        entry("Tools", "Show", Status::source),        // inserts "Show(" with no library in front
+        entry("Tools", "Show", Status::source), // inserts "Show(" with no library in front
         entry("Tools", "Shout", Status::native),
         entry("Tools", "shine", Status::planned),
         entry("Other", "Show", Status::compiledButNotLoaded),
@@ -64,7 +65,7 @@ TEST(CompletionQueryTests, SourceRoutinesKeywordsAndRepeats)
         entry("Else", "Where", Status::source),
         entry("If", "Then", Status::native),
         entry("Dup", "Go", Status::source),
-        entry("Dup2", "Go", Status::source),           // the same candidate "Go(" twice
+        entry("Dup2", "Go", Status::source), // the same candidate "Go(" twice
     };
     EXPECT_EQ(complete("sh", std::nullopt, entries), (Texts{"Show("}));
     EXPECT_EQ(complete("tools.sh", std::nullopt, entries), (Texts{"Tools.shine(", "Tools.Shout("}));
@@ -91,8 +92,8 @@ TEST(CompletionQueryTests, DeduplicationKeepsTheLastOccurrenceAndSorts)
     first.summary = "first";
     BasicLibraryEntry second = entry("math", "abs");
     second.summary = "second";
-    const std::vector<BasicLibraryEntry> entries{entry("turtle", "Move"), first, entry("Math", "cube"),
-                                                 entry("Array", "Get"),  second, entry(" Math", "Abs")};
+    const std::vector<BasicLibraryEntry> entries{entry("turtle", "Move"), first,  entry("Math", "cube"),
+                                                 entry("Array", "Get"),   second, entry(" Math", "Abs")};
     const auto result = BasicIntelliSense::deduplicatedEntries(entries);
     ASSERT_EQ(result.size(), 5u);
     std::vector<std::string> names;
@@ -116,7 +117,8 @@ TEST(CompletionQueryTests, MergedEntriesLetTheUserReplaceBuiltInRows)
 
 TEST(CompletionQueryTests, LibraryNamesAreTrimmedAndFirstSpellingWins)
 {
-    EXPECT_EQ(BasicIntelliSense::deduplicatedLibraryNames({" Math", "math", "   ", "Turtle ", "", "\nTURTLE\t", "Ärger", "ärger"}),
+    EXPECT_EQ(BasicIntelliSense::deduplicatedLibraryNames(
+                  {" Math", "math", "   ", "Turtle ", "", "\nTURTLE\t", "Ärger", "ärger"}),
               (Texts{"Math", "Turtle", "Ärger"}));
     EXPECT_TRUE(BasicIntelliSense::deduplicatedLibraryNames({}).empty());
 }
@@ -125,8 +127,8 @@ TEST(CompletionQueryTests, UserEntriesComeFromDictionaryFilesInNameOrder)
 {
     const auto dictionary = [](const std::string& library, const std::string& name) {
         return R"({"formatVersion": 1, "name": "D", "version": "1", "entries": [{"library": ")" + library +
-               R"(", "name": ")" + name + R"(", "signature": "x"}, {"library": ")" + library +
-               R"(", "name": "Second", "signature": "x"}]})";
+            R"(", "name": ")" + name + R"(", "signature": "x"}, {"library": ")" + library +
+            R"(", "name": "Second", "signature": "x"}]})";
     };
     ModuleTestFolder folder;
     EXPECT_TRUE(BasicIntelliSense::loadUserEntries(folder / "missing").empty());

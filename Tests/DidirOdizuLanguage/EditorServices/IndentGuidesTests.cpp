@@ -16,7 +16,8 @@ struct GuideCase {
     Guides expected;
 };
 
-TEST(IndentGuidesTest, GuidesOfClosedBlocks) {
+TEST(IndentGuidesTest, GuidesOfClosedBlocks)
+{
     const std::vector<GuideCase> cases = {
         {"empty", u"", 4, {}},
         {"no blocks", u"x = 1\ny = 2\n", 4, {}},
@@ -53,7 +54,8 @@ TEST(IndentGuidesTest, GuidesOfClosedBlocks) {
     }
 }
 
-TEST(IndentGuidesTest, DeeplyNestedBlocks) {
+TEST(IndentGuidesTest, DeeplyNestedBlocks)
+{
     // 20,000 nested If blocks; the innermost body starts only after a long run of blank lines,
     // and every outer body begins with the next If line, at the opener's own indentation.
     constexpr int depth = 20000;

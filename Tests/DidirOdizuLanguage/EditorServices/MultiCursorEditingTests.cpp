@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-void PrintTo(const BasicUTF16Range& range, std::ostream* out) {
+void PrintTo(const BasicUTF16Range& range, std::ostream* out)
+{
     *out << "(" << range.location << ", " << range.length << ")";
 }
 
@@ -18,7 +19,8 @@ using Edit = BasicEditorEditingSupport::TextEdit;
 
 BasicUTF16Range caret(BasicUTF16Offset at) { return {at, 0}; }
 
-TEST(MultiCursorEditingTest, NormalizedSelections) {
+TEST(MultiCursorEditingTest, NormalizedSelections)
+{
     struct Case {
         const char* name;
         Ranges input;
@@ -42,7 +44,8 @@ TEST(MultiCursorEditingTest, NormalizedSelections) {
     }
 }
 
-TEST(MultiCursorEditingTest, WordRange) {
+TEST(MultiCursorEditingTest, WordRange)
+{
     EXPECT_EQ(Editing::wordRange(u"", 5), (BasicUTF16Range{0, 0}));
     EXPECT_EQ(Editing::wordRange(u"foo bar", 3), (BasicUTF16Range{0, 3}));
     EXPECT_EQ(Editing::wordRange(u"foo bar", 4), (BasicUTF16Range{4, 3}));
@@ -53,7 +56,8 @@ TEST(MultiCursorEditingTest, WordRange) {
     EXPECT_EQ(Editing::wordRange(u"ab\u00e9cd", 1), (BasicUTF16Range{0, 2}));
 }
 
-TEST(MultiCursorEditingTest, SelectNextOccurrence) {
+TEST(MultiCursorEditingTest, SelectNextOccurrence)
+{
     const std::u16string text = u"x = x + x1";
     Ranges selections = Editing::selectNextOccurrence(text, {caret(0)});
     EXPECT_EQ(selections, (Ranges{{0, 1}}));
@@ -69,12 +73,14 @@ TEST(MultiCursorEditingTest, SelectNextOccurrence) {
     EXPECT_EQ(Editing::selectNextOccurrence(u"a  b", {caret(2)}), (Ranges{caret(2)}));
 }
 
-TEST(MultiCursorEditingTest, SelectNextOccurrenceWrapsAround) {
+TEST(MultiCursorEditingTest, SelectNextOccurrenceWrapsAround)
+{
     const std::u16string text = u"foo bar foo baz";
     EXPECT_EQ(Editing::selectNextOccurrence(text, {{8, 3}}), (Ranges{{0, 3}, {8, 3}}));
 }
 
-TEST(MultiCursorEditingTest, SearchTreatsCanonicallyEquivalentTextAsEqual) {
+TEST(MultiCursorEditingTest, SearchTreatsCanonicallyEquivalentTextAsEqual)
+{
     // "é" precomposed, then "e" + combining acute, then a plain "e".
     const std::u16string text = u"\u00e9 e\u0301 e \U0001F600\u00e9";
     EXPECT_EQ(Editing::selectNextOccurrence(text, {{0, 1}}), (Ranges{{0, 1}, {2, 2}}));
@@ -85,10 +91,10 @@ TEST(MultiCursorEditingTest, SearchTreatsCanonicallyEquivalentTextAsEqual) {
     EXPECT_EQ(Editing::selectAllOccurrences(u"Ab ab AB ab", {caret(4)}), (Ranges{{3, 2}, {9, 2}}));
 }
 
-TEST(MultiCursorEditingTest, SelectAllOccurrences) {
+TEST(MultiCursorEditingTest, SelectAllOccurrences)
+{
     const std::u16string text = u"count = count + 1\nTextWindow.WriteLine(count)";
-    EXPECT_EQ(Editing::selectAllOccurrences(text, {{0, 3}, caret(41)}),
-              (Ranges{{0, 5}, {8, 5}, {39, 5}}));
+    EXPECT_EQ(Editing::selectAllOccurrences(text, {{0, 3}, caret(41)}), (Ranges{{0, 5}, {8, 5}, {39, 5}}));
     // Non-overlapping, left to right; touching matches merge in the normal form.
     EXPECT_EQ(Editing::selectAllOccurrences(u"aa aaaaa", {{0, 2}}), (Ranges{{0, 2}, {3, 4}}));
     // A caret between two blanks changes nothing.
@@ -97,7 +103,8 @@ TEST(MultiCursorEditingTest, SelectAllOccurrences) {
     EXPECT_EQ(Editing::selectAllOccurrences(u"a\r\nb\rc", {{4, 1}}), (Ranges{{4, 1}}));
 }
 
-TEST(MultiCursorEditingTest, SelectAllOnLargeText) {
+TEST(MultiCursorEditingTest, SelectAllOnLargeText)
+{
     std::u16string text;
     for (int i = 0; i < 50000; ++i) text += u"value = value + \u00e9t\u00e9\n";
     const Ranges all = Editing::selectAllOccurrences(text, {caret(1)});
@@ -105,13 +112,14 @@ TEST(MultiCursorEditingTest, SelectAllOnLargeText) {
     EXPECT_EQ(all[2], (BasicUTF16Range{20, 5}));
 }
 
-TEST(MultiCursorEditingTest, CompletionSelectionIndex) {
+TEST(MultiCursorEditingTest, CompletionSelectionIndex)
+{
     struct Case {
         std::int64_t current, direction, count;
         std::optional<std::int64_t> expected;
     };
     const std::vector<Case> cases = {
-        {0, -1, 5, 0}, {4, 1, 5, 4}, {1, 1, 5, 2}, {3, -1, 5, 2}, {2, 2, 5, std::nullopt},
+        {0, -1, 5, 0},           {4, 1, 5, 4},  {1, 1, 5, 2},         {3, -1, 5, 2},         {2, 2, 5, std::nullopt},
         {0, 1, 0, std::nullopt}, {9, -1, 3, 2}, {INT64_MAX, 1, 3, 2}, {INT64_MIN, -1, 3, 0},
     };
     for (const Case& c : cases) {
@@ -120,7 +128,8 @@ TEST(MultiCursorEditingTest, CompletionSelectionIndex) {
     }
 }
 
-TEST(MultiCursorEditingTest, AddCursorAboveAndBelow) {
+TEST(MultiCursorEditingTest, AddCursorAboveAndBelow)
+{
     const std::u16string text = u"x = 1234567\nabc\n\tlonger line\n";
     // Column 7 onto a line of 3 characters: its content end.
     EXPECT_EQ(Editing::addCursor(text, {caret(7)}, 1), (Ranges{caret(7), caret(15)}));
@@ -141,17 +150,18 @@ TEST(MultiCursorEditingTest, AddCursorAboveAndBelow) {
     EXPECT_EQ(Editing::addCursor(u"\U0001F600b\nxyz", {caret(3)}, 1), (Ranges{caret(3), caret(7)}));
 }
 
-TEST(MultiCursorEditingTest, AddCursorAtOffset) {
+TEST(MultiCursorEditingTest, AddCursorAtOffset)
+{
     EXPECT_EQ(Editing::addCursor(2, u"abcdef", {caret(5)}), (Ranges{caret(2), caret(5)}));
     EXPECT_EQ(Editing::addCursor(99, u"abc", {caret(0)}), (Ranges{caret(0), caret(3)}));
     EXPECT_EQ(Editing::addCursor(2, u"abcdef", {{1, 3}}), (Ranges{{1, 3}}));
 }
 
-TEST(MultiCursorEditingTest, SplitSelectionsIntoLines) {
+TEST(MultiCursorEditingTest, SplitSelectionsIntoLines)
+{
     const std::u16string text = u"first line\nsecond\n\nthird line";
     // From the middle of line 1 to the middle of line 4, across an empty line.
-    EXPECT_EQ(Editing::splitSelectionsIntoLines(text, {{6, 19}}),
-              (Ranges{{6, 4}, {11, 6}, caret(18), {19, 6}}));
+    EXPECT_EQ(Editing::splitSelectionsIntoLines(text, {{6, 19}}), (Ranges{{6, 4}, {11, 6}, caret(18), {19, 6}}));
     // A selection ending at the start of a line does not reach it.
     EXPECT_EQ(Editing::splitSelectionsIntoLines(text, {{0, 11}}), (Ranges{{0, 10}}));
     // Carets are dropped when any range is produced; alone they stay.
@@ -171,7 +181,8 @@ struct ToggleCase {
     Ranges expectedSelections;
 };
 
-TEST(MultiCursorEditingTest, ToggleLineComments) {
+TEST(MultiCursorEditingTest, ToggleLineComments)
+{
     const std::vector<ToggleCase> cases = {
         {"comment two lines", u"x = 1\n  y = 2", {caret(3), caret(10)}, u"' x = 1\n  ' y = 2", {caret(5), caret(14)}},
         {"uncomment two lines", u"' x = 1\n  ' y = 2", {caret(5), caret(14)}, u"x = 1\n  y = 2", {caret(3), caret(10)}},
@@ -185,7 +196,11 @@ TEST(MultiCursorEditingTest, ToggleLineComments) {
         {"CRLF line ends untouched", u"a\r\nb\r\n", {{0, 4}}, u"' a\r\n' b\r\n", {{0, 8}}},
         {"caret on the empty last line", u"a\n", {caret(2)}, u"a\n' ", {{2, 2}}},
         {"uncomment with tab indentation", u"\t' a\n", {caret(4)}, u"\ta\n", {caret(2)}},
-        {"several carets on one line", u"x = 1", {caret(0), caret(2), caret(5)}, u"' x = 1", {{0, 2}, caret(4), caret(7)}},
+        {"several carets on one line",
+         u"x = 1",
+         {caret(0), caret(2), caret(5)},
+         u"' x = 1",
+         {{0, 2}, caret(4), caret(7)}},
         {"caret inside the removed marker", u"' abc", {caret(1)}, u"abc", {caret(0)}},
         {"non-ASCII content", u"\U0001F600 = 1\n  \u00e9", {{0, 9}}, u"' \U0001F600 = 1\n  ' \u00e9", {{0, 13}}},
     };
@@ -196,7 +211,8 @@ TEST(MultiCursorEditingTest, ToggleLineComments) {
     }
 }
 
-TEST(MultiCursorEditingTest, ApplyingEdits) {
+TEST(MultiCursorEditingTest, ApplyingEdits)
+{
     const std::u16string text = u"hello world";
     EXPECT_EQ(Editing::applying({{{6, 5}, u"there"}, {{0, 0}, u"> "}, {{5, 0}, u","}}, text), u"> hello, there");
     EXPECT_EQ(Editing::applying({}, text), text);
@@ -207,7 +223,8 @@ TEST(MultiCursorEditingTest, ApplyingEdits) {
     EXPECT_EQ(Editing::applying({{{-1, 3}, u"["}}, text), u"[llo world");
 }
 
-TEST(MultiCursorEditingTest, AdjustingCaretLocations) {
+TEST(MultiCursorEditingTest, AdjustingCaretLocations)
+{
     const std::u16string text = u"abcdefghij";
     const std::vector<Edit> edits = {{{6, 2}, u"XYZ"}, {{2, 0}, u"++"}};
     const std::u16string edited = Editing::applying(edits, text);

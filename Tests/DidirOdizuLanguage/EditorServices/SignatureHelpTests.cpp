@@ -13,12 +13,14 @@ namespace {
 using Status = BasicLibraryExecutionStatus;
 
 BasicLibraryEntry method(std::string library, std::string name, std::string signature, std::string summary = "",
-                         Status status = Status::native) {
+                         Status status = Status::native)
+{
     return BasicLibraryEntry(std::move(library), std::move(name), std::move(signature), std::move(summary), "method",
                              std::nullopt, status);
 }
 
-const std::vector<BasicLibraryEntry>& catalogue() {
+const std::vector<BasicLibraryEntry>& catalogue()
+{
     static const std::vector<BasicLibraryEntry> entries = {
         BasicLibraryEntry("GraphicsWindow", "Title", "Title", "", "property", std::nullopt, Status::native),
         method("TextWindow", "WriteLine", "WriteLine(data)", "Writes a line.\n  data: The text to write.  "),
@@ -44,7 +46,8 @@ struct HelpCase {
     std::int64_t expectedIndex = 0;
 };
 
-TEST(SignatureHelpTest, FindsTheCallAndItsActiveArgument) {
+TEST(SignatureHelpTest, FindsTheCallAndItsActiveArgument)
+{
     const std::vector<HelpCase> cases = {
         {"first argument", u"TextWindow.WriteLine(", -1, "TextWindow.WriteLine", 0},
         {"letter case ignored", u"textwindow.writeline(", -1, "TextWindow.WriteLine", 0},
@@ -76,9 +79,9 @@ TEST(SignatureHelpTest, FindsTheCallAndItsActiveArgument) {
         {"emoji before the call counts two units", u"\"\U0001F600\" + Math.Max(1, 2)", 18, "Math.Max", 1},
     };
     for (const HelpCase& testCase : cases) {
-        const BasicUTF16Offset caret =
-            testCase.caret == -1 ? BasicUTF16Offset(testCase.text.size()) : testCase.caret;
-        const std::optional<BasicSignatureHelp> help = BasicEditorAssistance::signatureHelp(testCase.text, caret, catalogue());
+        const BasicUTF16Offset caret = testCase.caret == -1 ? BasicUTF16Offset(testCase.text.size()) : testCase.caret;
+        const std::optional<BasicSignatureHelp> help =
+            BasicEditorAssistance::signatureHelp(testCase.text, caret, catalogue());
         if (testCase.expectedQualifiedName.empty()) {
             EXPECT_FALSE(help.has_value()) << testCase.name << ": " << help->entry.qualifiedName();
             continue;
@@ -89,7 +92,8 @@ TEST(SignatureHelpTest, FindsTheCallAndItsActiveArgument) {
     }
 }
 
-TEST(SignatureHelpTest, FirstMatchingEntryInGivenOrderWins) {
+TEST(SignatureHelpTest, FirstMatchingEntryInGivenOrderWins)
+{
     std::vector<BasicLibraryEntry> entries = {method("math", "max", "max(a)"), method("Math", "Max", "Max(b, c)")};
     const auto help = BasicEditorAssistance::signatureHelp(u"Math.Max(", 9, entries);
     ASSERT_TRUE(help.has_value());
@@ -97,7 +101,8 @@ TEST(SignatureHelpTest, FirstMatchingEntryInGivenOrderWins) {
     EXPECT_EQ(help->parameterNames, std::vector<std::string>{"a"});
 }
 
-TEST(SignatureHelpTest, ParameterNamesFromTheSignature) {
+TEST(SignatureHelpTest, ParameterNamesFromTheSignature)
+{
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"WriteLine(data)", {"data"}},
         {"GetRandomNumber(maxNumber)  |  GetRandomNumber(min, max)", {"maxNumber"}},
@@ -116,7 +121,8 @@ TEST(SignatureHelpTest, ParameterNamesFromTheSignature) {
     }
 }
 
-TEST(SignatureHelpTest, ActiveParameterNameAndDescription) {
+TEST(SignatureHelpTest, ActiveParameterNameAndDescription)
+{
     const BasicLibraryEntry drawLine = catalogue()[8];
     BasicSignatureHelp help{drawLine, 0, {"x1", "y1"}};
     EXPECT_EQ(help.activeParameterName(), "x1");
@@ -140,13 +146,15 @@ TEST(SignatureHelpTest, ActiveParameterNameAndDescription) {
     EXPECT_EQ(upper.activeParameterDescription(), "");
 }
 
-TEST(SnippetsTest, CatalogueInOrderWithUniqueIds) {
+TEST(SnippetsTest, CatalogueInOrderWithUniqueIds)
+{
     const std::vector<BasicCodeSnippet>& snippets = BasicEditorAssistance::snippets();
     const std::vector<std::string> expectedIds = {
-        "Getting Started.Hello World", "Language.For Loop",       "Language.While Loop",
-        "Language.If / Else",          "Language.Subroutine",     "Graphics.Graphics Window",
-        "Graphics.Mouse Event Handlers", "Graphics.Keyboard Event Handlers", "Graphics.Image Sprite",
-        "Graphics.Animation",
+        "Getting Started.Hello World",   "Language.For Loop",
+        "Language.While Loop",           "Language.If / Else",
+        "Language.Subroutine",           "Graphics.Graphics Window",
+        "Graphics.Mouse Event Handlers", "Graphics.Keyboard Event Handlers",
+        "Graphics.Image Sprite",         "Graphics.Animation",
     };
     ASSERT_EQ(snippets.size(), expectedIds.size());
     std::set<std::string> ids;
@@ -167,7 +175,8 @@ TEST(SnippetsTest, CatalogueInOrderWithUniqueIds) {
     EXPECT_EQ(snippets[4].summary, "Declare a reusable procedure.");
 }
 
-TEST(SnippetsTest, FirstUseFromSeveralThreadsSeesOneCatalogue) {
+TEST(SnippetsTest, FirstUseFromSeveralThreadsSeesOneCatalogue)
+{
     std::vector<const std::vector<BasicCodeSnippet>*> seen(8);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)

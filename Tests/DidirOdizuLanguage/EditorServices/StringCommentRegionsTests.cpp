@@ -19,7 +19,8 @@ struct RegionCase {
     std::vector<Region> expected;
 };
 
-TEST(StringCommentRegionsTest, FindsStringsAndComments) {
+TEST(StringCommentRegionsTest, FindsStringsAndComments)
+{
     const std::vector<RegionCase> cases = {
         {"empty", u"", {}},
         {"no regions", u"x = 1 + y\n", {}},
@@ -45,7 +46,8 @@ TEST(StringCommentRegionsTest, FindsStringsAndComments) {
     }
 }
 
-TEST(StringCommentRegionsTest, RegionsNeverOverlapOnMixedText) {
+TEST(StringCommentRegionsTest, RegionsNeverOverlapOnMixedText)
+{
     std::u16string text;
     for (int i = 0; i < 20000; ++i) text += u"x = \"a'b\\\"\" ' c \"d\"\r\ny = \"\u00e9\U0001F600\n";
     const std::vector<Region> regions = BasicSourceLexing::regions(text);
@@ -58,24 +60,15 @@ TEST(StringCommentRegionsTest, RegionsNeverOverlapOnMixedText) {
     EXPECT_LE(previousEnd, BasicUTF16Offset(text.size()));
 }
 
-TEST(StringCommentRegionsTest, CaretInsideStringOrComment) {
+TEST(StringCommentRegionsTest, CaretInsideStringOrComment)
+{
     const std::vector<std::pair<std::u16string, bool>> cases = {
-        {u"", false},
-        {u"x = \"ab", true},
-        {u"x = \"ab\\", true},
-        {u"' note", true},
-        {u"x = \"a\\\"", true},
-        {u"x = \"ab\"", false},
-        {u"' note\n", false},
-        {u"' note\r", false},
-        {u"x = \"ab\n", false},
-        {u"x = \"a\\\nb", true},
-        {u"x = \"it's\" + y", false},
-        {u"x = \"\U0001F600", true},
+        {u"", false},           {u"x = \"ab", true},     {u"x = \"ab\\", true},        {u"' note", true},
+        {u"x = \"a\\\"", true}, {u"x = \"ab\"", false},  {u"' note\n", false},         {u"' note\r", false},
+        {u"x = \"ab\n", false}, {u"x = \"a\\\nb", true}, {u"x = \"it's\" + y", false}, {u"x = \"\U0001F600", true},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(BasicSourceLexing::isInsideStringOrComment(text), expected)
-            << std::string(text.begin(), text.end());
+        EXPECT_EQ(BasicSourceLexing::isInsideStringOrComment(text), expected) << std::string(text.begin(), text.end());
     }
 }
 

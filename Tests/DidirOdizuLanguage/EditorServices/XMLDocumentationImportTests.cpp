@@ -27,7 +27,7 @@ std::vector<std::string> described(const Entries& entries)
 std::string documentation(const std::string& members)
 {
     return "<?xml version=\"1.0\"?>\n<doc>\n  <assembly><name>Lib</name></assembly>\n  <members>\n" + members +
-           "\n  </members>\n</doc>\n";
+        "\n  </members>\n</doc>\n";
 }
 
 BasicLibraryEntry docsEntry(const std::string& library, const std::string& name, const std::string& signature,
@@ -68,12 +68,14 @@ TEST(XMLDocumentationImportTests, MethodWithDocumentedParameterAndReferences)
     EXPECT_EQ(manifest.name, "Extras");
     EXPECT_EQ(manifest.version, "imported");
     EXPECT_EQ(manifest.author, std::nullopt);
-    EXPECT_EQ(manifest.summary, "Imported from .NET XML documentation. Documentation and IntelliSense only; the "
-                                "associated Windows DLL was not loaded.");
+    EXPECT_EQ(manifest.summary,
+              "Imported from .NET XML documentation. Documentation and IntelliSense only; the "
+              "associated Windows DLL was not loaded.");
     EXPECT_EQ(described(manifest.entries),
-              described(Entries{docsEntry("Lib", "Show", "Show(text)", "Shows text now.\n\nParameters:\ntext: The text.", "method"),
-                       docsEntry("Lib", "Width", "Width",
-                                 "The Height 's partner; may be null or <zero>.\n\nValue: Pixels.", "property")}));
+              described(Entries{
+                  docsEntry("Lib", "Show", "Show(text)", "Shows text now.\n\nParameters:\ntext: The text.", "method"),
+                  docsEntry("Lib", "Width", "Width", "The Height 's partner; may be null or <zero>.\n\nValue: Pixels.",
+                            "property")}));
     EXPECT_EQ(manifest.entries[0].insertText, "Show(");
     EXPECT_EQ(manifest.entries[1].insertText, "Width");
 }
@@ -100,12 +102,12 @@ TEST(XMLDocumentationImportTests, OverloadsSkippedMembersAndNamespaces)
     const BasicLibraryManifest manifest = BasicXMLDocumentationImporter::importFile(path, std::nullopt);
     EXPECT_EQ(described(manifest.entries),
               described(Entries{docsEntry("Audio", "Beep", "Beep()", "", "method"),
-                       docsEntry("GraphicsWindow", "Foo", "Foo", "", "field"),
-                       docsEntry("LD", "Foo", "Foo", "", "event"),
-                       docsEntry("Lib", "Draw", "Draw(arg1)  |  Draw(arg1, arg2)  |  draw()",
-                                 "Draws twice.\n\nDraws.\n\nReturns: Nothing.", "method"),
-                       docsEntry("Math", "Fix", "Fix(arg1)", "", "method"),
-                       docsEntry("Widget", "Spin", "Spin()", "", "method")}));
+                                docsEntry("GraphicsWindow", "Foo", "Foo", "", "field"),
+                                docsEntry("LD", "Foo", "Foo", "", "event"),
+                                docsEntry("Lib", "Draw", "Draw(arg1)  |  Draw(arg1, arg2)  |  draw()",
+                                          "Draws twice.\n\nDraws.\n\nReturns: Nothing.", "method"),
+                                docsEntry("Math", "Fix", "Fix(arg1)", "", "method"),
+                                docsEntry("Widget", "Spin", "Spin()", "", "method")}));
 }
 
 TEST(XMLDocumentationImportTests, LibraryNameOverride)
@@ -147,9 +149,9 @@ TEST(XMLDocumentationImportTests, Failures)
 TEST(XMLDocumentationImportTests, ReaderRejectsDocumentsThatAreNotWellFormed)
 {
     struct Silent : BasicXMLEventHandler {
-        void startElement(const std::string&, const Attributes&) override {}
-        void endElement(const std::string&) override {}
-        void characters(std::string_view) override {}
+        void startElement(const std::string&, const Attributes&) override { }
+        void endElement(const std::string&) override { }
+        void characters(std::string_view) override { }
     } silent;
     const char* cases[] = {
         "",
@@ -169,8 +171,7 @@ TEST(XMLDocumentationImportTests, ReaderRejectsDocumentsThatAreNotWellFormed)
         "<doc>\xff</doc>",
         "<!DOCTYPE doc [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><doc>&e;</doc>",
     };
-    for (const char* text : cases)
-        EXPECT_THROW(BasicXMLEventReader::parse(text, silent), BasicXMLParseError) << text;
+    for (const char* text : cases) EXPECT_THROW(BasicXMLEventReader::parse(text, silent), BasicXMLParseError) << text;
 
     struct Collector : BasicXMLEventHandler {
         std::string log;
@@ -202,7 +203,8 @@ TEST(XMLDocumentationImportTests, BundledDocumentationIsOptional)
     EXPECT_EQ(manifests[0].name, "Built-in Libraries");
     EXPECT_EQ(manifests[0].version, BasicOrvantaVersion::marketingVersion());
     EXPECT_EQ(manifests[0].author, std::nullopt);
-    EXPECT_EQ(described(manifests[0].entries), described(Entries{docsEntry("Math", "Fix", "Fix()", "Fixes.", "method")}));
+    EXPECT_EQ(described(manifests[0].entries),
+              described(Entries{docsEntry("Math", "Fix", "Fix()", "Fixes.", "method")}));
 }
 
 } // namespace

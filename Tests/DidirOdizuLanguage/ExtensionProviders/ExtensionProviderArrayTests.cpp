@@ -68,11 +68,10 @@ TEST(ExtensionProviderArray, CountSkipsEmptyTextsAndNulls)
 {
     ArrayCompatibilityProvider provider(std::filesystem::temp_directory_path());
     const auto id = provider.invoke("Create", {Value::number(0)})->stringValue();
-    const std::pair<const char*, Value> values[] = {
-        {"1", Value::string("a")}, {"2", Value::string("")}, {"3", Value::number(0)}, {"4", Value::null()},
-        {"5", Value::boolean(false)}, {"6", Value::array({})}};
-    for (const auto& [key, value] : values)
-        provider.invoke("SetValue", {Value::string(id), Value::string(key), value});
+    const std::pair<const char*, Value> values[] = {{"1", Value::string("a")},    {"2", Value::string("")},
+                                                    {"3", Value::number(0)},      {"4", Value::null()},
+                                                    {"5", Value::boolean(false)}, {"6", Value::array({})}};
+    for (const auto& [key, value] : values) provider.invoke("SetValue", {Value::string(id), Value::string(key), value});
     EXPECT_EQ(provider.invoke("Count", {Value::string(id)}), Value::number(4));
     EXPECT_EQ(provider.invoke("Count", {Value::string("LDArray77")}), Value::number(0));
     EXPECT_EQ(provider.invoke("NoSuchMember", {Value::string(id)}), std::nullopt);
@@ -159,10 +158,15 @@ TextWindow.WriteLine(LDArray.Save("LDArray9", "never.json"))
 
 TEST(ExtensionProviderArray, EncodedNumbersAlwaysShowAFractionOrExponent)
 {
-    const std::pair<double, const char*> cases[] = {
-        {5, "n:5.0"},       {-2.5, "n:-2.5"},         {0.0001, "n:0.0001"},  {0.00001, "n:1e-05"},
-        {0, "n:0.0"},       {1e15, "n:1000000000000000.0"}, {1e16, "n:1e+16"}, {123456.789, "n:123456.789"},
-        {1.5e-300, "n:1.5e-300"}};
+    const std::pair<double, const char*> cases[] = {{5, "n:5.0"},
+                                                    {-2.5, "n:-2.5"},
+                                                    {0.0001, "n:0.0001"},
+                                                    {0.00001, "n:1e-05"},
+                                                    {0, "n:0.0"},
+                                                    {1e15, "n:1000000000000000.0"},
+                                                    {1e16, "n:1e+16"},
+                                                    {123456.789, "n:123456.789"},
+                                                    {1.5e-300, "n:1.5e-300"}};
     for (const auto& [number, text] : cases)
         EXPECT_EQ(ArrayCompatibilityProvider::encode(Value::number(number)), text) << number;
 }
@@ -170,7 +174,8 @@ TEST(ExtensionProviderArray, EncodedNumbersAlwaysShowAFractionOrExponent)
 TEST(ExtensionProviderArray, LoadDecodesPrefixesAndResolvesDriveAndBackslashPaths)
 {
     ExtensionTestFolder folder;
-    folder.write("data/in.json", R"({"k":"hello","p":"C:\\temp","n":"n:2.5","b":"b:1","f":"b:yes","s":"s:n:1","e":"n:abc"})");
+    folder.write("data/in.json",
+                 R"({"k":"hello","p":"C:\\temp","n":"n:2.5","b":"b:1","f":"b:yes","s":"s:n:1","e":"n:abc"})");
     folder.write("bad.json", R"({"k":"s:x","n":3})");
     const auto run = runWithExtensions(R"(
 a = LDArray.Create(0)
@@ -209,9 +214,11 @@ TEST(ExtensionProviderArray, FileFailuresEndTheRunAndKeepTheArray)
     ExtensionTestFolder folder;
     folder.write("broken.json", "{not json");
     folder.write("blocker", "a file where a folder is needed");
-    const auto missing = runWithExtensions("a = LDArray.Create(0)\nLDArray.Load(a, \"nothing-here.json\")\n", folder.path);
+    const auto missing =
+        runWithExtensions("a = LDArray.Create(0)\nLDArray.Load(a, \"nothing-here.json\")\n", folder.path);
     EXPECT_EQ(missing.error.rfind("Arrays.Load failed: ", 0), 0u) << missing.error;
-    const auto saveFailure = runWithExtensions("a = LDArray.Create(0)\nLDArray.Save(a, \"blocker/x.json\")\n", folder.path);
+    const auto saveFailure =
+        runWithExtensions("a = LDArray.Create(0)\nLDArray.Save(a, \"blocker/x.json\")\n", folder.path);
     EXPECT_EQ(saveFailure.error.rfind("Arrays.Save failed: ", 0), 0u) << saveFailure.error;
 
     ArrayCompatibilityProvider provider(folder.path);

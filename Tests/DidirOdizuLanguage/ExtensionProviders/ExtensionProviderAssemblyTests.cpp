@@ -2,12 +2,12 @@
 // and the helpers every provider shares.
 #include "ExtensionProviderTestSupport.hpp"
 
-#include "ExtensionProviders/NativeExtensionError.hpp"
-#include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
-#include "GameController/BasicGameControllerProvider.hpp"
+#include "ExtensionProviders/NativeExtensionError.hpp"
+#include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
+#include "GameController/BasicGameControllerProvider.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,12 @@ using Value = BasicRuntimeValue;
 
 class NativeSystemProvider : public BasicLibraryRuntimeProvider {
 public:
-    explicit NativeSystemProvider(std::string tag) : tag_(std::move(tag)) {}
+    explicit NativeSystemProvider(std::string tag) : tag_(std::move(tag)) { }
     std::string namespaceName() const override { return "System"; }
     std::optional<Value> invoke(const std::string& member, const std::vector<Value>&) override
     {
         const std::string lower = lowercasedMember(member);
-        if (lower == "compname" || lower == tag_ || lower == "shared")
-            return Value::string("native " + tag_);
+        if (lower == "compname" || lower == tag_ || lower == "shared") return Value::string("native " + tag_);
         return std::nullopt;
     }
 
@@ -47,15 +46,19 @@ std::string thrownMessage(const std::function<void()>& work)
 
 TEST(ExtensionProviderAssembly, MakeReturnsOneProviderPerNamespaceInOrder)
 {
-    const auto providers = BasicNativeLibraryProviders::make(std::filesystem::temp_directory_path(), nullptr, nullptr, {});
+    const auto providers =
+        BasicNativeLibraryProviders::make(std::filesystem::temp_directory_path(), nullptr, nullptr, {});
     ASSERT_EQ(providers.size(), BasicNativeLibraryProviders::namespaces.size());
     for (std::size_t index = 0; index < providers.size(); ++index)
         EXPECT_EQ(providers[index]->namespaceName(), BasicNativeLibraryProviders::namespaces[index]) << index;
     // The registry of a run takes them all, and the community names reach their own provider.
     BasicLibraryRuntimeRegistry registry(providers);
-    const std::pair<const char*, const char*> aliases[] = {{"LDArray", "LDArray"},   {"ldmath", "LDMath"},
-                                                           {"MathPlus", "MathPlus"}, {"TextPlus", "TextPlus"},
-                                                           {"LDColours", "LDColours"}, {"PowerDate", "PowerDate"},
+    const std::pair<const char*, const char*> aliases[] = {{"LDArray", "LDArray"},
+                                                           {"ldmath", "LDMath"},
+                                                           {"MathPlus", "MathPlus"},
+                                                           {"TextPlus", "TextPlus"},
+                                                           {"LDColours", "LDColours"},
+                                                           {"PowerDate", "PowerDate"},
                                                            {"DataExtension", "DataExtension"},
                                                            {"PowerInformation", "PowerInformation"},
                                                            {"PowerMouse", "PowerMouse"}};
@@ -137,8 +140,7 @@ TEST(ExtensionProviderAssembly, ProjectPathsResolveAgainstTheWorkingDirectory)
         {"~", BasicUserDirectories::homeDirectory().lexically_normal().string()},
         {"", "/Users/u/prog"},
     };
-    for (const auto& [path, expected] : cases)
-        EXPECT_EQ(projectURL(path, base).string(), expected) << path;
+    for (const auto& [path, expected] : cases) EXPECT_EQ(projectURL(path, base).string(), expected) << path;
 }
 
 TEST(ExtensionProviderAssembly, SortedArrayRenumbersValuesKeepingTheirKind)
@@ -146,17 +148,21 @@ TEST(ExtensionProviderAssembly, SortedArrayRenumbersValuesKeepingTheirKind)
     const Value::Array values = {{"a", Value::number(10)}, {"b", Value::number(9)}, {"c", Value::string("x")}};
     const Value::Array numeric = sortedArray(values, true);
     EXPECT_EQ(numeric, (Value::Array{{"1", Value::number(9)}, {"2", Value::number(10)}, {"3", Value::string("x")}}));
-    const Value::Array texts = {{"a", Value::string("10")}, {"b", Value::string("9")}, {"c", Value::string("b")},
-                                {"d", Value::string("A")}};
-    EXPECT_EQ(sortedArray(texts, false), (Value::Array{{"1", Value::string("9")}, {"2", Value::string("10")},
-                                                       {"3", Value::string("A")}, {"4", Value::string("b")}}));
+    const Value::Array texts = {
+        {"a", Value::string("10")}, {"b", Value::string("9")}, {"c", Value::string("b")}, {"d", Value::string("A")}};
+    EXPECT_EQ(sortedArray(texts, false),
+              (Value::Array{{"1", Value::string("9")},
+                            {"2", Value::string("10")},
+                            {"3", Value::string("A")},
+                            {"4", Value::string("b")}}));
     EXPECT_TRUE(sortedArray({}, true).empty());
     // An ordering that mixes numbers and texts is not transitive; sorting must still finish
     // with every value present exactly once.
     Value::Array mixed;
     for (int index = 0; index < 200; ++index)
         mixed.emplace("k" + std::to_string(index),
-                      index % 3 ? Value::number((index * 37) % 101) : Value::string(index % 2 ? "nan" : "z" + std::to_string(index)));
+                      index % 3 ? Value::number((index * 37) % 101)
+                                : Value::string(index % 2 ? "nan" : "z" + std::to_string(index)));
     const auto sorted = sortedArray(mixed, true);
     ASSERT_EQ(sorted.size(), mixed.size());
     for (std::size_t position = 1; position <= sorted.size(); ++position)

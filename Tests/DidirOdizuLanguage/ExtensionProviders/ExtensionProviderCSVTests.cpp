@@ -56,9 +56,9 @@ TEST(ExtensionProviderCSV, ParsingHandlesQuotesLineEndsAndEmptyFields)
         {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
         {"a,,c", {{"a", "", "c"}}},
         {"a\n\nb", {{"a"}, {""}, {"b"}}},
-        {"\"q\"tail,x\"y", {{"qtail", "x\"y"}}},     // text after the closing quote joins the field
-        {"a\rb,c", {{"ab", "c"}}},                    // a lone carriage return is dropped
-        {"\"open,end", {{"open,end"}}},               // unterminated quotes run to the end
+        {"\"q\"tail,x\"y", {{"qtail", "x\"y"}}}, // text after the closing quote joins the field
+        {"a\rb,c", {{"ab", "c"}}}, // a lone carriage return is dropped
+        {"\"open,end", {{"open,end"}}}, // unterminated quotes run to the end
         {"", {}},
         {"x,", {{"x", ""}}},
     };
@@ -86,16 +86,18 @@ TEST(ExtensionProviderCSV, TransposingAWideRaggedTableIsRefusedBeforeItFillsTheM
 {
     // 1,001 columns in the first record and 1,000 records: 1,001,000 cells from a 3 kB file.
     ExtensionTestFolder folder;
-    folder.write("wide.csv", std::string(1000, ',') + "\n" + [] {
-        std::string rest;
-        for (int line = 0; line < 999; ++line) rest += "a\n";
-        return rest;
-    }());
-    folder.write("square.csv", std::string(999, ',') + "\n" + [] {
-        std::string rest;
-        for (int line = 0; line < 999; ++line) rest += "a\n";
-        return rest;
-    }());
+    folder.write(
+        "wide.csv", std::string(1000, ',') + "\n" + [] {
+            std::string rest;
+            for (int line = 0; line < 999; ++line) rest += "a\n";
+            return rest;
+        }());
+    folder.write(
+        "square.csv", std::string(999, ',') + "\n" + [] {
+            std::string rest;
+            for (int line = 0; line < 999; ++line) rest += "a\n";
+            return rest;
+        }());
     CSVFileCompatibilityProvider files(folder.path);
     EXPECT_EQ(message([&] { files.invoke("ReadCSVTransposed", {Value::string("wide.csv")}); }),
               "The program ran out of memory.");
@@ -128,7 +130,9 @@ TEST(ExtensionProviderCSV, LinesSplitAtEveryLineBreakCharacter)
 {
     ExtensionTestFolder folder;
     folder.write("l.txt", "a\n\nb\n");
-    folder.write("crlf.txt", "a\r\nb\xE2\x80\xA8" "c");
+    folder.write("crlf.txt",
+                 "a\r\nb\xE2\x80\xA8"
+                 "c");
     folder.write("empty.txt", "");
     CSVFileCompatibilityProvider files(folder.path);
     EXPECT_EQ(files.invoke("ReadToArray", {Value::string("l.txt")}), row({"a", " ", "b"}));
@@ -146,7 +150,9 @@ TEST(ExtensionProviderCSV, FailuresLeaveFilesAlone)
     CSVFileCompatibilityProvider files(folder.path);
     EXPECT_EQ(message([&] { files.invoke("ReadCsv", {Value::string("")}); }), "Files.ReadCsv requires a file path.");
     EXPECT_EQ(message([&] { files.invoke("Length", {}); }), "Files.Length requires a file path.");
-    EXPECT_EQ(message([&] { files.invoke("WriteCSV", {Value::string("keep.csv"), Value::number(3)}); }),
+    EXPECT_EQ(message([&] {
+                  files.invoke("WriteCSV", {Value::string("keep.csv"), Value::number(3)});
+              }),
               "Files.WriteCSV expects a file path and a two-dimensional array.");
     EXPECT_EQ(folder.read("keep.csv"), "old");
     const std::string folderText = folder.path.string();
@@ -170,7 +176,8 @@ TEST(ExtensionProviderCSV, FileTimesShowAsDates)
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
     CSVFileCompatibilityProvider files(folder.path);
     for (const char* member : {"ModifiedTime", "AccessTime"})
-        EXPECT_EQ(files.invoke(member, {Value::string("t.csv")})->stringPayload(), "3/5/24, 12:34:56\u202FPM") << member;
+        EXPECT_EQ(files.invoke(member, {Value::string("t.csv")})->stringPayload(), "3/5/24, 12:34:56\u202FPM")
+            << member;
     EXPECT_TRUE(files.invoke("CreationTime", {Value::string("t.csv")})->isString());
     icu::TimeZone::adoptDefault(savedZone.release());
     EXPECT_EQ(message([&] { files.invoke("ModifiedTime", {Value::string("gone.csv")}); }),

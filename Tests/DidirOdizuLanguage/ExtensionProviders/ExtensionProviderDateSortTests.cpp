@@ -79,16 +79,16 @@ TEST_F(ExtensionProviderDateSort, DateTextsAreReadByTheFirstRuleThatFits)
         const char* text;
         double days;
     } cases[] = {
-        {"45000", 45000},                             // already a day number
+        {"45000", 45000}, // already a day number
         {"-1.5", -1.5},
-        {"2024-03-05T00:00:00Z", march5},             // internet date-time carries its own zone
+        {"2024-03-05T00:00:00Z", march5}, // internet date-time carries its own zone
         {"2024-03-05T01:00:00+01:00", march5},
-        {"2024-03-05 12:00:00", march5 + 0.125},      // wall clock in the user's zone
+        {"2024-03-05 12:00:00", march5 + 0.125}, // wall clock in the user's zone
         {"2024-03-05T12:00:00", march5 + 0.125},
         {"2024-03-05", march5 - 0.375},
-        {"05/03/2024", march5 - 0.375},               // ambiguous: day first
+        {"05/03/2024", march5 - 0.375}, // ambiguous: day first
         {"05/03/2024 09:00:00", march5},
-        {"03/25/2024", march5 + 20 - 0.375},          // only month first fits
+        {"03/25/2024", march5 + 20 - 0.375}, // only month first fits
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.text);
@@ -114,8 +114,8 @@ TEST_F(ExtensionProviderDateSort, AddAndSubtractCountDays)
 {
     EXPECT_EQ(number(dates.invoke("Subtract", {Value::string("2024-03-06"), Value::string("2024-03-05")})), 1);
     EXPECT_EQ(number(dates.invoke("Subtract", {Value::string("2024-03-05"), Value::string("2024-03-06")})), -1);
-    EXPECT_NEAR(number(dates.invoke("subtract", {Value::string("2024-03-05 18:00:00"), Value::number(march5)})),
-                0.75, 1e-9);
+    EXPECT_NEAR(number(dates.invoke("subtract", {Value::string("2024-03-05 18:00:00"), Value::number(march5)})), 0.75,
+                1e-9);
     const auto later = dates.invoke("Add", {Value::string("2024-03-05 00:00:00"), Value::string("1.5")});
     EXPECT_NEAR(number(dates.invoke("ToOADate", {*later})), march5 + 1.5, 1e-9);
 }
@@ -126,7 +126,8 @@ TEST_F(ExtensionProviderDateSort, ComponentsComeFromTheUserCalendarAndZone)
     const struct {
         const char* member;
         double expected;
-    } cases[] = {{"GetYear", 2024}, {"GetMonth", 3}, {"GetDay", 3}, {"GetHour", 13}, {"GetMinute", 4}, {"GetSecond", 5}};
+    } cases[] = {{"GetYear", 2024}, {"GetMonth", 3},  {"GetDay", 3},
+                 {"GetHour", 13},   {"GetMinute", 4}, {"GetSecond", 5}};
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.member);
         EXPECT_EQ(number(dates.invoke(testCase.member, {Value::number(moment)})), testCase.expected);
@@ -148,16 +149,18 @@ TEST_F(ExtensionProviderDateSort, OADateBuildsWallClockTimeInEveryZone)
     for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/New_York"}) {
         SCOPED_TRACE(zone);
         pin("en_US", zone);
-        const auto date = dates.invoke("OADate", {Value::number(2024), Value::number(1), Value::number(1),
-                                                  Value::number(0), Value::number(0), Value::string("0.9")});
+        const auto date = dates.invoke("OADate",
+                                       {Value::number(2024), Value::number(1), Value::number(1), Value::number(0),
+                                        Value::number(0), Value::string("0.9")});
         EXPECT_EQ(number(dates.invoke("GetYear", {*date})), 2024);
         EXPECT_EQ(number(dates.invoke("GetMonth", {*date})), 1);
         EXPECT_EQ(number(dates.invoke("GetDay", {*date})), 1);
         EXPECT_EQ(number(dates.invoke("GetSecond", {*date})), 0);
     }
     pin("en_US", "UTC");
-    EXPECT_EQ(number(dates.invoke("OADate", {Value::number(2024), Value::number(3), Value::number(5),
-                                             Value::number(6), Value::number(0), Value::number(0)})),
+    EXPECT_EQ(number(dates.invoke("OADate",
+                                  {Value::number(2024), Value::number(3), Value::number(5), Value::number(6),
+                                   Value::number(0), Value::number(0)})),
               march5 + 0.25);
 }
 
@@ -173,16 +176,19 @@ TEST_F(ExtensionProviderDateSort, FailuresNameTheMemberAndTheProblem)
         {"ToOADate", {Value::string(" 45000")}, "DateTime could not parse date:  45000"},
         {"ToOADate", {}, "DateTime.ToOADate is missing argument 1."},
         {"subtract", {Value::string("2024-03-05")}, "DateTime.subtract is missing argument 2."},
-        {"Add", {Value::string("2024-03-05"), Value::string("soon")},
+        {"Add",
+         {Value::string("2024-03-05"), Value::string("soon")},
          "DateTime.Add expects a numeric argument at position 2."},
         {"GetYear", {Value::string("x")}, "DateTime.GetYear expects a numeric argument at position 1."},
         {"FromOADate", {Value::number(INFINITY)}, "DateTime.FromOADate expects a numeric argument at position 1."},
         {"OADate", five, "DateTime.OADate expects year, month, day, hour, minute and second."},
-        {"oadate", {Value::number(2024), Value::number(1), Value::string("x"), Value::number(0), Value::number(0),
-                    Value::number(0)},
+        {"oadate",
+         {Value::number(2024), Value::number(1), Value::string("x"), Value::number(0), Value::number(0),
+          Value::number(0)},
          "DateTime.oadate expects a numeric argument at position 3."},
-        {"OADate", {Value::number(1e300), Value::number(1), Value::number(1), Value::number(0), Value::number(0),
-                    Value::number(0)},
+        {"OADate",
+         {Value::number(1e300), Value::number(1), Value::number(1), Value::number(0), Value::number(0),
+          Value::number(0)},
          "DateTime.OADate received an invalid calendar date."},
     };
     for (const auto& testCase : cases) {
@@ -232,8 +238,7 @@ TextWindow.WriteLine("not reached")
 Value arrayOf(std::initializer_list<std::pair<const char*, const char*>> pairs)
 {
     Value::Array elements;
-    for (const auto& [key, value] : pairs)
-        elements.emplace(key, Value::string(value));
+    for (const auto& [key, value] : pairs) elements.emplace(key, Value::string(value));
     return Value::array(std::move(elements));
 }
 
@@ -279,9 +284,9 @@ TEST_F(ExtensionProviderDateSort, CaseSensitiveSwitchTakesTheTruthOfWhatIsWritte
         Value written;
         bool on;
     } cases[] = {
-        {Value::string(" Yes \n"), true}, {Value::string("ON"), true},   {Value::string("1"), true},
-        {Value::string("2"), false},      {Value::string(""), false},    {Value::number(-3), true},
-        {Value::number(0), false},        {Value::boolean(true), true},  {arrayOf({{"1", "true"}}), false},
+        {Value::string(" Yes \n"), true}, {Value::string("ON"), true},  {Value::string("1"), true},
+        {Value::string("2"), false},      {Value::string(""), false},   {Value::number(-3), true},
+        {Value::number(0), false},        {Value::boolean(true), true}, {arrayOf({{"1", "true"}}), false},
         {Value::null(), false},
     };
     for (const auto& testCase : cases) {
@@ -312,8 +317,9 @@ n = Sort.ByValue(5)
 )");
     EXPECT_EQ(run.output, "abC\nCab True\na\n");
     // A number is not an array: the provider passes and the call has no answer.
-    EXPECT_EQ(run.error, "Unknown method 'Sort.ByValue'. The library may not be implemented yet or its extension provider "
-                         "did not handle it.");
+    EXPECT_EQ(run.error,
+              "Unknown method 'Sort.ByValue'. The library may not be implemented yet or its extension provider "
+              "did not handle it.");
 }
 
 TEST_F(ExtensionProviderDateSort, AssemblerGivesFreshCompositesInOrder)

@@ -90,8 +90,7 @@ TEST(ExtensionProviderMath, LDMathMembers)
     };
     for (const auto& testCase : pairs) {
         std::vector<Value> arguments;
-        for (double argument : testCase.arguments)
-            arguments.push_back(Value::number(argument));
+        for (double argument : testCase.arguments) arguments.push_back(Value::number(argument));
         const auto result = ldMath.invoke(testCase.member, arguments);
         ASSERT_TRUE(result && result->isArray()) << testCase.member;
         const auto& array = result->arrayPayload();

@@ -26,10 +26,10 @@ TEST(ExtensionProviderSmall, MouseYCountsDownFromTheTopOfThePrimaryScreenAndNeve
         MousePointerReading reading;
         double x, y;
     } cases[] = {
-        {{12.5, 1080, 1080}, 12.5, 0},    // top edge
-        {{0, 1300, 1080}, 0, 0},          // above the primary screen, on another display
+        {{12.5, 1080, 1080}, 12.5, 0}, // top edge
+        {{0, 1300, 1080}, 0, 0}, // above the primary screen, on another display
         {{640, 80.25, 1080}, 640, 999.75},
-        {{5, 10, 0}, 5, 0},               // no screen at all
+        {{5, 10, 0}, 5, 0}, // no screen at all
     };
     for (const auto& testCase : cases) {
         MouseInfoProvider mouse([&] { return std::optional<MousePointerReading>(testCase.reading); });
@@ -43,8 +43,9 @@ TEST(ExtensionProviderSmall, MouseYCountsDownFromTheTopOfThePrimaryScreenAndNeve
 
 TEST(ExtensionProviderSmall, RunsReadThePointerThroughTheSharedReader)
 {
-    MouseInfoProvider::setSharedPointerReader(
-        [] { return std::optional<MousePointerReading>(MousePointerReading{100.5, 700, 1000}); });
+    MouseInfoProvider::setSharedPointerReader([] {
+        return std::optional<MousePointerReading>(MousePointerReading{100.5, 700, 1000});
+    });
     const auto run = runWithExtensions("TextWindow.WriteLine(PowerMouse.MouseX() + \",\" + Mouse.MouseY())\n");
     MouseInfoProvider::setSharedPointerReader({});
     EXPECT_EQ(run.error, "");
@@ -73,12 +74,14 @@ TextWindow.WriteLine(System.DisplayName())
     std::ostringstream total;
     total.precision(17);
     total << bytes;
-    EXPECT_EQ(run.output, "Linux " + std::string(names.release) + "\n" + host + "\n" + total.str() + "\nTrue\nMain Display\n");
+    EXPECT_EQ(run.output,
+              "Linux " + std::string(names.release) + "\n" + host + "\n" + total.str() + "\nTrue\nMain Display\n");
 }
 
 TEST(ExtensionProviderSmall, AvailableMemoryIsFreePlusInactiveOrZero)
 {
-    EXPECT_EQ(SystemInfoProvider::availablePhysicalMemory("MemTotal: 100 kB\nMemFree:  20 kB\nActive: 3 kB\nInactive:   5 kB\n"),
+    EXPECT_EQ(SystemInfoProvider::availablePhysicalMemory(
+                  "MemTotal: 100 kB\nMemFree:  20 kB\nActive: 3 kB\nInactive:   5 kB\n"),
               25u * 1024);
     EXPECT_EQ(SystemInfoProvider::availablePhysicalMemory("MemFree: 20 kB\n"), 0u);
     EXPECT_EQ(SystemInfoProvider::availablePhysicalMemory("MemFree: kB\nInactive: 5 kB\n"), 0u);
@@ -205,7 +208,8 @@ TEST(ExtensionProviderSmall, ColourArgumentErrorsEndTheRun)
               "SetOpacity expects a numeric argument at position 2.");
     EXPECT_EQ(runWithExtensions("x = LDColours.HSLToRGB(1, 1)\n").error,
               "HSLToRGB expects a numeric argument at position 3.");
-    const auto run = runWithExtensions("TextWindow.WriteLine(Colors.GetRed(\"Orange\") + LDColours.GetBlue(\"Purple\"))\n");
+    const auto run =
+        runWithExtensions("TextWindow.WriteLine(Colors.GetRed(\"Orange\") + LDColours.GetBlue(\"Purple\"))\n");
     EXPECT_EQ(run.output, "383\n");
 }
 

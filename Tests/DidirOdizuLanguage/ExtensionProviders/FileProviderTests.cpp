@@ -1,8 +1,8 @@
 // FilePlus and PowerFiles in whole runs over a temporary working folder.
 #include "ExtensionProviderTestSupport.hpp"
 
-#include "SettingsFolderOverride.hpp"
 #include "RuntimeFolderOverride.hpp"
+#include "SettingsFolderOverride.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ TEST(FileProviders, AFailureIsThrownAndItsTextReadBackByTheNextRun)
     SettingsFolderOverride settings;
     ExtensionTestFolder folder;
     const auto failed = runWithExtensions("FilePlus.DeleteFile(\"missing.txt\")", folder.path);
-    const std::string description = "Could not delete '" + (folder.path / "missing.txt").string() + "': No such file or directory.";
+    const std::string description =
+        "Could not delete '" + (folder.path / "missing.txt").string() + "': No such file or directory.";
     EXPECT_EQ(failed.error, "Files.DeleteFile failed: " + description);
     const auto next = runWithExtensions(R"(
 FilePlus.CreateDirectory("made")
@@ -121,8 +122,9 @@ PowerFiles.RenameFile("notes/b.txt", "archive/b.txt"))",
 
     put(folder.path / "notes" / "d.txt", "d");
     const auto refused = runWithExtensions("PowerFiles.RenameFile(\"notes/d.txt\", \"c.txt\")", folder.path);
-    EXPECT_EQ(refused.error, "Files.RenameFile failed: Could not rename '" + (folder.path / "notes" / "d.txt").string() +
-                                 "' to '" + (folder.path / "notes" / "c.txt").string() + "': File exists.");
+    EXPECT_EQ(refused.error,
+              "Files.RenameFile failed: Could not rename '" + (folder.path / "notes" / "d.txt").string() + "' to '" +
+                  (folder.path / "notes" / "c.txt").string() + "': File exists.");
     EXPECT_EQ(contents(folder.path / "notes" / "c.txt"), "c");
     EXPECT_EQ(contents(folder.path / "notes" / "d.txt"), "d");
 }

@@ -24,9 +24,9 @@ struct Recorded {
 Recorded runRecording(const std::string& source)
 {
     Recorded recorded;
-    auto providers = BasicNativeLibraryProviders::make(std::filesystem::temp_directory_path(),
-                                                       [&](const BasicGraphicsEvent& event) { recorded.events.push_back(event); },
-                                                       nullptr, {});
+    auto providers = BasicNativeLibraryProviders::make(
+        std::filesystem::temp_directory_path(),
+        [&](const BasicGraphicsEvent& event) { recorded.events.push_back(event); }, nullptr, {});
     recorded.run = runWithProviders(source, std::move(providers));
     return recorded;
 }
@@ -114,12 +114,14 @@ TEST(GameWindowProviders, ArgumentFailuresNameTheMemberAndSendNothing)
     } cases[] = {
         {"GameControls.addRectangle(1, 2, 3)", "GameControls.addRectangle expects x, y, width and height."},
         {"GameControls.AddLine(1, 2, 3)", "GameControls.AddLine expects x1, y1, x2 and y2."},
-        {"GameControls.AddTriangle(1, 2, 3, 4, 5, \"x\")", "GameControls.AddTriangle expects a numeric argument at position 6."},
+        {"GameControls.AddTriangle(1, 2, 3, 4, 5, \"x\")",
+         "GameControls.AddTriangle expects a numeric argument at position 6."},
         {"GameControls.AddPolygon(1, 2, 3)", "GameControls.AddPolygon expects a point array, x and y."},
         {"GameControls.AddSlider(1, 2, 3, 4)", "GameControls.AddSlider expects value, x, y, width and height."},
         {"GameControls.AddCheckBox(\"a\", 1)", "GameControls.AddCheckBox expects text, x and y."},
         {"GameControls.AddText(\"a\", 1)", "GameControls.AddText expects text, x and y."},
-        {"GameControls.AddEllipse(1, 2, 3, Math.SquareRoot(-1))", "GameControls.AddEllipse expects a numeric argument at position 4."},
+        {"GameControls.AddEllipse(1, 2, 3, Math.SquareRoot(-1))",
+         "GameControls.AddEllipse expects a numeric argument at position 4."},
         {"GameControls.Move(\"GameControl1\", 2)", ""},
     };
     for (const auto& entry : cases) {

@@ -173,12 +173,14 @@ TEST(KeyboardProvider, AnInstalledServiceAnswersEachFlagAndTypesTheText)
 {
     auto keyboard = std::make_shared<FakeKeyboard>();
     BasicPlatformServices::setKeyboardService(keyboard);
-    const std::string flags = "TextWindow.WriteLine(PowerKeyboard.AltDown() + \" \" + PowerKeyboard.CtrlDown() + \" \" + "
-                              "PowerKeyboard.ShiftDown() + \" \" + PowerKeyboard.CapsDown() + \" \" + PowerKeyboard.NumDown())\n";
+    const std::string flags =
+        "TextWindow.WriteLine(PowerKeyboard.AltDown() + \" \" + PowerKeyboard.CtrlDown() + \" \" + "
+        "PowerKeyboard.ShiftDown() + \" \" + PowerKeyboard.CapsDown() + \" \" + PowerKeyboard.NumDown())\n";
     EXPECT_EQ(runWithExtensions(flags).output, "True False False False False\n");
     keyboard->held = BasicKeyboardService::Modifier::numericPad;
     EXPECT_EQ(runWithExtensions(flags).output, "False False False False True\n");
-    const auto typed = runWithExtensions("TextWindow.WriteLine(PowerKeyboard.SendKeys(\"h\u00e9llo\") + \" \" + PowerKeyboard.SendKeys(12))");
+    const auto typed = runWithExtensions(
+        "TextWindow.WriteLine(PowerKeyboard.SendKeys(\"h\u00e9llo\") + \" \" + PowerKeyboard.SendKeys(12))");
     EXPECT_EQ(typed.output, "True True\n");
     EXPECT_EQ(keyboard->typed, "h\u00e9llo12");
     keyboard->allowed = false;

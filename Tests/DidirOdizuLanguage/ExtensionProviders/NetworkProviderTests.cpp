@@ -40,8 +40,9 @@ NetworkProviderSettings settingsFor(const fs::path& folder)
 {
     NetworkProviderSettings settings;
     settings.workingDirectory = folder;
-    settings.timeouts = {std::chrono::milliseconds(1500), std::chrono::milliseconds(1500), std::chrono::milliseconds(1500),
-                         std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)};
+    settings.timeouts = {std::chrono::milliseconds(1500), std::chrono::milliseconds(1500),
+                         std::chrono::milliseconds(1500), std::chrono::milliseconds(1500),
+                         std::chrono::milliseconds(1500)};
     return settings;
 }
 
@@ -53,13 +54,14 @@ TEST(NetworkProviders, StatusRulesOfPagesDownloadsPingsAndUploads)
     RuntimeFolderOverride runtime(folder.path.string());
     LoopbackHTTPServer server(reply);
     std::ofstream(folder.path / "up.txt") << "payload";
-    const auto run = runWithExtensions("TextWindow.WriteLine(Network.Ping(\"" + server.url("/missing") + "\") + \" \" + PowerNetwork.Ping(\"" +
-                                           server.url("/missing") + "\") + \" \" + PowerNetwork.Ping(\"" + server.url("/busy") + "\"))\n" +
-                                           "TextWindow.WriteLine(PowerNetwork.UploadFile(\"up.txt\", \"" + server.url("/created") +
-                                           "\") + \" \" + PowerNetwork.UploadFile(\"up.txt\", \"" + server.url("/moved") + "\"))\n" +
-                                           "TextWindow.WriteLine(PowerNetwork.DownloadFile(\"" + server.url("/page") + "\", \"deep/er/page.txt\"))\n" +
-                                           "PowerNetwork.DownloadFile(\"" + server.url("/missing") + "\", \"nothing.txt\")",
-                                       folder.path);
+    const auto run = runWithExtensions(
+        "TextWindow.WriteLine(Network.Ping(\"" + server.url("/missing") + "\") + \" \" + PowerNetwork.Ping(\"" +
+            server.url("/missing") + "\") + \" \" + PowerNetwork.Ping(\"" + server.url("/busy") + "\"))\n" +
+            "TextWindow.WriteLine(PowerNetwork.UploadFile(\"up.txt\", \"" + server.url("/created") +
+            "\") + \" \" + PowerNetwork.UploadFile(\"up.txt\", \"" + server.url("/moved") + "\"))\n" +
+            "TextWindow.WriteLine(PowerNetwork.DownloadFile(\"" + server.url("/page") + "\", \"deep/er/page.txt\"))\n" +
+            "PowerNetwork.DownloadFile(\"" + server.url("/missing") + "\", \"nothing.txt\")",
+        folder.path);
     EXPECT_EQ(run.output, "True True False\nTrue False\nTrue\n");
     EXPECT_EQ(run.error, "Network.DownloadFile received HTTP 404.");
     std::ifstream in(folder.path / "deep" / "er" / "page.txt", std::ios::binary);
@@ -70,15 +72,19 @@ TEST(NetworkProviders, StatusRulesOfPagesDownloadsPingsAndUploads)
         EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
 
     BasicNetworkProvider network(settingsFor(folder.path));
-    EXPECT_EQ(network.invoke("GetWebPageContents", {Value::string(server.url("/page"))})->stringValue(), "caf\xc3\xa9 \xEF\xBF\xBD");
+    EXPECT_EQ(network.invoke("GetWebPageContents", {Value::string(server.url("/page"))})->stringValue(),
+              "caf\xc3\xa9 \xEF\xBF\xBD");
     EXPECT_EQ(failure(network, "getwebpagecontents", {Value::string(server.url("/missing"))}),
               "Network.GetWebPageContents received an unsuccessful HTTP response.");
     for (const char* bad : {"ftp://example.org/x", "example.org", "", "http://"})
-        EXPECT_EQ(failure(network, "GetWebPageContents", {Value::string(bad)}), "Expected a valid http:// or https:// URL.") << bad;
+        EXPECT_EQ(failure(network, "GetWebPageContents", {Value::string(bad)}),
+                  "Expected a valid http:// or https:// URL.")
+            << bad;
     EXPECT_EQ(failure(network, "DownloadFile", {Value::string(server.url("/page"))}),
               "Network.DownloadFile expects a URL and destination path.");
     NetworkCompatibilityProvider power(settingsFor(folder.path));
-    EXPECT_EQ(failure(power, "UploadFile", {Value::string("up.txt")}), "Network.UploadFile expects a local path and destination URL.");
+    EXPECT_EQ(failure(power, "UploadFile", {Value::string("up.txt")}),
+              "Network.UploadFile expects a local path and destination URL.");
     EXPECT_EQ(failure(power, "UploadFile", {Value::string("none.txt"), Value::string(server.url("/created"))}),
               "Could not open the file '" + (folder.path / "none.txt").string() + "': No such file or directory.");
     EXPECT_FALSE(power.invoke("Ping", {})->booleanPayload());
@@ -90,7 +96,8 @@ TEST(NetworkProviders, SilenceTimesOutAndStopEndsTheRequest)
     ExtensionTestFolder folder;
     LoopbackHTTPServer server(reply);
     BasicNetworkProvider network(settingsFor(folder.path));
-    EXPECT_EQ(failure(network, "GetWebPageContents", {Value::string(server.url("/silent"))}), "The network request timed out.");
+    EXPECT_EQ(failure(network, "GetWebPageContents", {Value::string(server.url("/silent"))}),
+              "The network request timed out.");
     EXPECT_FALSE(network.invoke("Ping", {Value::string(server.url("/silent"))})->booleanPayload());
 
     auto cancellation = std::make_shared<BasicExecutionCancellation>();

@@ -23,9 +23,9 @@ public:
         const fs::path bin = folder / "bin";
         fs::create_directories(bin);
         if (withOpener) {
-            std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record_.string()
-                                            << ".part' && /bin/mv '" << record_.string() << ".part' '"
-                                            << record_.string() << "'\n";
+            std::ofstream(bin / "xdg-open")
+                << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record_.string() << ".part' && /bin/mv '"
+                << record_.string() << ".part' '" << record_.string() << "'\n";
             ::chmod((bin / "xdg-open").c_str(), 0755);
         }
         saved_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -36,7 +36,8 @@ public:
     // What the stand-in received ("<argument count>|<first argument>"), waiting for it to run.
     std::string received() const
     {
-        for (int i = 0; i < 500 && !fs::exists(record_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 500 && !fs::exists(record_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(record_);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -88,9 +89,11 @@ TEST(PlatformProviders, WebsitesMustBeHttpAndAMissingOpenerGivesFalse)
     ExtensionTestFolder folder;
     {
         OpenerOnPath opener(folder.path, true);
-        const auto run = runWithExtensions("TextWindow.WriteLine(System.OpenWebsite(\"HTTPS://example.org/a b\"))", folder.path);
+        const auto run =
+            runWithExtensions("TextWindow.WriteLine(System.OpenWebsite(\"HTTPS://example.org/a b\"))", folder.path);
         EXPECT_EQ(run.error, "System.OpenWebsite accepts only http:// or https:// URLs.");
-        const auto web = runWithExtensions("TextWindow.WriteLine(System.OpenWebsite(\"HTTPS://example.org/?q=1;x\"))", folder.path);
+        const auto web =
+            runWithExtensions("TextWindow.WriteLine(System.OpenWebsite(\"HTTPS://example.org/?q=1;x\"))", folder.path);
         EXPECT_EQ(web.output, "True\n");
         EXPECT_EQ(opener.received(), "1|HTTPS://example.org/?q=1;x");
     }

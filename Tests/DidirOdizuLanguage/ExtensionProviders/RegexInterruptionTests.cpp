@@ -13,9 +13,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Nested quantifiers against thirty "a" and a "!": about 2^30 ways to fail.
-constexpr const char* pathologicalProgram = "TextWindow.WriteLine(\"start\")\n"
-                                            "x = TextPlus.RegexIsMatch(Text.Append(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", \"!\"), \"^(a+)+$\")\n"
-                                            "TextWindow.WriteLine(\"after\")\n";
+constexpr const char* pathologicalProgram =
+    "TextWindow.WriteLine(\"start\")\n"
+    "x = TextPlus.RegexIsMatch(Text.Append(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", \"!\"), \"^(a+)+$\")\n"
+    "TextWindow.WriteLine(\"after\")\n";
 
 BasicRunParameters parameters(double timeoutSeconds, std::shared_ptr<BasicExecutionCancellation> cancellation)
 {
@@ -34,17 +35,19 @@ BasicRunParameters parameters(double timeoutSeconds, std::shared_ptr<BasicExecut
 TEST(RegexInterruption, TheTimeLimitEndsAPathologicalMatch)
 {
     const auto started = Clock::now();
-    const BasicExecutionResult result = BasicInterpreter::run(parameters(1, std::make_shared<BasicExecutionCancellation>()));
+    const BasicExecutionResult result =
+        BasicInterpreter::run(parameters(1, std::make_shared<BasicExecutionCancellation>()));
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     EXPECT_LT(seconds, 10.0);
     EXPECT_GE(seconds, 0.9);
     EXPECT_EQ(result.output, "start\n");
     ASSERT_EQ(result.diagnostics.size(), 1u);
     EXPECT_EQ(result.diagnostics[0].line, 2);
-    EXPECT_EQ(result.diagnostics[0].message.rfind("Execution timeout reached: the current top-level dispatch exceeded its "
-                                                  "wall-clock safety limit of 1.0 seconds.",
-                                                  0),
-              0u)
+    EXPECT_EQ(
+        result.diagnostics[0].message.rfind("Execution timeout reached: the current top-level dispatch exceeded its "
+                                            "wall-clock safety limit of 1.0 seconds.",
+                                            0),
+        0u)
         << result.diagnostics[0].message;
 }
 

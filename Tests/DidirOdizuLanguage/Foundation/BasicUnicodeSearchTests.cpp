@@ -13,18 +13,12 @@ struct SearchCase {
 TEST(BasicUnicodeSearch, FindsPatternsIgnoringLetterCaseOnly)
 {
     const SearchCase cases[] = {
-        {"SC", "Score", true},
-        {"e", "Name", true},
-        {"e", "lives", true},
-        {"zz", "Score", false},
-        {"", "anything", true},
-        {"a", "", false},
-        {"ÉTÉ", "été", true},
-        {"e", "été", false}, // accents count at this strength
-        {"*", "Score", false},
-        {"*", "a*b", true},
-        {"\\", "a\\b", true},
-        {"Local 1 · c", "Local 1 · count", true},
+        {"SC", "Score", true},     {"e", "Name", true},
+        {"e", "lives", true},      {"zz", "Score", false},
+        {"", "anything", true},    {"a", "", false},
+        {"ÉTÉ", "été", true},      {"e", "été", false}, // accents count at this strength
+        {"*", "Score", false},     {"*", "a*b", true},
+        {"\\", "a\\b", true},      {"Local 1 · c", "Local 1 · count", true},
         {"ount ", "count", false}, // spaces are part of the pattern
     };
     for (const SearchCase& example : cases) {

@@ -13,8 +13,8 @@
 #include <future>
 #include <string>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ TEST_F(FileWritingTest, ReplacesContentsKeepingTheModeAndLeavesNothingBeside)
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     BasicFileWriting::writeAtomically(file, "second, longer");
     EXPECT_EQ(contents(file), "second, longer");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(), std::vector<std::string>{"data.txt"});
@@ -99,7 +99,8 @@ TEST_F(FileWritingTest, CappedReadsRefuseEndlessAndOversizedFiles)
         BasicBoundedFileReader::readAll(file, 9);
         FAIL() << "read past the cap";
     } catch (const BasicPlatformError& error) {
-        EXPECT_EQ(std::string(error.what()), "Could not read the file '" + file.string() + "': it is larger than 9 bytes.");
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not read the file '" + file.string() + "': it is larger than 9 bytes.");
     }
     try {
         BasicBoundedFileReader::readAll("/dev/zero", 4 * 1024 * 1024);

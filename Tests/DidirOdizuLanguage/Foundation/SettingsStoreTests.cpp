@@ -87,7 +87,8 @@ TEST(SettingsStore, ConcurrentWritersLoseNoKey)
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([t] {
-            for (int i = 0; i < 25; ++i) BasicSettingsStore::write("K" + std::to_string(t) + "." + std::to_string(i), i);
+            for (int i = 0; i < 25; ++i)
+                BasicSettingsStore::write("K" + std::to_string(t) + "." + std::to_string(i), i);
         });
     for (auto& writer : writers) writer.join();
     for (int t = 0; t < 4; ++t)

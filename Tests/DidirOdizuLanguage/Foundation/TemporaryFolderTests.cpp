@@ -26,24 +26,28 @@ namespace fs = std::filesystem;
 
 class TemporaryFolderTests : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::path(::testing::TempDir()) / "tmpfolder-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(root_, ignored);
     }
 
-    static unsigned modeOf(const fs::path& path) {
-        struct stat info {};
+    static unsigned modeOf(const fs::path& path)
+    {
+        struct stat info { };
         EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
         return info.st_mode & 07777;
     }
 
-    static std::string contents(const fs::path& path) {
+    static std::string contents(const fs::path& path)
+    {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -51,7 +55,8 @@ protected:
     fs::path root_;
 };
 
-TEST_F(TemporaryFolderTests, PrivateFolderLivesInTheRuntimeFolderOrInTmp) {
+TEST_F(TemporaryFolderTests, PrivateFolderLivesInTheRuntimeFolderOrInTmp)
+{
     const uid_t uid = ::geteuid();
     const fs::path fallback = fs::path("/tmp") / ("orvanta-" + std::to_string(uid));
     EXPECT_EQ(BasicTemporaryFolder::privateFolderPath(root_.c_str(), uid), root_ / "orvanta");
@@ -64,7 +69,8 @@ TEST_F(TemporaryFolderTests, PrivateFolderLivesInTheRuntimeFolderOrInTmp) {
               fs::path("/tmp") / ("orvanta-" + std::to_string(uid + 1)));
 }
 
-TEST_F(TemporaryFolderTests, FoldersAreCreatedPrivateAndLoseForeignAccess) {
+TEST_F(TemporaryFolderTests, FoldersAreCreatedPrivateAndLoseForeignAccess)
+{
     const fs::path fresh = root_ / "fresh";
     BasicTemporaryFolder::ensurePrivateFolder(fresh);
     EXPECT_TRUE(fs::is_directory(fresh));
@@ -81,7 +87,8 @@ TEST_F(TemporaryFolderTests, FoldersAreCreatedPrivateAndLoseForeignAccess) {
     EXPECT_EQ(modeOf(fresh), 0700u);
 }
 
-TEST_F(TemporaryFolderTests, LinksFilesAndMissingParentsAreRefused) {
+TEST_F(TemporaryFolderTests, LinksFilesAndMissingParentsAreRefused)
+{
     const fs::path target = root_ / "target";
     fs::create_directory(target);
     const fs::path link = root_ / "link";
@@ -101,7 +108,8 @@ TEST_F(TemporaryFolderTests, LinksFilesAndMissingParentsAreRefused) {
     }
 }
 
-TEST_F(TemporaryFolderTests, SubfolderIsCreatedInsideThePrivateFolder) {
+TEST_F(TemporaryFolderTests, SubfolderIsCreatedInsideThePrivateFolder)
+{
     const RuntimeFolderOverride runtimeFolder(root_.string());
     fs::path music;
     EXPECT_NO_THROW(music = BasicTemporaryFolder::subfolder("Orvanta-Music"));
@@ -114,7 +122,8 @@ TEST_F(TemporaryFolderTests, SubfolderIsCreatedInsideThePrivateFolder) {
     }
 }
 
-TEST_F(TemporaryFolderTests, NewFilesAreWrittenWholeAndNeverReplaceAnything) {
+TEST_F(TemporaryFolderTests, NewFilesAreWrittenWholeAndNeverReplaceAnything)
+{
     const fs::path path = root_ / "music-1.wav";
     const std::vector<std::uint8_t> bytes = {'R', 'I', 'F', 'F', 0, 1, 2, 255};
     BasicTemporaryFolder::writeNewFile(path, bytes);
@@ -145,18 +154,21 @@ TEST_F(TemporaryFolderTests, NewFilesAreWrittenWholeAndNeverReplaceAnything) {
     EXPECT_EQ(names, (std::set<std::string>{"music-1.wav", "victim", "link.wav", "empty"}));
 }
 
-TEST_F(TemporaryFolderTests, WritingIntoAMissingFolderFailsClearly) {
+TEST_F(TemporaryFolderTests, WritingIntoAMissingFolderFailsClearly)
+{
     try {
         BasicTemporaryFolder::writeNewFile(root_ / "gone" / "a.wav", std::vector<std::uint8_t>{1});
         FAIL() << "no error";
     } catch (const BasicPlatformError& error) {
         EXPECT_EQ(error.code(), ENOENT);
         EXPECT_EQ(std::string(error.what()),
-                  "Could not create a file in the folder '" + (root_ / "gone").string() + "': No such file or directory.");
+                  "Could not create a file in the folder '" + (root_ / "gone").string() +
+                      "': No such file or directory.");
     }
 }
 
-TEST_F(TemporaryFolderTests, FolderOfAnotherUserIsRefused) {
+TEST_F(TemporaryFolderTests, FolderOfAnotherUserIsRefused)
+{
     const fs::path foreign = root_ / "foreign";
     fs::create_directory(foreign);
     // Only root can give a folder away; elsewhere there is nothing to set up.
@@ -165,11 +177,13 @@ TEST_F(TemporaryFolderTests, FolderOfAnotherUserIsRefused) {
         BasicTemporaryFolder::ensurePrivateFolder(foreign);
         FAIL() << "no error";
     } catch (const BasicPlatformError& error) {
-        EXPECT_EQ(std::string(error.what()), "The temporary folder '" + foreign.string() + "' belongs to another user.");
+        EXPECT_EQ(std::string(error.what()),
+                  "The temporary folder '" + foreign.string() + "' belongs to another user.");
     }
 }
 
-TEST(UUIDTests, RandomTextsAreVersionFourAndDistinct) {
+TEST(UUIDTests, RandomTextsAreVersionFourAndDistinct)
+{
     const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 1000; ++i) {

@@ -1,6 +1,6 @@
+#include "GIPTestBytes.hpp"
 #include "GameController/GIP/BasicGIPFramingError.hpp"
 #include "GameController/GIP/BasicGIPMessageStreamDecoder.hpp"
-#include "GIPTestBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +121,8 @@ TEST(GIPFramingTests, BadFragmentsAreConsumedAndTheStreamGoesOn)
         std::string text;
     };
     const Case cases[] = {
-        {"continuation first", {}, gipBytes("3A 80 07 01 00 FF"),
-         noInitial + " (type 0x3A, sequence 7)."},
-        {"type without leading zero", {}, gipBytes("0B 80 FF 01 00 FF"),
-         noInitial + " (type 0xB, sequence 255)."},
+        {"continuation first", {}, gipBytes("3A 80 07 01 00 FF"), noInitial + " (type 0x3A, sequence 7)."},
+        {"type without leading zero", {}, gipBytes("0B 80 FF 01 00 FF"), noInitial + " (type 0xB, sequence 255)."},
         {"total zero", {}, gipBytes("31 C0 01 00 00"), invalidTotal},
         {"total below payload", {}, gipBytes("31 C0 01 03 02 01 02 03"), invalidTotal},
         {"total above limit", {}, gipBytes("31 C0 01 01 C1 01 01"), invalidTotal},
@@ -214,7 +212,8 @@ TEST(GIPFramingTests, RandomStreamsNeverBreakTheDecoder)
             for (auto& b : data) {
                 // Bias towards header-like bytes so fragments and long lengths turn up often.
                 const int roll = byte(random);
-                b = static_cast<std::uint8_t>(roll < 64 ? (roll & 1 ? 0x80 : 0xC0) : byte(random) % (roll < 128 ? 8 : 256));
+                b = static_cast<std::uint8_t>(roll < 64 ? (roll & 1 ? 0x80 : 0xC0)
+                                                        : byte(random) % (roll < 128 ? 8 : 256));
             }
             try {
                 for (const BasicGIPBytes& message : decoder.append(data)) {

@@ -1,8 +1,8 @@
+#include "GIPTestBytes.hpp"
 #include "GameController/GIP/BasicGIPControllerAdapter.hpp"
 #include "GameController/GIP/BasicGIPFramingError.hpp"
 #include "GameController/GIP/BasicGIPGamepadReport.hpp"
 #include "GameController/GIP/BasicGIPHostSession.hpp"
-#include "GIPTestBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +71,20 @@ TEST(GIPGamepadTests, DecodesButtonsTriggersAndSticks)
 TEST(GIPGamepadTests, EveryButtonBitHasItsName)
 {
     const std::pair<const char*, BasicGIPBytes> bits[] = {
-        {"Y", report(1, 0x80)},           {"X", report(1, 0x40)},          {"B", report(1, 0x20)},
-        {"A", report(1, 0x10)},           {"View", report(1, 0x08)},       {"Menu", report(1, 0x04)},
-        {"RightStick", report(1, 0, 0x80)}, {"LeftStick", report(1, 0, 0x40)}, {"RightBumper", report(1, 0, 0x20)},
-        {"LeftBumper", report(1, 0, 0x10)}, {"DPadRight", report(1, 0, 0x08)}, {"DPadLeft", report(1, 0, 0x04)},
-        {"DPadDown", report(1, 0, 0x02)},   {"DPadUp", report(1, 0, 0x01)},
+        {"Y", report(1, 0x80)},
+        {"X", report(1, 0x40)},
+        {"B", report(1, 0x20)},
+        {"A", report(1, 0x10)},
+        {"View", report(1, 0x08)},
+        {"Menu", report(1, 0x04)},
+        {"RightStick", report(1, 0, 0x80)},
+        {"LeftStick", report(1, 0, 0x40)},
+        {"RightBumper", report(1, 0, 0x20)},
+        {"LeftBumper", report(1, 0, 0x10)},
+        {"DPadRight", report(1, 0, 0x08)},
+        {"DPadLeft", report(1, 0, 0x04)},
+        {"DPadDown", report(1, 0, 0x02)},
+        {"DPadUp", report(1, 0, 0x01)},
     };
     for (const auto& [name, message] : bits) {
         const auto decoded = BasicGIPGamepadReport::decode(message);
@@ -93,7 +102,8 @@ TEST(GIPGamepadTests, SnapshotCarriesDPadAxes)
     };
     const Case cases[] = {{0x08, 1, 0}, {0x0C, 0, 0}, {0x04, -1, 0}, {0x01, 0, 1}, {0x02, 0, -1}, {0x09, 1, 1}};
     for (const Case& c : cases) {
-        const auto snapshot = BasicGIPGamepadReport::decode(report(3, 0, c.buttons2)).controllerSnapshot("Pad", "gip-usb-00140000");
+        const auto snapshot =
+            BasicGIPGamepadReport::decode(report(3, 0, c.buttons2)).controllerSnapshot("Pad", "gip-usb-00140000");
         EXPECT_EQ(snapshot.axes.at("DPadX"), c.dpadX) << int(c.buttons2);
         EXPECT_EQ(snapshot.axes.at("DPadY"), c.dpadY) << int(c.buttons2);
         EXPECT_TRUE(snapshot.isConnected);
@@ -169,9 +179,10 @@ TEST(GIPGamepadTests, HostSessionAnswersHelloAndReportsSnapshots)
     more.insert(more.end(), rest.begin(), rest.end());
     ASSERT_EQ(more.size(), 3u);
     EXPECT_EQ(more[1], BasicGIPHostSessionEvent::send(gipBytes("05 20 02 01 00")));
-    EXPECT_EQ(more[2], BasicGIPHostSessionEvent::controllerSnapshot(
-                           BasicGIPGamepadReport::decode(gipBytes(exampleReport))
-                               .controllerSnapshot("Wired Controller", "gip-usb-00140000")));
+    EXPECT_EQ(
+        more[2],
+        BasicGIPHostSessionEvent::controllerSnapshot(BasicGIPGamepadReport::decode(gipBytes(exampleReport))
+                                                         .controllerSnapshot("Wired Controller", "gip-usb-00140000")));
     EXPECT_EQ(more[2].kind(), BasicGIPHostSessionEvent::Kind::controllerSnapshot);
     EXPECT_TRUE(session.isActive());
 
@@ -218,8 +229,9 @@ TEST(GIPGamepadTests, HostSessionErrorsDropTheEventsOfThatCall)
         session.append(big);
         FAIL() << "no error";
     } catch (const BasicGIPFramingError& error) {
-        EXPECT_EQ(error, BasicGIPFramingError::invalidFragment(
-                             "Normalized message length does not match its payload-length field."));
+        EXPECT_EQ(error,
+                  BasicGIPFramingError::invalidFragment(
+                      "Normalized message length does not match its payload-length field."));
     }
 }
 
@@ -230,9 +242,8 @@ TEST(GIPGamepadTests, AdapterCountsGapsAndReorderedReports)
         std::int64_t gaps, outOfOrder;
     };
     const Case cases[] = {
-        {{5, 6, 9}, 2, 0},   {{5, 6, 9, 3}, 2, 1}, {{255, 1}, 0, 0},  {{255, 3}, 2, 0},
-        {{255, 0}, 0, 1},    {{254, 255}, 0, 0},   {{10, 10}, 0, 1},  {{1, 129}, 127, 0},
-        {{1, 130}, 0, 1},    {{200, 2}, 56, 0},
+        {{5, 6, 9}, 2, 0},  {{5, 6, 9, 3}, 2, 1}, {{255, 1}, 0, 0},   {{255, 3}, 2, 0}, {{255, 0}, 0, 1},
+        {{254, 255}, 0, 0}, {{10, 10}, 0, 1},     {{1, 129}, 127, 0}, {{1, 130}, 0, 1}, {{200, 2}, 56, 0},
     };
     for (const Case& c : cases) {
         BasicGIPControllerAdapter adapter("gip-usb-00000001", "Pad", 1024);

@@ -13,21 +13,19 @@ namespace {
 
 BasicGameControllerSnapshot pad(const std::string& identifier, const std::string& name, bool buttonA = false)
 {
-    return BasicGameControllerSnapshot(identifier, true, name, {{"A", buttonA}, {"B", false}},
-                                       {{"LeftStickX", 0.25}});
+    return BasicGameControllerSnapshot(identifier, true, name, {{"A", buttonA}, {"B", false}}, {{"LeftStickX", 0.25}});
 }
 
 } // namespace
 
 TEST(GameControllerStateTests, SnapshotNormalisesAxesAndLooksUpNamesIgnoringCase)
 {
-    const BasicGameControllerSnapshot snapshot(
-        "x", true, "Pad", {{"A", true}, {"DPadUp", false}},
-        {{"LeftStickX", 2.5},
-         {"LeftStickY", -7},
-         {"RightStickX", std::nan("")},
-         {"RightStickY", -std::numeric_limits<double>::infinity()},
-         {"LeftTrigger", 0.5}});
+    const BasicGameControllerSnapshot snapshot("x", true, "Pad", {{"A", true}, {"DPadUp", false}},
+                                               {{"LeftStickX", 2.5},
+                                                {"LeftStickY", -7},
+                                                {"RightStickX", std::nan("")},
+                                                {"RightStickY", -std::numeric_limits<double>::infinity()},
+                                                {"LeftTrigger", 0.5}});
     EXPECT_EQ(snapshot.axes.at("LeftStickX"), 1);
     EXPECT_EQ(snapshot.axes.at("LeftStickY"), -1);
     EXPECT_EQ(snapshot.axes.at("RightStickX"), 0);
@@ -84,8 +82,8 @@ TEST(GameControllerStateTests, ArrivalOrderSelectionAndDisconnect)
     EXPECT_EQ(state.snapshotAt(3), BasicGameControllerSnapshot::empty("default"));
     EXPECT_EQ(state.lastEventControllerIndex(), 2);
 
-    for (std::int64_t refused : {std::int64_t{0}, std::int64_t{3}, std::int64_t{-1},
-                                 std::numeric_limits<std::int64_t>::max()}) {
+    for (std::int64_t refused :
+         {std::int64_t{0}, std::int64_t{3}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()}) {
         EXPECT_FALSE(state.select(refused)) << refused;
         EXPECT_EQ(state.activeIndex(), 1) << refused;
     }
@@ -158,8 +156,12 @@ TEST(GameControllerStateTests, ButtonMappings)
         bool accepted;
     };
     const Case cases[] = {
-        {"", "A", false},          {" \t", "A", false},      {"Fire", "", false},
-        {sixtyFive, "A", false},   {"Fire", sixtyFive, false}, {sixtyFour, "A", true},
+        {"", "A", false},
+        {" \t", "A", false},
+        {"Fire", "", false},
+        {sixtyFive, "A", false},
+        {"Fire", sixtyFive, false},
+        {sixtyFour, "A", true},
         {sixtyFourAccented, "A", true},
     };
     for (const Case& c : cases) {

@@ -53,15 +53,12 @@ std::string readFile(const fs::path& path)
 std::optional<std::string> commentValue(std::string_view line, std::string_view key)
 {
     const auto start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
-        return std::nullopt;
+    if (start == std::string_view::npos) return std::nullopt;
     line.remove_prefix(start);
     const std::string prefix = "' " + std::string(key) + ":";
-    if (line.substr(0, prefix.size()) != prefix)
-        return std::nullopt;
+    if (line.substr(0, prefix.size()) != prefix) return std::nullopt;
     line.remove_prefix(prefix.size());
-    if (!line.empty() && line.front() == ' ')
-        line.remove_prefix(1);
+    if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     return std::string(line);
 }
 
@@ -97,8 +94,7 @@ bool endsWith(std::string_view text, std::string_view suffix)
 // A full report line must match exactly; a bare message must be the end of the report line.
 bool errorMatches(const std::string& reportLine, const std::string& expected)
 {
-    if (expected.rfind("Error at ", 0) == 0 || expected.rfind("Warning at ", 0) == 0)
-        return reportLine == expected;
+    if (expected.rfind("Error at ", 0) == 0 || expected.rfind("Warning at ", 0) == 0) return reportLine == expected;
     return endsWith(reportLine, ": " + expected);
 }
 
@@ -108,14 +104,13 @@ std::vector<ProgramCase> collectPrograms()
     const fs::path root = ORV_TEST_PROGRAMS_DIR;
     std::error_code error;
     for (const auto& folder : fs::directory_iterator(root, error)) {
-        if (!folder.is_directory())
-            continue;
+        if (!folder.is_directory()) continue;
         const std::string feature = folder.path().filename().string();
         for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
-            if (!entry.is_regular_file() || entry.path().extension() != ".sb")
-                continue;
+            if (!entry.is_regular_file() || entry.path().extension() != ".sb") continue;
             std::string name = feature + "_" + entry.path().stem().string();
-            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+            std::replace_if(
+                name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
             programs.push_back({entry.path(), feature.rfind("validate", 0) == 0, name});
         }
     }
@@ -135,22 +130,17 @@ ProcessResult runProcess(const std::vector<std::string>& command, const fs::path
                          const std::string& input, std::chrono::seconds timeout)
 {
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
+    if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            close(fd);
-        if (chdir(workingDirectory.c_str()) != 0)
-            _exit(126);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (chdir(workingDirectory.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        for (const auto& part : command)
-            argv.push_back(const_cast<char*>(part.c_str()));
+        for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -170,28 +160,23 @@ ProcessResult runProcess(const std::vector<std::string>& command, const fs::path
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (remaining.count() <= 0) {
             result.timedOut = true;
             kill(child, SIGKILL);
             break;
         }
         std::vector<pollfd> fds;
-        if (outOpen)
-            fds.push_back({out[0], POLLIN, 0});
-        if (errOpen)
-            fds.push_back({err[0], POLLIN, 0});
-        if (inputFd >= 0)
-            fds.push_back({inputFd, POLLOUT, 0});
-        if (poll(fds.data(), fds.size(), static_cast<int>(remaining.count())) < 0)
-            continue;
+        if (outOpen) fds.push_back({out[0], POLLIN, 0});
+        if (errOpen) fds.push_back({err[0], POLLIN, 0});
+        if (inputFd >= 0) fds.push_back({inputFd, POLLOUT, 0});
+        if (poll(fds.data(), fds.size(), static_cast<int>(remaining.count())) < 0) continue;
         for (const auto& fd : fds) {
-            if (fd.revents == 0)
-                continue;
+            if (fd.revents == 0) continue;
             if (fd.fd == inputFd) {
                 const ssize_t n = write(inputFd, input.data() + written, input.size() - written);
-                if (n > 0)
-                    written += static_cast<std::size_t>(n);
+                if (n > 0) written += static_cast<std::size_t>(n);
                 if (n < 0 || written == input.size()) {
                     close(inputFd);
                     inputFd = -1;
@@ -208,8 +193,7 @@ ProcessResult runProcess(const std::vector<std::string>& command, const fs::path
             }
         }
     }
-    if (inputFd >= 0)
-        close(inputFd);
+    if (inputFd >= 0) close(inputFd);
     close(out[0]);
     close(err[0]);
     int status = 0;
@@ -220,7 +204,7 @@ ProcessResult runProcess(const std::vector<std::string>& command, const fs::path
 
 void PrintTo(const ProgramCase& program, std::ostream* out) { *out << program.path.string(); }
 
-class LanguageProgram : public testing::TestWithParam<ProgramCase> {};
+class LanguageProgram : public testing::TestWithParam<ProgramCase> { };
 
 TEST_P(LanguageProgram, MeetsItsExpectations)
 {
@@ -243,8 +227,7 @@ TEST_P(LanguageProgram, MeetsItsExpectations)
     }
 
     const std::string runner = ORV_SBRUN_PATH;
-    if (runner.empty())
-        GTEST_SKIP() << "the headless runner is not built";
+    if (runner.empty()) GTEST_SKIP() << "the headless runner is not built";
     std::vector<std::string> command = {runner, "--source-name", expectations.sourceName};
     for (const auto& argument : expectations.arguments) {
         command.push_back("--arg");
@@ -252,15 +235,14 @@ TEST_P(LanguageProgram, MeetsItsExpectations)
     }
     command.push_back(program.path.string());
     std::string input;
-    for (const auto& line : expectations.input)
-        input += line + "\n";
+    for (const auto& line : expectations.input) input += line + "\n";
     const ProcessResult result = runProcess(command, program.path.parent_path(), input, std::chrono::seconds(120));
     ASSERT_FALSE(result.timedOut) << "the program did not end within 120 seconds";
 
     std::string expectedOutput;
-    for (const auto& line : expectations.output)
-        expectedOutput += line + "\n";
-    EXPECT_EQ(result.standardOutput, expectedOutput) << "exit status " << result.exitStatus << "\n" << result.standardError;
+    for (const auto& line : expectations.output) expectedOutput += line + "\n";
+    EXPECT_EQ(result.standardOutput, expectedOutput) << "exit status " << result.exitStatus << "\n"
+                                                     << result.standardError;
     // sbrun exits 1 when the run ends with a diagnostic, 0 otherwise.
     EXPECT_EQ(result.exitStatus, expectations.error ? 1 : 0) << result.standardError;
     const std::string errorLine = firstLine(result.standardError);

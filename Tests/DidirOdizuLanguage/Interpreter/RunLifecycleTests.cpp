@@ -3,9 +3,9 @@
 
 #include "Core/BasicGraphicsEvent.hpp"
 #include "Core/BasicGraphicsInputEvent.hpp"
-#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicRunLimits.hpp"
 #include "Core/BasicRuntimeEventSession.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -33,8 +33,7 @@ BasicRunParameters parametersFor(std::string source)
 
 std::string firstLine(const BasicExecutionResult& result)
 {
-    if (result.diagnostics.empty())
-        return "";
+    if (result.diagnostics.empty()) return "";
     const std::string text = result.diagnostics.front().description();
     return text.substr(0, text.find('\n'));
 }
@@ -83,8 +82,7 @@ TEST(RunLifecycle, RuntimeErrorKeepsOutputSoFar)
 TEST(RunLifecycle, SyntaxErrorInSecondUnitStopsBeforeTheFirstRuns)
 {
     auto parameters = parametersFor("TextWindow.WriteLine(\"main\")\n");
-    parameters.importedSourceUnits = {{"First.sb", "TextWindow.WriteLine(\"first\")\n"},
-                                      {"Second.sb", "If x Then\n"}};
+    parameters.importedSourceUnits = {{"First.sb", "TextWindow.WriteLine(\"first\")\n"}, {"Second.sb", "If x Then\n"}};
     const auto result = BasicInterpreter::run(parameters);
     ASSERT_EQ(result.diagnostics.size(), 1u);
     EXPECT_EQ(result.diagnostics.front().sourceName, std::optional<std::string>("Second.sb"));
@@ -241,8 +239,7 @@ TEST(RunLifecycle, FailingHandlerIsReportedOnceAndPausesEvents)
         const auto session = sessionFuture.get();
         std::this_thread::sleep_for(100ms);
         session->send(BasicGraphicsInputEvent::mouseDown(1, 1, "left"));
-        for (int i = 0; i < 100 && !session->isPausedAfterFailure(); ++i)
-            std::this_thread::sleep_for(5ms);
+        for (int i = 0; i < 100 && !session->isPausedAfterFailure(); ++i) std::this_thread::sleep_for(5ms);
         session->send(BasicGraphicsInputEvent::mouseDown(2, 2, "left"));
         std::this_thread::sleep_for(100ms);
         cancellation->cancel();

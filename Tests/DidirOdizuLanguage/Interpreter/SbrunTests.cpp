@@ -33,8 +33,7 @@ std::string readAll(const fs::path& path)
 std::string quoted(const std::string& text)
 {
     std::string result = "'";
-    for (char c : text)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return result + "'";
 }
 
@@ -42,10 +41,10 @@ class SbrunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::string(ORV_SBRUN_PATH).empty())
-            GTEST_SKIP() << "sbrun is not built";
-        folder_ = fs::temp_directory_path() / ("sbrun-test-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (std::string(ORV_SBRUN_PATH).empty()) GTEST_SKIP() << "sbrun is not built";
+        folder_ = fs::temp_directory_path() /
+            ("sbrun-test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
     }
     void TearDown() override
@@ -64,8 +63,7 @@ protected:
     {
         const fs::path in = write("stdin.txt", input);
         std::string command = quoted(ORV_SBRUN_PATH);
-        for (const std::string& argument : arguments)
-            command += " " + quoted(argument);
+        for (const std::string& argument : arguments) command += " " + quoted(argument);
         command += " < " + quoted(in) + " > " + quoted(folder_ / "out.txt") + " 2> " + quoted(folder_ / "err.txt");
         const int raw = std::system(command.c_str());
         Outcome outcome;
@@ -82,8 +80,9 @@ protected:
 
 TEST_F(SbrunTest, AnswersTextWindowReadFromStandardInput)
 {
-    const fs::path program = write("greet.sb", "TextWindow.Write(\"Name? \")\nname = TextWindow.Read()\n"
-                                               "TextWindow.WriteLine(\"Hello, \" + name + \"!\")\n");
+    const fs::path program = write("greet.sb",
+                                   "TextWindow.Write(\"Name? \")\nname = TextWindow.Read()\n"
+                                   "TextWindow.WriteLine(\"Hello, \" + name + \"!\")\n");
     const Outcome outcome = run({"--stats", program.string()}, "Ann\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "Name? Hello, Ann!\n");
@@ -102,9 +101,11 @@ TEST_F(SbrunTest, ReportsTheDiagnosticAndExitsWithOne)
 TEST_F(SbrunTest, UsageErrorsExitWithTwo)
 {
     const fs::path program = write("empty.sb", "");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"--bogus", program.string()}, {"--timeout", "soon", program.string()},
-          {program.string(), program.string()}, {(folder_ / "missing.sb").string()}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"--bogus", program.string()},
+                                                      {"--timeout", "soon", program.string()},
+                                                      {program.string(), program.string()},
+                                                      {(folder_ / "missing.sb").string()}}) {
         const Outcome outcome = run(arguments);
         EXPECT_EQ(outcome.status, 2) << outcome.err;
         EXPECT_NE(outcome.err.find("sbrun:"), std::string::npos);
@@ -123,8 +124,9 @@ TEST_F(SbrunTest, ValidateOnlyRunsNothing)
 
 TEST_F(SbrunTest, ArgumentsAndLimitsReachTheProgram)
 {
-    const fs::path program = write("args.sb", "TextWindow.WriteLine(Program.ArgumentCount)\n"
-                                              "TextWindow.WriteLine(Program.GetArgument(2))\n");
+    const fs::path program = write("args.sb",
+                                   "TextWindow.WriteLine(Program.ArgumentCount)\n"
+                                   "TextWindow.WriteLine(Program.GetArgument(2))\n");
     const Outcome outcome = run({"--arg", "one", "--arg", "two words", program.string()});
     EXPECT_EQ(outcome.out, "2\ntwo words\n");
     const fs::path loop = write("loop.sb", "While 1 = 1\nEndWhile\n");
@@ -159,8 +161,9 @@ TEST_F(SbrunTest, WritesEachGraphicsEventAsOneJSONLine)
 TEST_F(SbrunTest, ExtensionProvidersWorkOverTheProgramFolder)
 {
     write("data.txt", "one\ntwo\nthree");
-    const fs::path program = write("lines.sb", "TextWindow.WriteLine(FilePlus.ReadLine(\"data.txt\", 2.9))\n"
-                                               "TextWindow.WriteLine(PowerAudio.PlaySound(\"data.txt\"))\n");
+    const fs::path program = write("lines.sb",
+                                   "TextWindow.WriteLine(FilePlus.ReadLine(\"data.txt\", 2.9))\n"
+                                   "TextWindow.WriteLine(PowerAudio.PlaySound(\"data.txt\"))\n");
     const Outcome outcome = run({program.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "two\nFalse\n");
@@ -168,8 +171,9 @@ TEST_F(SbrunTest, ExtensionProvidersWorkOverTheProgramFolder)
 
 TEST_F(SbrunTest, KeptAliveRunEndsWithOneOnceAFailingHandlerPausedEvents)
 {
-    const fs::path program = write("tick.sb", "Timer.Tick = OnTick\nTimer.Interval = 10\n"
-                                              "Sub OnTick\n  x = 7 % 0\nEndSub\n");
+    const fs::path program = write("tick.sb",
+                                   "Timer.Tick = OnTick\nTimer.Interval = 10\n"
+                                   "Sub OnTick\n  x = 7 % 0\nEndSub\n");
     const Outcome outcome = run({"--keep-alive", program.string()});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("Modulo by zero."), std::string::npos) << outcome.err;

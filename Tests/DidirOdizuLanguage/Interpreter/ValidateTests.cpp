@@ -1,5 +1,5 @@
-#include "Interpreter/BasicInterpreter.hpp"
 #include "Foundation/BasicNameTable.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct ValidateCase {
     std::string expected;
 };
 
-class Validate : public testing::TestWithParam<ValidateCase> {};
+class Validate : public testing::TestWithParam<ValidateCase> { };
 
 TEST_P(Validate, ReportsAtMostOneDiagnostic)
 {
@@ -42,15 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "EndFor\r\n"
                      "TextWindow.WriteLine(\"Sum: \" + sum)\r\n",
                      ""},
-        ValidateCase{"ifWithoutEndIf", "x = 1\nIf x Then\n", "Error at Main.sb:3:1: Expected 'EndIf' to close the If block."},
+        ValidateCase{"ifWithoutEndIf", "x = 1\nIf x Then\n",
+                     "Error at Main.sb:3:1: Expected 'EndIf' to close the If block."},
         ValidateCase{"forWithoutTo", "For i = 1 5\nEndFor", "Error at Main.sb:1:11: Expected 'To' in the For loop."},
         ValidateCase{"subWithoutName", "Sub\nEndSub", "Error at Main.sb:1:4: Expected a subroutine name after 'Sub'."},
-        ValidateCase{"danglingEndWhile", "x = 1\n  EndWhile", "Error at Main.sb:2:3: Unexpected block terminator 'EndWhile'."},
+        ValidateCase{"danglingEndWhile", "x = 1\n  EndWhile",
+                     "Error at Main.sb:2:3: Unexpected block terminator 'EndWhile'."},
         ValidateCase{"noBreakSpace", "x =\u00A01", "Error at Main.sb:1:4: Unexpected character '\u00A0'."},
         ValidateCase{"accentCountsOnce", "caf\u0065\u0301 = 1 :", "Error at Main.sb:1:10: Unexpected character ':'."},
-        ValidateCase{"crlfLineNumbers", "a = 1\r\nb = 2\r\nc = \"x\r\n", "Error at Main.sb:3:5: Unterminated string literal."},
-        ValidateCase{"loneCrLineNumbers", "a = 1\rb = 2\rc = \"x\r", "Error at Main.sb:3:5: Unterminated string literal."},
-        ValidateCase{"firstErrorWins", "x = 1 +\ny = )", "Error at Main.sb:1:8: Expected an expression, found 'newline'."},
+        ValidateCase{"crlfLineNumbers", "a = 1\r\nb = 2\r\nc = \"x\r\n",
+                     "Error at Main.sb:3:5: Unterminated string literal."},
+        ValidateCase{"loneCrLineNumbers", "a = 1\rb = 2\rc = \"x\r",
+                     "Error at Main.sb:3:5: Unterminated string literal."},
+        ValidateCase{"firstErrorWins", "x = 1 +\ny = )",
+                     "Error at Main.sb:1:8: Expected an expression, found 'newline'."},
         ValidateCase{"lexErrorBeforeParseError", "If x\n;", "Error at Main.sb:2:1: Unexpected character ';'."}),
     [](const testing::TestParamInfo<ValidateCase>& p) { return std::string(p.param.name); });
 
@@ -74,9 +79,10 @@ TEST(ValidateEntry, LeavesTheNameTableAlone)
 // Arbitrary bytes never crash and give zero or one diagnostic.
 TEST(ValidateEntry, ArbitraryBytes)
 {
-    const std::string alphabet = std::string("If Then EndIf For To Step EndFor While EndWhile Sub EndSub Import Export "
-                                             "Return Not And Or Mod x y 1 2.5 \"s\\\" ' ( ) [ ] . , = <> <= + - * / ^ \n\r\t") +
-                                 std::string("\0\xFF\xC3\xA9\xE2\x80\xAF\xCC\x81", 9);
+    const std::string alphabet =
+        std::string("If Then EndIf For To Step EndFor While EndWhile Sub EndSub Import Export "
+                    "Return Not And Or Mod x y 1 2.5 \"s\\\" ' ( ) [ ] . , = <> <= + - * / ^ \n\r\t") +
+        std::string("\0\xFF\xC3\xA9\xE2\x80\xAF\xCC\x81", 9);
     std::mt19937 random(20240613);
     for (int round = 0; round < 3000; ++round) {
         std::string source;
@@ -116,8 +122,7 @@ TEST(ValidateEntry, RunsOnManyThreadsAtOnce)
             for (int i = 0; i < 200; ++i)
                 results[t] = validated("If \u00E9t\u00E9" + std::to_string(t) + " Then\ny = 1\n");
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     for (const auto& result : results)
         EXPECT_EQ(result, "Error at Main.sb:3:1: Expected 'EndIf' to close the If block.");
 }

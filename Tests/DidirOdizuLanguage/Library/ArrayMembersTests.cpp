@@ -12,28 +12,37 @@ using Arguments = std::vector<BasicValue>;
 BasicValue number(double value) { return BasicValue::number(value); }
 BasicValue text(const char* value) { return BasicValue::text(value); }
 
-void store(BasicValue& array, const BasicValue& index, BasicValue element) {
+void store(BasicValue& array, const BasicValue& index, BasicValue element)
+{
     array.makeMutableArray().set(index, std::move(element));
 }
 
 // a[1] = 10, a[2] = "x"
-BasicValue sampleArray() {
+BasicValue sampleArray()
+{
     BasicValue a;
     store(a, number(1), number(10));
     store(a, number(2), text("x"));
     return a;
 }
 
-TEST(ArrayMembersTests, InspectionMembersOnAnArray) {
+TEST(ArrayMembersTests, InspectionMembersOnAnArray)
+{
     const BasicValue a = sampleArray();
     EXPECT_TRUE(BasicArrayMembers::isArray(Arguments{a}));
     EXPECT_EQ(BasicArrayMembers::itemCount(Arguments{a}), 2);
-    struct Case { BasicValue probe; bool index; bool value; };
+    struct Case {
+        BasicValue probe;
+        bool index;
+        bool value;
+    };
     const Case cases[] = {
-        {number(1), true, false}, {text("1"), true, false}, {number(2), true, false},
-        {number(10), false, true}, {text("10"), false, true}, {text("x"), false, true},
-        {number(3), false, false}, {text("X"), false, false}, {number(1.5), false, false},
-        {BasicValue::boolean(true), false, false}, {BasicValue::null(), false, false},
+        {number(1), true, false},           {text("1"), true, false},
+        {number(2), true, false},           {number(10), false, true},
+        {text("10"), false, true},          {text("x"), false, true},
+        {number(3), false, false},          {text("X"), false, false},
+        {number(1.5), false, false},        {BasicValue::boolean(true), false, false},
+        {BasicValue::null(), false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BasicArrayMembers::containsIndex(Arguments{a, c.probe}), c.index) << c.probe.stringValue();
@@ -44,7 +53,8 @@ TEST(ArrayMembersTests, InspectionMembersOnAnArray) {
     EXPECT_TRUE(BasicArrayMembers::value(Arguments{a, number(3)}).isNull());
 }
 
-TEST(ArrayMembersTests, NonArraysAndMissingArgumentsGiveNeutralResults) {
+TEST(ArrayMembersTests, NonArraysAndMissingArgumentsGiveNeutralResults)
+{
     const BasicValue notArrays[] = {number(5), text("a"), BasicValue::boolean(true), BasicValue::null()};
     for (const auto& v : notArrays) {
         EXPECT_FALSE(BasicArrayMembers::isArray(Arguments{v}));
@@ -67,7 +77,8 @@ TEST(ArrayMembersTests, NonArraysAndMissingArgumentsGiveNeutralResults) {
     EXPECT_TRUE(BasicArrayMembers::allIndices(Arguments{}).isArray());
 }
 
-TEST(ArrayMembersTests, KeysAreCaseSensitiveAndCanonicallyEquivalent) {
+TEST(ArrayMembersTests, KeysAreCaseSensitiveAndCanonicallyEquivalent)
+{
     BasicValue a;
     store(a, text("Name"), text("v"));
     store(a, text("caf\u00E9"), text("w"));
@@ -79,10 +90,15 @@ TEST(ArrayMembersTests, KeysAreCaseSensitiveAndCanonicallyEquivalent) {
     EXPECT_FALSE(BasicArrayMembers::containsValue(Arguments{a, text("V")}));
 }
 
-TEST(ArrayMembersTests, IndexOfValueReturnsTheSmallestKeyInCodePointOrder) {
-    struct Case { std::vector<std::pair<const char*, BasicValue>> entries; BasicValue searched; std::string expected; };
+TEST(ArrayMembersTests, IndexOfValueReturnsTheSmallestKeyInCodePointOrder)
+{
+    struct Case {
+        std::vector<std::pair<const char*, BasicValue>> entries;
+        BasicValue searched;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {{{"2", number(5)}, {"10", number(5)}}, number(5), "10"},  // "10" < "2" as text
+        {{{"2", number(5)}, {"10", number(5)}}, number(5), "10"}, // "10" < "2" as text
         {{{"b", text("x")}, {"B", text("x")}, {"a", text("x")}}, text("x"), "B"},
         {{{"k", number(1)}, {"j", BasicValue::boolean(true)}}, text("True"), "j"},
         {{{"k", number(1)}, {"j", BasicValue::null()}}, text(""), "j"},
@@ -93,13 +109,13 @@ TEST(ArrayMembersTests, IndexOfValueReturnsTheSmallestKeyInCodePointOrder) {
     for (const auto& c : cases) {
         BasicValue a;
         for (const auto& [key, element] : c.entries) store(a, text(key), element);
-        EXPECT_EQ(BasicArrayMembers::indexOfValue(Arguments{a, c.searched}), c.expected)
-            << a.stringValue();
+        EXPECT_EQ(BasicArrayMembers::indexOfValue(Arguments{a, c.searched}), c.expected) << a.stringValue();
     }
     EXPECT_EQ(BasicArrayMembers::indexOfValue(Arguments{number(5), number(5)}), "");
 }
 
-TEST(ArrayMembersTests, NestedArraysCompareByTheirArrayText) {
+TEST(ArrayMembersTests, NestedArraysCompareByTheirArrayText)
+{
     BasicValue inner;
     store(inner, number(1), text("a"));
     BasicValue outer;
@@ -108,7 +124,8 @@ TEST(ArrayMembersTests, NestedArraysCompareByTheirArrayText) {
     EXPECT_EQ(BasicArrayMembers::indexOfValue(Arguments{outer, inner}), "k");
 }
 
-TEST(ArrayMembersTests, AllIndicesMapsEveryKeyToItsText) {
+TEST(ArrayMembersTests, AllIndicesMapsEveryKeyToItsText)
+{
     BasicValue a;
     store(a, text("a"), number(1));
     store(a, text("b"), number(2));

@@ -2,8 +2,8 @@
 // personal folder, Turtle, shape animation, Clock and Math.
 #include "Core/BasicRuntimeTimerDriver.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
-#include "RuntimeTestSupport.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ namespace {
 
 std::size_t configureEvents(const RuntimeRun& run)
 {
-    return static_cast<std::size_t>(std::count_if(run.graphicsEvents.begin(), run.graphicsEvents.end(), [](const auto& e) {
-        return std::holds_alternative<BasicGraphicsEvent::Configure>(e.value);
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(run.graphicsEvents.begin(), run.graphicsEvents.end(),
+                      [](const auto& e) { return std::holds_alternative<BasicGraphicsEvent::Configure>(e.value); }));
 }
 
 TEST(BuiltinPropertiesTests, WindowSettingsAreClampedAndEachWriteSendsTheConfiguration)
@@ -116,8 +116,8 @@ TEST(BuiltinPropertiesTests, TimerIntervalAcceptsTenToOneHundredMillionMilliseco
 {
     const std::string message = "Timer.Interval must be between 10 and 100000000 milliseconds.";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"5", message}, {"9.99", message}, {"100000000.5", message}, {"\"nan\"", message}, {"-1", message},
-        {"10", ""},     {"100000000", ""}, {"\"none\"", ""}, // no number form: 1000
+        {"5", message},  {"9.99", message}, {"100000000.5", message}, {"\"nan\"", message},
+        {"-1", message}, {"10", ""},        {"100000000", ""},        {"\"none\"", ""}, // no number form: 1000
     };
     for (const auto& [value, error] : cases) {
         RuntimeRun run;
@@ -276,7 +276,7 @@ protected:
     void SetUp() override
     {
         root_ = std::filesystem::temp_directory_path() /
-                ("orv-personal-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+            ("orv-personal-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::create_directories(root_ / "config");
         saveVariable("HOME");
         saveVariable("XDG_CONFIG_HOME");
@@ -288,8 +288,10 @@ protected:
     void TearDown() override
     {
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
         std::filesystem::remove_all(root_);
     }

@@ -12,23 +12,26 @@ using namespace std::chrono;
 using BasicClock::Member;
 
 // 2026-12-12 10:26:10.123456789 UTC, a Saturday.
-const BasicClock::Instant saturdayMorning =
-    BasicClock::Instant(duration_cast<system_clock::duration>(sys_days(year(2026) / December / 12).time_since_epoch() +
-                                                              hours(10) + minutes(26) + seconds(10) + nanoseconds(123456789)));
+const BasicClock::Instant saturdayMorning = BasicClock::Instant(
+    duration_cast<system_clock::duration>(sys_days(year(2026) / December / 12).time_since_epoch() + hours(10) +
+                                          minutes(26) + seconds(10) + nanoseconds(123456789)));
 
 const BasicClock::Settings unitedStatesUTC{"en_US", "UTC"};
 
-double number(const BasicClock::Value& value) {
+double number(const BasicClock::Value& value)
+{
     EXPECT_TRUE(std::holds_alternative<double>(value));
     return std::holds_alternative<double>(value) ? std::get<double>(value) : -1;
 }
 
-std::string text(const BasicClock::Value& value) {
+std::string text(const BasicClock::Value& value)
+{
     EXPECT_TRUE(std::holds_alternative<std::string>(value));
     return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "";
 }
 
-TEST(ClockTests, CalendarFieldsOfAFixedInstant) {
+TEST(ClockTests, CalendarFieldsOfAFixedInstant)
+{
     struct Case {
         Member member;
         double expected;
@@ -43,7 +46,8 @@ TEST(ClockTests, CalendarFieldsOfAFixedInstant) {
     }
 }
 
-TEST(ClockTests, FieldsFollowTheTimeZone) {
+TEST(ClockTests, FieldsFollowTheTimeZone)
+{
     struct Case {
         const char* zone;
         BasicClock::Instant instant;
@@ -72,7 +76,8 @@ TEST(ClockTests, FieldsFollowTheTimeZone) {
     }
 }
 
-TEST(ClockTests, NamesComeFromTheLocale) {
+TEST(ClockTests, NamesComeFromTheLocale)
+{
     struct Case {
         const char* locale;
         const char* monthName;
@@ -95,7 +100,8 @@ TEST(ClockTests, NamesComeFromTheLocale) {
     EXPECT_EQ(number(BasicClock::value(Member::year, saturdayMorning, {"ja_JP@calendar=japanese", "UTC"})), 8);
 }
 
-TEST(ClockTests, DateAndTimeUseTheLocaleStyles) {
+TEST(ClockTests, DateAndTimeUseTheLocaleStyles)
+{
     EXPECT_EQ(text(BasicClock::value(Member::date, saturdayMorning, unitedStatesUTC)), "12/12/26");
     // The space before the day period differs between ICU versions, so only the parts are pinned.
     const std::string time = text(BasicClock::value(Member::time, saturdayMorning, unitedStatesUTC));
@@ -103,7 +109,8 @@ TEST(ClockTests, DateAndTimeUseTheLocaleStyles) {
     EXPECT_TRUE(time.ends_with("AM")) << time;
     EXPECT_EQ(time.find('/'), std::string::npos) << time;
 
-    const std::string evening = text(BasicClock::value(Member::time, saturdayMorning, {"en_US", "America/Los_Angeles"}));
+    const std::string evening =
+        text(BasicClock::value(Member::time, saturdayMorning, {"en_US", "America/Los_Angeles"}));
     EXPECT_EQ(evening.rfind("2:26:10", 0), 0u) << evening;
     EXPECT_TRUE(evening.ends_with("AM")) << evening;
     const std::string afternoon = text(BasicClock::value(Member::time, saturdayMorning, {"en_US", "Asia/Kolkata"}));
@@ -115,19 +122,22 @@ TEST(ClockTests, DateAndTimeUseTheLocaleStyles) {
     EXPECT_EQ(german, "12.12.26");
 }
 
-TEST(ClockTests, ElapsedMillisecondsCountFrom1900) {
+TEST(ClockTests, ElapsedMillisecondsCountFrom1900)
+{
     const BasicClock::Instant epoch{};
     EXPECT_EQ(BasicClock::elapsedMilliseconds(epoch), 2208988800000.0);
     EXPECT_EQ(BasicClock::elapsedMilliseconds(epoch + milliseconds(1500)), 2208988801500.0);
     // The fraction of a millisecond is kept.
     EXPECT_NEAR(BasicClock::elapsedMilliseconds(epoch + microseconds(250)), 2208988800000.25, 1e-3);
     const double first = number(BasicClock::value(Member::elapsedMilliseconds, saturdayMorning, unitedStatesUTC));
-    const double second = number(BasicClock::value(Member::elapsedMilliseconds, saturdayMorning + seconds(1), unitedStatesUTC));
+    const double second =
+        number(BasicClock::value(Member::elapsedMilliseconds, saturdayMorning + seconds(1), unitedStatesUTC));
     EXPECT_NEAR(second - first, 1000.0, 1e-3);
     EXPECT_NEAR(first, (1797071170.123456789 + 2208988800.0) * 1000.0, 1e-2);
 }
 
-TEST(ClockTests, MillisecondIsTruncatedAndAlwaysInRange) {
+TEST(ClockTests, MillisecondIsTruncatedAndAlwaysInRange)
+{
     const BasicClock::Instant epoch{};
     struct Case {
         BasicClock::Instant instant;
@@ -151,7 +161,8 @@ TEST(ClockTests, MillisecondIsTruncatedAndAlwaysInRange) {
     EXPECT_EQ(number(BasicClock::value(Member::second, epoch - nanoseconds(1), unitedStatesUTC)), 59);
 }
 
-TEST(ClockTests, MembersAreFoundInAnyCase) {
+TEST(ClockTests, MembersAreFoundInAnyCase)
+{
     EXPECT_EQ(BasicClock::memberNamed("Year"), Member::year);
     EXPECT_EQ(BasicClock::memberNamed("MONTHNAME"), Member::monthName);
     EXPECT_EQ(BasicClock::memberNamed("WeekDay"), Member::weekDay);
@@ -163,7 +174,8 @@ TEST(ClockTests, MembersAreFoundInAnyCase) {
     EXPECT_EQ(BasicClock::memberNamed("Year "), std::nullopt);
 }
 
-TEST(ClockTests, TheUsersDefaultsGiveSensibleValues) {
+TEST(ClockTests, TheUsersDefaultsGiveSensibleValues)
+{
     const BasicClock::Instant now = BasicClock::now();
     const double year = number(BasicClock::value(Member::year, now));
     EXPECT_GE(year, 1);

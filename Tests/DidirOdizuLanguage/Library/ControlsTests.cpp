@@ -1,8 +1,8 @@
 // The Controls members: identifiers shared with shapes, the control shapes, texts, updates,
 // removal, and the hit test and input handling seen from a program.
-#include "RuntimeTestSupport.hpp"
 #include "Library/BasicControlsMembers.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +76,11 @@ TEST(ControlsTests, EachKindGetsItsShape)
         EXPECT_EQ(shape.opacity, 100);
         EXPECT_EQ(shape.spriteIntervalMilliseconds, 100);
         EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapes.at(e.id), shape);
-        EXPECT_EQ(BasicLibraryState::of(*run->runtime).controls.at(e.id), (BasicControlRecord{e.controlKind, e.text, e.id}));
+        EXPECT_EQ(BasicLibraryState::of(*run->runtime).controls.at(e.id),
+                  (BasicControlRecord{e.controlKind, e.text, e.id}));
     }
-    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapeOrder, (std::vector<std::string>{"Control1", "Control2", "Control3"}));
+    EXPECT_EQ(BasicLibraryState::of(*run->runtime).graphicsShapeOrder,
+              (std::vector<std::string>{"Control1", "Control2", "Control3"}));
     EXPECT_TRUE(BasicLibraryState::of(*run->runtime).legacyShapeIDs.empty());
 }
 
@@ -183,7 +185,7 @@ Shapes.AddRectangle(500, 500)
         std::optional<std::string> control;
     };
     const std::vector<Case> cases = {
-        {10, 20, "Control1"},   {59.9, 48, "Control1"}, {60, 20, "Control2"}, {170, 48, "Control2"},
+        {10, 20, "Control1"},      {59.9, 48, "Control1"},     {60, 20, "Control2"},  {170, 48, "Control2"},
         {170.5, 48, std::nullopt}, {120, 48.01, std::nullopt}, {9, 30, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(basicControlAt(runtime, c.x, c.y), c.control) << c.x << "," << c.y;
@@ -192,7 +194,8 @@ Shapes.AddRectangle(500, 500)
     EXPECT_EQ(basicControlAt(runtime, 100, 30), "Control1");
     runtime.invoke("Controls.ShowControl", {BasicValue::text("Control2")});
     EXPECT_EQ(basicControlAt(runtime, 100, 30), "Control2");
-    runtime.invoke("Controls.Move", {BasicValue::text("Control2"), BasicValue::number(1e308 * 10), BasicValue::number(0)});
+    runtime.invoke("Controls.Move",
+                   {BasicValue::text("Control2"), BasicValue::number(1e308 * 10), BasicValue::number(0)});
     EXPECT_EQ(basicControlAt(runtime, 100, 30), "Control1");
 }
 

@@ -1,11 +1,11 @@
 // The File members on real files: path resolution, the reporting write members, reading,
 // listing, line operations and the folders that File members never delete or overwrite.
 #include "Foundation/BasicFileLocations.hpp"
-#include "Library/BasicFilePaths.hpp"
 #include "Foundation/BasicTemporaryFolder.hpp"
 #include "Foundation/BasicUUID.hpp"
-#include "RuntimeTestSupport.hpp"
+#include "Library/BasicFilePaths.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -232,12 +232,12 @@ TEST_F(FileMembersTest, CopyNeverLosesTheSourceOrTheDestinationOnFailure)
         std::string destination;
     };
     const std::vector<Case> cases = {
-        {"keep.txt", "keep.txt"},         // onto itself
-        {"keep.txt", "KEEP.TXT"},         // onto itself through the case-insensitive lookup
-        {"folder", "folder/inside"},      // into itself
-        {"folder/f.txt", "folder"},       // over the folder that holds it
-        {"missing.txt", "keep.txt"},      // a missing source leaves the destination alone
-        {"pipe", "keep.txt"},             // so does a source that cannot be copied
+        {"keep.txt", "keep.txt"}, // onto itself
+        {"keep.txt", "KEEP.TXT"}, // onto itself through the case-insensitive lookup
+        {"folder", "folder/inside"}, // into itself
+        {"folder/f.txt", "folder"}, // over the folder that holds it
+        {"missing.txt", "keep.txt"}, // a missing source leaves the destination alone
+        {"pipe", "keep.txt"}, // so does a source that cannot be copied
     };
     ASSERT_EQ(::mkfifo((program / "pipe").c_str(), 0600), 0);
     for (const Case& c : cases) {
@@ -256,11 +256,11 @@ TEST_F(FileMembersTest, NeverDeletesOrOverwritesTheProgramFolderItsParentsOrHome
 {
     writeBytes(program / "Main.sb", "TextWindow.WriteLine(1)");
     writeBytes(home / "private.txt", "mine");
-    const std::vector<std::string> paths = {"", ".", "./", "..", "~", "~/", program.string(), (root / "outer").string(),
-                                            "C:\\"};
-    const std::vector<std::string> calls = {"File.DeleteFile(@)", "File.DeleteDirectory(@)",
+    const std::vector<std::string> paths = {
+        "", ".", "./", "..", "~", "~/", program.string(), (root / "outer").string(), "C:\\"};
+    const std::vector<std::string> calls = {"File.DeleteFile(@)",           "File.DeleteDirectory(@)",
                                             "File.WriteContents(@, \"x\")", "File.AppendContents(@, \"x\")",
-                                            "File.WriteLine(@, 1, \"x\")", "File.InsertLine(@, 1, \"x\")",
+                                            "File.WriteLine(@, 1, \"x\")",  "File.InsertLine(@, 1, \"x\")",
                                             "File.CopyFile(\"Main.sb\", @)"};
     for (const std::string& path : paths) {
         for (const std::string& call : calls) {
@@ -297,8 +297,9 @@ TEST_F(FileMembersTest, ReadContentsFailuresStopTheProgramWithoutTouchingLastErr
 {
     writeBytes(program / "latin1.txt", "caf\xE9");
     const std::string missing = run("x = File.ReadContents(\"missing.txt\")", "before");
-    EXPECT_EQ(missing, "error: File.ReadContents failed: Could not read the file '" +
-                           (program / "missing.txt").string() + "': No such file or directory.");
+    EXPECT_EQ(missing,
+              "error: File.ReadContents failed: Could not read the file '" + (program / "missing.txt").string() +
+                  "': No such file or directory.");
     EXPECT_EQ(lastError, "before");
     EXPECT_EQ(run("x = File.ReadContents(\"latin1.txt\")"),
               "error: File.ReadContents failed: The file '" + (program / "latin1.txt").string() +
@@ -351,14 +352,14 @@ TEST_F(FileMembersTest, ListingsAreSortedIgnoringCaseAndSkipHiddenEntries)
     fs::create_directories(folder / "d");
     fs::create_directories(folder / ".git");
     EXPECT_EQ(value("File.GetFiles(\"LIST\")"),
-              "1=" + (folder / "A.txt").string() + ";2=" + (folder / "b.txt").string() + ";3=" +
-                  (folder / "c.TXT").string() + ";");
+              "1=" + (folder / "A.txt").string() + ";2=" + (folder / "b.txt").string() +
+                  ";3=" + (folder / "c.TXT").string() + ";");
     EXPECT_EQ(value("File.GetDirectories(\"list\")"), "1=" + (folder / "d").string() + ";");
     EXPECT_EQ(value("Array.GetItemCount(File.GetDirectories(\"list/d\"))"), "0");
 
-    EXPECT_EQ(run("x = file.getFILES(\"nowhere\")"), "error: file.getFILES failed: Could not list the folder '" +
-                                                         (program / "nowhere").string() +
-                                                         "': No such file or directory.");
+    EXPECT_EQ(run("x = file.getFILES(\"nowhere\")"),
+              "error: file.getFILES failed: Could not list the folder '" + (program / "nowhere").string() +
+                  "': No such file or directory.");
     EXPECT_EQ(run("x = File.GetDirectories(\"list/b.txt\")"),
               "error: File.GetDirectories failed: Could not list the folder '" + (folder / "b.txt").string() +
                   "': Not a directory.");
@@ -370,17 +371,22 @@ TEST_F(FileMembersTest, ReadLineSplitsAtEveryNewlineCharacter)
 {
     writeBytes(program / "lf.txt", "one\ntwo\n");
     writeBytes(program / "crlf.txt", "one\r\ntwo");
-    writeBytes(program / "mixed.txt", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d\x0B" "e\x0C" "f");
+    writeBytes(program / "mixed.txt",
+               "a\xC2\x85"
+               "b\xE2\x80\xA8"
+               "c\xE2\x80\xA9"
+               "d\x0B"
+               "e\x0C"
+               "f");
     struct Case {
         std::string file;
         std::string line;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"lf.txt", "1", "one"},     {"lf.txt", "2", "two"},    {"lf.txt", "3", ""},
-        {"lf.txt", "99", ""},       {"lf.txt", "0", "one"},    {"lf.txt", "-5", "one"},
-        {"lf.txt", "2.9", "two"},   {"lf.txt", "\"1e300\"", ""},   {"lf.txt", "\"2\"", "two"},
-        {"crlf.txt", "2", ""},      {"crlf.txt", "3", "two"},  {"mixed.txt", "2", "b"},
+        {"lf.txt", "1", "one"},     {"lf.txt", "2", "two"},  {"lf.txt", "3", ""},      {"lf.txt", "99", ""},
+        {"lf.txt", "0", "one"},     {"lf.txt", "-5", "one"}, {"lf.txt", "2.9", "two"}, {"lf.txt", "\"1e300\"", ""},
+        {"lf.txt", "\"2\"", "two"}, {"crlf.txt", "2", ""},   {"crlf.txt", "3", "two"}, {"mixed.txt", "2", "b"},
         {"mixed.txt", "3", "c"},    {"mixed.txt", "6", "f"},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,14 @@
 // GraphicsWindow call members: drawing commands, pixels, colours, messages and visibility.
 #include "Library/BasicGraphicsWindowMembers.hpp"
-#include "RuntimeTestSupport.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <set>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -54,14 +54,10 @@ TEST(GraphicsWindowTests, ColorFromRGBTruncatesAndClampsEachComponent)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {255, 128, 0, "#FF8000"},
-        {300, -5, 12.9, "#FF000C"},
-        {0.99, 15.5, 254.999, "#000FFE"},
-        {nan, inf, -inf, "#00FF00"},
-        {1e300, -1e300, 9.3e18, "#FF00FF"},
+        {255, 128, 0, "#FF8000"},    {300, -5, 12.9, "#FF000C"},         {0.99, 15.5, 254.999, "#000FFE"},
+        {nan, inf, -inf, "#00FF00"}, {1e300, -1e300, 9.3e18, "#FF00FF"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(BasicGraphicsWindowMembers::colorFromRGB(c.red, c.green, c.blue), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(BasicGraphicsWindowMembers::colorFromRGB(c.red, c.green, c.blue), c.expected);
     EXPECT_EQ(runProgram("TextWindow.WriteLine(GraphicsWindow.GetColorFromRGB(300, -5, 12.9))"), "#FF000C\n");
 }
 

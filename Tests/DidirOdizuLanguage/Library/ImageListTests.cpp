@@ -1,10 +1,10 @@
 // ImageList members, image names resolved to local files and web images in the cache folder,
 // and the GraphicsWindow image members.
 #include "Library/BasicImageResolution.hpp"
+#include "Library/BasicLibraryState.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
-#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v
 std::string png(std::uint32_t width, std::uint32_t height)
 {
     return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(width) + be32(height) +
-           std::string("\x08\x06\0\0\0", 5);
+        std::string("\x08\x06\0\0\0", 5);
 }
 
 std::string fileText(const std::filesystem::path& path)
@@ -128,10 +128,12 @@ TEST_F(ImageListTests, AWebImageIsDownloadedOnceIntoTheCacheAndSizesWithoutANewD
 {
     std::string url = server.url("/one/pic.png");
     url.replace(0, 4, "HTTP");
-    const std::string output =
-        run("p = ImageList.LoadImage(\"" + url + "\")\nq = ImageList.LoadImage(\"" + url + "\")\n"
-            "TextWindow.WriteLine(p = q)\nTextWindow.WriteLine(ImageList.GetWidthOfImage(\"" + url + "\"))\n"
-            "TextWindow.WriteLine(p)");
+    const std::string output = run("p = ImageList.LoadImage(\"" + url + "\")\nq = ImageList.LoadImage(\"" + url +
+                                   "\")\n"
+                                   "TextWindow.WriteLine(p = q)\nTextWindow.WriteLine(ImageList.GetWidthOfImage(\"" +
+                                   url +
+                                   "\"))\n"
+                                   "TextWindow.WriteLine(p)");
     ASSERT_EQ(BasicLibraryState::of(*program->runtime).imagePaths.count(url), 1u) << output;
     const std::filesystem::path cached = BasicLibraryState::of(*program->runtime).imagePaths.at(url);
     EXPECT_EQ(output, "True\n12\n" + cached.string() + "\n");
@@ -155,8 +157,7 @@ TEST_F(ImageListTests, CachedFilesOfDifferentAddressesKeepApart)
     EXPECT_NE(one, two);
     EXPECT_EQ(fileText(one), png(12, 34));
     EXPECT_EQ(fileText(two), png(56, 78));
-    EXPECT_TRUE(root.filename().string().starts_with("image-") && root.filename().string().ends_with(".img"))
-        << root;
+    EXPECT_TRUE(root.filename().string().starts_with("image-") && root.filename().string().ends_with(".img")) << root;
     // Not loaded, so every resolution downloads again.
     resolvedImageURL(*run.runtime, server.url("/one/pic.png"));
     EXPECT_EQ(server.requests().size(), 4u);
@@ -239,7 +240,8 @@ TEST_F(ImageListTests, DrawingAWebAddressDownloadsItEveryTimeUnlessItWasLoaded)
               "");
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(drawCommands().at(0).width, 56);
-    ASSERT_EQ(run("ImageList.LoadImage(\"" + url + "\")\nGraphicsWindow.DrawImage(\"" + url + "\", 0, 0)\n"
+    ASSERT_EQ(run("ImageList.LoadImage(\"" + url + "\")\nGraphicsWindow.DrawImage(\"" + url +
+                  "\", 0, 0)\n"
                   "GraphicsWindow.DrawImage(\"Image3\", 0, 0)"),
               "");
     EXPECT_EQ(server.requests().size(), 3u);

@@ -15,14 +15,8 @@ namespace {
 
 using Size = std::optional<BasicImagePixelSize>;
 
-std::string be32(std::uint32_t v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-std::string le32(std::uint32_t v)
-{
-    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string be16(std::uint32_t v) { return {char(v >> 8), char(v)}; }
 std::string le16(std::uint32_t v) { return {char(v), char(v >> 8)}; }
 
@@ -39,7 +33,8 @@ std::string gif(const std::string& version, std::uint32_t width, std::uint32_t h
 std::string bmp(std::int32_t width, std::int32_t height)
 {
     std::string header = "BM" + le32(70) + le32(0) + le32(54) + le32(40);
-    return header + le32(std::uint32_t(width)) + le32(std::uint32_t(height)) + le16(1) + le16(24) + std::string(24, '\0');
+    return header + le32(std::uint32_t(width)) + le32(std::uint32_t(height)) + le16(1) + le16(24) +
+        std::string(24, '\0');
 }
 
 // A marker segment: FF, the marker, the length (payload + 2) and the payload.
@@ -89,8 +84,7 @@ TEST(ImageMetadataTests, HeadersGiveTheSizeOrNothing)
          BasicImagePixelSize{320, 200}},
         {"progressive jpeg with fill bytes", jpegStart + app0 + "\xFF\xFF"s + frame(0xC2, 33, 44) + jpegEnd,
          BasicImagePixelSize{33, 44}},
-        {"jpeg with only a huffman table", jpegStart + segment(0xC4, std::string(30, '\x01')) + jpegEnd,
-         std::nullopt},
+        {"jpeg with only a huffman table", jpegStart + segment(0xC4, std::string(30, '\x01')) + jpegEnd, std::nullopt},
         {"jpeg truncated inside a segment", jpegStart + segment(0xE0, std::string(40, 'j')).substr(0, 20),
          std::nullopt},
         {"jpeg frame out of range", jpegStart + app0 + frame(0xC0, 40000, 10) + jpegEnd, std::nullopt},

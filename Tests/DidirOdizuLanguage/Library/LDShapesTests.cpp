@@ -1,9 +1,9 @@
 // Overlap tests, the point test and the shapes under a point, under the Shapes and LDShapes names.
 #include "Core/BasicBuiltinDispatcher.hpp"
+#include "Library/BasicLibraryState.hpp"
 #include "Library/BasicShapeHitTests.hpp"
 #include "Library/BasicShapeRegistry.hpp"
 #include "RuntimeTestSupport.hpp"
-#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -167,8 +167,8 @@ TEST(LDShapesTests, ShapesWithoutLegacyNamesAreListedByIdentifier)
     RuntimeRun run;
     BasicRuntime& runtime = *run.runtime;
     BasicShapeRegistry::addShape(runtime, Kind::rectangle, 50, 50);
-    BasicGraphicsShape button = BasicShapeRegistry::newShapeRecord(BasicShapeRegistry::takeIdentifier(runtime, "Control"),
-                                                                   Kind::button);
+    BasicGraphicsShape button =
+        BasicShapeRegistry::newShapeRecord(BasicShapeRegistry::takeIdentifier(runtime, "Control"), Kind::button);
     button.width = 30;
     button.height = 30;
     BasicShapeRegistry::storeNewShape(runtime, button);
@@ -177,19 +177,21 @@ TEST(LDShapesTests, ShapesWithoutLegacyNamesAreListedByIdentifier)
     stray.width = 30;
     stray.height = 30;
     BasicLibraryState::of(runtime).graphicsShapes["Stray"] = stray;
-    EXPECT_EQ(BasicShapeHitTests::shapeIDsAt(runtime, 10, 10), (std::vector<std::string>{"Control2", "Shape1", "Stray"}));
-    run.run("found = Shapes.GetAllShapesAt(10, 10)\nTextWindow.WriteLine(found[1] + \" \" + found[2] + \" \" + found[3])");
+    EXPECT_EQ(BasicShapeHitTests::shapeIDsAt(runtime, 10, 10),
+              (std::vector<std::string>{"Control2", "Shape1", "Stray"}));
+    run.run(
+        "found = Shapes.GetAllShapesAt(10, 10)\nTextWindow.WriteLine(found[1] + \" \" + found[2] + \" \" + found[3])");
     EXPECT_EQ(run.runtime->output, "Control2 Rectangle1 Stray\n");
 }
 
 TEST(LDShapesTests, OnlyTheSharedMembersAreBuiltIn)
 {
     const BasicBuiltinTable& table = BasicBuiltinTable::shared();
-    for (const char* name : {"ldshapes.setsize", "ldshapes.resize", "ldshapes.centre", "ldshapes.center",
-                             "ldshapes.width", "ldshapes.height", "ldshapes.zindex", "ldshapes.addanimatedimage",
-                             "ldshapes.animationcount", "ldshapes.animationset", "ldshapes.animationpause",
-                             "ldshapes.animationresume", "ldshapes.overlapbox", "ldshapes.overlap",
-                             "ldshapes.overlapcircle", "ldshapes.getallshapesat"})
+    for (const char* name :
+         {"ldshapes.setsize", "ldshapes.resize", "ldshapes.centre", "ldshapes.center", "ldshapes.width",
+          "ldshapes.height", "ldshapes.zindex", "ldshapes.addanimatedimage", "ldshapes.animationcount",
+          "ldshapes.animationset", "ldshapes.animationpause", "ldshapes.animationresume", "ldshapes.overlapbox",
+          "ldshapes.overlap", "ldshapes.overlapcircle", "ldshapes.getallshapesat"})
         EXPECT_NE(table.member(name), nullptr) << name;
     // Other members of the namespace are left to the program's Subs and the providers.
     for (const char* name : {"ldshapes.move", "ldshapes.getleft", "ldshapes.addrectangle", "ldshapes.remove"})

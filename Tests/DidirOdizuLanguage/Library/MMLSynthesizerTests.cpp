@@ -18,7 +18,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace MML = BasicMMLSynthesizer;
 
-std::uint64_t fnv1a(const Bytes& bytes) {
+std::uint64_t fnv1a(const Bytes& bytes)
+{
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (std::uint8_t byte : bytes) {
         hash ^= byte;
@@ -27,16 +28,16 @@ std::uint64_t fnv1a(const Bytes& bytes) {
     return hash;
 }
 
-std::int16_t sampleAt(const Bytes& wav, std::size_t index) {
+std::int16_t sampleAt(const Bytes& wav, std::size_t index)
+{
     std::size_t at = 44 + 2 * index;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(wav.at(at) | (wav.at(at + 1) << 8)));
 }
 
-std::size_t sampleCount(const Bytes& wav) {
-    return (wav.size() - 44) / 2;
-}
+std::size_t sampleCount(const Bytes& wav) { return (wav.size() - 44) / 2; }
 
-std::string messageOf(const std::string& text) {
+std::string messageOf(const std::string& text)
+{
     try {
         MML::render(text);
     } catch (const MML::MMLError& error) {
@@ -45,18 +46,18 @@ std::string messageOf(const std::string& text) {
     return "(no error)";
 }
 
-TEST(MMLSynthesizerTests, HeaderOfOneQuarterNoteIsExact) {
+TEST(MMLSynthesizerTests, HeaderOfOneQuarterNoteIsExact)
+{
     const Bytes wav = MML::render("C");
     ASSERT_EQ(wav.size(), 22094u);
     const Bytes expectedHeader = {
-        'R', 'I', 'F', 'F', 0x46, 0x56, 0x00, 0x00, // 22050 + 36
-        'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-        0x10, 0x00, 0x00, 0x00,                     // fmt size 16
-        0x01, 0x00, 0x01, 0x00,                     // PCM, mono
-        0x22, 0x56, 0x00, 0x00,                     // 22050 Hz
-        0x44, 0xAC, 0x00, 0x00,                     // 44100 bytes per second
-        0x02, 0x00, 0x10, 0x00,                     // 2 bytes per frame, 16 bits
-        'd', 'a', 't', 'a', 0x22, 0x56, 0x00, 0x00, // 22050 sample bytes
+        'R',  'I',  'F',  'F',  0x46, 0x56, 0x00, 0x00, // 22050 + 36
+        'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  0x10, 0x00, 0x00, 0x00, // fmt size 16
+        0x01, 0x00, 0x01, 0x00, // PCM, mono
+        0x22, 0x56, 0x00, 0x00, // 22050 Hz
+        0x44, 0xAC, 0x00, 0x00, // 44100 bytes per second
+        0x02, 0x00, 0x10, 0x00, // 2 bytes per frame, 16 bits
+        'd',  'a',  't',  'a',  0x22, 0x56, 0x00, 0x00, // 22050 sample bytes
     };
     EXPECT_EQ(Bytes(wav.begin(), wav.begin() + 44), expectedHeader);
     EXPECT_EQ(MML::wavHeader(22050), expectedHeader);
@@ -64,7 +65,8 @@ TEST(MMLSynthesizerTests, HeaderOfOneQuarterNoteIsExact) {
 
 // Expected bytes come from an independent reference of the rendering rules (sine at phase 0,
 // 8 ms rise, 25 ms fall, 0.42 gain, halves rounded away from zero, lengths truncated).
-TEST(MMLSynthesizerTests, FixedInputsRenderToKnownBytes) {
+TEST(MMLSynthesizerTests, FixedInputsRenderToKnownBytes)
+{
     struct Sample {
         std::size_t index;
         std::int16_t value;
@@ -96,7 +98,8 @@ TEST(MMLSynthesizerTests, FixedInputsRenderToKnownBytes) {
     }
 }
 
-TEST(MMLSynthesizerTests, NotesAndRestsHaveTheirDurationAndPitch) {
+TEST(MMLSynthesizerTests, NotesAndRestsHaveTheirDurationAndPitch)
+{
     struct Case {
         const char* text;
         double duration;
@@ -105,22 +108,22 @@ TEST(MMLSynthesizerTests, NotesAndRestsHaveTheirDurationAndPitch) {
     const Case cases[] = {
         {"A", 0.5, 440.0},
         {"C", 0.5, 261.6255653005986},
-        {"C0", 2.0, 261.6255653005986},        // length 0 is a whole note
+        {"C0", 2.0, 261.6255653005986}, // length 0 is a whole note
         {"C1", 2.0, 261.6255653005986},
         {"C.", 0.75, 261.6255653005986},
         {"C#", 0.5, 277.1826309768721},
         {"C+", 0.5, 277.1826309768721},
-        {"C-", 0.5, 246.94165062806206},       // B of the octave below
-        {"B#", 0.5, 523.2511306011972},        // C of the octave above
+        {"C-", 0.5, 246.94165062806206}, // B of the octave below
+        {"B#", 0.5, 523.2511306011972}, // C of the octave above
         {"L8 C", 0.25, 261.6255653005986},
-        {"L8 C2", 1.0, 261.6255653005986},     // an explicit length wins over the default
+        {"L8 C2", 1.0, 261.6255653005986}, // an explicit length wins over the default
         {"C128", 2.0 / 128, 261.6255653005986}, // note lengths are not limited to 64
         {"T60 C", 1.0, 261.6255653005986},
         {"T240 C.", 0.375, 261.6255653005986},
         {"O0 C", 0.5, 16.351597831287414},
         {"O8 B", 0.5, 7902.132820097988},
-        {"O8 > A", 0.5, 7040.0},               // raising at 8 changes nothing
-        {"O0 < A", 0.5, 27.5},                 // lowering at 0 changes nothing
+        {"O8 > A", 0.5, 7040.0}, // raising at 8 changes nothing
+        {"O0 < A", 0.5, 27.5}, // lowering at 0 changes nothing
         {"O4 >> A", 0.5, 1760.0},
         {"P", 0.5, std::nullopt},
         {"P8.", 0.375, std::nullopt},
@@ -141,7 +144,8 @@ TEST(MMLSynthesizerTests, NotesAndRestsHaveTheirDurationAndPitch) {
     EXPECT_EQ(MML::render("c-"), MML::render("O3 B"));
 }
 
-TEST(MMLSynthesizerTests, EveryParseFailureHasItsMessage) {
+TEST(MMLSynthesizerTests, EveryParseFailureHasItsMessage)
+{
     struct Case {
         std::string text;
         std::string message;
@@ -157,10 +161,10 @@ TEST(MMLSynthesizerTests, EveryParseFailureHasItsMessage) {
         {"4", "Unexpected MML command '4'."},
         {"C4 4", "Unexpected MML command '4'."},
         {"-C", "Unexpected MML command '-'."},
-        {"P#", "Unexpected MML command '#'."},  // a rest takes no accidental
-        {"C..", "Unexpected MML command '.'."},  // one dot at most
+        {"P#", "Unexpected MML command '#'."}, // a rest takes no accidental
+        {"C..", "Unexpected MML command '.'."}, // one dot at most
         {"C#-", "Unexpected MML command '-'."},
-        {"é", "Unexpected MML command 'É'."},    // reported after upper-casing
+        {"é", "Unexpected MML command 'É'."}, // reported after upper-casing
         {"C\xCC\x81", "Unexpected MML command 'C\xCC\x81'."}, // C with a combining accent is another character
         {"\xFF", "Unexpected MML command '\xEF\xBF\xBD'."},
         {"T300", "MML tempo must be from 32 to 255; received 300."},
@@ -194,7 +198,8 @@ TEST(MMLSynthesizerTests, EveryParseFailureHasItsMessage) {
     }
 }
 
-TEST(MMLSynthesizerTests, FortyFiveSecondsRenderAndNoMore) {
+TEST(MMLSynthesizerTests, FortyFiveSecondsRenderAndNoMore)
+{
     // At tempo 32 a whole note lasts 7.5 s: six of them are exactly 45 s.
     const Bytes wav = MML::render("T32 C1 C1 C1 C1 C1 C1");
     EXPECT_EQ(sampleCount(wav), MML::maximumSamples);
@@ -205,7 +210,8 @@ TEST(MMLSynthesizerTests, FortyFiveSecondsRenderAndNoMore) {
     EXPECT_EQ(messageOf("T32 P0 P0 P0 P0 P0 P0 P0"), "MML sequence exceeds the 45-second safety limit.");
 }
 
-TEST(MMLSynthesizerTests, HugeAndOddNumbersNeverBreakTheRender) {
+TEST(MMLSynthesizerTests, HugeAndOddNumbersNeverBreakTheRender)
+{
     struct Case {
         const char* text;
         std::size_t samples;
@@ -217,14 +223,14 @@ TEST(MMLSynthesizerTests, HugeAndOddNumbersNeverBreakTheRender) {
         {"O99999999999999999999 A", 11025},
         {"L99999999999999999999 C", 11025},
         // Numeric characters that are not a decimal integer also give the default.
-        {"C\xC2\xBD", 11025},          // C½
-        {"C\xD9\xA3", 11025},          // Arabic-Indic three
-        {"C\xEF\xBC\x98", 11025},      // full-width eight
+        {"C\xC2\xBD", 11025}, // C½
+        {"C\xD9\xA3", 11025}, // Arabic-Indic three
+        {"C\xEF\xBC\x98", 11025}, // full-width eight
         // A note too short for one sample is dropped; the notes after it still sound.
         {"C100000 A", 11025},
         {"C9223372036854775807 A C9223372036854775807", 11025},
         {"C9223372036854775807", 0},
-        {"T255 L64 C", 324},           // 240/255/64 s = 324.3 samples
+        {"T255 L64 C", 324}, // 240/255/64 s = 324.3 samples
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -242,7 +248,8 @@ TEST(MMLSynthesizerTests, HugeAndOddNumbersNeverBreakTheRender) {
     }
 }
 
-TEST(MMLSynthesizerTests, LongTextOfTinyNotesStaysBounded) {
+TEST(MMLSynthesizerTests, LongTextOfTinyNotesStaysBounded)
+{
     std::string text;
     for (int i = 0; i < 200000; ++i) text += "C9999999 ";
     Bytes wav;
@@ -257,7 +264,8 @@ struct CommandResult {
     std::string output;
 };
 
-CommandResult runCommand(const std::string& command) {
+CommandResult runCommand(const std::string& command)
+{
     CommandResult result;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return result;
@@ -267,20 +275,20 @@ CommandResult runCommand(const std::string& command) {
     return result;
 }
 
-bool toolExists(const std::string& tool) {
-    return runCommand("command -v " + tool).status == 0;
-}
+bool toolExists(const std::string& tool) { return runCommand("command -v " + tool).status == 0; }
 
 class MMLSynthesizerFileTests : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (std::filesystem::path(::testing::TempDir()) / "mml-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::string write(const std::string& name, const Bytes& bytes) {
+    std::string write(const std::string& name, const Bytes& bytes)
+    {
         const std::filesystem::path path = folder_ / name;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -290,7 +298,8 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(MMLSynthesizerFileTests, SoxReadsTheFormatAndLength) {
+TEST_F(MMLSynthesizerFileTests, SoxReadsTheFormatAndLength)
+{
     if (!toolExists("soxi")) GTEST_SKIP() << "soxi is not installed";
     const std::string path = write("tune.wav", MML::render("T200 O5 L8 C#D-.E"));
     struct Query {
@@ -298,8 +307,8 @@ TEST_F(MMLSynthesizerFileTests, SoxReadsTheFormatAndLength) {
         const char* answer;
     };
     const Query queries[] = {
-        {"-t", "wav\n"}, {"-r", "22050\n"}, {"-c", "1\n"}, {"-b", "16\n"},
-        {"-s", "11575\n"}, {"-e", "Signed Integer PCM\n"},
+        {"-t", "wav\n"}, {"-r", "22050\n"}, {"-c", "1\n"},
+        {"-b", "16\n"},  {"-s", "11575\n"}, {"-e", "Signed Integer PCM\n"},
     };
     for (const Query& query : queries) {
         const CommandResult result = runCommand(std::string("soxi ") + query.option + " '" + path + "'");
@@ -318,7 +327,8 @@ freq = (len(ups) - 1) * w.getframerate() / (ups[-1] - ups[0]) if len(ups) > 1 el
 print(w.getframerate(), w.getnchannels(), w.getsampwidth(), n, '%.3f' % freq)
 )PY";
 
-TEST_F(MMLSynthesizerFileTests, PythonReadsTheFileAndHearsThePitch) {
+TEST_F(MMLSynthesizerFileTests, PythonReadsTheFileAndHearsThePitch)
+{
     if (!toolExists("python3")) GTEST_SKIP() << "python3 is not installed";
     const std::string script = write("reader.py", Bytes(pythonReader, pythonReader + std::strlen(pythonReader)));
     struct Case {
@@ -340,7 +350,8 @@ TEST_F(MMLSynthesizerFileTests, PythonReadsTheFileAndHearsThePitch) {
         unsigned rate = 0, channels = 0, width = 0;
         std::size_t frames = 0;
         double frequency = 0;
-        ASSERT_EQ(std::sscanf(result.output.c_str(), "%u %u %u %zu %lf", &rate, &channels, &width, &frames, &frequency), 5)
+        ASSERT_EQ(std::sscanf(result.output.c_str(), "%u %u %u %zu %lf", &rate, &channels, &width, &frames, &frequency),
+                  5)
             << result.output;
         EXPECT_EQ(rate, 22050u);
         EXPECT_EQ(channels, 1u);

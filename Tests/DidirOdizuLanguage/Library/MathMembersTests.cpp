@@ -13,7 +13,8 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-bool sameDouble(double a, double b) {
+bool sameDouble(double a, double b)
+{
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
     return a == b && std::signbit(a) == std::signbit(b);
 }
@@ -25,7 +26,8 @@ struct UnaryCase {
     double expected;
 };
 
-TEST(MathMembersTests, UnaryMembersFollowTheirRoundingAndDomainRules) {
+TEST(MathMembersTests, UnaryMembersFollowTheirRoundingAndDomainRules)
+{
     namespace M = BasicMathMembers;
     const UnaryCase cases[] = {
         {"Abs(-0)", M::abs, -0.0, 0.0},
@@ -52,11 +54,11 @@ TEST(MathMembersTests, UnaryMembersFollowTheirRoundingAndDomainRules) {
         {"Round(NaN)", M::round, nan, nan},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(sameDouble(c.member(c.argument), c.expected))
-            << c.name << " gave " << c.member(c.argument);
+        EXPECT_TRUE(sameDouble(c.member(c.argument), c.expected)) << c.name << " gave " << c.member(c.argument);
 }
 
-TEST(MathMembersTests, DegreesAndRadiansMultiplyBeforeDividing) {
+TEST(MathMembersTests, DegreesAndRadiansMultiplyBeforeDividing)
+{
     // 1 radian in degrees differs in the last bit between the two orders of operation.
     EXPECT_EQ(BasicMathMembers::degrees(1.0), (1.0 * 180.0) / BasicMathMembers::pi);
     EXPECT_EQ(BasicMathMembers::radians(1.0), (1.0 * BasicMathMembers::pi) / 180.0);
@@ -68,7 +70,8 @@ struct BinaryCase {
     double x, y, expected;
 };
 
-TEST(MathMembersTests, MaxMinPowerAndRemainderKeepTheirTieAndSignRules) {
+TEST(MathMembersTests, MaxMinPowerAndRemainderKeepTheirTieAndSignRules)
+{
     namespace M = BasicMathMembers;
     const BinaryCase cases[] = {
         {"Max(3,3)", M::max, 3, 3, 3},
@@ -90,23 +93,34 @@ TEST(MathMembersTests, MaxMinPowerAndRemainderKeepTheirTieAndSignRules) {
         {"Remainder(-5,3)", M::remainder, -5, 3, -2},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(sameDouble(c.member(c.x, c.y), c.expected))
-            << c.name << " gave " << c.member(c.x, c.y);
+        EXPECT_TRUE(sameDouble(c.member(c.x, c.y), c.expected)) << c.name << " gave " << c.member(c.x, c.y);
     EXPECT_TRUE(M::isZeroDivisor(0.0));
     EXPECT_TRUE(M::isZeroDivisor(-0.0));
     EXPECT_FALSE(M::isZeroDivisor(nan));
     EXPECT_FALSE(M::isZeroDivisor(1e-300));
 }
 
-TEST(MathMembersTests, EvenAndOddTestTheWholePart) {
-    struct Case { double x; bool even; bool odd; };
+TEST(MathMembersTests, EvenAndOddTestTheWholePart)
+{
+    struct Case {
+        double x;
+        bool even;
+        bool odd;
+    };
     const Case cases[] = {
-        {2.9, true, false}, {-1, false, true}, {0, true, false}, {-3.5, false, true},
-        {-4, true, false}, {-9223372036854775808.0, true, false},
+        {2.9, true, false},
+        {-1, false, true},
+        {0, true, false},
+        {-3.5, false, true},
+        {-4, true, false},
+        {-9223372036854775808.0, true, false},
         {9007199254740993.0, true, false}, // rounds to an even double
         // Not a finite 64-bit whole part: neither even nor odd.
-        {nan, false, false}, {inf, false, false}, {-inf, false, false},
-        {9223372036854775808.0, false, false}, {1e300, false, false},
+        {nan, false, false},
+        {inf, false, false},
+        {-inf, false, false},
+        {9223372036854775808.0, false, false},
+        {1e300, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BasicMathMembers::isEven(c.x), c.even) << c.x;
@@ -114,18 +128,30 @@ TEST(MathMembersTests, EvenAndOddTestTheWholePart) {
     }
 }
 
-TEST(MathMembersTests, RandomMaximumAcceptsOnlyPositiveWholeRange) {
-    struct Case { double maximum; std::optional<std::int64_t> expected; };
-    const Case cases[] = {
-        {1, 1}, {1.9, 1}, {5.9, 5}, {9223372036854774784.0, 9223372036854774784},
-        {0.5, std::nullopt}, {0, std::nullopt}, {-3, std::nullopt}, {nan, std::nullopt},
-        {inf, std::nullopt}, {-inf, std::nullopt}, {9223372036854775808.0, std::nullopt},
+TEST(MathMembersTests, RandomMaximumAcceptsOnlyPositiveWholeRange)
+{
+    struct Case {
+        double maximum;
+        std::optional<std::int64_t> expected;
     };
-    for (const auto& c : cases) EXPECT_EQ(BasicMathMembers::randomMaximum(c.maximum), c.expected)
-        << c.maximum;
+    const Case cases[] = {
+        {1, 1},
+        {1.9, 1},
+        {5.9, 5},
+        {9223372036854774784.0, 9223372036854774784},
+        {0.5, std::nullopt},
+        {0, std::nullopt},
+        {-3, std::nullopt},
+        {nan, std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+        {9223372036854775808.0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BasicMathMembers::randomMaximum(c.maximum), c.expected) << c.maximum;
 }
 
-TEST(MathMembersTests, RandomNumberStaysInRangeAndReachesEveryValue) {
+TEST(MathMembersTests, RandomNumberStaysInRangeAndReachesEveryValue)
+{
     EXPECT_EQ(BasicMathMembers::randomNumber(1), 1);
     std::set<std::int64_t> seen;
     for (int i = 0; i < 400; ++i) {
@@ -143,7 +169,8 @@ TEST(MathMembersTests, RandomNumberStaysInRangeAndReachesEveryValue) {
     }
 }
 
-TEST(MathMembersTests, UniformDrawRejectsTheBiasedLowWords) {
+TEST(MathMembersTests, UniformDrawRejectsTheBiasedLowWords)
+{
     // With bound 3, 2^64 mod 3 == 1, so the single word 0 must be rejected, not folded to 0.
     std::array<std::uint64_t, 2> words{0, 4};
     std::size_t next = 0;

@@ -1,7 +1,7 @@
 // Mouse.HideCursor, Mouse.ShowCursor and Desktop.SetWallPaper.
+#include "Library/BasicLibraryState.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
-#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,9 @@ TEST(MouseDesktopTests, SetWallPaperSendsTheResolvedFileWhetherOrNotItExists)
     run.run("Desktop.SetWallPaper(\"pictures/sky.png\")\ndesktop.SETWALLPAPER(\"missing.png\")\n"
             "Desktop.SetWallPaper(\"loaded\")");
     EXPECT_EQ(run.errorMessage(), "");
-    EXPECT_EQ(wallpaperEvents(run), (std::vector<std::string>{picture.string(), (folder / "missing.png").string(),
-                                                               "/somewhere/else/tree.jpg"}));
+    EXPECT_EQ(
+        wallpaperEvents(run),
+        (std::vector<std::string>{picture.string(), (folder / "missing.png").string(), "/somewhere/else/tree.jpg"}));
     EXPECT_EQ(run.runtime->renderOperationCount, 0);
 }
 

@@ -30,7 +30,8 @@ LoopbackReply services(const std::string& target)
     if (target == "/api/v2/entries/en/broken") return {200, "<html>not json</html>"};
     if (target == feedPath) return {200, R"({"items":[{"media":{"m":"http://photos.test/one.jpg"}}]})"};
     if (target == feedPath + "&tags=cats")
-        return {200, R"({"items":[{"media":{"m":"http://photos.test/a.jpg"}},{"media":{"m":"http://photos.test/b.jpg"}}]})"};
+        return {200,
+                R"({"items":[{"media":{"m":"http://photos.test/a.jpg"}},{"media":{"m":"http://photos.test/b.jpg"}}]})"};
     if (target == feedPath + "&tags=none") return {200, R"({"items":[]})"};
     if (target == feedPath + "&tags=nomedia") return {200, R"({"items":[{"title":"x"}]})"};
     if (target == "/files/pic.png") return {200, "picture bytes"};
@@ -85,8 +86,7 @@ TEST_F(NetworkMembersTests, DefinitionsComeFromTheFirstEntryOneLinePerDefinition
         {"Dictionary.GetDefinition(\"unknown\")", "error: The server gave a bad response (HTTP status 404)."},
         {"Dictionary.GetDefinition()", "error: Dictionary.GetDefinition is missing argument 1."},
     };
-    for (const auto& [call, expected] : cases)
-        EXPECT_EQ(run("TextWindow.WriteLine(" + call + ")"), expected) << call;
+    for (const auto& [call, expected] : cases) EXPECT_EQ(run("TextWindow.WriteLine(" + call + ")"), expected) << call;
     EXPECT_NE(run("TextWindow.WriteLine(Dictionary.GetDefinition(\"broken\"))").find("error: "), std::string::npos);
 }
 

@@ -12,16 +12,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 TEST(ProgramMembersTests, GetArgumentIsOneBasedAndEmptyOutOfRange)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"1", "first"},  {"2.9", "second"}, {"3", ""},     {"0", ""},        {"-1", ""},
-        {"0.5", ""},     {"\"nan\"", ""},   {"\"inf\"", ""}, {"\"-1e300\"", ""}, {"\"2\"", "second"},
+        {"1", "first"}, {"2.9", "second"}, {"3", ""},       {"0", ""},          {"-1", ""},
+        {"0.5", ""},    {"\"nan\"", ""},   {"\"inf\"", ""}, {"\"-1e300\"", ""}, {"\"2\"", "second"},
     };
     for (const auto& [index, expected] : cases) {
         RuntimeRun run;
@@ -35,8 +32,8 @@ TEST(ProgramMembersTests, GetArgumentIsOneBasedAndEmptyOutOfRange)
 
 TEST(ProgramMembersTests, DelayHandsTheClampedWaitToTheDelayHandlerAndExcludesIt)
 {
-    const std::vector<std::pair<std::string, double>> cases = {
-        {"250", 0.25}, {"-5", 0}, {"120000", 60}, {"\"nan\"", 0}, {"\"inf\"", 60}, {"0.5", 0.0005}};
+    const std::vector<std::pair<std::string, double>> cases = {{"250", 0.25},  {"-5", 0},       {"120000", 60},
+                                                               {"\"nan\"", 0}, {"\"inf\"", 60}, {"0.5", 0.0005}};
     for (const auto& [milliseconds, seconds] : cases) {
         RuntimeRun run;
         std::vector<double> waits;
@@ -141,7 +138,7 @@ TextWindow.WriteLine(PowerInformation.AvailablePhysicalMem())
 TextWindow.WriteLine(powerinformation.displayname()))");
     ASSERT_EQ(run.errorMessage(), "");
     const std::string expected = BasicSystemInformation::hostName() + "\nLinux " +
-                                 BasicSystemInformation::operatingSystemVersion() + "\nTrue\n0\nPrimary Display\n";
+        BasicSystemInformation::operatingSystemVersion() + "\nTrue\n0\nPrimary Display\n";
     EXPECT_EQ(run.runtime->output, expected);
     EXPECT_FALSE(BasicSystemInformation::hostName().empty());
     EXPECT_FALSE(BasicSystemInformation::operatingSystemVersion().empty());

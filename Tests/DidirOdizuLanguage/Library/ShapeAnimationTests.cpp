@@ -1,7 +1,7 @@
 // The Shapes members that change existing shapes: one updateShape, one event per change.
+#include "Library/BasicLibraryState.hpp"
 #include "Library/BasicShapeRegistry.hpp"
 #include "RuntimeTestSupport.hpp"
-#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +41,8 @@ TEST(ShapeAnimationTests, MoveAndAnimateSendOneEventWithTheirDuration)
         double duration;
     };
     const std::vector<Case> cases = {
-        {"Shapes.Animate(s, 300, 180, 1500)", 1.5},
-        {"Shapes.Animate(s, 300, 180, -20)", 0},
-        {"Shapes.Animate(s, 300, 180)", 0},
-        {"Shapes.Animate(s, 300, 180, Math.SquareRoot(-1))", 0},
+        {"Shapes.Animate(s, 300, 180, 1500)", 1.5}, {"Shapes.Animate(s, 300, 180, -20)", 0},
+        {"Shapes.Animate(s, 300, 180)", 0},         {"Shapes.Animate(s, 300, 180, Math.SquareRoot(-1))", 0},
         {"Shapes.Move(s, 300, 180, 5000)", 0},
     };
     for (const Case& c : cases) {
@@ -177,9 +175,8 @@ TEST(ShapeAnimationTests, BoldAndItalicFollowTheTruthRule)
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"", false},          {", \"Yes\"", true}, {", \" ON \"", true}, {", 1", true},
-        {", \"tRUE\"", true}, {", 2.5", true},     {", 0", false},       {", \"no\"", false},
-        {", \"2\"", false},
+        {"", false},     {", \"Yes\"", true}, {", \" ON \"", true}, {", 1", true},      {", \"tRUE\"", true},
+        {", 2.5", true}, {", 0", false},      {", \"no\"", false},  {", \"2\"", false},
     };
     for (const Case& c : cases) {
         ShapeRun shape("s = Shapes.AddText(\"x\")\nShapes.SetFontBold(s, 1)\nShapes.SetFontItalic(s, 1)");
@@ -231,9 +228,11 @@ TEST(ShapeAnimationTests, BringToFrontAndSendToBackPassEveryLayer)
 
     // At the ends of the 64-bit range the layer stays where it is.
     ShapeRun full("a = Shapes.AddRectangle(10, 10)");
-    BasicLibraryState::of(*full.run.runtime).graphicsShapes.at("Shape1").zIndex = std::numeric_limits<std::int64_t>::max();
+    BasicLibraryState::of(*full.run.runtime).graphicsShapes.at("Shape1").zIndex =
+        std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(full.after("Shapes.BringToFront(a)").zIndex, std::numeric_limits<std::int64_t>::max());
-    BasicLibraryState::of(*full.run.runtime).graphicsShapes.at("Shape1").zIndex = std::numeric_limits<std::int64_t>::min();
+    BasicLibraryState::of(*full.run.runtime).graphicsShapes.at("Shape1").zIndex =
+        std::numeric_limits<std::int64_t>::min();
     EXPECT_EQ(full.after("Shapes.SendToBack(a)").zIndex, std::numeric_limits<std::int64_t>::min());
 }
 

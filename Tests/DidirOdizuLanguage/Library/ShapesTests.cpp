@@ -1,9 +1,9 @@
 // The shape registry and the Shapes members that create, read and remove shapes.
-#include "Library/BasicShapeRegistry.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Library/BasicLibraryState.hpp"
+#include "Library/BasicShapeRegistry.hpp"
 #include "ModuleTestFolder.hpp"
 #include "RuntimeTestSupport.hpp"
-#include "Library/BasicLibraryState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,20 @@ std::vector<std::string> removedIDs(const RuntimeRun& run)
 {
     std::vector<std::string> ids;
     for (const BasicGraphicsEvent& event : run.graphicsEvents)
-        if (const auto* removed = std::get_if<BasicGraphicsEvent::RemoveShape>(&event.value)) ids.push_back(removed->id);
+        if (const auto* removed = std::get_if<BasicGraphicsEvent::RemoveShape>(&event.value))
+            ids.push_back(removed->id);
     return ids;
 }
 
 // The registry's invariants: order and map agree, legacy maps are inverse.
 void expectConsistentRegistry(const BasicRuntime& runtime)
 {
-    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapeOrder.size(), BasicLibraryState::of(runtime).graphicsShapes.size());
-    for (const std::string& id : BasicLibraryState::of(runtime).graphicsShapeOrder) EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.count(id), 1u) << id;
-    EXPECT_EQ(BasicLibraryState::of(runtime).legacyShapeNames.size(), BasicLibraryState::of(runtime).legacyShapeIDs.size());
+    EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapeOrder.size(),
+              BasicLibraryState::of(runtime).graphicsShapes.size());
+    for (const std::string& id : BasicLibraryState::of(runtime).graphicsShapeOrder)
+        EXPECT_EQ(BasicLibraryState::of(runtime).graphicsShapes.count(id), 1u) << id;
+    EXPECT_EQ(BasicLibraryState::of(runtime).legacyShapeNames.size(),
+              BasicLibraryState::of(runtime).legacyShapeIDs.size());
     for (const auto& [id, legacy] : BasicLibraryState::of(runtime).legacyShapeNames) {
         const auto back = BasicLibraryState::of(runtime).legacyShapeIDs.find(BasicUnicode::lowercased(legacy));
         ASSERT_NE(back, BasicLibraryState::of(runtime).legacyShapeIDs.end()) << legacy;
@@ -173,7 +177,8 @@ TEST(ShapesTests, TextWidthCountsCharactersAsTheUserSeesThem)
 {
     RuntimeRun run;
     // Five characters, one of them a letter with a combining accent (two code points).
-    run.run("Shapes.AddText(\"e\xCC\x81" "abcd\")");
+    run.run("Shapes.AddText(\"e\xCC\x81"
+            "abcd\")");
     ASSERT_EQ(run.errorMessage(), "");
     EXPECT_DOUBLE_EQ(BasicLibraryState::of(*run.runtime).graphicsShapes.at("Shape1").width, 12 * 5 * 0.62);
 }
@@ -275,7 +280,8 @@ TEST(ShapesTests, CountersStopAtTheLargestIdentifier)
     EXPECT_EQ(run.errorMessage(), "");
     EXPECT_EQ(run.runtime->output, "Shape9223372036854775807\n");
     EXPECT_EQ(BasicLibraryState::of(*run.runtime).nextShapeID, std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeNames.at("Shape9223372036854775807"), "Line9223372036854775807");
+    EXPECT_EQ(BasicLibraryState::of(*run.runtime).legacyShapeNames.at("Shape9223372036854775807"),
+              "Line9223372036854775807");
 }
 
 // The first bytes of a PNG file of the given size: enough for its size to be read.
@@ -295,7 +301,8 @@ struct ImageRun {
     // Runs the source with {dir} replaced by the folder.
     void execute(std::string source)
     {
-        for (std::size_t at; (at = source.find("{dir}")) != std::string::npos;) source.replace(at, 5, folder.root().string());
+        for (std::size_t at; (at = source.find("{dir}")) != std::string::npos;)
+            source.replace(at, 5, folder.root().string());
         run.graphicsEvents.clear();
         run.run(source);
     }
@@ -371,7 +378,8 @@ TextWindow.WriteLine(s + " " + Shapes.GetWidth(s) + " " + Shapes.GetHeight(s) + 
         {"Shapes.AddAnimatedImage(\"{dir}/sheet.png\", True, 1, Math.SquareRoot(-1))",
          "Shapes.AddAnimatedImage expects countX and countY as whole numbers from 1 to 64.", 0},
         {"Shapes.AddAnimatedImage(\"{dir}/sheet.png\", True, 1)", "Shapes.AddAnimatedImage is missing argument 4.", 0},
-        {"Shapes.AddAnimatedImage(\"{dir}/none.png\", True, 1, 1)", "Shapes.AddImage could not find '{dir}/none.png'.", 0},
+        {"Shapes.AddAnimatedImage(\"{dir}/none.png\", True, 1, 1)", "Shapes.AddImage could not find '{dir}/none.png'.",
+         0},
         // The image shape stays when the sheet is smaller than its grid.
         {"Shapes.AddAnimatedImage(\"{dir}/strip.png\", True, 16, 1)",
          "Shapes.AddAnimatedImage could not read the sprite-sheet dimensions.", 1},
@@ -379,7 +387,8 @@ TextWindow.WriteLine(s + " " + Shapes.GetWidth(s) + " " + Shapes.GetHeight(s) + 
     for (const Case& c : cases) {
         images.execute(c.call);
         std::string message = c.message;
-        if (const auto at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, images.folder.root().string());
+        if (const auto at = message.find("{dir}"); at != std::string::npos)
+            message.replace(at, 5, images.folder.root().string());
         EXPECT_EQ(images.run.errorMessage(), message) << c.call;
         EXPECT_EQ(addedShapes(images.run).size(), c.events) << c.call;
     }

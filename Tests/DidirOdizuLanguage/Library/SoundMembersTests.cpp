@@ -12,22 +12,24 @@
 #include <regex>
 #include <string>
 
-#include "Library/BasicSoundMembers.hpp"
-#include "Library/BasicMMLSynthesizer.hpp"
 #include "Foundation/BasicPlatformError.hpp"
+#include "Library/BasicMMLSynthesizer.hpp"
+#include "Library/BasicSoundMembers.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using BasicSoundMembers::Kind;
 
-BasicGraphicsEvent::PlaySound playSoundOf(const BasicGraphicsEvent& event) {
+BasicGraphicsEvent::PlaySound playSoundOf(const BasicGraphicsEvent& event)
+{
     const auto* play = std::get_if<BasicGraphicsEvent::PlaySound>(&event.value);
     EXPECT_NE(play, nullptr);
     return play ? *play : BasicGraphicsEvent::PlaySound{};
 }
 
-TEST(SoundMembersTests, FileMembersSendThePathUnchanged) {
+TEST(SoundMembersTests, FileMembersSendThePathUnchanged)
+{
     struct Case {
         const char* member;
         Kind kind;
@@ -47,20 +49,22 @@ TEST(SoundMembersTests, FileMembersSendThePathUnchanged) {
         EXPECT_EQ(playSoundOf(BasicSoundMembers::fileEvent(member->kind, "tune.wav")), c.expected);
     }
     // Not resolved, not checked: an empty or missing path is the window's concern.
-    EXPECT_EQ(playSoundOf(BasicSoundMembers::fileEvent(Kind::play, "")), (BasicGraphicsEvent::PlaySound{"", "", false}));
+    EXPECT_EQ(playSoundOf(BasicSoundMembers::fileEvent(Kind::play, "")),
+              (BasicGraphicsEvent::PlaySound{"", "", false}));
 }
 
-TEST(SoundMembersTests, SystemSoundsTakeTheirNameFromTheMember) {
+TEST(SoundMembersTests, SystemSoundsTakeTheirNameFromTheMember)
+{
     struct Case {
         const char* member;
         const char* name;
         bool wait;
     };
     const Case cases[] = {
-        {"PlayBellRing", "playbellring", false},   {"PlayChime", "playchime", false},
-        {"PlayChimes", "playchimes", false},       {"PlayClick", "playclick", false},
+        {"PlayBellRing", "playbellring", false},       {"PlayChime", "playchime", false},
+        {"PlayChimes", "playchimes", false},           {"PlayClick", "playclick", false},
         {"PlayBellRingAndWait", "playbellring", true}, {"PlayChimeAndWait", "playchime", true},
-        {"PlayChimesAndWait", "playchimes", true}, {"playclickandwait", "playclick", true},
+        {"PlayChimesAndWait", "playchimes", true},     {"playclickandwait", "playclick", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
@@ -75,15 +79,18 @@ TEST(SoundMembersTests, SystemSoundsTakeTheirNameFromTheMember) {
     }
 }
 
-TEST(SoundMembersTests, VolumeIsClampedAndScaled) {
+TEST(SoundMembersTests, VolumeIsClampedAndScaled)
+{
     struct Case {
         double volume;
         double sent;
     };
     const double infinity = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {150, 1}, {-20, 0}, {55, 0.55}, {0, 0}, {100, 1}, {12.5, 0.125},
-        {infinity, 1}, {-infinity, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {1e308, 1},
+        {150, 1},      {-20, 0},       {55, 0.55},
+        {0, 0},        {100, 1},       {12.5, 0.125},
+        {infinity, 1}, {-infinity, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e308, 1},
     };
     for (const Case& c : cases) {
         const BasicGraphicsEvent event = BasicSoundMembers::setVolume(c.volume);
@@ -96,7 +103,8 @@ TEST(SoundMembersTests, VolumeIsClampedAndScaled) {
 
 class SoundMusicTests : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::path(::testing::TempDir()) / "music-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
@@ -106,7 +114,8 @@ protected:
     fs::path root_;
 };
 
-TEST_F(SoundMusicTests, PlayMusicWritesTheRenderedFileAndAsksToPlayIt) {
+TEST_F(SoundMusicTests, PlayMusicWritesTheRenderedFileAndAsksToPlayIt)
+{
     const BasicGraphicsEvent first = BasicSoundMembers::playMusic("T150 L8 CDEC", root_);
     const BasicGraphicsEvent second = BasicSoundMembers::playMusic("T150 L8 CDEC", root_);
     const auto play = playSoundOf(first);
@@ -115,8 +124,9 @@ TEST_F(SoundMusicTests, PlayMusicWritesTheRenderedFileAndAsksToPlayIt) {
     ASSERT_TRUE(play.path.has_value());
     const fs::path file(*play.path);
     EXPECT_EQ(file.parent_path(), root_);
-    EXPECT_TRUE(std::regex_match(file.filename().string(),
-                                 std::regex("music-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.wav")))
+    EXPECT_TRUE(
+        std::regex_match(file.filename().string(),
+                         std::regex("music-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.wav")))
         << file;
     // Each call writes a file of its own; none is deleted.
     EXPECT_NE(playSoundOf(second).path, play.path);
@@ -127,7 +137,8 @@ TEST_F(SoundMusicTests, PlayMusicWritesTheRenderedFileAndAsksToPlayIt) {
     EXPECT_EQ(written, BasicMMLSynthesizer::render("T150 L8 CDEC"));
 }
 
-TEST_F(SoundMusicTests, FaultyMusicWritesNothing) {
+TEST_F(SoundMusicTests, FaultyMusicWritesNothing)
+{
     try {
         BasicSoundMembers::playMusic("CDR", root_);
         FAIL() << "no error";
@@ -140,7 +151,8 @@ TEST_F(SoundMusicTests, FaultyMusicWritesNothing) {
     EXPECT_THROW(BasicSoundMembers::playMusic("C", root_ / "missing"), BasicPlatformError);
 }
 
-TEST_F(SoundMusicTests, MusicGoesToTheMusicFolderOfThePrivateFolder) {
+TEST_F(SoundMusicTests, MusicGoesToTheMusicFolderOfThePrivateFolder)
+{
     const RuntimeFolderOverride runtimeFolder(root_.string());
     // A faulty text creates no folder at all.
     EXPECT_THROW(BasicSoundMembers::playMusic("X"), BasicMMLSynthesizer::MMLError);

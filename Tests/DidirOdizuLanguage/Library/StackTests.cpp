@@ -1,6 +1,6 @@
 // Named stacks of values.
-#include "RuntimeTestSupport.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,8 @@ TEST(TextWindowTest, WritesAppendOutputAndSendOneWriteEach)
             "TextWindow.WriteLine(\"a\", \"ignored\")");
     EXPECT_FALSE(run.error) << run.errorMessage();
     EXPECT_EQ(run.runtime->output, "\n5True\na\n");
-    EXPECT_EQ(describe(run.textEvents), (std::vector<std::string>{"write:\n", "write:", "write:5", "write:True\n", "write:a\n"}));
+    EXPECT_EQ(describe(run.textEvents),
+              (std::vector<std::string>{"write:\n", "write:", "write:5", "write:True\n", "write:a\n"}));
     EXPECT_TRUE(run.runtime->textWindowVisible);
 }
 
@@ -47,7 +48,8 @@ TEST(TextWindowTest, ClearEmptiesOutputAndSendsClearThenConfiguration)
     run.run("TextWindow.CursorLeft = 4\nTextWindow.WriteLine(\"A\")\nTextWindow.Clear()\nTextWindow.Write(\"B\")");
     EXPECT_EQ(run.runtime->output, "B");
     EXPECT_EQ(describe(run.textEvents),
-              (std::vector<std::string>{"configure:4,0,TextWindow", "write:A\n", "clear", "configure:0,0,TextWindow", "write:B"}));
+              (std::vector<std::string>{"configure:4,0,TextWindow", "write:A\n", "clear", "configure:0,0,TextWindow",
+                                        "write:B"}));
 }
 
 TEST(TextWindowTest, OnlyPlacingTheCursorOrClearingMovesIt)
@@ -101,7 +103,7 @@ TEST(TextWindowTest, ReadKeyTakesAWholeCharacter)
 TEST(TextWindowTest, ReadNumberFailures)
 {
     for (std::optional<std::string> line : {std::optional<std::string>("4 2"), std::optional<std::string>(""),
-                                             std::optional<std::string>(std::nullopt)}) {
+                                            std::optional<std::string>(std::nullopt)}) {
         RuntimeRun run;
         run.inputLines = {line};
         run.run("x = textwindow.readnumber()");
@@ -121,10 +123,11 @@ TEST(TextWindowTest, PropertiesReadAndWrite)
     EXPECT_FALSE(run.error) << run.errorMessage();
     EXPECT_EQ(run.runtime->output, "07");
     RuntimeRun values;
-    values.run("TextWindow.Top = \"x\"\nTextWindow.Left = 55\nTextWindow.Title = 3\nTextWindow.ForegroundColor = \"Red\"\n"
-               "TextWindow.BackgroundColor = \"#000\"\nTextWindow.CursorTop = 2^70\nTextWindow.Anything = 1\n"
-               "TextWindow.Write(TextWindow.Top + \" \" + TextWindow.Left + \" \" + TextWindow.Title + \" \" + "
-               "TextWindow.ForegroundColor + \" \" + TextWindow.BackgroundColor + \" \" + TextWindow.Anything)");
+    values.run(
+        "TextWindow.Top = \"x\"\nTextWindow.Left = 55\nTextWindow.Title = 3\nTextWindow.ForegroundColor = \"Red\"\n"
+        "TextWindow.BackgroundColor = \"#000\"\nTextWindow.CursorTop = 2^70\nTextWindow.Anything = 1\n"
+        "TextWindow.Write(TextWindow.Top + \" \" + TextWindow.Left + \" \" + TextWindow.Title + \" \" + "
+        "TextWindow.ForegroundColor + \" \" + TextWindow.BackgroundColor + \" \" + TextWindow.Anything)");
     EXPECT_EQ(values.runtime->output, "20 55 3 Red #000 1");
     const BasicTextWindowConfiguration& configuration = values.runtime->textWindowConfiguration;
     EXPECT_EQ(configuration.cursorTop, INT64_MAX);

@@ -1,6 +1,6 @@
 // The Turtle members: trail lines, headings, the triangle shape and its animation times.
-#include "RuntimeTestSupport.hpp"
 #include "Library/BasicLibraryState.hpp"
+#include "RuntimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@ using AddOrUpdate = BasicGraphicsEvent::AddOrUpdateShape;
 using Remove = BasicGraphicsEvent::RemoveShape;
 using Draw = BasicGraphicsEvent::Draw;
 
-template <class Case>
-std::vector<Case> eventsOf(const RuntimeRun& run)
+template <class Case> std::vector<Case> eventsOf(const RuntimeRun& run)
 {
     std::vector<Case> found;
     for (const BasicGraphicsEvent& event : run.graphicsEvents)
@@ -203,7 +202,8 @@ TEST(TurtleTests, BadArgumentsFailWithTheReaderMessages)
         run.run(std::string("Turtle.PenDown()\n") + c.program);
         EXPECT_EQ(run.errorMessage(), c.message) << c.program;
         EXPECT_TRUE(run.graphicsEvents.empty()) << c.program;
-        EXPECT_EQ(BasicLibraryState::of(*run.runtime).turtle, (BasicTurtleState{400, 260, 0, 5, true, false})) << c.program;
+        EXPECT_EQ(BasicLibraryState::of(*run.runtime).turtle, (BasicTurtleState{400, 260, 0, 5, true, false}))
+            << c.program;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Core/BasicExecutionCancellation.hpp"
-#include "Library/BasicWebFetch.hpp"
 #include "Foundation/BasicPlatformError.hpp"
+#include "Library/BasicWebFetch.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "RuntimeTestSupport.hpp"
 

@@ -62,8 +62,8 @@ TEST(BrisolaServiceResolution, AnExportedApplicationSelectsTheHelperWithItsIdent
     const fs::path contents = folder.root / "Game.app/Contents";
     for (const char* helper : {"Other", "Mine"}) {
         fs::create_directories(contents / "XPCServices" / (std::string(helper) + ".xpc"));
-        std::ofstream(contents / "XPCServices" / (std::string(helper) + ".xpc") / "Info.json")
-            << nlohmann::json{{"CFBundleIdentifier", std::string("com.example.") + helper}, {"CFBundleExecutable", "Brisola"}};
+        std::ofstream(contents / "XPCServices" / (std::string(helper) + ".xpc") / "Info.json") << nlohmann::json{
+            {"CFBundleIdentifier", std::string("com.example.") + helper}, {"CFBundleExecutable", "Brisola"}};
     }
     fs::create_directories(contents / "XPCServices/Evil.xpc");
     std::ofstream(contents / "XPCServices/Evil.xpc/Info.json")

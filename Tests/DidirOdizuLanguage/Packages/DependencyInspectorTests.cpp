@@ -14,12 +14,13 @@ class DependencyInspectorTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_.write("Checkout/Package.swift",
-                      "let package = Package(\n  name: \"Orvanta\",\n  products: [.library(name: \"DidirOdizuLanguage\", "
-                      "targets: [\"DidirOdizuLanguage\"])],\n  targets: [\n"
-                      "    .executableTarget(name: \"Other\", dependencies: [.product(name: \"Q\", package: \"A\")]),\n"
-                      "    .executableTarget(\n      name: \"Brisola\",\n      dependencies: [\"DidirOdizuLanguage\", "
-                      ".product(name: \"P\", package: \"A\")]\n    ),\n  ]\n)\n");
+        folder_.write(
+            "Checkout/Package.swift",
+            "let package = Package(\n  name: \"Orvanta\",\n  products: [.library(name: \"DidirOdizuLanguage\", "
+            "targets: [\"DidirOdizuLanguage\"])],\n  targets: [\n"
+            "    .executableTarget(name: \"Other\", dependencies: [.product(name: \"Q\", package: \"A\")]),\n"
+            "    .executableTarget(\n      name: \"Brisola\",\n      dependencies: [\"DidirOdizuLanguage\", "
+            ".product(name: \"P\", package: \"A\")]\n    ),\n  ]\n)\n");
         folder_.folder("Checkout/Sources/Orvanta");
         folder_.folder("Checkout/Sources/DidirOdizuLanguage");
         folder_.write("Checkout/Modules/A/Package.swift",
@@ -31,11 +32,14 @@ protected:
     std::vector<BasicSwiftPackageDependencyInspection> review(const std::string& dependencies,
                                                               std::vector<std::string>* progress = nullptr)
     {
-        folder_.write("Checkout/Work/Lib.swlib/Package.swift", "let package = Package(\n  name: \"Lib\",\n"
-                                                               "  dependencies: [\n" + dependencies + "  ]\n)\n");
-        return BasicSwiftPackageDependencyInspector::dependencies(
-            folder_ / "Checkout/Work/Lib.swlib", std::nullopt, std::nullopt,
-            [progress](const std::string& text) { if (progress) progress->push_back(text); });
+        folder_.write("Checkout/Work/Lib.swlib/Package.swift",
+                      "let package = Package(\n  name: \"Lib\",\n"
+                      "  dependencies: [\n" +
+                          dependencies + "  ]\n)\n");
+        return BasicSwiftPackageDependencyInspector::dependencies(folder_ / "Checkout/Work/Lib.swlib", std::nullopt,
+                                                                  std::nullopt, [progress](const std::string& text) {
+                                                                      if (progress) progress->push_back(text);
+                                                                  });
     }
 
     ModuleTestFolder folder_;
@@ -53,9 +57,11 @@ TEST_F(DependencyInspectorTests, ClassifiesEachDeclarationOutsideCommentsAndStri
                                 "    .package(name: \"B\", path: \"../../Modules/A\"),\n"
                                 "    .package(id: \"scope.tool\", from: \"1.0.0\"),\n"
                                 "    .package (\n url: \"https://example.com/team/Tool.git\", from: \"1.0.0\"),\n"
-                                "    .package(path: \"" + (folder_ / "Outside").string() + "\"),\n"
-                                "    .package(path: \"Missing\"),\n"
-                                "    .package(path: \"../../Modules\"),\n",
+                                "    .package(path: \"" +
+                                    (folder_ / "Outside").string() +
+                                    "\"),\n"
+                                    "    .package(path: \"Missing\"),\n"
+                                    "    .package(path: \"../../Modules\"),\n",
                                 &progress);
     ASSERT_EQ(records.size(), 8u);
     EXPECT_EQ(records[0].classification, Classification::bundledORV);
@@ -66,7 +72,8 @@ TEST_F(DependencyInspectorTests, ClassifiesEachDeclarationOutsideCommentsAndStri
     EXPECT_EQ(records[1].name, "Orvanta");
     EXPECT_EQ(records[2].classification, Classification::unresolved);
     EXPECT_EQ(records[2].name, "B");
-    EXPECT_EQ(records[2].detail, "The explicit dependency name does not match the package name declared by the referenced Package.swift.");
+    EXPECT_EQ(records[2].detail,
+              "The explicit dependency name does not match the package name declared by the referenced Package.swift.");
     EXPECT_EQ(records[3].name, "Unknown package");
     EXPECT_EQ(records[3].sourceLocation, "unsupported .package declaration");
     EXPECT_EQ(records[3].classification, Classification::unresolved);
@@ -79,12 +86,12 @@ TEST_F(DependencyInspectorTests, ClassifiesEachDeclarationOutsideCommentsAndStri
     EXPECT_EQ(records[6].classification, Classification::unresolved);
     EXPECT_EQ(records[6].name, "Missing");
     EXPECT_EQ(records[7].classification, Classification::unresolved); // Modules holds no Package.swift
-    EXPECT_EQ(progress, (std::vector<std::string>{
-                            "Checking selected library path…", "Locating the Orvanta checkout…",
-                            "Checking local dependency 1 of 8…", "Checking local dependency 2 of 8…",
-                            "Checking local dependency 3 of 8…", "Reviewing remote dependency 5 of 8…",
-                            "Checking local dependency 6 of 8…", "Checking local dependency 7 of 8…",
-                            "Checking local dependency 8 of 8…"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"Checking selected library path…", "Locating the Orvanta checkout…",
+                                        "Checking local dependency 1 of 8…", "Checking local dependency 2 of 8…",
+                                        "Checking local dependency 3 of 8…", "Reviewing remote dependency 5 of 8…",
+                                        "Checking local dependency 6 of 8…", "Checking local dependency 7 of 8…",
+                                        "Checking local dependency 8 of 8…"}));
 }
 
 TEST_F(DependencyInspectorTests, LinkingNeedsTheDeclaredPackageName)
@@ -93,8 +100,9 @@ TEST_F(DependencyInspectorTests, LinkingNeedsTheDeclaredPackageName)
     const auto records = review(".package(path: \"../../Modules/C\")\n");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].classification, Classification::unresolved);
-    EXPECT_EQ(records[0].detail, "The package is inside ORV Modules, but none of its products is declared by the "
-                                 "Brisola target. It is bundled but not actually linked into the host.");
+    EXPECT_EQ(records[0].detail,
+              "The package is inside ORV Modules, but none of its products is declared by the "
+              "Brisola target. It is bundled but not actually linked into the host.");
 }
 
 TEST_F(DependencyInspectorTests, UnverifiablePackagesGiveOneRecord)
@@ -103,7 +111,8 @@ TEST_F(DependencyInspectorTests, UnverifiablePackagesGiveOneRecord)
         EXPECT_EQ(records.size(), 1u);
         return records.empty() ? std::string() : records[0].name + " / " + records[0].detail;
     };
-    const std::string unverifiable = "Package.swift / The selected package folder or manifest does not resolve to a verifiable on-disk location (it may be missing or contain a symlink loop).";
+    const std::string unverifiable = "Package.swift / The selected package folder or manifest does not resolve to a "
+                                     "verifiable on-disk location (it may be missing or contain a symlink loop).";
     EXPECT_EQ(only(BasicSwiftPackageDependencyInspector::dependencies(folder_ / "Nowhere.swlib", {}, {}, {})),
               unverifiable);
     folder_.folder("Linked.swlib");
@@ -115,10 +124,12 @@ TEST_F(DependencyInspectorTests, UnverifiablePackagesGiveOneRecord)
     EXPECT_EQ(only(BasicSwiftPackageDependencyInspector::dependencies(folder_ / "Loop.swlib", {}, {}, {})),
               unverifiable);
     // Outside any checkout an existing local package cannot be trusted.
-    folder_.write("Lone.swlib/Package.swift", "Package(name: \"Lone\", dependencies: [.package(path: \"../Outside\")])");
+    folder_.write("Lone.swlib/Package.swift",
+                  "Package(name: \"Lone\", dependencies: [.package(path: \"../Outside\")])");
     const auto lone = BasicSwiftPackageDependencyInspector::dependencies(folder_ / "Lone.swlib", {}, {}, {});
     ASSERT_EQ(lone.size(), 1u);
-    EXPECT_EQ(lone[0].detail, "The active ORV checkout could not be identified, so this local package cannot be trusted as bundled.");
+    EXPECT_EQ(lone[0].detail,
+              "The active ORV checkout could not be identified, so this local package cannot be trusted as bundled.");
 }
 
 TEST(SwiftManifestScannerTests, StringsAndInvocations)
@@ -128,8 +139,9 @@ TEST(SwiftManifestScannerTests, StringsAndInvocations)
     EXPECT_EQ(skipString(R"("a\\" x)", 0), 5u);
     EXPECT_EQ(skipString(R"("""a " "" b""" x)", 0), 14u);
     EXPECT_EQ(skipString(R"("open)", 0), 5u);
-    EXPECT_EQ(invocationArgumentLists("package", "let s = \".package(path: \\\"q\\\")\"\n.package(a: \")\", b: (1))"
-                                                 "\n.packages(x)\n.package(unclosed"),
+    EXPECT_EQ(invocationArgumentLists("package",
+                                      "let s = \".package(path: \\\"q\\\")\"\n.package(a: \")\", b: (1))"
+                                      "\n.packages(x)\n.package(unclosed"),
               std::vector<std::string>{"a: \")\", b: (1)"});
     EXPECT_EQ(stringArgument("name", "name: \"\", path: \"x\""), "");
     EXPECT_EQ(stringArgument("name", "rename: \"x\""), std::nullopt);

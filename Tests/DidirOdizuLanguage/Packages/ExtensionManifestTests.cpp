@@ -1,5 +1,5 @@
-#include "Packages/BasicExecutableExtensionManifest.hpp"
 #include "Core/BasicExtensionError.hpp"
+#include "Packages/BasicExecutableExtensionManifest.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -76,8 +76,10 @@ TEST(ExtensionManifestValidation, RulesInOrder)
         {"name with spaces around", [](BasicExecutableExtensionManifest& m) { m.name = "  Tools \n"; }, ""},
         {"name only spaces", [](BasicExecutableExtensionManifest& m) { m.name = " \t "; }, nameOrType},
         {"name empty", [](BasicExecutableExtensionManifest& m) { m.name = ""; }, nameOrType},
-        {"type begins with a digit", [](BasicExecutableExtensionManifest& m) { m.providerType = "1Provider"; }, nameOrType},
-        {"type begins with a dot", [](BasicExecutableExtensionManifest& m) { m.providerType = ".Provider"; }, nameOrType},
+        {"type begins with a digit", [](BasicExecutableExtensionManifest& m) { m.providerType = "1Provider"; },
+         nameOrType},
+        {"type begins with a dot", [](BasicExecutableExtensionManifest& m) { m.providerType = ".Provider"; },
+         nameOrType},
         {"type empty", [](BasicExecutableExtensionManifest& m) { m.providerType = ""; }, nameOrType},
         {"type with a hyphen", [](BasicExecutableExtensionManifest& m) { m.providerType = "My-Provider"; }, nameOrType},
         {"type plain", [](BasicExecutableExtensionManifest& m) { m.providerType = "_Provider2"; }, ""},

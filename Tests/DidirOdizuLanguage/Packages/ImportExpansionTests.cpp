@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicLanguageError.hpp"
-#include "Packages/BasicModuleLoader.hpp"
 #include "Core/BasicParser.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 #include "ModuleTestFolder.hpp"
+#include "Packages/BasicModuleLoader.hpp"
 #include "SyntaxDump.hpp"
 
 namespace {
@@ -25,9 +25,8 @@ protected:
     {
         try {
             BasicStatementList statements = BasicParser::parseSource(source, BasicSourceName(sourceName));
-            const BasicStatementList expanded =
-                BasicInterpreter::expandImports(std::move(statements), project, project, libraries, importedPackages,
-                                                importedModules, {});
+            const BasicStatementList expanded = BasicInterpreter::expandImports(
+                std::move(statements), project, project, libraries, importedPackages, importedModules, {});
             return syntax_dump::dump(expanded);
         } catch (const BasicLanguageError& error) {
             return error.token.location().display() + ": " + error.message;
@@ -49,7 +48,8 @@ TEST_F(ImportExpansionTests, AModuleBecomesANamespacedStatementWhereItsImportSto
     tree.write("project/Modules/Shapes.sb", "Import \"Tools\"\ns = 3\n");
     EXPECT_EQ(expand("a = 1\nImport \"Shapes\"\nImport Tools\nb = 2\nImport \"Shapes\""),
               "(set a 1) (module Shapes [(module Tools [(set t 1) (sub Go () [(set g 2)])]) (set s 3)]) (set b 2)");
-    const std::set<std::string> modules{(tree / "project/Modules/Shapes.sb").string(), (tree / "project/Tools.sb").string()};
+    const std::set<std::string> modules{(tree / "project/Modules/Shapes.sb").string(),
+                                        (tree / "project/Tools.sb").string()};
     EXPECT_EQ(importedModules, modules);
 
     // A later unit of the same run finds both modules already included.
@@ -133,7 +133,8 @@ TEST_F(ImportExpansionTests, ErrorsPointAtTheImportThatFailed)
         {"no module and no package",
          {},
          "Import \" Nope \"",
-         "Main.sb:1:16: Invalid .sblib manifest: No enabled .sblib named 'Nope' was found in the source-library folder."},
+         "Main.sb:1:16: Invalid .sblib manifest: No enabled .sblib named 'Nope' was found in the source-library "
+         "folder."},
         {"a library importing a module name resolves outside the project",
          {},
          "Import Uses",

@@ -77,9 +77,9 @@ TEST_F(InstalledStore, ConcurrentEnablingLosesNoChange)
         addPackage("p" + std::to_string(index), manifestJSON("P" + std::to_string(index), "P" + std::to_string(index)));
     std::vector<std::thread> threads;
     for (int index = 0; index < 8; ++index)
-        threads.emplace_back([&, index] { BasicSwiftLibraryInstalledStore(folder).setEnabled(true, "p" + std::to_string(index)); });
-    for (auto& thread : threads)
-        thread.join();
+        threads.emplace_back(
+            [&, index] { BasicSwiftLibraryInstalledStore(folder).setEnabled(true, "p" + std::to_string(index)); });
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(BasicSwiftLibraryInstalledStore(folder).readEnabledList().size(), 8u);
 }
 
@@ -106,15 +106,16 @@ TEST_F(InstalledStore, HostLinkedInstallReplacesAndKeepsTheOldInstallWhenTheMove
     store.setMoveOperation(nullptr);
     EXPECT_EQ(readFile(installed / "marker"), "old");
     std::vector<std::string> leftovers;
-    for (const auto& entry : fs::directory_iterator(folder))
-        leftovers.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) leftovers.push_back(entry.path().filename().string());
     std::sort(leftovers.begin(), leftovers.end());
     EXPECT_EQ(leftovers, (std::vector<std::string>{"enabled-libraries.json", "mathhelpers-1.0.0-linked.swlib"}));
 
     // An invalid manifest writes nothing.
     manifest.namespaceName = "9Lives";
-    EXPECT_NE(errorOf([&] { store.installHostLinkedPackage(root, BasicSwiftLibraryParseResult(manifest, root, {}, {}, ""), true); }),
-        "(no error)");
+    EXPECT_NE(errorOf([&] {
+                  store.installHostLinkedPackage(root, BasicSwiftLibraryParseResult(manifest, root, {}, {}, ""), true);
+              }),
+              "(no error)");
     EXPECT_EQ(store.installedLibraries().size(), 1u);
 }
 
@@ -123,12 +124,13 @@ TEST_F(InstalledStore, IntelliSenseEntriesOfEnabledPackages)
     BasicSwiftLibraryInstalledStore store(folder);
     const auto geo = addPackage("geo", manifestJSON("Geo", "Geo"));
     addPackage("astro", manifestJSON("Astro", "Astro")); // enabled, no index
-    addPackage("off", manifestJSON("Off", "Off"));       // has an index, not enabled
+    addPackage("off", manifestJSON("Off", "Off")); // has an index, not enabled
     BasicLibraryManifest index;
     index.name = "Geo";
     index.version = "1.0.0";
     index.entries = {
-        {"GEO", "Distance", "Distance(a, b)", "Summary dropped.", "method", std::nullopt, BasicLibraryExecutionStatus::planned},
+        {"GEO", "Distance", "Distance(a, b)", "Summary dropped.", "method", std::nullopt,
+         BasicLibraryExecutionStatus::planned},
         {"Geo", "Radius", "Radius", "", "property", std::nullopt, BasicLibraryExecutionStatus::planned},
         {"Geo", "Moved", "Moved", "", "event", std::nullopt, BasicLibraryExecutionStatus::planned},
         {"Other", "Foreign", "Foreign()", "", "method", std::nullopt, BasicLibraryExecutionStatus::planned},

@@ -39,9 +39,12 @@ TEST(LibraryRPCValueTests, RuntimeValuesSurviveTheRoundTripThroughJSON)
                                    {"nested", BasicRuntimeValue::array(inner)},
                                    {"tiny", BasicRuntimeValue::number(5e-324)},
                                    {"big", BasicRuntimeValue::number(1.7976931348623157e308)}};
-    const BasicRuntimeValue cases[] = {BasicRuntimeValue::number(3.141592653589793), BasicRuntimeValue::string("héllo"),
-                                       BasicRuntimeValue::boolean(true), BasicRuntimeValue::null(),
-                                       BasicRuntimeValue::array({}), BasicRuntimeValue::array(outer)};
+    const BasicRuntimeValue cases[] = {BasicRuntimeValue::number(3.141592653589793),
+                                       BasicRuntimeValue::string("héllo"),
+                                       BasicRuntimeValue::boolean(true),
+                                       BasicRuntimeValue::null(),
+                                       BasicRuntimeValue::array({}),
+                                       BasicRuntimeValue::array(outer)};
     for (const auto& original : cases) {
         const BasicLibraryRPCValue wire(original);
         EXPECT_EQ(wire.runtimeValue(), original);
@@ -55,8 +58,9 @@ TEST(LibraryRPCValueTests, WritesOnlyTheKindAndPresentPayloads)
 {
     BasicRuntimeValue::Array entries{{"1", BasicRuntimeValue::number(5)}, {"name", BasicRuntimeValue::string("text")}};
     const auto written = nlohmann::json::parse(BasicLibraryRPCValue(BasicRuntimeValue::array(entries)).encode());
-    EXPECT_EQ(written, nlohmann::json::parse(R"({"kind":"array","elements":{"1":{"kind":"number","number":5},)"
-                                             R"("name":{"kind":"string","string":"text"}}})"));
+    EXPECT_EQ(written,
+              nlohmann::json::parse(R"({"kind":"array","elements":{"1":{"kind":"number","number":5},)"
+                                    R"("name":{"kind":"string","string":"text"}}})"));
     EXPECT_EQ(BasicLibraryRPCValue(BasicRuntimeValue::null()).encode(), R"({"kind":"null"})");
     EXPECT_EQ(BasicLibraryRPCValue(BasicRuntimeValue::array({})).encode(), R"({"elements":{},"kind":"array"})");
 }
@@ -79,9 +83,11 @@ TEST(LibraryRPCValueTests, PayloadsThatDoNotFitTheKindAreRefusedWithTheKindsMess
         {{Kind::boolean, 1.0, std::nullopt, true}, "Invalid Boolean payload."},
         {{Kind::boolean}, "Invalid Boolean payload."},
         {{Kind::array, 1.0}, "Invalid array payload."},
-        {{Kind::array, std::nullopt, std::string(), std::nullopt, BasicLibraryRPCValue::Elements{}}, "Invalid array payload."},
+        {{Kind::array, std::nullopt, std::string(), std::nullopt, BasicLibraryRPCValue::Elements{}},
+         "Invalid array payload."},
         {{Kind::null, std::nullopt, std::string()}, "Invalid null payload."},
-        {{Kind::null, std::nullopt, std::nullopt, std::nullopt, BasicLibraryRPCValue::Elements{}}, "Invalid null payload."},
+        {{Kind::null, std::nullopt, std::nullopt, std::nullopt, BasicLibraryRPCValue::Elements{}},
+         "Invalid null payload."},
     };
     for (const auto& [value, message] : cases) {
         const BasicLibraryRPCValue before = value;
@@ -96,7 +102,8 @@ TEST(LibraryRPCValueTests, AnEntrysOwnErrorIsThrownUnchanged)
 {
     BasicLibraryRPCValue::Elements entries{{"a", BasicLibraryRPCValue(Kind::number, 1.0)},
                                            {"b", BasicLibraryRPCValue(Kind::null, std::nullopt, std::nullopt, true)}};
-    BasicLibraryRPCValue::Elements outer{{"inner", BasicLibraryRPCValue(Kind::array, std::nullopt, std::nullopt, std::nullopt, entries)}};
+    BasicLibraryRPCValue::Elements outer{
+        {"inner", BasicLibraryRPCValue(Kind::array, std::nullopt, std::nullopt, std::nullopt, entries)}};
     try {
         BasicLibraryRPCValue(Kind::array, std::nullopt, std::nullopt, std::nullopt, outer).runtimeValue();
         FAIL() << "expected an error";
@@ -107,7 +114,8 @@ TEST(LibraryRPCValueTests, AnEntrysOwnErrorIsThrownUnchanged)
 
 TEST(LibraryRPCValueTests, ArrayWithoutOrWithEmptyElementsIsAnEmptyArray)
 {
-    for (const char* json : {R"({"kind":"array"})", R"({"kind":"array","elements":{}})", R"({"kind":"array","elements":null})"})
+    for (const char* json :
+         {R"({"kind":"array"})", R"({"kind":"array","elements":{}})", R"({"kind":"array","elements":null})"})
         EXPECT_EQ(BasicLibraryRPCValue::decode(json).runtimeValue(), BasicRuntimeValue::array({})) << json;
 }
 
@@ -127,18 +135,21 @@ TEST(LibraryRPCValueTests, EntryLimitCountsOneMapAtATimeAndComesBeforeTheEntries
     }
 
     BasicLibraryRPCValue::Elements three;
-    for (const char* key : {"a", "b", "c"})
-        three.emplace(key, full);
-    EXPECT_EQ(BasicLibraryRPCValue(Kind::array, std::nullopt, std::nullopt, std::nullopt, three).runtimeValue().arrayPayload().size(), 3u);
+    for (const char* key : {"a", "b", "c"}) three.emplace(key, full);
+    EXPECT_EQ(BasicLibraryRPCValue(Kind::array, std::nullopt, std::nullopt, std::nullopt, three)
+                  .runtimeValue()
+                  .arrayPayload()
+                  .size(),
+              3u);
 }
 
 TEST(LibraryRPCValueTests, DecodingIsStrictAboutKindAndPayloadTypesButIgnoresUnknownKeys)
 {
-    for (const char* bad : {R"({"kind":"Number","number":1})", R"({"number":1})", R"({"kind":7})",
-                            R"({"kind":"number","number":"1"})", R"({"kind":"boolean","boolean":1})",
-                            R"({"kind":"string","string":5})", R"({"kind":"array","elements":[]})",
-                            R"({"kind":"array","elements":{"a":{"kind":"nope"}}})", R"([])", R"("kind")",
-                            R"({"kind":"null")", "", "{\"kind\":\"string\",\"string\":\"\xff\"}"})
+    for (const char* bad :
+         {R"({"kind":"Number","number":1})", R"({"number":1})", R"({"kind":7})", R"({"kind":"number","number":"1"})",
+          R"({"kind":"boolean","boolean":1})", R"({"kind":"string","string":5})", R"({"kind":"array","elements":[]})",
+          R"({"kind":"array","elements":{"a":{"kind":"nope"}}})", R"([])", R"("kind")", R"({"kind":"null")", "",
+          "{\"kind\":\"string\",\"string\":\"\xff\"}"})
         EXPECT_THROW(BasicLibraryRPCValue::decode(bad), BasicJSONCodingError) << bad;
 
     const auto extra = BasicLibraryRPCValue::decode(R"({"kind":"number","number":2,"colour":"red"})");
@@ -165,20 +176,16 @@ TEST(LibraryRPCValueTests, DeeplyNestedJSONIsRefusedWithoutExhaustingTheStack)
     EXPECT_THROW(BasicLibraryRPCValue::decodeArguments(deepArrays), BasicJSONCodingError);
 
     std::string deepValues;
-    for (int i = 0; i < 100000; ++i)
-        deepValues += R"({"kind":"array","elements":{"a":)";
+    for (int i = 0; i < 100000; ++i) deepValues += R"({"kind":"array","elements":{"a":)";
     deepValues += R"({"kind":"null"})";
-    for (int i = 0; i < 100000; ++i)
-        deepValues += "}}";
+    for (int i = 0; i < 100000; ++i) deepValues += "}}";
     EXPECT_THROW(BasicLibraryRPCValue::decode(deepValues), BasicJSONCodingError);
 
     // Nesting as deep as a program's arrays may go still reads and converts.
     std::string moderate;
-    for (int i = 0; i < 300; ++i)
-        moderate += R"({"kind":"array","elements":{"a":)";
+    for (int i = 0; i < 300; ++i) moderate += R"({"kind":"array","elements":{"a":)";
     moderate += R"({"kind":"number","number":1})";
-    for (int i = 0; i < 300; ++i)
-        moderate += "}}";
+    for (int i = 0; i < 300; ++i) moderate += "}}";
     EXPECT_TRUE(BasicLibraryRPCValue::decode(moderate).runtimeValue().isArray());
 }
 
@@ -189,11 +196,15 @@ TEST(LibraryRPCValueTests, ArgumentListsKeepOrderAndRespectThePayloadLimit)
                                                       BasicLibraryRPCValue(BasicRuntimeValue::null())};
     EXPECT_EQ(BasicLibraryRPCValue::decodeArguments(BasicLibraryRPCValue::encodeArguments(arguments)), arguments);
 
-    const std::string overhead = BasicLibraryRPCValue::encodeArguments({BasicLibraryRPCValue(BasicRuntimeValue::string(""))});
+    const std::string overhead =
+        BasicLibraryRPCValue::encodeArguments({BasicLibraryRPCValue(BasicRuntimeValue::string(""))});
     const std::size_t fits = BasicLibraryRPCValue::maximumPayloadBytes - overhead.size();
-    EXPECT_EQ(BasicLibraryRPCValue::encodeArguments({BasicLibraryRPCValue(BasicRuntimeValue::string(std::string(fits, 'x')))}).size(),
-              BasicLibraryRPCValue::maximumPayloadBytes);
-    EXPECT_THROW(BasicLibraryRPCValue::encodeArguments({BasicLibraryRPCValue(BasicRuntimeValue::string(std::string(fits + 1, 'x')))}),
+    EXPECT_EQ(
+        BasicLibraryRPCValue::encodeArguments({BasicLibraryRPCValue(BasicRuntimeValue::string(std::string(fits, 'x')))})
+            .size(),
+        BasicLibraryRPCValue::maximumPayloadBytes);
+    EXPECT_THROW(BasicLibraryRPCValue::encodeArguments(
+                     {BasicLibraryRPCValue(BasicRuntimeValue::string(std::string(fits + 1, 'x')))}),
                  BasicLibraryRPCError);
 }
 

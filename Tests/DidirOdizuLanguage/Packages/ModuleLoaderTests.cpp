@@ -4,10 +4,10 @@
 #include <string>
 #include <variant>
 
-#include "Packages/BasicModuleError.hpp"
-#include "Packages/BasicModuleLoader.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "ModuleTestFolder.hpp"
+#include "Packages/BasicModuleError.hpp"
+#include "Packages/BasicModuleLoader.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct ResolveCase {
     const char* label;
     const char* importer; // relative to the tree
     const char* name;
-    Outcome expected;     // a path relative to the tree
+    Outcome expected; // a path relative to the tree
 };
 
 TEST_F(ModuleLoaderTests, ResolvesNamesInOrderAndKeepsThemInsideTheProject)

@@ -29,15 +29,23 @@ protected:
     }
 
     static nlohmann::json manifestJSON(const std::string& name, const std::string& namespaceName,
-        const std::vector<std::string>& dependencies = {}, const std::string& version = "1.0.0")
+                                       const std::vector<std::string>& dependencies = {},
+                                       const std::string& version = "1.0.0")
     {
         nlohmann::json deps = nlohmann::json::array();
         for (const auto& dependency : dependencies)
             deps.push_back({{"name", dependency}, {"requirement", "from:1.0.0"}});
-        return {{"formatVersion", 1}, {"name", name}, {"version", version}, {"namespace", namespaceName},
-            {"product", namespaceName}, {"providerType", namespaceName + "Provider"}, {"summary", ""},
-            {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"capabilities", {"system.info"}},
-            {"dependencies", deps}};
+        return {{"formatVersion", 1},
+                {"name", name},
+                {"version", version},
+                {"namespace", namespaceName},
+                {"product", namespaceName},
+                {"providerType", namespaceName + "Provider"},
+                {"summary", ""},
+                {"minimumOrvantaVersion", "0.8.0"},
+                {"minimumSDKVersion", "1.0.0"},
+                {"capabilities", {"system.info"}},
+                {"dependencies", deps}};
     }
 
     // Writes <id>.swlib with a manifest and host-linked build metadata.
@@ -47,15 +55,15 @@ protected:
         std::filesystem::create_directories(package / "Artifacts");
         std::ofstream(package / "manifest.json") << manifest.dump(2);
         const auto decoded = BasicSwiftLibraryManifest::fromJSON(manifest);
-        std::ofstream(package / "Artifacts/build-metadata.json") << BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(decoded);
+        std::ofstream(package / "Artifacts/build-metadata.json")
+            << BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(decoded);
         return package;
     }
 
     static std::vector<std::string> ids(const std::vector<BasicSwiftLibraryInstalledRecord>& records)
     {
         std::vector<std::string> result;
-        for (const auto& record : records)
-            result.push_back(record.id + (record.isEnabled ? "+" : ""));
+        for (const auto& record : records) result.push_back(record.id + (record.isEnabled ? "+" : ""));
         return result;
     }
 

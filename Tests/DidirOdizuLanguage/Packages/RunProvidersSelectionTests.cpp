@@ -70,8 +70,10 @@ TEST_F(RunProvidersSelection, DuplicateNamespacesKeepTheNewestInstall)
     std::ofstream(folder / "enabled-libraries.json") << R"(["foo-a", "foo-b"])";
     const auto result = store().loadEnabledProviders(std::nullopt, nullptr);
     ASSERT_EQ(result.failures.size(), 2u);
-    EXPECT_EQ(result.failures[0], "foo: skipped 1 duplicate enabled package registration(s); kept the most recently installed copy.");
-    const bool birthTimes = BasicSwiftLibraryInstalledStore::installationDate({"foo-a", "", "", "", folder / "foo-a.swlib", true}) > 0;
+    EXPECT_EQ(result.failures[0],
+              "foo: skipped 1 duplicate enabled package registration(s); kept the most recently installed copy.");
+    const bool birthTimes =
+        BasicSwiftLibraryInstalledStore::installationDate({"foo-a", "", "", "", folder / "foo-a.swlib", true}) > 0;
     if (birthTimes) {
         EXPECT_EQ(attempted(result.failures), std::vector<std::string>{"Foo B"});
     }
@@ -93,6 +95,7 @@ TEST_F(RunProvidersSelection, BrokenInstallsFailBeforeAnyProcessStarts)
     ASSERT_EQ(result.failures.size(), 2u);
     EXPECT_TRUE(result.failures[0].starts_with("Broken: ")) << result.failures[0];
     EXPECT_EQ(attempted(result.failures), std::vector<std::string>{});
-    EXPECT_EQ(result.failures[1],
+    EXPECT_EQ(
+        result.failures[1],
         "Other Arch: The library has not been built for this copy of Orvanta. Build it again from Library Workshop.");
 }

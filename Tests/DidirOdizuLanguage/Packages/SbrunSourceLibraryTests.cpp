@@ -34,8 +34,8 @@ protected:
     {
         const fs::path main = folder_.write("Project/Main.sb", program);
         const std::string command = "'" + std::string(ORV_SBRUN_PATH) + "' --source-library-dir '" + library_.string() +
-                                    "' '" + main.string() + "' > '" + (folder_ / "out").string() + "' 2> '" +
-                                    (folder_ / "err").string() + "' < /dev/null";
+            "' '" + main.string() + "' > '" + (folder_ / "out").string() + "' 2> '" + (folder_ / "err").string() +
+            "' < /dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, PackageTestSupport::readFile(folder_ / "out"),
                 PackageTestSupport::readFile(folder_ / "err")};
@@ -49,8 +49,9 @@ protected:
 
 TEST_F(SbrunSourceLibraryTests, RunsModulesAndInstalledLibrariesTheirTopLevelCodeOnce)
 {
-    folder_.package("Support/SourceLibraries/Counter.sblib", "Counter", "Counter",
-                    "TextWindow.WriteLine(\"Counter loaded\")\nSub Counter_Next()\n  TextWindow.WriteLine(1)\nEndSub\n");
+    folder_.package(
+        "Support/SourceLibraries/Counter.sblib", "Counter", "Counter",
+        "TextWindow.WriteLine(\"Counter loaded\")\nSub Counter_Next()\n  TextWindow.WriteLine(1)\nEndSub\n");
     const Outcome outcome = run("Import \"Modules/Geometry.sb\"\nImport \"Tools\"\nImport Counter\n"
                                 "Tools_Greet(\"Ada\")\nGeometry.Area()\nCounter_Next()\n");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -73,8 +74,9 @@ TEST_F(SbrunSourceLibraryTests, ADisabledLibraryIsNotFound)
 TEST_F(SbrunSourceLibraryTests, AnUnsafeLibraryIsReportedAndTheRunGoesOn)
 {
     folder_.package("Support/SourceLibraries/Broken.sblib", "Broken", "Broken", "x");
-    folder_.write("Support/SourceLibraries/Broken.sblib/manifest.json",
-                  R"({"formatVersion":1,"name":"Broken","version":"1","namespace":"Broken","entry":"../x.sb","enabled":true})");
+    folder_.write(
+        "Support/SourceLibraries/Broken.sblib/manifest.json",
+        R"({"formatVersion":1,"name":"Broken","version":"1","namespace":"Broken","entry":"../x.sb","enabled":true})");
     const Outcome outcome = run("TextWindow.WriteLine(\"still running\")\nIf 1 = 2 Then\n  Broken.Call()\nEndIf\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "still running\n");

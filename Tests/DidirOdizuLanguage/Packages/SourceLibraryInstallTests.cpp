@@ -52,8 +52,9 @@ TEST(SourceLibraryTemplateTests, WritesTheThreeStarterFilesAndAValidPackage)
     EXPECT_NE(readFile(package / "Sources/Library.sb").back(), '\n');
     EXPECT_EQ(readFile(package / "Examples/Usage.sb"),
               "' Usage example for Greeter\nImport \"Tools\"\n\nTools_ShowLibraryInfo()\nTools_Greet(\"Didir Odizu\")");
-    EXPECT_EQ(readFile(package / "README.md"), "# Greeter\n\nA portable Didir Odizu source library. Edit "
-                                               "`Sources/Library.sb` and install it from Library Builder.\n");
+    EXPECT_EQ(readFile(package / "README.md"),
+              "# Greeter\n\nA portable Didir Odizu source library. Edit "
+              "`Sources/Library.sb` and install it from Library Builder.\n");
     const std::string manifest = readFile(package / "manifest.json");
     EXPECT_LT(manifest.find("\"enabled\""), manifest.find("\"entry\"")) << manifest;
     EXPECT_LT(manifest.find("\"namespace\""), manifest.find("\"version\""));
@@ -71,11 +72,15 @@ TEST(SourceLibraryTemplateTests, RefusesBadNamesAndExistingPackagesWithoutWritin
     const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
         {{"Other", "Tools"}, "Invalid .sblib manifest: A library named 'Tools.sblib' already exists."},
         {{" \n ", "Fresh"}, "Invalid .sblib manifest: Give your library a name."},
-        {{"X", "9Lives"}, "Invalid .sblib manifest: The namespace must be a BASIC identifier beginning with a letter or underscore."},
-        {{"X", "Two Words"}, "Invalid .sblib manifest: The namespace must be a BASIC identifier beginning with a letter or underscore."},
+        {{"X", "9Lives"},
+         "Invalid .sblib manifest: The namespace must be a BASIC identifier beginning with a letter or underscore."},
+        {{"X", "Two Words"},
+         "Invalid .sblib manifest: The namespace must be a BASIC identifier beginning with a letter or underscore."},
     };
     for (const auto& [arguments, message] : cases)
-        EXPECT_EQ(errorOf([&] { BasicSourceLibraryTemplateCreator::create(arguments.first, arguments.second, folder.root()); }),
+        EXPECT_EQ(errorOf([&] {
+                      BasicSourceLibraryTemplateCreator::create(arguments.first, arguments.second, folder.root());
+                  }),
                   message);
     EXPECT_EQ(childNames(folder / "Extensions"), std::vector<std::string>{"Tools.sblib"});
 }

@@ -4,20 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "Foundation/BasicPlatformError.hpp"
+#include "ModuleTestFolder.hpp"
 #include "Packages/BasicSourceLibraryError.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
 #include "Packages/BasicSourceLibraryManifest.hpp"
-#include "Foundation/BasicPlatformError.hpp"
-#include "ModuleTestFolder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string manifestJSON(const std::string& fields)
-{
-    return "{" + fields + "}";
-}
+std::string manifestJSON(const std::string& fields) { return "{" + fields + "}"; }
 
 const std::string validFields =
     R"("formatVersion": 1, "name": "Geometry", "version": "1.0.0", "namespace": "Geo", "entry": "Sources/Library.sb", "enabled": true)";
@@ -68,26 +65,39 @@ TEST_F(SourceLibraryLoaderTests, SourceReadsAPackageOrSaysWhatIsWrong)
     };
     auto withEntry = [](const std::string& entry, const std::string& bytes) {
         return [entry, bytes](const ModuleTestFolder& files, const std::string& package) {
-            files.write(package + "/manifest.json",
-                       manifestJSON(R"("formatVersion": 1, "name": "G", "version": "1", "namespace": "G", "entry": ")" +
-                                    entry + R"(", "enabled": true)"));
+            files.write(
+                package + "/manifest.json",
+                manifestJSON(R"("formatVersion": 1, "name": "G", "version": "1", "namespace": "G", "entry": ")" +
+                             entry + R"(", "enabled": true)"));
             if (!bytes.empty()) files.write(package + "/" + entry, bytes);
         };
     };
     const PackageCase cases[] = {
         {"valid", manifest(validFields), nullptr},
-        {"no manifest", [](const ModuleTestFolder& files, const std::string& package) { files.folder(package); }, invalid.c_str()},
+        {"no manifest", [](const ModuleTestFolder& files, const std::string& package) { files.folder(package); },
+         invalid.c_str()},
         {"manifest over 64,000 bytes",
          [](const ModuleTestFolder& files, const std::string& package) {
-             files.write(package + "/manifest.json", manifestJSON(validFields + ", \"pad\": \"" + std::string(64'000, 'p') + "\""));
+             files.write(package + "/manifest.json",
+                         manifestJSON(validFields + ", \"pad\": \"" + std::string(64'000, 'p') + "\""));
              files.write(package + "/Sources/Library.sb", "x = 1\n");
          },
          invalid.c_str()},
-        {"format version 2", manifest(R"("formatVersion": 2, "name": "G", "version": "1", "namespace": "G", "entry": "Sources/Library.sb", "enabled": true)"), invalid.c_str()},
-        {"empty name", manifest(R"("formatVersion": 1, "name": "", "version": "1", "namespace": "G", "entry": "Sources/Library.sb", "enabled": true)"), invalid.c_str()},
-        {"empty namespace", manifest(R"("formatVersion": 1, "name": "G", "version": "1", "namespace": "", "entry": "Sources/Library.sb", "enabled": true)"), invalid.c_str()},
+        {"format version 2",
+         manifest(
+             R"("formatVersion": 2, "name": "G", "version": "1", "namespace": "G", "entry": "Sources/Library.sb", "enabled": true)"),
+         invalid.c_str()},
+        {"empty name",
+         manifest(
+             R"("formatVersion": 1, "name": "", "version": "1", "namespace": "G", "entry": "Sources/Library.sb", "enabled": true)"),
+         invalid.c_str()},
+        {"empty namespace",
+         manifest(
+             R"("formatVersion": 1, "name": "G", "version": "1", "namespace": "", "entry": "Sources/Library.sb", "enabled": true)"),
+         invalid.c_str()},
         {"absolute entry", withEntry("/etc/hostname", ""), "The .sblib entry path must stay inside its package."},
-        {"entry with ..", withEntry("Sources/../../Other/Library.sb", ""), "The .sblib entry path must stay inside its package."},
+        {"entry with ..", withEntry("Sources/../../Other/Library.sb", ""),
+         "The .sblib entry path must stay inside its package."},
         {"entry through a link outside",
          [](const ModuleTestFolder& files, const std::string& package) {
              files.write("elsewhere/Library.sb", "x = 1\n");
@@ -149,12 +159,18 @@ TEST_F(SourceLibraryLoaderTests, ImportedPackageMatchesFolderNameManifestNameOrN
         {"  geo \n", "Geo @ geometry-pack.sblib"},
         {"ld.lib", "LD.Lib @ LD.Lib.SBLIB"},
         {"Shared", "Shared @ beta.sblib"},
-        {"Alpha", "error: Invalid .sblib manifest: No enabled .sblib named 'Alpha' was found in the source-library folder."},
-        {"Off", "error: Invalid .sblib manifest: No enabled .sblib named 'Off' was found in the source-library folder."},
-        {"Broken", "error: Invalid .sblib manifest: No enabled .sblib named 'Broken' was found in the source-library folder."},
-        {"Hidden", "error: Invalid .sblib manifest: No enabled .sblib named 'Hidden' was found in the source-library folder."},
-        {" Nope ", "error: Invalid .sblib manifest: No enabled .sblib named 'Nope' was found in the source-library folder."},
-        {"../libraries/Alpha", "error: Invalid .sblib manifest: Import expects a library name or namespace, not a path."},
+        {"Alpha",
+         "error: Invalid .sblib manifest: No enabled .sblib named 'Alpha' was found in the source-library folder."},
+        {"Off",
+         "error: Invalid .sblib manifest: No enabled .sblib named 'Off' was found in the source-library folder."},
+        {"Broken",
+         "error: Invalid .sblib manifest: No enabled .sblib named 'Broken' was found in the source-library folder."},
+        {"Hidden",
+         "error: Invalid .sblib manifest: No enabled .sblib named 'Hidden' was found in the source-library folder."},
+        {" Nope ",
+         "error: Invalid .sblib manifest: No enabled .sblib named 'Nope' was found in the source-library folder."},
+        {"../libraries/Alpha",
+         "error: Invalid .sblib manifest: Import expects a library name or namespace, not a path."},
         {"Geo/Area", "error: Invalid .sblib manifest: Import expects a library name or namespace, not a path."},
         {" \n", "error: Invalid .sblib manifest: Import expects a library name or namespace, not a path."},
     };

@@ -25,15 +25,9 @@ std::vector<std::string> namesOf(const std::vector<BasicLibraryEntry>& entries)
 TEST(SourceLibraryReferenceTests, NamespaceUseCountsOnlyInCode)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"Tools.Greet()", true},
-        {"x = tools  .Greet", true},
-        {"x = 1\n  TOOLS.\n", true},
-        {"s = \"Tools.Greet\"", false},
-        {"s = \"a \\\" Tools.x\"", false},
-        {"' Tools.Greet()", false},
-        {"x = 1 ' Tools.Greet()", false},
-        {"MyTools.Greet()", false},
-        {"Tools_Greet()", false},
+        {"Tools.Greet()", true},          {"x = tools  .Greet", true},       {"x = 1\n  TOOLS.\n", true},
+        {"s = \"Tools.Greet\"", false},   {"s = \"a \\\" Tools.x\"", false}, {"' Tools.Greet()", false},
+        {"x = 1 ' Tools.Greet()", false}, {"MyTools.Greet()", false},        {"Tools_Greet()", false},
     };
     for (const auto& [program, expected] : cases)
         EXPECT_EQ(BasicSourceLibraryLoader::referencesNamespace(program, {"Other", "Tools"}), expected) << program;
@@ -57,9 +51,11 @@ TEST(SourceLibraryLoadTests, LoadsReferencedEnabledPackagesWithHeadersAndUnits)
     EXPECT_EQ(report.names, (std::vector<std::string>{"Geometry", "Tool Box"}));
     EXPECT_EQ(report.failures,
               std::vector<std::string>{"Broken.sblib: The .sblib entry path must stay inside its package."});
-    EXPECT_EQ(report.source, "' --- Source library: Geometry v1.0.0 ---\nSub Geo_B()\nEndSub\n\n"
-                             "' --- Source library: Tool Box v1.0.0 ---\nSub Tools_A()\nEndSub\n");
-    EXPECT_EQ(report.units, (std::vector<BasicSourceUnit>{{"Geo", "Sub Geo_B()\nEndSub"}, {"Tools", "Sub Tools_A()\nEndSub\n"}}));
+    EXPECT_EQ(report.source,
+              "' --- Source library: Geometry v1.0.0 ---\nSub Geo_B()\nEndSub\n\n"
+              "' --- Source library: Tool Box v1.0.0 ---\nSub Tools_A()\nEndSub\n");
+    EXPECT_EQ(report.units,
+              (std::vector<BasicSourceUnit>{{"Geo", "Sub Geo_B()\nEndSub"}, {"Tools", "Sub Tools_A()\nEndSub\n"}}));
 
     const BasicSourceLibraryLoadReport all = BasicSourceLibraryLoader::loadEnabled(library);
     EXPECT_EQ(all.names, (std::vector<std::string>{"Tool Box", "Unused", "Geometry"})); // plain order: T < U < g
@@ -70,7 +66,8 @@ TEST(SourceLibraryLoadTests, FolderProblemsGiveOneFailureLine)
 {
     ModuleTestFolder folder;
     const fs::path blocker = folder.write("file", "x");
-    const BasicSourceLibraryLoadReport referenced = BasicSourceLibraryLoader::loadReferenced(blocker / "Libraries", "Import A");
+    const BasicSourceLibraryLoadReport referenced =
+        BasicSourceLibraryLoader::loadReferenced(blocker / "Libraries", "Import A");
     ASSERT_EQ(referenced.failures.size(), 1u);
     EXPECT_EQ(referenced.failures[0].rfind("Could not inspect source libraries: ", 0), 0u) << referenced.failures[0];
     EXPECT_TRUE(referenced.source.empty() && referenced.units.empty() && referenced.names.empty());
@@ -91,7 +88,8 @@ TEST(SourceLibraryEntryTests, ListsPublicTopLevelRoutinesOnly)
                                "Sub Other_Thing()\nEndSub\n"
                                "Sub Tools_Area\nEndSub\n"
                                "Sub Tools_bad()\nEndSub\n";
-    const std::vector<BasicLibraryEntry> entries = BasicSourceLibraryLoader::topLevelIntelliSenseEntries(source, "Tools");
+    const std::vector<BasicLibraryEntry> entries =
+        BasicSourceLibraryLoader::topLevelIntelliSenseEntries(source, "Tools");
     EXPECT_EQ(namesOf(entries), (std::vector<std::string>{"Tools_Area()", "tools_draw(x, y)"}));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].library, "Tools");
@@ -104,7 +102,8 @@ TEST(SourceLibraryEntryTests, ListsPublicTopLevelRoutinesOnly)
 TEST(SourceLibraryEntryTests, DictionarySummariesReplaceTheDefaultWhenNotEmpty)
 {
     ModuleTestFolder folder;
-    folder.package("Libraries/Tools.sblib", "Tools", "Tools", "Sub Tools_Greet(name)\nEndSub\nSub Tools_Wave()\nEndSub\n");
+    folder.package("Libraries/Tools.sblib", "Tools", "Tools",
+                   "Sub Tools_Greet(name)\nEndSub\nSub Tools_Wave()\nEndSub\n");
     folder.write("Libraries/Tools.sblib/Dictionary.sblibrary.json", R"({"formatVersion":1,"name":"Tools","version":"1",
         "entries":[{"library":"tools","name":"GREET","signature":"x","summary":"Says hello."},
                    {"library":"Tools","name":"Wave","signature":"x","summary":""},

@@ -63,8 +63,7 @@ TEST(SwiftLibraryBuildMetadataTests, MinimumSDKVersionIsOptionalAndEveryOtherKey
 
     const auto complete = sampleMetadata().toJSON();
     for (const auto& [key, value] : complete.items()) {
-        if (key == "minimumSDKVersion")
-            continue;
+        if (key == "minimumSDKVersion") continue;
         auto missing = sampleMetadata().toJSON();
         missing.erase(key);
         EXPECT_THROW(BasicSwiftLibraryBuildMetadata::fromJSON(missing), BasicJSONCodingError) << key;
@@ -72,7 +71,8 @@ TEST(SwiftLibraryBuildMetadataTests, MinimumSDKVersionIsOptionalAndEveryOtherKey
         wrongType[key] = value.is_string() ? nlohmann::json(true) : nlohmann::json("text");
         EXPECT_THROW(BasicSwiftLibraryBuildMetadata::fromJSON(wrongType), BasicJSONCodingError) << key;
     }
-    for (const std::string& bad : std::vector<std::string>{"", "null", "[]", "{\"formatVersion\":1", std::string(5000, '[')})
+    for (const std::string& bad :
+         std::vector<std::string>{"", "null", "[]", "{\"formatVersion\":1", std::string(5000, '[')})
         EXPECT_THROW(BasicSwiftLibraryBuildMetadata::decode(bad), BasicJSONCodingError) << bad;
 }
 

@@ -23,7 +23,8 @@ TEST(SwiftLibraryDependencyTests, NamesFollowTheNamePattern)
     EXPECT_EQ(validationMessage({"Shapes.Core-2", "exact:1.0.0"}), "");
     EXPECT_EQ(validationMessage({"9lives_x", "exact:1.0.0"}), "");
     for (const char* name : {"-Shapes", "", "My Lib", "_x", "Lib\n\n", "Lib/x"})
-        EXPECT_EQ(validationMessage({name, "exact:1.0.0"}), std::string("Invalid dependency name '") + name + "'.") << name;
+        EXPECT_EQ(validationMessage({name, "exact:1.0.0"}), std::string("Invalid dependency name '") + name + "'.")
+            << name;
     // A name that fails is reported before its requirement.
     EXPECT_EQ(validationMessage({"-bad", "nonsense"}), "Invalid dependency name '-bad'.");
     // The end anchor allows one line break that ends the text.
@@ -36,9 +37,9 @@ TEST(SwiftLibraryDependencyTests, RequirementsFollowTheGrammar)
          {"exact:1.2.0", "from:0.0.1-beta.2", "from:1.0.0+build.7", "range:1.0.0..<2.0.0", "range:2.0.0..<1.0.0",
           "branch:feature/x", "revision:abc123", "path:Local/My Lib.swlib", "exact:01.02.003", "exact:1.2.0\n"})
         EXPECT_EQ(validationMessage({"Dep", requirement}), "") << requirement;
-    for (const char* requirement :
-         {"1.2.0", "from:1.2", "Exact:1.2.0", "range:1.0.0...2.0.0", "range:1.0.0-beta..<2.0.0", "branch:", "branch:a b",
-          "path:.swlib", " exact:1.2.0", "exact:1.0.0-beta+build", "", "path:x.swlib\nmore", "exact:1.2.0\n\n"})
+    for (const char* requirement : {"1.2.0", "from:1.2", "Exact:1.2.0", "range:1.0.0...2.0.0",
+                                    "range:1.0.0-beta..<2.0.0", "branch:", "branch:a b", "path:.swlib", " exact:1.2.0",
+                                    "exact:1.0.0-beta+build", "", "path:x.swlib\nmore", "exact:1.2.0\n\n"})
         EXPECT_EQ(validationMessage({"Dep", requirement}),
                   std::string("Dependency 'Dep' has unsupported requirement '") + requirement + "'.")
             << requirement;

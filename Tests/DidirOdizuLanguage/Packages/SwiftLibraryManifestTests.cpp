@@ -16,10 +16,7 @@ namespace {
 constexpr const char* minimalJSON =
     R"({"name":"Geometry","version":"1.0.0","namespace":"Geometry","product":"GeometryLib","providerType":"GeometryProvider"})";
 
-BasicSwiftLibraryManifest validManifest()
-{
-    return BasicSwiftLibraryManifest::decode(minimalJSON);
-}
+BasicSwiftLibraryManifest validManifest() { return BasicSwiftLibraryManifest::decode(minimalJSON); }
 
 std::string validationMessage(const BasicSwiftLibraryManifest& manifest)
 {
@@ -80,30 +77,56 @@ TEST(SwiftLibraryManifestTests, ValidationReportsTheFirstFaultWithItsMessage)
         const char* message;
     } cases[] = {
         {"name of blanks", [](auto& m) { m.name = "   "; }, "The library name cannot be empty."},
-        {"name of line breaks and no-break space", [](auto& m) { m.name = "\n\t\xC2\xA0"; }, "The library name cannot be empty."},
+        {"name of line breaks and no-break space", [](auto& m) { m.name = "\n\t\xC2\xA0"; },
+         "The library name cannot be empty."},
         {"padded name", [](auto& m) { m.name = " Geo "; }, ""},
-        {"namespace digit", [](auto& m) { m.namespaceName = "3D"; }, "The namespace '3D' is not a valid Swift identifier."},
-        {"namespace blank", [](auto& m) { m.namespaceName = " Geo"; }, "The namespace ' Geo' is not a valid Swift identifier."},
-        {"product hyphen", [](auto& m) { m.product = "Geo-Lib"; }, "The product 'Geo-Lib' is not a valid Swift identifier."},
-        {"namespace before product", [](auto& m) { m.namespaceName = ""; m.product = "-"; }, "The namespace '' is not a valid Swift identifier."},
+        {"namespace digit", [](auto& m) { m.namespaceName = "3D"; },
+         "The namespace '3D' is not a valid Swift identifier."},
+        {"namespace blank", [](auto& m) { m.namespaceName = " Geo"; },
+         "The namespace ' Geo' is not a valid Swift identifier."},
+        {"product hyphen", [](auto& m) { m.product = "Geo-Lib"; },
+         "The product 'Geo-Lib' is not a valid Swift identifier."},
+        {"namespace before product",
+         [](auto& m) {
+             m.namespaceName = "";
+             m.product = "-";
+         },
+         "The namespace '' is not a valid Swift identifier."},
         {"qualified provider", [](auto& m) { m.providerType = "Module.MathProvider"; }, ""},
         {"dots provider", [](auto& m) { m.providerType = "A..B"; }, ""},
-        {"blank provider", [](auto& m) { m.providerType = "Math Provider"; }, "The provider type must be a qualified Swift type name."},
-        {"short version", [](auto& m) { m.version = "1.0"; }, "The version '1.0' must be a semantic version (major.minor.patch)."},
-        {"leading zero", [](auto& m) { m.version = "01.0.0"; }, "The version '01.0.0' must be a semantic version (major.minor.patch)."},
+        {"blank provider", [](auto& m) { m.providerType = "Math Provider"; },
+         "The provider type must be a qualified Swift type name."},
+        {"short version", [](auto& m) { m.version = "1.0"; },
+         "The version '1.0' must be a semantic version (major.minor.patch)."},
+        {"leading zero", [](auto& m) { m.version = "01.0.0"; },
+         "The version '01.0.0' must be a semantic version (major.minor.patch)."},
         {"full version", [](auto& m) { m.version = "1.0.0-beta.1+build.5"; }, ""},
-        {"minimum app", [](auto& m) { m.minimumOrvantaVersion = "x"; }, "The minimumOrvantaVersion 'x' must be a semantic version (major.minor.patch)."},
-        {"minimum sdk", [](auto& m) { m.minimumSDKVersion = "2.0"; }, "The minimumSDKVersion '2.0' must be a semantic version (major.minor.patch)."},
+        {"minimum app", [](auto& m) { m.minimumOrvantaVersion = "x"; },
+         "The minimumOrvantaVersion 'x' must be a semantic version (major.minor.patch)."},
+        {"minimum sdk", [](auto& m) { m.minimumSDKVersion = "2.0"; },
+         "The minimumSDKVersion '2.0' must be a semantic version (major.minor.patch)."},
         {"duplicate dependency",
-         [](auto& m) { m.dependencies = {{"Foo", "exact:1.0.0"}, {"foo", "exact:1.0.0"}}; },
+         [](auto& m) {
+             m.dependencies = {{"Foo", "exact:1.0.0"}, {"foo", "exact:1.0.0"}};
+         },
          "Dependency 'foo' is declared more than once."},
         {"bad requirement before duplicate",
-         [](auto& m) { m.dependencies = {{"Foo", "exact:1.0.0"}, {"foo", "1.0"}}; },
+         [](auto& m) {
+             m.dependencies = {{"Foo", "exact:1.0.0"}, {"foo", "1.0"}};
+         },
          "Dependency 'foo' has unsupported requirement '1.0'."},
-        {"capability capitals", [](auto& m) { m.capabilities = {"Files.Read"}; }, "Invalid capability identifier 'Files.Read'."},
-        {"capability repeated", [](auto& m) { m.capabilities = {"files.user-selected", "files.user-selected"}; }, ""},
+        {"capability capitals", [](auto& m) { m.capabilities = {"Files.Read"}; },
+         "Invalid capability identifier 'Files.Read'."},
+        {"capability repeated",
+         [](auto& m) {
+             m.capabilities = {"files.user-selected", "files.user-selected"};
+         },
+         ""},
         {"dependency before capability",
-         [](auto& m) { m.capabilities = {"BAD"}; m.dependencies = {{"-x", "exact:1.0.0"}}; },
+         [](auto& m) {
+             m.capabilities = {"BAD"};
+             m.dependencies = {{"-x", "exact:1.0.0"}};
+         },
          "Invalid dependency name '-x'."},
     };
     for (const auto& testCase : cases) {
@@ -141,10 +164,11 @@ TEST(SwiftLibraryManifestTests, MalformedJSONFailsInDecodingNotInValidation)
         R"({"name":"G","version":"1.0.0","namespace":"G","product":"G","providerType":"G","dependencies":[{"name":"A"}]})",
         R"({"name":"G","version":"1.0.0","namespace":"G","product":"G","providerType":"G","formatVersion":1.5})",
         R"({"name":"G","version":"1.0.0","namespace":"G","product":"G","providerType":"G","formatVersion":1e300})",
-        "[1,2,3]", "{", "",
+        "[1,2,3]",
+        "{",
+        "",
     };
-    for (const char* json : bad)
-        EXPECT_THROW(BasicSwiftLibraryManifest::decode(json), BasicJSONCodingError) << json;
+    for (const char* json : bad) EXPECT_THROW(BasicSwiftLibraryManifest::decode(json), BasicJSONCodingError) << json;
 
     std::string deep(100000, '[');
     deep += std::string(100000, ']');
@@ -166,16 +190,18 @@ TEST(SwiftLibraryManifestTests, ErrorMessagesOfThePackageModel)
         {E::swiftParseFailed("/p/A.swift", "line 1"), "Swift parsing failed for /p/A.swift:\nline 1"},
         {E::swiftParseFailed("A.swift", ""), "Swift parsing failed for A.swift:\n"},
         {E::providerDeclarationMissing("Geo.Provider"),
-         "Could not find a Geo.Provider declaration conforming to BasicLibraryRuntimeProvider with a namespace and invoke implementation."},
+         "Could not find a Geo.Provider declaration conforming to BasicLibraryRuntimeProvider with a namespace and "
+         "invoke implementation."},
         {E::buildFailed("boom"), "Swift library compilation failed:\nboom"},
         {E::productArtifactNotFound("GeoLib", "/tmp/build"),
          "SwiftPM built successfully but did not produce the dynamic library for 'GeoLib' in /tmp/build."},
-        {E::packageMustBuildDynamicLibrary(), "The .swlib Package.swift must declare its library product with type: .dynamic."},
+        {E::packageMustBuildDynamicLibrary(),
+         "The .swlib Package.swift must declare its library product with type: .dynamic."},
         {E::trustRequired(),
-         "Building a .swlib executes its Swift package manifest and build tools. Review the source and explicitly trust the package before compiling it."},
+         "Building a .swlib executes its Swift package manifest and build tools. Review the source and explicitly "
+         "trust the package before compiling it."},
     };
-    for (const auto& [error, message] : cases)
-        EXPECT_EQ(error.errorDescription(), message);
+    for (const auto& [error, message] : cases) EXPECT_EQ(error.errorDescription(), message);
     EXPECT_FALSE(E::invalidPackage("x") == E::invalidManifest("x"));
 }
 
@@ -188,7 +214,10 @@ protected:
         std::filesystem::create_directories(package);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
-    void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    void write(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
 
     std::filesystem::path folder;
     std::filesystem::path package;
@@ -201,7 +230,8 @@ TEST_F(SwiftLibraryManifestLoadTests, ReadsFromThePackageFolderOrTheNamedFile)
     EXPECT_EQ(BasicSwiftLibraryManifest::load(package.string() + "/"), validManifest());
     EXPECT_EQ(BasicSwiftLibraryManifest::load(package / ".." / "Geometry.swlib" / "manifest.json"), validManifest());
 
-    write(folder / "MANIFEST.JSON", R"({"name":"Other","version":"2.0.0","namespace":"O","product":"O","providerType":"O"})");
+    write(folder / "MANIFEST.JSON",
+          R"({"name":"Other","version":"2.0.0","namespace":"O","product":"O","providerType":"O"})");
     EXPECT_EQ(BasicSwiftLibraryManifest::load(folder / "MANIFEST.JSON").name, "Other");
 }
 
@@ -210,7 +240,8 @@ TEST_F(SwiftLibraryManifestLoadTests, PassesOnReadDecodingAndValidationErrors)
     EXPECT_THROW(BasicSwiftLibraryManifest::load(package), std::filesystem::filesystem_error);
     write(package / "manifest.json", R"({"name":"G","version":"1.0.0","namespace":"G","providerType":"G"})");
     EXPECT_THROW(BasicSwiftLibraryManifest::load(package), BasicJSONCodingError);
-    write(package / "manifest.json", R"({"name":"G","version":"1.0","namespace":"G","product":"G","providerType":"G"})");
+    write(package / "manifest.json",
+          R"({"name":"G","version":"1.0","namespace":"G","product":"G","providerType":"G"})");
     try {
         BasicSwiftLibraryManifest::load(package);
         FAIL();

@@ -22,7 +22,8 @@ TEST(SwiftSourceDiscoveryTests, BalancedParameterLists)
 TEST(SwiftSourceDiscoveryTests, ParametersSplitAndNamed)
 {
     EXPECT_EQ(splitSwiftParameters(u"values: [Int] = [1, 2], map: Dictionary<String, Int>, sep: String = \",\""),
-              (std::vector<std::u16string>{u"values: [Int] = [1, 2]", u" map: Dictionary<String, Int>", u" sep: String = \",\""}));
+              (std::vector<std::u16string>{u"values: [Int] = [1, 2]", u" map: Dictionary<String, Int>",
+                                           u" sep: String = \",\""}));
     EXPECT_TRUE(splitSwiftParameters(u"").empty());
     EXPECT_EQ(splitSwiftParameters(u"a,"), std::vector<std::u16string>{u"a"});
     EXPECT_EQ(swiftParameterNames(u"_ text: String, from start: Int, count _: Int, _: Double, `in`: Int, , \n"),
@@ -31,7 +32,8 @@ TEST(SwiftSourceDiscoveryTests, ParametersSplitAndNamed)
 
 TEST(SwiftSourceDiscoveryTests, DocumentationRightAboveADeclaration)
 {
-    const std::u16string text = u"/// Lost.\n\n/// First\n///   second  \n\n  func a()\n@attr\n/// Hidden.\n@objc\nfunc b()\n";
+    const std::u16string text =
+        u"/// Lost.\n\n/// First\n///   second  \n\n  func a()\n@attr\n/// Hidden.\n@objc\nfunc b()\n";
     EXPECT_EQ(documentationImmediatelyBefore(text.find(u"  func a"), text), "First second");
     EXPECT_EQ(documentationImmediatelyBefore(text.find(u"func b"), text), "");
     EXPECT_EQ(documentationImmediatelyBefore(0, text), "");
@@ -46,8 +48,9 @@ TEST(SwiftSourceDiscoveryTests, ProviderDeclarationsAndNamespace)
                                "extension MathProvider {\n  unclosed\n";
     const std::vector<std::string> declarations = providerTypeDeclarations(source, "MathProvider");
     ASSERT_EQ(declarations.size(), 2u);
-    EXPECT_EQ(declarations[0], "public final class MathProvider: BasicLibraryRuntimeProvider {\n"
-                               "  let s = \"}\" // }\n  /* } */\n}");
+    EXPECT_EQ(declarations[0],
+              "public final class MathProvider: BasicLibraryRuntimeProvider {\n"
+              "  let s = \"}\" // }\n  /* } */\n}");
     EXPECT_EQ(declarations[1], "extension MathProvider {\n  func more() {}\n}");
     EXPECT_EQ(literalNamespace("public var namespace: String { \"Math\" }"), "Math");
     EXPECT_EQ(literalNamespace("public var namespace: String { return \"Math\" }"), std::nullopt);
@@ -56,9 +59,10 @@ TEST(SwiftSourceDiscoveryTests, ProviderDeclarationsAndNamespace)
 TEST(SwiftSourceDiscoveryTests, EntriesFromPublicMembersAtTheTopOfTheBody)
 {
     const std::vector<BasicLibraryEntry> entries =
-        discoverEntries({SwiftPackageFixture::provider(), "extension MathProvider {\n    /// Twice.\n"
-                                                          "    public func f(a: Double) -> Double { a }\n"
-                                                          "    public init() {}\n    public func value(for n: String) {}\n}"},
+        discoverEntries({SwiftPackageFixture::provider(),
+                         "extension MathProvider {\n    /// Twice.\n"
+                         "    public func f(a: Double) -> Double { a }\n"
+                         "    public init() {}\n    public func value(for n: String) {}\n}"},
                         "Math");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].signature, "f(a) | f(a, b)");

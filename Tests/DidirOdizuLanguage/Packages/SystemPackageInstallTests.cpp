@@ -11,14 +11,22 @@ namespace {
 
 nlohmann::json systemManifest()
 {
-    return {{"formatVersion", 1}, {"name", "System OS SDK"}, {"version", "0.0.2"}, {"namespace", "System"},
-        {"product", "SystemOSSDKProvider"}, {"providerType", "SystemOSSDKProvider"}, {"summary", ""},
-        {"minimumOrvantaVersion", BasicOrvantaVersion::marketingVersion()}, {"minimumSDKVersion", "1.0.0"},
-        {"capabilities", {"system.info"}}, {"dependencies", nlohmann::json::array()}};
+    return {{"formatVersion", 1},
+            {"name", "System OS SDK"},
+            {"version", "0.0.2"},
+            {"namespace", "System"},
+            {"product", "SystemOSSDKProvider"},
+            {"providerType", "SystemOSSDKProvider"},
+            {"summary", ""},
+            {"minimumOrvantaVersion", BasicOrvantaVersion::marketingVersion()},
+            {"minimumSDKVersion", "1.0.0"},
+            {"capabilities", {"system.info"}},
+            {"dependencies", nlohmann::json::array()}};
 }
 
 // A resource package with `count` members, the last one named `lastName`.
-fs::path writeResource(const fs::path& folder, const nlohmann::json& manifest, std::size_t count, std::string lastName = "")
+fs::path writeResource(const fs::path& folder, const nlohmann::json& manifest, std::size_t count,
+                       std::string lastName = "")
 {
     fs::create_directories(folder / "Artifacts");
     std::ofstream(folder / "manifest.json") << manifest.dump(2);
@@ -28,7 +36,7 @@ fs::path writeResource(const fs::path& folder, const nlohmann::json& manifest, s
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = i + 1 == count && !lastName.empty() ? lastName : "Member" + std::to_string(i);
         index.entries.emplace_back(i == 0 ? "system" : "System", name, name + "()", "", "method", std::nullopt,
-            BasicLibraryExecutionStatus::native);
+                                   BasicLibraryExecutionStatus::native);
     }
     index.write(folder / "Artifacts/intellisense.sblibrary.json");
     std::ofstream(folder / "README.md") << "read me";
@@ -51,14 +59,16 @@ TEST_F(SystemPackageInstall, RefusesAResourceOfAnotherIdentityOrIndex)
         std::string message;
     };
     const std::string identity = "The bundled System provider identity or SDK floor is not supported.";
-    const std::string incomplete = "The bundled System provider's IntelliSense index is incomplete or contains duplicate members.";
+    const std::string incomplete =
+        "The bundled System provider's IntelliSense index is incomplete or contains duplicate members.";
     const std::vector<Case> cases = {
         {older, 78, "", identity},
         {systemManifest(), 77, "", incomplete},
         {systemManifest(), 79, "", incomplete},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const auto resource = writeResource(root / ("resource" + std::to_string(i)), cases[i].manifest, cases[i].count, cases[i].lastName);
+        const auto resource = writeResource(root / ("resource" + std::to_string(i)), cases[i].manifest, cases[i].count,
+                                            cases[i].lastName);
         EXPECT_EQ(errorOf([&] { store.installBundledHostLinkedPackageIfNeeded(resource); }), cases[i].message) << i;
     }
     EXPECT_FALSE(fs::exists(folder));
@@ -67,8 +77,9 @@ TEST_F(SystemPackageInstall, RefusesAResourceOfAnotherIdentityOrIndex)
     addPackage("mine", manifestJSON("Mine", "system"));
     const auto resource = writeResource(root / "good", systemManifest(), 78);
     EXPECT_EQ(errorOf([&] { store.installBundledHostLinkedPackageIfNeeded(resource); }),
-        "A different native package already claims the reserved System namespace. Disable or remove it before installing the "
-        "first-party System OS SDK provider.");
+              "A different native package already claims the reserved System namespace. Disable or remove it before "
+              "installing the "
+              "first-party System OS SDK provider.");
     EXPECT_EQ(ids(store.installedLibraries()), std::vector<std::string>{"mine"});
 }
 
@@ -93,9 +104,10 @@ TEST_F(SystemPackageInstall, InstallsOnceAndKeepsTheEnabledState)
     // Outdated (another configuration) and disabled: refreshed, still disabled.
     std::ofstream(installed / "Artifacts/build-metadata.json", std::ios::trunc) << "{}";
     store.installBundledHostLinkedPackageIfNeeded(resource);
-    EXPECT_EQ(BasicSwiftLibraryBuildMetadata::decode(PackageTestSupport::readFile(installed / "Artifacts/build-metadata.json"))
+    EXPECT_EQ(BasicSwiftLibraryBuildMetadata::decode(
+                  PackageTestSupport::readFile(installed / "Artifacts/build-metadata.json"))
                   .configuration,
-        "host-linked");
+              "host-linked");
     EXPECT_EQ(ids(store.installedLibraries()), std::vector<std::string>{"system-0.0.2-linked"});
 }
 

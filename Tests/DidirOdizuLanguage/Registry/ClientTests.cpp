@@ -1,8 +1,8 @@
 #include "RegistryClientFixture.hpp"
 
+#include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
 #include <atomic>
 #include <thread>
-#include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
 
 using RegistryTesting::base64Decoded;
 using RegistryTesting::ClientTest;
@@ -41,11 +41,17 @@ TEST_P(ClientTest, EachRouteSendsItsMethodAndOnlyItsHeaders)
         {"GET", "/api/v1/packages", {"host", "accept"}, "application/json"},
         {"GET", "/api/v1/packages/math", {"host", "accept"}, "application/json"},
         {"GET", "/api/v1/packages/math/1.0.0/download", {"host", "accept"}, "application/zip"},
-        {"POST", "/api/v1/shares", {"host", "content-type", "content-length", "x-orv-title", "x-orv-share-format"}, "<absent>"},
+        {"POST",
+         "/api/v1/shares",
+         {"host", "content-type", "content-length", "x-orv-title", "x-orv-share-format"},
+         "<absent>"},
         {"POST", "/api/v1/shares", {"host", "content-type", "content-length", "x-orv-title"}, "<absent>"},
         {"GET", "/api/v1/shares/" + shared.code, {"host", "accept"}, "application/zip"},
         {"GET", "/api/v1/shares/" + sharedBasic.code, {"host", "accept"}, "text/plain"},
-        {"POST", "/api/v1/packages", {"host", "content-type", "content-length", "authorization", "accept"}, "application/json"},
+        {"POST",
+         "/api/v1/packages",
+         {"host", "content-type", "content-length", "authorization", "accept"},
+         "application/json"},
     };
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i]["method"], expected[i].method) << i;
@@ -72,7 +78,8 @@ TEST_P(ClientTest, ListingClampsPagingAndSendsTheQueryUntouched)
 TEST_P(ClientTest, CallerValuesStayOnePathSegment)
 {
     const auto registry = client();
-    for (const char* slug : {"a/b?c", ".", "..", "%2F", "caf\xC3\xA9 #1"}) EXPECT_THROW(registry.packageDetails(slug), ORVRegistryError);
+    for (const char* slug : {"a/b?c", ".", "..", "%2F", "caf\xC3\xA9 #1"})
+        EXPECT_THROW(registry.packageDetails(slug), ORVRegistryError);
     const auto requests = server_->requests();
     ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[0]["target"], "/api/v1/packages/a%2Fb%3Fc");
@@ -102,14 +109,14 @@ TEST_P(ClientTest, PublishSendsTheMultipartBodyByteForByte)
         const std::string boundary = contentType.substr(prefix.size());
         ASSERT_EQ(boundary.size(), 12u + 36u);
         EXPECT_EQ(boundary.rfind("ORVBoundary-", 0), 0u);
-        for (char c : boundary.substr(12)) EXPECT_TRUE(c == '-' || std::isdigit(c) || (c >= 'A' && c <= 'F')) << boundary;
+        for (char c : boundary.substr(12))
+            EXPECT_TRUE(c == '-' || std::isdigit(c) || (c >= 'A' && c <= 'F')) << boundary;
         boundaries.push_back(boundary);
         const std::string expected = "--" + boundary + "\r\n" +
-                                     "Content-Disposition: form-data; name=\"manifest\"\r\n" +
-                                     "Content-Type: text/plain; charset=utf-8\r\n\r\n" + manifest + "\r\n" +
-                                     "--" + boundary + "\r\n" +
-                                     "Content-Disposition: form-data; name=\"archive\"; filename=\"library.swlib.zip\"\r\n" +
-                                     "Content-Type: application/zip\r\n\r\n" + archive + "\r\n" + "--" + boundary + "--\r\n";
+            "Content-Disposition: form-data; name=\"manifest\"\r\n" +
+            "Content-Type: text/plain; charset=utf-8\r\n\r\n" + manifest + "\r\n" + "--" + boundary + "\r\n" +
+            "Content-Disposition: form-data; name=\"archive\"; filename=\"library.swlib.zip\"\r\n" +
+            "Content-Type: application/zip\r\n\r\n" + archive + "\r\n" + "--" + boundary + "--\r\n";
         EXPECT_EQ(base64Decoded(request["bodyBase64"]), expected);
         EXPECT_EQ(header(request, "Authorization"), "Bearer " + token);
         ASSERT_EQ(request["multipart"].size(), 2u);
@@ -143,7 +150,8 @@ TEST_P(ClientTest, StatusesBecomeServerErrors)
         {{{"status", 302}, {"headers", {{"Location", "ftp://127.0.0.1/x"}}}}, "Registry error (302, http_302): Found"},
         {{{"status", 502}, {"body", "<html>Bad</html>"}}, "Registry error (502, http_502): Bad Gateway"},
         {{{"status", 404}, {"body", R"({"error":{"code":"x"}})"}}, "Registry error (404, http_404): Not Found"},
-        {{{"status", 404}, {"body", R"({"error":{"code":7,"message":"m"}})"}}, "Registry error (404, http_404): Not Found"},
+        {{{"status", 404}, {"body", R"({"error":{"code":7,"message":"m"}})"}},
+         "Registry error (404, http_404): Not Found"},
         {{{"status", 403}, {"body", envelope("publisher_auth_required", "No.")}},
          "Registry error (403, publisher_auth_required): No."},
         {{{"status", 401}, {"body", envelope("other", "No.")}}, "Registry error (401, other): No."},
@@ -188,8 +196,9 @@ TEST_P(ClientTest, DownloadsVerifyTheirChecksum)
         } catch (const ORVRegistryError& error) {
             EXPECT_EQ(std::optional(error.errorCase()), expected) << headers.dump();
             if (error.errorCase() == Case::checksumMismatch) {
-                EXPECT_EQ(error.errorDescription(), "Download integrity check failed. Expected " + digest.substr(0, 63) +
-                                                        "0, received " + digest + ".");
+                EXPECT_EQ(error.errorDescription(),
+                          "Download integrity check failed. Expected " + digest.substr(0, 63) + "0, received " +
+                              digest + ".");
             }
         }
     }
@@ -223,12 +232,16 @@ TEST_P(ClientTest, StreamingDownloadSpoolsOnlyVerifiedBodies)
 
 TEST_P(ClientTest, ShareCodesAreCheckedBeforeSending)
 {
-    EXPECT_EQ(ORVRegistryClient::sanitizeShareCodeInput("stra\xC3\x9F" "e"), "STRASS");
+    EXPECT_EQ(ORVRegistryClient::sanitizeShareCodeInput("stra\xC3\x9F"
+                                                        "e"),
+              "STRASS");
     EXPECT_EQ(ORVRegistryClient::sanitizeShareCodeInput("abc-1o0 234"), "ABC234");
     EXPECT_EQ(ORVRegistryClient::sanitizeShareCodeInput("2345678"), "234567");
-    for (const char* code : {"ABCDE", "ABCDEFG", "ABC-DE", "ABCDEI", "ABCDEO", "ABCDE0", "ABCDE1", "ABC 234", "ABCD1O", ""}) {
+    for (const char* code :
+         {"ABCDE", "ABCDEFG", "ABC-DE", "ABCDEI", "ABCDEO", "ABCDE0", "ABCDE1", "ABC 234", "ABCD1O", ""}) {
         EXPECT_EQ(failure([&] { client().downloadProject(code); }).errorDescription(),
-                  "Enter a valid six-character share code.") << code;
+                  "Enter a valid six-character share code.")
+            << code;
         EXPECT_EQ(failure([&] { client().downloadBasic(code); }).errorCase(), Case::invalidShareCode) << code;
     }
     EXPECT_TRUE(server_->requests().empty());
@@ -255,17 +268,22 @@ TEST_P(ClientTest, ShareDownloadsCheckFormatAndEncoding)
     server_->inject({{"status", 200}, {"body", "PK"}, {"headers", {{"X-ORV-Share-Format", "legacy"}}}});
     EXPECT_EQ(failure([&] { client().downloadProject("ABC234"); }).errorCase(), Case::missingChecksum);
     for (const char* name : {"Space Game.zip", "game.zip.zip"}) {
-        server_->inject(reply("PK", {{"X-ORV-Share-Format", "project"},
-                                     {"Content-Disposition", std::string("attachment; filename=\"") + name + "\""}}));
-        EXPECT_EQ(client().downloadProject("ABC234").title, std::string(name) == "game.zip.zip" ? "game" : "Space Game");
+        server_->inject(reply("PK",
+                              {{"X-ORV-Share-Format", "project"},
+                               {"Content-Disposition", std::string("attachment; filename=\"") + name + "\""}}));
+        EXPECT_EQ(client().downloadProject("ABC234").title,
+                  std::string(name) == "game.zip.zip" ? "game" : "Space Game");
     }
-    server_->inject(reply("PK", {{"X-ORV-Share-Format", "project"}, {"Content-Disposition", "attachment; filename=\"../../x.zip\""}}));
+    server_->inject(reply(
+        "PK", {{"X-ORV-Share-Format", "project"}, {"Content-Disposition", "attachment; filename=\"../../x.zip\""}}));
     EXPECT_EQ(client().downloadProject("ABC234").title, "x");
     server_->inject(reply("PK", {{"X-ORV-Share-Format", "project"}}));
     EXPECT_EQ(client().downloadProject("abc234").title, "Shared-ABC234");
     server_->inject(reply("", {}));
     EXPECT_EQ(failure([&] { client().downloadBasic("ABC234"); }).errorCase(), Case::invalidSourceEncoding);
-    server_->inject({{"status", 200}, {"bodyBase64", "/w=="}, {"headers", {{"X-ORV-SHA256", ORVRegistrySHA256::hexDigest("\xFF")}}}});
+    server_->inject({{"status", 200},
+                     {"bodyBase64", "/w=="},
+                     {"headers", {{"X-ORV-SHA256", ORVRegistrySHA256::hexDigest("\xFF")}}}});
     EXPECT_EQ(failure([&] { client().downloadBasic("ABC234"); }).errorCase(), Case::invalidSourceEncoding);
 }
 
@@ -292,7 +310,9 @@ TEST_P(ClientTest, BrokenServersEndInNetworkErrors)
     quick->idleTimeoutSeconds = 1;
     const ORVRegistryClient impatient(server_->origin(), quick);
     const nlohmann::json replies[] = {
-        {{"silence", 30}}, {{"drop", true}}, {{"garbage", true}},
+        {{"silence", 30}},
+        {{"drop", true}},
+        {{"garbage", true}},
         {{"status", 200}, {"body", "{\"items\":[]}"}, {"headers", {{"Content-Length", "400"}}}, {"noLength", true}},
     };
     for (const auto& reply : replies) {

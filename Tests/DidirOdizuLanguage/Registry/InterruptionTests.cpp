@@ -1,8 +1,8 @@
 // A process killed in the middle of a download into the store, or of an index write, leaves
 // the old or the new state: no partial archive, only restore points that verify, a readable index.
+#include "Registry/ORVRegistryPackageStore/ORVRegistryStoreRecords.hpp"
 #include "RegistryClientFixture.hpp"
 #include "StoreFixture.hpp"
-#include "Registry/ORVRegistryPackageStore/ORVRegistryStoreRecords.hpp"
 
 #include <csignal>
 #include <random>
@@ -56,8 +56,9 @@ TEST_F(StoreTest, IndexWritesSurviveAKillAtAnyMoment)
             [&] {
                 for (int i = 0;; ++i) {
                     auto packages = store();
-                    packages.recordInstallation("seed", "1.0.0", std::string(64, 'b'), storePath() / "seed-1.0.0.swlib",
-                                                std::vector<std::string>(static_cast<std::size_t>(i % 50), "dependency"));
+                    packages.recordInstallation(
+                        "seed", "1.0.0", std::string(64, 'b'), storePath() / "seed-1.0.0.swlib",
+                        std::vector<std::string>(static_cast<std::size_t>(i % 50), "dependency"));
                 }
             },
             20 + static_cast<int>(random() % 80));
@@ -74,12 +75,14 @@ TEST_F(StoreTest, DownloadsIntoTheStoreSurviveAKillAtAnyMoment)
     RegistryTesting::Server server(fixture);
     std::mt19937 random(11);
     for (int round = 0; round < 6; ++round) {
-        server.inject({{"status", 200}, {"generate", 400000}, {"checksum", true}, {"drip", 0.004}, {"dripBytes", 4000}});
+        server.inject(
+            {{"status", 200}, {"generate", 400000}, {"checksum", true}, {"drip", 0.004}, {"dripBytes", 4000}});
         killMidway(
             [&] {
                 auto packages = store();
                 const ORVRegistryClient client(server.origin(), server.session());
-                const auto download = client.downloadPackage("math", "1." + std::to_string(round) + ".0", packages.spoolDirectory());
+                const auto download =
+                    client.downloadPackage("math", "1." + std::to_string(round) + ".0", packages.spoolDirectory());
                 packages.cacheVerifiedArchiveFile(*download.spoolFile, "math", "1." + std::to_string(round) + ".0",
                                                   download.sha256);
             },

@@ -1,13 +1,13 @@
 #pragma once
 // A registry test server (plain or TLS) with a small seeded catalogue, and a client of it.
-#include "RegistryTestServer.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistryClient.hpp"
+#include "RegistryTestServer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <strings.h>
 #include <set>
+#include <strings.h>
 
 namespace RegistryTesting {
 
@@ -32,11 +32,16 @@ inline std::string base64Decoded(const std::string& text)
     int bits = 0;
     for (char c : text) {
         int value = -1;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
         if (value < 0) continue;
         buffer = (buffer << 6) | static_cast<unsigned>(value);
         bits += 6;

@@ -46,8 +46,7 @@ inline int run(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -58,7 +57,8 @@ struct Certificate {
     std::string pem;
 };
 
-inline Certificate makeCertificate(const std::filesystem::path& folder, const std::string& subjectAltName = "IP:127.0.0.1")
+inline Certificate makeCertificate(const std::filesystem::path& folder,
+                                   const std::string& subjectAltName = "IP:127.0.0.1")
 {
     Certificate made{folder / "cert.pem", folder / "key.pem", {}};
     const int status = run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",

@@ -25,8 +25,13 @@ TEST_F(StoreTest, ResolvesAChainInPostOrder)
 
 TEST_F(StoreTest, ReportsCyclesConflictsAndUnsupportedRequirements)
 {
-    const auto a = install("a", "1.0.0", {{"b", "from:1.0.0"}, {"d", "1.0.0"}, {"e", "exact:1.0.0"}, {"f", "branch:main"},
-                                          {"g", "revision:abc"}, {"shared", "from:2.0.0"}});
+    const auto a = install("a", "1.0.0",
+                           {{"b", "from:1.0.0"},
+                            {"d", "1.0.0"},
+                            {"e", "exact:1.0.0"},
+                            {"f", "branch:main"},
+                            {"g", "revision:abc"},
+                            {"shared", "from:2.0.0"}});
     install("b", "1.0.0", {{"c", "from:1.0.0"}, {"d", "1.0.0"}});
     install("c", "1.0.0", {{"a", "from:1.0.0"}, {"shared", "from:1.0.0"}});
     install("shared", "1.2.0");
@@ -74,28 +79,34 @@ TEST_F(StoreTest, FollowsPathRequirementsOnlyInsideTheStore)
     package("local/dep.swlib", "dep", "3.0.0", {{"c", "from:1.0.0"}});
     install("c", "1.0.0");
     package("local/notaswlib", "dep", "3.0.0");
-    const fs::path outside = folder_.write("outside/far.swlib/manifest.json",
-                                           R"({"name":"dep","version":"1.0.0","namespace":"dep","product":"dep","providerType":"P"})")
-                                 .parent_path();
+    const fs::path outside =
+        folder_
+            .write("outside/far.swlib/manifest.json",
+                   R"({"name":"dep","version":"1.0.0","namespace":"dep","product":"dep","providerType":"P"})")
+            .parent_path();
     fs::create_symlink(outside, storePath() / "local" / "linked.swlib");
-    const auto root = install("root", "1.0.0", {{"dep", "path:../local/dep.swlib"},
-                                               {"other", "path:../local/dep.swlib"},
-                                               {"far", "path:" + outside.string()},
-                                               {"linked", "path:../local/linked.swlib"},
-                                               {"plain", "path:../local/notaswlib/../dep.swlib/../notaswlib.swlib"}});
+    const auto root = install("root", "1.0.0",
+                              {{"dep", "path:../local/dep.swlib"},
+                               {"other", "path:../local/dep.swlib"},
+                               {"far", "path:" + outside.string()},
+                               {"linked", "path:../local/linked.swlib"},
+                               {"plain", "path:../local/notaswlib/../dep.swlib/../notaswlib.swlib"}});
     const auto report = store().resolveDependencies(root);
     EXPECT_EQ(report.installationOrder, (std::vector<std::string>{"c@1.0.0", "dep@3.0.0"}));
     const std::vector<ORVRegistryDependencyIssue> expected = {
-        {Kind::incompatible, "other", "path:../local/dep.swlib", "The local package identity does not match the declared dependency name."},
+        {Kind::incompatible, "other", "path:../local/dep.swlib",
+         "The local package identity does not match the declared dependency name."},
         {Kind::unsupportedRequirement, "far", "path:" + outside.string(), badPath},
         {Kind::unsupportedRequirement, "linked", "path:../local/linked.swlib", badPath},
         {Kind::unsupportedRequirement, "plain", "path:../local/notaswlib/../dep.swlib/../notaswlib.swlib", badPath},
     };
     EXPECT_EQ(report.issues, expected);
 
-    const auto statuses = store().dependencyStatuses(
-        {{"dep", "path:../local/dep.swlib"}, {"far", "path:" + outside.string()}, {"c", "from:1.0.0"}, {"c", "path:x.swlib"}},
-        storePath() / "root-1.0.0.swlib");
+    const auto statuses = store().dependencyStatuses({{"dep", "path:../local/dep.swlib"},
+                                                      {"far", "path:" + outside.string()},
+                                                      {"c", "from:1.0.0"},
+                                                      {"c", "path:x.swlib"}},
+                                                     storePath() / "root-1.0.0.swlib");
     const std::vector<ORVRegistryDependencyStatus> expectedStatuses = {
         {"dep", "path:../local/dep.swlib", "3.0.0", true},
         {"far", "path:" + outside.string(), std::nullopt, false},
@@ -140,8 +151,12 @@ TEST_F(StoreTest, FindsUpdateCandidates)
     store().pin("pinned", "1.0.0");
     install("same", "1.0.0");
     install("older", "1.0.0");
-    const auto candidates = store().updateCandidates({{"gamma", "1.0.1"}, {"alpha", "2.0.0"}, {"pinned", "9.0.0"},
-                                                      {"same", "1.0.0"}, {"older", "0.9.0"}, {"beta", "latest"}});
+    const auto candidates = store().updateCandidates({{"gamma", "1.0.1"},
+                                                      {"alpha", "2.0.0"},
+                                                      {"pinned", "9.0.0"},
+                                                      {"same", "1.0.0"},
+                                                      {"older", "0.9.0"},
+                                                      {"beta", "latest"}});
     const std::vector<ORVRegistryPackageUpdateCandidate> expected = {
         {"Alpha", "1.0.0", "2.0.0", false},
         {"gamma", "1.0.0", "1.0.1", false},
@@ -159,8 +174,12 @@ TEST_F(StoreTest, LongChainsNeedNoDeepStack)
         std::vector<std::pair<std::string, std::string>> next;
         if (i + 1 < length) next.push_back({"p" + std::to_string(i + 1), "from:1.0.0"});
         package(name + ".swlib", name, "1.0.0", next);
-        index.push_back({{"slug", name}, {"version", "1.0.0"}, {"sha256", "a"}, {"packageRelativePath", name + ".swlib"},
-                         {"archiveRelativePath", "Cache/" + name + "/1.0.0.zip"}, {"installedAt", 1.0},
+        index.push_back({{"slug", name},
+                         {"version", "1.0.0"},
+                         {"sha256", "a"},
+                         {"packageRelativePath", name + ".swlib"},
+                         {"archiveRelativePath", "Cache/" + name + "/1.0.0.zip"},
+                         {"installedAt", 1.0},
                          {"dependencyNames", nlohmann::json::array()}});
     }
     folder_.write("store/installed-packages.json", index.dump());
@@ -179,13 +198,14 @@ TEST_F(StoreTest, LongChainsNeedNoDeepStack)
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 256 * 1024);
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes,
-                             [](void* context) -> void* {
-                                 auto& job = *static_cast<Work*>(context);
-                                 job.report = job.store.resolveDependencies(job.root);
-                                 return nullptr;
-                             },
-                             &work),
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* context) -> void* {
+                      auto& job = *static_cast<Work*>(context);
+                      job.report = job.store.resolveDependencies(job.root);
+                      return nullptr;
+                  },
+                  &work),
               0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);

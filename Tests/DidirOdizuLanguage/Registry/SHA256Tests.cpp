@@ -1,5 +1,5 @@
-#include "RegistryTestServer.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
+#include "RegistryTestServer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ TEST(RegistrySHA256, MatchesTheNISTVectors)
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
+         "stu",
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
@@ -39,10 +40,9 @@ TEST(RegistrySHA256, MatchesTheNISTVectors)
 
 TEST(RegistrySHA256, AgreesWithPythonAtEveryLengthUpTo300FedInRandomPieces)
 {
-    const std::string script =
-        "import hashlib\n"
-        "for n in range(301):\n"
-        "    print(hashlib.sha256(bytes(((i * 31 + 7) & 255) for i in range(n))).hexdigest())\n";
+    const std::string script = "import hashlib\n"
+                               "for n in range(301):\n"
+                               "    print(hashlib.sha256(bytes(((i * 31 + 7) & 255) for i in range(n))).hexdigest())\n";
     std::istringstream lines(RegistryTesting::capture({"python3", "-c", script}));
     std::mt19937 random(17);
     std::string expected;

@@ -1,5 +1,5 @@
-#include "RegistryTestServer.hpp"
 #include "Registry/ORVRegistryPackageStore/ORVRegistrySemanticVersion.hpp"
+#include "RegistryTestServer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ using ORVRegistrySemanticVersion::isValid;
 
 TEST(RegistrySemanticVersion, ValidatesTheGrammar)
 {
-    const char* valid[] = {"0.0.0", "1.2.3", "10.20.30", "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-01",
-                           "1.0.0--1", "1.0.0-a-b.c", "1.0.0+build.7", "1.0.0-rc.1+build.5", "1.0.0+001",
-                           "999999999999999999999.0.0"};
-    const char* invalid[] = {"", "1.0", "1.0.0.0", "01.0.0", "1.01.0", "1.0.00", "v1.0.0", " 1.0.0", "1.0.0 ",
-                             "1.0.0\n", "1.0.0-", "1.0.0-a..b", "1.0.0-a.", "1.0.0+", "1.0.0+a+b", "1.0.0-a_b",
-                             "1.0.0-\xC3\xA9", "1..0", "1.0.0-+x"};
+    const char* valid[] = {
+        "0.0.0",    "1.2.3",       "10.20.30",      "1.0.0-alpha",        "1.0.0-alpha.1", "1.0.0-01",
+        "1.0.0--1", "1.0.0-a-b.c", "1.0.0+build.7", "1.0.0-rc.1+build.5", "1.0.0+001",     "999999999999999999999.0.0"};
+    const char* invalid[] = {"",          "1.0",       "1.0.0.0",        "01.0.0", "1.01.0",     "1.0.00",   "v1.0.0",
+                             " 1.0.0",    "1.0.0 ",    "1.0.0\n",        "1.0.0-", "1.0.0-a..b", "1.0.0-a.", "1.0.0+",
+                             "1.0.0+a+b", "1.0.0-a_b", "1.0.0-\xC3\xA9", "1..0",   "1.0.0-+x"};
     for (const char* text : valid) EXPECT_TRUE(isValid(text)) << text;
     for (const char* text : invalid) EXPECT_FALSE(isValid(text)) << text;
 }
@@ -36,12 +36,12 @@ TEST(RegistrySemanticVersion, ComparesByTheOrderingTable)
         {"1.0.0-beta.2", "1.0.0-beta.11", -1},
         {"1.9.0", "1.10.0", -1},
         {"1.0.0-RC.1", "1.0.0-rc.1", -1},
-        {"1.0", "1.0.0", -1},       // invalid: plain text
+        {"1.0", "1.0.0", -1}, // invalid: plain text
         {"1.0.0.0", "1.0.0", 1},
         {"01.0.0", "1.0.0", -1},
         {"2.0.0", "10.0.0", -1},
         {"1.0.0--1", "1.0.0-0", -1}, // "-1" is a numeric identifier
-        {"1.0.0-01", "1.0.0-1", 1},  // equal values, different text: 1 both ways
+        {"1.0.0-01", "1.0.0-1", 1}, // equal values, different text: 1 both ways
         {"1.0.0-1", "1.0.0-01", 1},
         {"1.0.0-a", "1.0.0-1", 1},
         {"caf\xC3\xA9", "cafe\xCC\x81", 0}, // invalid texts compare after NFC
@@ -58,17 +58,28 @@ TEST(RegistrySemanticVersion, SatisfiesTheRequirementTable)
         bool expected;
     };
     const Case cases[] = {
-        {"1.2.0", "from:1.2.0", true},       {"1.9.9", "from:1.2.0", true},
-        {"1.1.9", "from:1.2.0", false},      {"2.0.0", "from:1.2.0", false},
-        {"2.0.0-beta.1", "from:1.2.0", true}, {"0.9.1", "from:0.3.0", true},
-        {"1.0.0", "from:0.3.0", false},      {"1.0.0", "range:1.0.0..<1.5.0", true},
-        {"1.5.0", "range:1.0.0..<1.5.0", false}, {"1.2.0", "range:1.0.0...1.5.0", false},
-        {"1.2.0", "range:1.5.0..<1.0.0", false}, {"1.0.0", "exact:1.0.0", true},
-        {"1.2.3+build.5", "exact:1.2.3", false}, {"1.0.0", "EXACT:1.0.0", false},
-        {"1.0.0", "branch:main", false},      {"1.0.0", "path:Other.swlib", false},
-        {"1.0.0", "exact:1.0", false},        {"1.0", "from:1.0.0", false},
-        {"1.0.0", "exact:", false},           {"1.0.0", ":1.0.0", false},
-        {"1.0.0", "1.0.0", false},            {"1.0.0", "", false},
+        {"1.2.0", "from:1.2.0", true},
+        {"1.9.9", "from:1.2.0", true},
+        {"1.1.9", "from:1.2.0", false},
+        {"2.0.0", "from:1.2.0", false},
+        {"2.0.0-beta.1", "from:1.2.0", true},
+        {"0.9.1", "from:0.3.0", true},
+        {"1.0.0", "from:0.3.0", false},
+        {"1.0.0", "range:1.0.0..<1.5.0", true},
+        {"1.5.0", "range:1.0.0..<1.5.0", false},
+        {"1.2.0", "range:1.0.0...1.5.0", false},
+        {"1.2.0", "range:1.5.0..<1.0.0", false},
+        {"1.0.0", "exact:1.0.0", true},
+        {"1.2.3+build.5", "exact:1.2.3", false},
+        {"1.0.0", "EXACT:1.0.0", false},
+        {"1.0.0", "branch:main", false},
+        {"1.0.0", "path:Other.swlib", false},
+        {"1.0.0", "exact:1.0", false},
+        {"1.0", "from:1.0.0", false},
+        {"1.0.0", "exact:", false},
+        {"1.0.0", ":1.0.0", false},
+        {"1.0.0", "1.0.0", false},
+        {"1.0.0", "", false},
         {"9223372036854775807.1.0", "from:9223372036854775807.0.0", true},
     };
     for (const auto& [version, requirement, expected] : cases)

@@ -31,8 +31,11 @@ protected:
     std::filesystem::path package(const std::string& folderName, const std::string& name, const std::string& version,
                                   const std::vector<std::pair<std::string, std::string>>& dependencies = {}) const
     {
-        nlohmann::json manifest = {{"name", name}, {"version", version}, {"namespace", name},
-                                   {"product", name}, {"providerType", name + "Provider"}};
+        nlohmann::json manifest = {{"name", name},
+                                   {"version", version},
+                                   {"namespace", name},
+                                   {"product", name},
+                                   {"providerType", name + "Provider"}};
         manifest["dependencies"] = nlohmann::json::array();
         for (const auto& [dependency, requirement] : dependencies)
             manifest["dependencies"].push_back({{"name", dependency}, {"requirement", requirement}});

@@ -12,11 +12,12 @@ TEST_F(StoreTest, RefusesBadPathComponentsBeforeTouchingTheDisk)
 {
     auto packages = store();
     EXPECT_TRUE(ORVRegistryInstalledPackageStore::isValidPathComponent(std::string(128, 'a')));
-    for (const std::string& slug : {std::string(129, 'a'), std::string("-a"), std::string(".a"), std::string("a/b"),
-                                    std::string(""), std::string("_a"), std::string("a b"), std::string(".."),
-                                    std::string("caf\xC3\xA9")}) {
+    for (const std::string& slug :
+         {std::string(129, 'a'), std::string("-a"), std::string(".a"), std::string("a/b"), std::string(""),
+          std::string("_a"), std::string("a b"), std::string(".."), std::string("caf\xC3\xA9")}) {
         EXPECT_EQ(storeFailure([&] { packages.cacheVerifiedArchive("PK", slug, "1.0.0", digestOf("PK")); }),
-                  Case::invalidPathComponent) << slug;
+                  Case::invalidPathComponent)
+            << slug;
         EXPECT_EQ(storeFailure([&] { packages.readVerifiedCachedArchive("math", slug); }), Case::invalidPathComponent);
         EXPECT_EQ(storeFailure([&] { packages.recordInstallation(slug, "1.0.0", "", storePath(), {}); }),
                   Case::invalidPathComponent);
@@ -33,7 +34,8 @@ TEST_F(StoreTest, CachesArchivesUpToTheLimitWithTheirDigest)
     EXPECT_EQ(read(location.string() + ".sha256"), digestOf(limit) + "\n");
     EXPECT_EQ(packages.readVerifiedCachedArchive("big", "1.0.0").second, digestOf(limit));
     const std::string over = limit + "z";
-    EXPECT_EQ(storeFailure([&] { packages.cacheVerifiedArchive(over, "big", "2.0.0", digestOf(over)); }), Case::archiveTooLarge);
+    EXPECT_EQ(storeFailure([&] { packages.cacheVerifiedArchive(over, "big", "2.0.0", digestOf(over)); }),
+              Case::archiveTooLarge);
 
     std::string upper = digestOf("PK");
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -52,31 +54,36 @@ TEST_F(StoreTest, CachesArchivesUpToTheLimitWithTheirDigest)
 TEST_F(StoreTest, ListsOnlyVerifiableRestorePointsInOrder)
 {
     auto packages = store();
-    for (const char* version : {"1.9.0-beta", "1.10.0", "1.9.0"}) packages.cacheVerifiedArchive("PK", "alpha", version, digestOf("PK"));
+    for (const char* version : {"1.9.0-beta", "1.10.0", "1.9.0"})
+        packages.cacheVerifiedArchive("PK", "alpha", version, digestOf("PK"));
     packages.cacheVerifiedArchive("PK", "Beta", "1.0.0", digestOf("PK"));
     const fs::path cache = storePath() / "Cache";
     std::string upper = digestOf("PK");
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     folder_.write("store/Cache/alpha/2.0.0.zip", "PK");
-    folder_.write("store/Cache/alpha/2.0.0.zip.sha256", upper + "\n\n  \n");       // accepted
-    folder_.write("store/Cache/alpha/3.0.0.zip", "PK");                             // no sidecar
-    folder_.write("store/Cache/alpha/.4.0.0.zip", "PK");                            // hidden
+    folder_.write("store/Cache/alpha/2.0.0.zip.sha256", upper + "\n\n  \n"); // accepted
+    folder_.write("store/Cache/alpha/3.0.0.zip", "PK"); // no sidecar
+    folder_.write("store/Cache/alpha/.4.0.0.zip", "PK"); // hidden
     folder_.write("store/Cache/alpha/.4.0.0.zip.sha256", digestOf("PK"));
-    fs::create_symlink(cache / "alpha" / "1.9.0.zip", cache / "alpha" / "5.0.0.zip");  // linked archive
+    fs::create_symlink(cache / "alpha" / "1.9.0.zip", cache / "alpha" / "5.0.0.zip"); // linked archive
     folder_.write("store/Cache/alpha/5.0.0.zip.sha256", digestOf("PK"));
     folder_.write("store/Cache/alpha/6.0.0.zip", "PK");
     fs::create_symlink(cache / "alpha" / "1.9.0.zip.sha256", cache / "alpha" / "6.0.0.zip.sha256"); // linked sidecar
     folder_.write("store/Cache/_bad/1.0.0.zip", "PK");
     folder_.write("store/Cache/_bad/1.0.0.zip.sha256", digestOf("PK"));
-    fs::create_symlink(cache / "alpha", cache / "gamma");                            // linked slug folder
+    fs::create_symlink(cache / "alpha", cache / "gamma"); // linked slug folder
 
     std::vector<std::string> listed;
     for (const auto& archive : packages.cachedArchives()) listed.push_back(archive.id());
-    EXPECT_EQ(listed, (std::vector<std::string>{"alpha@2.0.0", "alpha@1.10.0", "alpha@1.9.0", "alpha@1.9.0-beta", "beta@1.0.0"}));
+    EXPECT_EQ(
+        listed,
+        (std::vector<std::string>{"alpha@2.0.0", "alpha@1.10.0", "alpha@1.9.0", "alpha@1.9.0-beta", "beta@1.0.0"}));
     for (const char* version : {"3.0.0", "5.0.0", "6.0.0"})
-        EXPECT_EQ(storeFailure([&] { packages.readVerifiedCachedArchive("alpha", version); }), Case::cachedArchiveUnavailable)
+        EXPECT_EQ(storeFailure([&] { packages.readVerifiedCachedArchive("alpha", version); }),
+                  Case::cachedArchiveUnavailable)
             << version;
-    EXPECT_EQ(storeFailure([&] { packages.readVerifiedCachedArchive("gamma", "1.9.0"); }), Case::cachedArchiveUnavailable);
+    EXPECT_EQ(storeFailure([&] { packages.readVerifiedCachedArchive("gamma", "1.9.0"); }),
+              Case::cachedArchiveUnavailable);
     EXPECT_EQ(packages.readVerifiedCachedArchive("alpha", "2.0.0").second, digestOf("PK"));
 }
 
@@ -137,8 +144,9 @@ TEST_F(StoreTest, RecordsInstallationsPinsAndRemovals)
     const auto index = nlohmann::json::parse(read(store().indexURL()));
     std::vector<std::string> keys;
     for (auto it = index[0].begin(); it != index[0].end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"archiveRelativePath", "dependencyNames", "installedAt",
-                                              "packageRelativePath", "sha256", "slug", "version"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"archiveRelativePath", "dependencyNames", "installedAt", "packageRelativePath",
+                                        "sha256", "slug", "version"}));
     EXPECT_TRUE(index[0]["installedAt"].is_number());
     EXPECT_GT(index[0]["installedAt"].get<double>(), 8e8) << "seconds since 2001";
 
@@ -166,10 +174,12 @@ TEST_F(StoreTest, KeepsPackagesInsideTheStore)
 {
     const fs::path outside = folder_.write("outside/keep.txt", "keep").parent_path();
     fs::create_directories(storePath());
-    EXPECT_EQ(storeFailure([&] { store().recordInstallation("x", "1.0.0", "", outside, {}); }), Case::packageOutsideStore);
+    EXPECT_EQ(storeFailure([&] { store().recordInstallation("x", "1.0.0", "", outside, {}); }),
+              Case::packageOutsideStore);
     EXPECT_EQ(storeFailure([&] { store().recordInstallation("x", "1.0.0", "", storePath() / ".." / "outside", {}); }),
               Case::packageOutsideStore);
-    EXPECT_EQ(storeFailure([&] { store().recordInstallation("x", "1.0.0", "", storePath(), {}); }), Case::packageOutsideStore);
+    EXPECT_EQ(storeFailure([&] { store().recordInstallation("x", "1.0.0", "", storePath(), {}); }),
+              Case::packageOutsideStore);
     EXPECT_EQ(storeFailure([&] { store().recordInstallation("x", "1.0.0", "", storePath() / "missing", {}); }),
               Case::packageOutsideStore);
     fs::create_symlink(outside, storePath() / "link.swlib");
@@ -178,15 +188,20 @@ TEST_F(StoreTest, KeepsPackagesInsideTheStore)
 
     // Hostile index records: nothing outside the store is removed.
     const auto hostile = [](const std::string& slug, const std::string& relative) {
-        return nlohmann::json{{"slug", slug}, {"version", "1.0.0"}, {"sha256", "a"}, {"packageRelativePath", relative},
-                              {"archiveRelativePath", "Cache/x/1.0.0.zip"}, {"installedAt", 1.5},
+        return nlohmann::json{{"slug", slug},
+                              {"version", "1.0.0"},
+                              {"sha256", "a"},
+                              {"packageRelativePath", relative},
+                              {"archiveRelativePath", "Cache/x/1.0.0.zip"},
+                              {"installedAt", 1.5},
                               {"dependencyNames", nlohmann::json::array()}};
     };
     fs::create_directories(storePath() / "etc");
-    folder_.write("store/installed-packages.json",
-                  nlohmann::json::array({hostile("up", "../outside"), hostile("empty", ""), hostile("link", "link.swlib"),
-                                         hostile("abs", "/etc"), hostile("dotdot", "a/../../outside")})
-                      .dump());
+    folder_.write(
+        "store/installed-packages.json",
+        nlohmann::json::array({hostile("up", "../outside"), hostile("empty", ""), hostile("link", "link.swlib"),
+                               hostile("abs", "/etc"), hostile("dotdot", "a/../../outside")})
+            .dump());
     for (const char* slug : {"up", "empty", "dotdot"})
         EXPECT_EQ(storeFailure([&] { store().uninstall(slug, "1.0.0"); }), Case::packageOutsideStore) << slug;
     store().uninstall("link", "1.0.0");
@@ -201,17 +216,22 @@ TEST_F(StoreTest, KeepsPackagesInsideTheStore)
 TEST_F(StoreTest, ADamagedIndexReadsEmptyAndIsKeptAside)
 {
     const auto record = [](nlohmann::json changes) {
-        nlohmann::json object = {{"slug", "a"}, {"version", "1.0.0"}, {"sha256", "s"}, {"packageRelativePath", "a"},
-                                 {"archiveRelativePath", "Cache/a/1.0.0.zip"}, {"installedAt", 1.5},
-                                 {"dependencyNames", nlohmann::json::array()}, {"unknown", 1}};
+        nlohmann::json object = {{"slug", "a"},
+                                 {"version", "1.0.0"},
+                                 {"sha256", "s"},
+                                 {"packageRelativePath", "a"},
+                                 {"archiveRelativePath", "Cache/a/1.0.0.zip"},
+                                 {"installedAt", 1.5},
+                                 {"dependencyNames", nlohmann::json::array()},
+                                 {"unknown", 1}};
         object.merge_patch(changes);
         return nlohmann::json::array({object}).dump();
     };
     folder_.write("store/installed-packages.json", record(nlohmann::json::object()));
     EXPECT_EQ(store().records().size(), 1u) << "unknown keys are ignored";
-    for (const auto& text : {record({{"sha256", nullptr}}), record({{"installedAt", "2026-01-01"}}),
-                             record({{"dependencyNames", {1}}}), std::string("{"), std::string("[1]"),
-                             std::string(4000, '[')}) {
+    for (const auto& text :
+         {record({{"sha256", nullptr}}), record({{"installedAt", "2026-01-01"}}), record({{"dependencyNames", {1}}}),
+          std::string("{"), std::string("[1]"), std::string(4000, '[')}) {
         folder_.write("store/installed-packages.json", text);
         EXPECT_TRUE(store().records().empty()) << text.substr(0, 80);
     }
@@ -233,7 +253,10 @@ TEST(RegistryStoreLocation, DefaultsToTheDataHome)
     const std::string previous = saved ? saved : "";
     ::setenv("XDG_DATA_HOME", "/data/home/", 1);
     EXPECT_EQ(ORVRegistryInstalledPackageStore().directoryURL(), fs::path("/data/home/Orvanta/DownloadedPackages"));
-    EXPECT_EQ(ORVRegistryInstalledPackageStore(fs::path("/x/./y/../z/")).indexURL(), fs::path("/x/z/installed-packages.json"));
-    if (saved) ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(ORVRegistryInstalledPackageStore(fs::path("/x/./y/../z/")).indexURL(),
+              fs::path("/x/z/installed-packages.json"));
+    if (saved)
+        ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }

@@ -5,10 +5,7 @@
 
 namespace {
 
-std::string summary(const std::string& extra)
-{
-    return R"({"slug":"math","namespace":"MathKit",)" + extra + "}";
-}
+std::string summary(const std::string& extra) { return R"({"slug":"math","namespace":"MathKit",)" + extra + "}"; }
 
 std::string page(const std::string& item) { return R"({"items":[)" + item + "]}"; }
 
@@ -48,12 +45,19 @@ TEST(RegistryWireRecords, RefusesWrongShapesWithInvalidPayload)
     EXPECT_EQ(pageFailure(page(summary(R"("displayName":"d","latestVersion":"1")"))), "");
     EXPECT_EQ(pageFailure(page(summary(R"("displayName":"d")"))),
               "Missing required Registry field. Tried: latestVersion, latest_version");
-    EXPECT_NE(pageFailure(page(summary(R"("displayName":"d","latestVersion":"1","sizeBytes":"12","size_bytes":3)"))), "");
+    EXPECT_NE(pageFailure(page(summary(R"("displayName":"d","latestVersion":"1","sizeBytes":"12","size_bytes":3)"))),
+              "");
     EXPECT_EQ(pageFailure(R"({"items":[{"slug":null,"displayName":"d","namespace":"n","latestVersion":"1"}]})"),
               "Missing required Registry field. Tried: slug");
     const char* broken[] = {
-        "", "[]", "{", R"({"pagination":{"limit":1,"offset":0}})", R"({"items":{}})", R"({"items":[1]})",
-        R"({"items":[],"pagination":{"limit":1.5,"offset":0}})", R"({"items":[],"pagination":{"limit":1}})",
+        "",
+        "[]",
+        "{",
+        R"({"pagination":{"limit":1,"offset":0}})",
+        R"({"items":{}})",
+        R"({"items":[1]})",
+        R"({"items":[],"pagination":{"limit":1.5,"offset":0}})",
+        R"({"items":[],"pagination":{"limit":1}})",
         R"({"items":[],"pagination":{"limit":18446744073709551615,"offset":0}})",
     };
     for (const char* json : broken) EXPECT_NE(pageFailure(json), "") << json;
@@ -91,13 +95,15 @@ TEST(RegistryWireRecords, ReadsDetailsSharesAndPublishResults)
 
 TEST(RegistryWireRecords, ErrorTextsFollowTheTable)
 {
-    EXPECT_EQ(ORVRegistryError::server(400, "bad_query", "Nope").errorDescription(), "Registry error (400, bad_query): Nope");
+    EXPECT_EQ(ORVRegistryError::server(400, "bad_query", "Nope").errorDescription(),
+              "Registry error (400, bad_query): Nope");
     EXPECT_EQ(ORVRegistryError::checksumMismatch("aa", "bb").errorDescription(),
               "Download integrity check failed. Expected aa, received bb.");
     EXPECT_EQ(ORVRegistryError::network("x").errorDescription(), "Couldn't reach the ORV Library Registry. x");
     EXPECT_EQ(ORVRegistryError::simple(ORVRegistryError::Case::publisherTokenRejected).errorDescription(),
               "The Registry rejected the publisher token in keyring. Re-import the .publisher-token file from your "
               "ORV Library Registry deployment folder.");
-    EXPECT_EQ(ORVRegistryError::simple(ORVRegistryError::Case::emptyArchive), ORVRegistryError::simple(ORVRegistryError::Case::emptyArchive));
+    EXPECT_EQ(ORVRegistryError::simple(ORVRegistryError::Case::emptyArchive),
+              ORVRegistryError::simple(ORVRegistryError::Case::emptyArchive));
     EXPECT_FALSE(ORVRegistryError::server(400, "a", "b") == ORVRegistryError::server(401, "a", "b"));
 }

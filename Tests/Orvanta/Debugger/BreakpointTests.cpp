@@ -11,22 +11,26 @@ namespace {
 
 const QString tenLines = QStringLiteral("a = 1\nb = 2\nc = 3\nd = 4\ne = 5\nf = 6\ng = 7\nh = 8\ni = 9\nj = 10\n");
 
-std::set<int> editorDots(DebugWindow& run) {
+std::set<int> editorDots(DebugWindow& run)
+{
     auto* view = run.window->findChild<BasicCodeTextView*>();
     std::set<int> lines;
     for (int line : view->breakpointLines()) lines.insert(line);
     return lines;
 }
 
-void clickGutterLine(DebugWindow& run, int line) {
+void clickGutterLine(DebugWindow& run, int line)
+{
     auto* ruler = run.window->findChild<LineNumberRulerView*>();
     ASSERT_NE(ruler, nullptr);
     // The new document's editor lays out its lines once the window has shown it.
-    RunTestSupport::waitFor([&] {
-        for (const LineNumberRulerView::Label& label : ruler->visibleLabels())
-            if (label.line == line) return true;
-        return false;
-    }, 5000);
+    RunTestSupport::waitFor(
+        [&] {
+            for (const LineNumberRulerView::Label& label : ruler->visibleLabels())
+                if (label.line == line) return true;
+            return false;
+        },
+        5000);
     for (const LineNumberRulerView::Label& label : ruler->visibleLabels())
         if (label.line == line) {
             QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(20, int(label.top + label.height / 2)));

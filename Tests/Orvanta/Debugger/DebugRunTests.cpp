@@ -12,21 +12,21 @@ namespace {
 const QString stepsProgram = QStringLiteral("x = 1\ny = 2\nz = 3");
 
 // Line 11 runs inside Inner, called from Outer, called from the For loop.
-const QString subsProgram = QStringLiteral(
-    "total = 0\n"
-    "For i = 1 To 3\n"
-    "  Outer(i)\n"
-    "EndFor\n"
-    "done = 1\n"
-    "Sub Outer(n)\n"
-    "  Inner(n)\n"
-    "  total = total + n\n"
-    "EndSub\n"
-    "Sub Inner(k)\n"
-    "  total = total + 10\n"
-    "EndSub\n");
+const QString subsProgram = QStringLiteral("total = 0\n"
+                                           "For i = 1 To 3\n"
+                                           "  Outer(i)\n"
+                                           "EndFor\n"
+                                           "done = 1\n"
+                                           "Sub Outer(n)\n"
+                                           "  Inner(n)\n"
+                                           "  total = total + n\n"
+                                           "EndSub\n"
+                                           "Sub Inner(k)\n"
+                                           "  total = total + 10\n"
+                                           "EndSub\n");
 
-QStringList visibleControls(DebuggerPanel& panel) {
+QStringList visibleControls(DebuggerPanel& panel)
+{
     QStringList titles;
     for (QPushButton* button : {panel.debugAgainButton(), panel.continueButton(), panel.stepIntoButton(),
                                 panel.stepOverButton(), panel.stepOutButton(), panel.pauseButton(), panel.stopButton()})
@@ -49,15 +49,15 @@ TEST(DebugRuns, StepsThroughAProgramAndKeepsTheLastPauseAfterTheEnd)
     EXPECT_EQ(run.panel->stepCount()->text(), QStringLiteral("0 steps"));
     EXPECT_EQ(run.panel->statusSource()->text(), QStringLiteral("Steps.sb"));
     EXPECT_FALSE(run.sections().nextLineHint()->isHidden());
-    EXPECT_EQ(visibleControls(*run.panel),
-              (QStringList{"Continue", "Step Into", "Step Over", "Step Out", "Stop"}));
+    EXPECT_EQ(visibleControls(*run.panel), (QStringList{"Continue", "Step Into", "Step Over", "Step Out", "Stop"}));
     EXPECT_FALSE(run.panel->stepOutButton()->isEnabled()) << "Step Out at the main level";
     EXPECT_FALSE(run.debugButton->isEnabled());
 
     run.click(run.panel->stepIntoButton());
-    ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 2"))) << run.panel->statusTitle()->text().toStdString()
-        << " session paused " << run.state().debugSession->isPaused() << " line " << run.state().debugSession->snapshot()->location.line
-        << " state line " << run.state().debugSnapshot->location.line << " running " << run.state().isRunning;
+    ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 2")))
+        << run.panel->statusTitle()->text().toStdString() << " session paused " << run.state().debugSession->isPaused()
+        << " line " << run.state().debugSession->snapshot()->location.line << " state line "
+        << run.state().debugSnapshot->location.line << " running " << run.state().isRunning;
     run.click(run.panel->stepIntoButton());
     ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 3")));
     EXPECT_EQ(run.panel->stepCount()->text(), QStringLiteral("2 steps"));
@@ -116,9 +116,8 @@ TEST(DebugRuns, StepsIntoOutOfAndOverSubsCalledInALoop)
     ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 8")));
     EXPECT_EQ(run.sections().callStackRows(), QStringList{"1 Outer"});
     run.click(run.panel->stepOutButton());
-    ASSERT_TRUE(waitFor([&] {
-        return run.state().debugSnapshot->isPaused && run.state().debugSnapshot->callStack.empty();
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return run.state().debugSnapshot->isPaused && run.state().debugSnapshot->callStack.empty(); }));
     EXPECT_FALSE(run.sections().mainLevelLabel()->isHidden());
     EXPECT_FALSE(run.panel->stepOutButton()->isEnabled());
 
@@ -132,9 +131,8 @@ TEST(DebugRuns, StepsIntoOutOfAndOverSubsCalledInALoop)
         }));
     }
     run.click(run.panel->stepOverButton());
-    ASSERT_TRUE(waitFor([&] {
-        return run.state().debugSnapshot->isPaused && run.state().debugSnapshot->location.line != 3;
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return run.state().debugSnapshot->isPaused && run.state().debugSnapshot->location.line != 3; }));
     EXPECT_TRUE(run.state().debugSnapshot->callStack.empty());
     EXPECT_NE(run.state().debugSnapshot->location.line, 11);
     run.click(run.panel->stopButton());
@@ -176,10 +174,10 @@ TEST(DebugRuns, APauseInAnImportedModuleLeavesTheEditorAlone)
         run.click(run.panel->stepIntoButton());
         ASSERT_TRUE(waitFor([&] {
             return !run.state().isRunning ||
-                   (run.state().debugSnapshot->isPaused && run.state().debugSnapshot->executedStatements > steps);
+                (run.state().debugSnapshot->isPaused && run.state().debugSnapshot->executedStatements > steps);
         }));
-        ASSERT_TRUE(run.state().isRunning) << "the program never entered the module's Sub: "
-                                           << run.state().output.join(u'|').toStdString();
+        ASSERT_TRUE(run.state().isRunning)
+            << "the program never entered the module's Sub: " << run.state().output.join(u'|').toStdString();
     }
     const BasicDebugSnapshot paused = *run.state().debugSnapshot;
     ASSERT_NE(paused.location.sourceName, "Main.sb");
@@ -187,12 +185,15 @@ TEST(DebugRuns, APauseInAnImportedModuleLeavesTheEditorAlone)
     ASSERT_TRUE(waitFor([&] { return run.state().cursorLine == 1; }));
     run.click(run.panel->stepIntoButton());
     ASSERT_TRUE(waitFor([&] {
-        return run.state().debugSnapshot->isPaused && run.state().debugSnapshot->executedStatements > paused.executedStatements;
+        return run.state().debugSnapshot->isPaused &&
+            run.state().debugSnapshot->executedStatements > paused.executedStatements;
     }));
     EXPECT_NE(run.state().debugSnapshot->location.sourceName, "Main.sb");
     EXPECT_EQ(run.state().cursorLine, 1) << "the caret moved to a line of another source";
-    EXPECT_EQ(run.sections().previewLabel()->text(), QStringLiteral("This line belongs to an imported library or module."));
-    EXPECT_TRUE(run.sections().locationLabel()->text().startsWith(QString::fromStdString(paused.location.sourceName) + ":"));
+    EXPECT_EQ(run.sections().previewLabel()->text(),
+              QStringLiteral("This line belongs to an imported library or module."));
+    EXPECT_TRUE(
+        run.sections().locationLabel()->text().startsWith(QString::fromStdString(paused.location.sourceName) + ":"));
     EXPECT_FALSE(run.panel->cursorButton()->isEnabled());
     run.click(run.panel->stopButton());
     ASSERT_TRUE(run.waitUntilEnded());
@@ -205,7 +206,8 @@ TEST(DebugRuns, ProgramsThatNeverReachALineShowTheUnreachedBody)
         run.setProgram(source);
         run.pressDebugShortcut();
         ASSERT_TRUE(run.waitUntilEnded());
-        ASSERT_TRUE(waitFor([&] { return run.panel->body() == DebuggerPanel::Body::unreached; })) << source.toStdString();
+        ASSERT_TRUE(waitFor([&] { return run.panel->body() == DebuggerPanel::Body::unreached; }))
+            << source.toStdString();
         EXPECT_EQ(run.state().selectedPanel, OrvantaPanel::debug);
         run.click(run.panel->viewOutputButton());
         EXPECT_EQ(run.state().selectedPanel, OrvantaPanel::output);
@@ -258,7 +260,7 @@ TEST(DebugRuns, StoppingDuringStartUpEndsWithoutASnapshot)
     ASSERT_TRUE(run.waitUntilEnded());
     ASSERT_TRUE(waitFor([&] {
         return run.panel->body() == DebuggerPanel::Body::unreached ||
-               (run.panel->body() == DebuggerPanel::Body::live && run.state().debugSnapshot->isFinished);
+            (run.panel->body() == DebuggerPanel::Body::live && run.state().debugSnapshot->isFinished);
     }));
 }
 

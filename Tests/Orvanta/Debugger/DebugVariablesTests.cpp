@@ -10,14 +10,16 @@ using RunTestSupport::waitFor;
 
 namespace {
 
-QStringList shownNames(DebugWindow& run) {
+QStringList shownNames(DebugWindow& run)
+{
     QStringList names;
     DebugVariableListModel* model = run.sections().variableModel();
     for (int row = 0; row < model->rowCount(); ++row) names.append(model->index(row, 0).data().toString());
     return names;
 }
 
-void typeFilter(DebugWindow& run, const QString& text) {
+void typeFilter(DebugWindow& run, const QString& text)
+{
     QLineEdit* field = run.sections().filterField();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -29,13 +31,14 @@ void typeFilter(DebugWindow& run, const QString& text) {
 TEST(DebugVariables, NamesInCodePointOrderWithLocalsAndACaseInsensitiveFilter)
 {
     DebugWindow run;
-    run.open(QStringLiteral("Totals.sb"), QStringLiteral("Total = 10\n"
-                                                         "count = 2\n"
-                                                         "Bonus = 5\n"
-                                                         "Add(7)\n"
-                                                         "Sub Add(amount)\n"
-                                                         "  Total = Total + amount\n"
-                                                         "EndSub\n"));
+    run.open(QStringLiteral("Totals.sb"),
+             QStringLiteral("Total = 10\n"
+                            "count = 2\n"
+                            "Bonus = 5\n"
+                            "Add(7)\n"
+                            "Sub Add(amount)\n"
+                            "  Total = Total + amount\n"
+                            "EndSub\n"));
     DebugBreakpoints::toggle(run.state(), 6);
     run.pressDebugShortcut();
     ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 1")));
@@ -57,7 +60,8 @@ TEST(DebugVariables, NamesInCodePointOrderWithLocalsAndACaseInsensitiveFilter)
     EXPECT_EQ(shownNames(run), QStringList{"total"});
     typeFilter(run, QStringLiteral("OUN"));
     EXPECT_EQ(shownNames(run), (QStringList{local, "count"}));
-    for (const QString& unmatched : {QStringLiteral("zz"), QStringLiteral("*"), QStringLiteral("\\"), QStringLiteral("count ")}) {
+    for (const QString& unmatched :
+         {QStringLiteral("zz"), QStringLiteral("*"), QStringLiteral("\\"), QStringLiteral("count ")}) {
         typeFilter(run, unmatched);
         EXPECT_TRUE(shownNames(run).isEmpty()) << unmatched.toStdString();
         EXPECT_EQ(run.sections().emptyVariablesLabel()->text(), QStringLiteral("No variables match that search."));
@@ -125,14 +129,15 @@ TEST(DebugVariables, TwoHundredRapidStepsNeverCountBackwards)
 TEST(DebugVariables, AMegabyteValueAndThousandsOfVariablesStayResponsive)
 {
     DebugWindow run;
-    run.open(QStringLiteral("Big.sb"), QStringLiteral("big = Text.Append(\"a\", \"b\")\n"
-                                                      "While Text.GetLength(big) < 1000000\n"
-                                                      "  big = Text.Append(big, big)\n"
-                                                      "EndWhile\n"
-                                                      "For i = 1 To 3000\n"
-                                                      "  many[i] = i\n"
-                                                      "EndFor\n"
-                                                      "last = 1\n"));
+    run.open(QStringLiteral("Big.sb"),
+             QStringLiteral("big = Text.Append(\"a\", \"b\")\n"
+                            "While Text.GetLength(big) < 1000000\n"
+                            "  big = Text.Append(big, big)\n"
+                            "EndWhile\n"
+                            "For i = 1 To 3000\n"
+                            "  many[i] = i\n"
+                            "EndFor\n"
+                            "last = 1\n"));
     DebugBreakpoints::toggle(run.state(), 8);
     run.pressDebugShortcut();
     ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 1")));
@@ -140,15 +145,19 @@ TEST(DebugVariables, AMegabyteValueAndThousandsOfVariablesStayResponsive)
     ASSERT_TRUE(run.waitForTitle(QStringLiteral("Paused at line 8")));
     const QStringList names = shownNames(run);
     ASSERT_TRUE(names.contains(QStringLiteral("big")));
-    const QString shown = run.sections().variableModel()->index(names.indexOf(QStringLiteral("big")), 0)
-                              .data(DebugVariableListModel::valueRole).toString();
+    const QString shown = run.sections()
+                              .variableModel()
+                              ->index(names.indexOf(QStringLiteral("big")), 0)
+                              .data(DebugVariableListModel::valueRole)
+                              .toString();
     EXPECT_EQ(shown.size(), DebugVariableListModel::displayedValueLength);
     EXPECT_LE(run.sections().variableView()->height(), 430);
     typeFilter(run, QStringLiteral("BI"));
     EXPECT_EQ(shownNames(run), QStringList{"big"});
     // The value is selectable: Copy takes all of it, not only what two lines show.
     DebugVariableListView* view = run.sections().variableView();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(view->model()->index(0, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(view->model()->index(0, 0)).center());
     QTest::keySequence(view, QKeySequence::Copy);
     EXPECT_GE(QGuiApplication::clipboard()->text().size(), 1000000);
     run.sections().grab(); // painting the long value must not hang

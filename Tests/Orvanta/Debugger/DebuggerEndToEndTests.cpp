@@ -10,15 +10,14 @@
 TEST(DebuggerEndToEnd, PausesAtAGutterBreakpointInASubAndQuitsWhilePaused)
 {
     for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is needed";
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is needed";
     }
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
     const QString firstDisplay = QString::number(150 + (QCoreApplication::applicationPid() * 11) % 800);
-    run.start("xvfb-run", {"-a", "-n", firstDisplay, "-s", "-screen 0 1600x1000x24", "bash",
-                           ORV_SOURCE_DIR "/Tests/Orvanta/Debugger/debugger-end-to-end.sh", ORV_ORVANTA_PATH,
-                           ORV_SCREENSHOT_DIR});
+    run.start("xvfb-run",
+              {"-a", "-n", firstDisplay, "-s", "-screen 0 1600x1000x24", "bash",
+               ORV_SOURCE_DIR "/Tests/Orvanta/Debugger/debugger-end-to-end.sh", ORV_ORVANTA_PATH, ORV_SCREENSHOT_DIR});
     ASSERT_TRUE(run.waitForStarted(30000));
     ASSERT_TRUE(run.waitForFinished(240000));
     const QString output = QString::fromUtf8(run.readAll());

@@ -13,7 +13,8 @@ TEST(DebuggerPanel, IntroductionTooltipsAndTheDebugButton)
               QStringLiteral("Run the next line. If it calls a Sub, follow the code inside that Sub."));
     EXPECT_EQ(run.panel->stepOverButton()->toolTip(),
               QStringLiteral("Run the next line, including any Sub it calls, and pause when it returns."));
-    EXPECT_EQ(run.panel->stepOutButton()->toolTip(), QStringLiteral("Finish the current Sub and pause where it was called."));
+    EXPECT_EQ(run.panel->stepOutButton()->toolTip(),
+              QStringLiteral("Finish the current Sub and pause where it was called."));
 
     ASSERT_NE(run.debugButton, nullptr);
     EXPECT_EQ(run.debugButton->height(), 39);
@@ -25,10 +26,10 @@ TEST(DebuggerPanel, IntroductionTooltipsAndTheDebugButton)
 
 TEST(DebuggerPanel, EverySymbolOfTheDebuggerIsShipped)
 {
-    for (const char* name : {"ladybug.fill", "play.fill", "curlybraces", "list.number", "circle.dashed",
-                             "arrow.turn.down.right", "arrow.right", "arrow.up.to.line", "arrow.clockwise", "pause.fill",
-                             "stop.fill", "circle.fill", "xmark.circle.fill", "text.alignleft", "repeat", "info.circle",
-                             "terminal"}) {
+    for (const char* name :
+         {"ladybug.fill", "play.fill", "curlybraces", "list.number", "circle.dashed", "arrow.turn.down.right",
+          "arrow.right", "arrow.up.to.line", "arrow.clockwise", "pause.fill", "stop.fill", "circle.fill",
+          "xmark.circle.fill", "text.alignleft", "repeat", "info.circle", "terminal"}) {
         EXPECT_TRUE(OrvantaSymbols::isShipped(QString::fromLatin1(name))) << name;
         EXPECT_FALSE(OrvantaSymbols::pixmap(QString::fromLatin1(name), 12, Qt::black).isNull()) << name;
     }

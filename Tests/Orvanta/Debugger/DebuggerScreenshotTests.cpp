@@ -9,17 +9,18 @@ TEST(DebuggerScreenshot, PausedAtABreakpointInASubInALoop)
 {
     DebugWindow run;
     run.window->resize(1240, 800);
-    run.open(QStringLiteral("Lesson.sb"), QStringLiteral("' Scores for each round\n"
-                                                         "Total = 0\n"
-                                                         "For round = 1 To 3\n"
-                                                         "  AddRound(round)\n"
-                                                         "EndFor\n"
-                                                         "TextWindow.WriteLine(Total)\n"
-                                                         "\n"
-                                                         "Sub AddRound(points)\n"
-                                                         "  bonus = points * 10\n"
-                                                         "  Total = Total + points + bonus\n"
-                                                         "EndSub\n"));
+    run.open(QStringLiteral("Lesson.sb"),
+             QStringLiteral("' Scores for each round\n"
+                            "Total = 0\n"
+                            "For round = 1 To 3\n"
+                            "  AddRound(round)\n"
+                            "EndFor\n"
+                            "TextWindow.WriteLine(Total)\n"
+                            "\n"
+                            "Sub AddRound(points)\n"
+                            "  bonus = points * 10\n"
+                            "  Total = Total + points + bonus\n"
+                            "EndSub\n"));
     DebugBreakpoints::toggle(run.state(), 10);
     DebugBreakpoints::toggle(run.state(), 4);
     QDir().mkpath(ORV_SCREENSHOT_DIR);

@@ -21,18 +21,21 @@
 
 class DebugWindow : public RunFlowWindow {
 public:
-    DebugWindow() {
+    DebugWindow()
+    {
         debugger = DebuggerInstallation::install(*window, *flow);
         panel = window->findChild<DebuggerPanel*>();
         debugButton = window->findChild<DebugCommandButton*>();
     }
 
-    ~DebugWindow() {
+    ~DebugWindow()
+    {
         if (state().isRunning && state().debugSession) state().debugSession->stop();
     }
 
     // Saves `source` as `name` in the private folder and opens it as the active document.
-    QString open(const QString& name, const QString& source) {
+    QString open(const QString& name, const QString& source)
+    {
         const QString path = folder.filePath(name);
         writeBytes(path, source.toUtf8());
         window->actions().openBasicFile(path);
@@ -41,7 +44,8 @@ public:
 
     // The shortcut as the user types it, into the editor of the active window; its key events
     // are delivered by the event loop.
-    void typeDebugShortcut() {
+    void typeDebugShortcut()
+    {
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QWidget* target = state().editorHandle->textView() ? static_cast<QWidget*>(state().editorHandle->textView())
@@ -49,21 +53,26 @@ public:
         QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     }
     // Types the shortcut and waits until it has started a debug session.
-    void pressDebugShortcut() {
+    void pressDebugShortcut()
+    {
         const auto before = state().debugSession;
         typeDebugShortcut();
-        EXPECT_TRUE(RunTestSupport::waitFor([&] { return state().debugSession && state().debugSession != before; }, 10000))
+        EXPECT_TRUE(
+            RunTestSupport::waitFor([&] { return state().debugSession && state().debugSession != before; }, 10000))
             << "Ctrl+Shift+D started no debug run";
     }
 
-    bool waitForPause(std::int64_t line) {
+    bool waitForPause(std::int64_t line)
+    {
         return RunTestSupport::waitFor([&] {
             const auto& snapshot = state().debugSnapshot;
             return snapshot && snapshot->isPaused && snapshot->location.line == line;
         });
     }
-    bool waitForTitle(const QString& title) {
-        return RunTestSupport::waitFor([&] { return panel->statusTitle()->text() == title && panel->body() == DebuggerPanel::Body::live; });
+    bool waitForTitle(const QString& title)
+    {
+        return RunTestSupport::waitFor(
+            [&] { return panel->statusTitle()->text() == title && panel->body() == DebuggerPanel::Body::live; });
     }
     bool waitUntilEnded(int milliseconds = 30000) { return waitUntilIdle(milliseconds); }
 

@@ -21,18 +21,18 @@ const bool silentAudioDevice = [] {
     return true;
 }();
 
-std::vector<unsigned char> resource(const char* name) {
+std::vector<unsigned char> resource(const char* name)
+{
     QFile file(QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(AudioService, PlaysFilesToTheEndAndRefusesWhatIsNotASound) {
+TEST(AudioService, PlaysFilesToTheEndAndRefusesWhatIsNotASound)
+{
     AudioService& audio = AudioService::shared();
-    if (!audio.isAvailable())
-        GTEST_SKIP() << "no audio device";
+    if (!audio.isAvailable()) GTEST_SKIP() << "no audio device";
     QTemporaryDir folder;
     const QString wav = folder.filePath("click.wav");
     ASSERT_TRUE(QFile::copy(":/orvanta/sounds/click.wav", wav));
@@ -51,10 +51,10 @@ TEST(AudioService, PlaysFilesToTheEndAndRefusesWhatIsNotASound) {
     EXPECT_FALSE(audio.playData("garbage", {1, 2, 3}, 1));
 }
 
-TEST(AudioService, StoppingASoundEndsItAndCallsItsHandlerOnce) {
+TEST(AudioService, StoppingASoundEndsItAndCallsItsHandlerOnce)
+{
     AudioService& audio = AudioService::shared();
-    if (!audio.isAvailable())
-        GTEST_SKIP() << "no audio device";
+    if (!audio.isAvailable()) GTEST_SKIP() << "no audio device";
     std::atomic<int> calls = 0;
     const auto sound = audio.playData("bellring", resource(":/orvanta/sounds/bellring.wav"), 1, [&] { ++calls; });
     ASSERT_TRUE(sound);
@@ -68,7 +68,8 @@ TEST(AudioService, StoppingASoundEndsItAndCallsItsHandlerOnce) {
 }
 
 // Runs in a child process whose audio goes to a file (see the next test).
-TEST(AudioService, DiskChildPlaysTheBellRing) {
+TEST(AudioService, DiskChildPlaysTheBellRing)
+{
     if (qEnvironmentVariable("SDL_AUDIODRIVER") != QLatin1String("disk"))
         GTEST_SKIP() << "runs only as the child of HeardThroughTheDiskDevice";
     std::binary_semaphore finished(0);
@@ -77,9 +78,9 @@ TEST(AudioService, DiskChildPlaysTheBellRing) {
     ASSERT_TRUE(finished.try_acquire_for(std::chrono::seconds(30)));
 }
 
-TEST(AudioService, HeardThroughTheDiskDevice) {
-    if (QProcess::execute(QStringLiteral("sox"), {QStringLiteral("--version")}) != 0)
-        GTEST_SKIP() << "sox is missing";
+TEST(AudioService, HeardThroughTheDiskDevice)
+{
+    if (QProcess::execute(QStringLiteral("sox"), {QStringLiteral("--version")}) != 0) GTEST_SKIP() << "sox is missing";
     QTemporaryDir folder;
     const QString raw = folder.filePath("out.raw");
     QProcess child;
@@ -87,14 +88,15 @@ TEST(AudioService, HeardThroughTheDiskDevice) {
     environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
     environment.insert(QStringLiteral("SDL_DISKAUDIOFILE"), raw);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AudioService.DiskChildPlaysTheBellRing")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AudioService.DiskChildPlaysTheBellRing")});
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"),
-                                      QStringLiteral("44100"), QStringLiteral("-e"), QStringLiteral("signed"),
-                                      QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
-                                      QStringLiteral("2"), raw, QStringLiteral("-n"), QStringLiteral("stat")});
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"), QStringLiteral("44100"),
+               QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
+               QStringLiteral("-c"), QStringLiteral("2"), raw, QStringLiteral("-n"), QStringLiteral("stat")});
     ASSERT_TRUE(sox.waitForFinished(30000));
     const QString report = QString::fromUtf8(sox.readAllStandardError());
     const auto value = [&](const char* label) {

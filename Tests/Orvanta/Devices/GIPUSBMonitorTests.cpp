@@ -25,7 +25,8 @@ Bytes hex(const std::string& text)
     return bytes;
 }
 
-const std::string announce = "02 20 01 1C 7E ED 8B 11 0F A8 00 00 5E 04 D1 02 01 00 01 00 17 01 02 00 01 00 01 00 01 00 01 00";
+const std::string announce =
+    "02 20 01 1C 7E ED 8B 11 0F A8 00 00 5E 04 D1 02 01 00 01 00 17 01 02 00 01 00 01 00 01 00 01 00";
 const std::string report = "20 00 07 0E 10 00 FF 03 00 00 00 80 FF 7F 00 00 01 00";
 constexpr ORVGIPUSBDeviceDescriptor pad{0x045E, 0x02D1, 0x0110A000};
 const std::string padName = "GIP USB Controller (045e:02d1)";
@@ -109,8 +110,9 @@ public:
                 return nullptr;
             }
             if (failOpen) {
-                std::snprintf(error, size, "Opening the GIP data interface failed (IOReturn 0xe00002c5). The interface "
-                                           "may be owned by another driver or app.");
+                std::snprintf(error, size,
+                              "Opening the GIP data interface failed (IOReturn 0xe00002c5). The interface "
+                              "may be owned by another driver or app.");
                 return nullptr;
             }
             ++opens;
@@ -278,7 +280,10 @@ TEST_F(GIPUSBMonitorTest, SessionErrorsAreLoggedAndTheDeviceReopenedAtTheNextTic
         std::function<void(FakeLayer&)> provoke;
         std::string line;
     } cases[] = {
-        {[](FakeLayer& layer) { layer.feed("02 20 01 1C 7E ED 8B 11 0F A8 00 00 5E 04 EA 02 01 00 01 00 17 01 02 00 01 00 01 00 01 00 01 00"); },
+        {[](FakeLayer& layer) {
+             layer.feed(
+                 "02 20 01 1C 7E ED 8B 11 0F A8 00 00 5E 04 EA 02 01 00 01 00 17 01 02 00 01 00 01 00 01 00 01 00");
+         },
          "ORV GIP USB: session error for " + padName +
              ": GIP Hello identity 045e:02ea did not match USB descriptor 045e:02d1."},
         {[](FakeLayer& layer) { layer.feed("02 80 01 01 00 FF"); },

@@ -58,7 +58,7 @@ public:
 private:
     class ManualTimer : public Timer {
     public:
-        ManualTimer(ManualDeviceScheduler& owner, int key) : owner_(owner), key_(key) {}
+        ManualTimer(ManualDeviceScheduler& owner, int key) : owner_(owner), key_(key) { }
         ~ManualTimer() override
         {
             std::lock_guard guard(owner_.lock_);

@@ -27,19 +27,46 @@ TEST(ORVGIPUSB, OnlyTheGIPDataInterfaceQualifies)
         ORVIOReturn expected;
     };
     Case cases[] = {
-        {"gip", {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr}, {interruptEndpoint(0x81), interruptEndpoint(0x01)}, ORV_IORETURN_SUCCESS},
-        {"three endpoints", {0xFF, 0x47, 0xD0, 0, 0, 3, nullptr},
-         {interruptEndpoint(0x81), interruptEndpoint(0x01), interruptEndpoint(0x82)}, ORV_IORETURN_UNSUPPORTED},
-        {"interval 1", {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
-         {interruptEndpoint(0x81, 64, 1), interruptEndpoint(0x01, 64, 1)}, ORV_IORETURN_UNSUPPORTED},
-        {"32-byte packets", {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
-         {interruptEndpoint(0x81, 32), interruptEndpoint(0x01, 32)}, ORV_IORETURN_UNSUPPORTED},
-        {"bulk", {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr}, {{0x81, 0x02, 64, 4}, {0x01, 0x02, 64, 4}}, ORV_IORETURN_UNSUPPORTED},
-        {"endpoint 2", {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr}, {interruptEndpoint(0x82), interruptEndpoint(0x02)}, ORV_IORETURN_UNSUPPORTED},
-        {"no OUT", {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr}, {interruptEndpoint(0x81), interruptEndpoint(0x81)}, ORV_IORETURN_UNSUPPORTED},
-        {"protocol", {0xFF, 0x47, 0x01, 0, 0, 2, nullptr}, {interruptEndpoint(0x81), interruptEndpoint(0x01)}, ORV_IORETURN_UNSUPPORTED},
-        {"interface 1", {0xFF, 0x47, 0xD0, 1, 0, 2, nullptr}, {interruptEndpoint(0x81), interruptEndpoint(0x01)}, ORV_IORETURN_UNSUPPORTED},
-        {"alternate 1", {0xFF, 0x47, 0xD0, 0, 1, 2, nullptr}, {interruptEndpoint(0x81), interruptEndpoint(0x01)}, ORV_IORETURN_UNSUPPORTED},
+        {"gip",
+         {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
+         {interruptEndpoint(0x81), interruptEndpoint(0x01)},
+         ORV_IORETURN_SUCCESS},
+        {"three endpoints",
+         {0xFF, 0x47, 0xD0, 0, 0, 3, nullptr},
+         {interruptEndpoint(0x81), interruptEndpoint(0x01), interruptEndpoint(0x82)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"interval 1",
+         {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
+         {interruptEndpoint(0x81, 64, 1), interruptEndpoint(0x01, 64, 1)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"32-byte packets",
+         {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
+         {interruptEndpoint(0x81, 32), interruptEndpoint(0x01, 32)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"bulk",
+         {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
+         {{0x81, 0x02, 64, 4}, {0x01, 0x02, 64, 4}},
+         ORV_IORETURN_UNSUPPORTED},
+        {"endpoint 2",
+         {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
+         {interruptEndpoint(0x82), interruptEndpoint(0x02)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"no OUT",
+         {0xFF, 0x47, 0xD0, 0, 0, 2, nullptr},
+         {interruptEndpoint(0x81), interruptEndpoint(0x81)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"protocol",
+         {0xFF, 0x47, 0x01, 0, 0, 2, nullptr},
+         {interruptEndpoint(0x81), interruptEndpoint(0x01)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"interface 1",
+         {0xFF, 0x47, 0xD0, 1, 0, 2, nullptr},
+         {interruptEndpoint(0x81), interruptEndpoint(0x01)},
+         ORV_IORETURN_UNSUPPORTED},
+        {"alternate 1",
+         {0xFF, 0x47, 0xD0, 0, 1, 2, nullptr},
+         {interruptEndpoint(0x81), interruptEndpoint(0x01)},
+         ORV_IORETURN_UNSUPPORTED},
     };
     for (Case& c : cases) {
         c.interface.endpoints = c.endpoints.data();
@@ -71,7 +98,8 @@ TEST(ORVGIPUSB, WithoutAPadNothingIsFoundAndBadCallsAreRefused)
     std::memset(error, 'x', sizeof error);
     EXPECT_EQ(orvGIPUSBOpen(0x045E, 0x02D1, 0x01100000, error, sizeof error), nullptr);
     const std::string message = error;
-    EXPECT_TRUE(message == "No matching GIP USB device was found." || message == "libusb could not enumerate USB devices.")
+    EXPECT_TRUE(message == "No matching GIP USB device was found." ||
+                message == "libusb could not enumerate USB devices.")
         << message;
     EXPECT_EQ(orvGIPUSBOpen(0x045E, 0x02D1, 0x01100000, nullptr, 0), nullptr);
 
@@ -94,8 +122,8 @@ TEST(ORVGIPUSB, EmulatedPadIsListedWithItsLocationAndItsRefusedOpenIsExplained)
     if (std::getenv("ORV_UMOCKDEV_INNER") == nullptr) {
         if (std::system("command -v umockdev-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "umockdev is not installed";
         const std::string command = std::string("ORV_UMOCKDEV_INNER=1 umockdev-run -d '") + ORV_SOURCE_DIR +
-                                    "/Tests/Orvanta/Devices/Fixtures/gip-pad.umockdev' -- /proc/" +
-                                    std::to_string(::getpid()) + "/exe --gtest_filter=ORVGIPUSB.Emulated* > /dev/null 2>&1";
+            "/Tests/Orvanta/Devices/Fixtures/gip-pad.umockdev' -- /proc/" + std::to_string(::getpid()) +
+            "/exe --gtest_filter=ORVGIPUSB.Emulated* > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << "the emulated run failed";
         return;
     }
@@ -107,8 +135,9 @@ TEST(ORVGIPUSB, EmulatedPadIsListedWithItsLocationAndItsRefusedOpenIsExplained)
     EXPECT_EQ(orvGIPUSBCopyDevices(nullptr, 0), 1u);
     char error[256] = {};
     EXPECT_EQ(orvGIPUSBOpen(0x045E, 0x02D1, 0x01300000, error, sizeof error), nullptr);
-    EXPECT_EQ(std::string(error), "Opening the GIP data interface failed (IOReturn 0xe00002bc). The interface may be "
-                                  "owned by another driver or app.");
+    EXPECT_EQ(std::string(error),
+              "Opening the GIP data interface failed (IOReturn 0xe00002bc). The interface may be "
+              "owned by another driver or app.");
     EXPECT_EQ(orvGIPUSBOpen(0x045E, 0x02D1, 0x01400000, error, sizeof error), nullptr);
     EXPECT_EQ(std::string(error), "No matching GIP USB device was found.");
 }

@@ -25,7 +25,10 @@ public:
     }
     ~VirtualPad() { detach(); }
 
-    void press(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0); }
+    void press(SDL_GameControllerButton button, bool down)
+    {
+        SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+    }
     void move(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
     void detach()
     {
@@ -90,8 +93,9 @@ TEST_F(SDLMonitorTest, ConnectsFirstThenReportsHeldButtonsAndMovedSticks)
     const std::string name = std::get<Event::ControllerConnected>(events[0].value).name;
     EXPECT_FALSE(name.empty());
     const std::vector<Event> buttons(events.begin() + 1, events.end());
-    EXPECT_EQ(buttons, (std::vector<Event>{Event::controllerButtonChanged("A", true),
-                                            Event::controllerButtonChanged("Menu", true)}));
+    EXPECT_EQ(
+        buttons,
+        (std::vector<Event>{Event::controllerButtonChanged("A", true), Event::controllerButtonChanged("Menu", true)}));
     ASSERT_EQ(state_->count(), 1);
     EXPECT_TRUE(state_->snapshot().identifier.starts_with("gc-"));
 
@@ -118,9 +122,10 @@ TEST_F(SDLMonitorTest, ConnectsFirstThenReportsHeldButtonsAndMovedSticks)
     events = take();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), Event::controllerDisconnected(name));
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Event& event) {
-                  return std::holds_alternative<Event::ControllerDisconnected>(event.value);
-              }),
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const Event& event) {
+                                return std::holds_alternative<Event::ControllerDisconnected>(event.value);
+                            }),
               1);
     EXPECT_EQ(state_->count(), 0);
 

@@ -8,8 +8,8 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <future>
 #include <csignal>
+#include <future>
 #include <string>
 #include <thread>
 

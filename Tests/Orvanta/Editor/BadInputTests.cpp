@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(EditorBadInput, HugeLinesAndFilesArriveWhole) {
+TEST(EditorBadInput, HugeLinesAndFilesArriveWhole)
+{
     const QString megabyteLine = QString(1 << 20, u'x');
     QString manyLines;
     manyLines.reserve(100000 * 12);
@@ -20,7 +21,8 @@ TEST(EditorBadInput, HugeLinesAndFilesArriveWhole) {
     }
 }
 
-TEST(EditorBadInput, NulAndLoneSurrogatesAreKept) {
+TEST(EditorBadInput, NulAndLoneSurrogatesAreKept)
+{
     QString source = QStringLiteral("a = \"");
     source += QChar(u'\0');
     source += QChar(0xD800);
@@ -38,7 +40,8 @@ TEST(EditorBadInput, NulAndLoneSurrogatesAreKept) {
     EXPECT_EQ(harness.text, source);
 }
 
-TEST(EditorBadInput, RegularExpressionCharactersInLibraryNamesAreLiteral) {
+TEST(EditorBadInput, RegularExpressionCharactersInLibraryNamesAreLiteral)
+{
     EditorTestHarness harness(QStringLiteral("a+b = 1\nx.y(z) = 2\n"));
     for (const char* name : {"a+b", "x.y(z", "[", "(?", "\\"})
         harness.entries.push_back(BasicLibraryEntry(name, "M", "M()", "", "method", std::nullopt,
@@ -49,7 +52,8 @@ TEST(EditorBadInput, RegularExpressionCharactersInLibraryNamesAreLiteral) {
               BasicSyntaxHighlighter::Role::library);
 }
 
-TEST(EditorBadInput, TenThousandSelectedOccurrencesTypeAtOnce) {
+TEST(EditorBadInput, TenThousandSelectedOccurrencesTypeAtOnce)
+{
     QString source;
     for (int i = 0; i < 10000; ++i) source += QStringLiteral("item = item\n");
     EditorTestHarness harness(source);
@@ -61,4 +65,3 @@ TEST(EditorBadInput, TenThousandSelectedOccurrencesTypeAtOnce) {
     harness.view()->undo();
     EXPECT_EQ(harness.text, source);
 }
-

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(BasicCodeEditorView, KeepsEveryCharacterOfTheBindingAndWritesItBackExactly) {
+TEST(BasicCodeEditorView, KeepsEveryCharacterOfTheBindingAndWritesItBackExactly)
+{
     const QString source = QStringLiteral("x = \"a\u00A0b\"\nTextWindow.WriteLine(x) ' \u2028 kept\n");
     EditorTestHarness harness(source);
     EXPECT_EQ(harness.view()->text(), source);
@@ -14,7 +15,8 @@ TEST(BasicCodeEditorView, KeepsEveryCharacterOfTheBindingAndWritesItBackExactly)
     EXPECT_EQ(harness.handle.textView(), harness.view());
 }
 
-TEST(BasicCodeEditorView, ABindingWithCarriageReturnsIsNeitherResetNorMarkedModified) {
+TEST(BasicCodeEditorView, ABindingWithCarriageReturnsIsNeitherResetNorMarkedModified)
+{
     EditorTestHarness harness(QStringLiteral("a = 1\r\nb = 2\r\n"));
     EXPECT_EQ(harness.view()->text(), "a = 1\nb = 2\n");
     harness.setCaret(3);
@@ -25,7 +27,8 @@ TEST(BasicCodeEditorView, ABindingWithCarriageReturnsIsNeitherResetNorMarkedModi
     EXPECT_EQ(harness.view()->document()->availableUndoSteps(), 0);
 }
 
-TEST(BasicCodeEditorView, AnOutsideChangeKeepsTheSelectionClampedAndCaretsSurviveAnEqualText) {
+TEST(BasicCodeEditorView, AnOutsideChangeKeepsTheSelectionClampedAndCaretsSurviveAnEqualText)
+{
     EditorTestHarness harness(QStringLiteral("one\ntwo\nthree\n"));
     harness.coordinator()->setEditorSelections({{1, 0}, {5, 0}, {9, 0}});
     ASSERT_EQ(harness.view()->allCaretLocations().size(), 3u);
@@ -43,7 +46,8 @@ TEST(BasicCodeEditorView, AnOutsideChangeKeepsTheSelectionClampedAndCaretsSurviv
     EXPECT_EQ(harness.textWrites, 0);
 }
 
-TEST(BasicCodeEditorView, InsertsAPendingSnippetOnceAtEveryCaret) {
+TEST(BasicCodeEditorView, InsertsAPendingSnippetOnceAtEveryCaret)
+{
     EditorTestHarness harness(QStringLiteral("a\nb\n"));
     harness.coordinator()->setEditorSelections({{1, 0}, {3, 0}});
     harness.pendingSnippet = QStringLiteral("()");
@@ -54,7 +58,8 @@ TEST(BasicCodeEditorView, InsertsAPendingSnippetOnceAtEveryCaret) {
     EXPECT_EQ(harness.text, "a()\nb()\n");
 }
 
-TEST(BasicCodeEditorView, ReportsLinesAndColumnsInUTF16Units) {
+TEST(BasicCodeEditorView, ReportsLinesAndColumnsInUTF16Units)
+{
     EditorTestHarness harness;
     harness.setCaret(0);
     harness.type("a");
@@ -69,7 +74,8 @@ TEST(BasicCodeEditorView, ReportsLinesAndColumnsInUTF16Units) {
     EXPECT_EQ(harness.cursorReports.back(), std::make_pair(2, 3));
 }
 
-TEST(BasicCodeEditorView, ReportsTheSignatureHelpInsideACall) {
+TEST(BasicCodeEditorView, ReportsTheSignatureHelpInsideACall)
+{
     EditorTestHarness harness;
     harness.type("TextWindow.WriteLine(");
     ASSERT_FALSE(harness.signatureReports.empty());
@@ -79,7 +85,8 @@ TEST(BasicCodeEditorView, ReportsTheSignatureHelpInsideACall) {
     EXPECT_FALSE(harness.signatureReports.back().has_value());
 }
 
-TEST(BasicCodeEditorView, RevealLinePutsTheCaretAtTheLineStart) {
+TEST(BasicCodeEditorView, RevealLinePutsTheCaretAtTheLineStart)
+{
     EditorTestHarness harness(QStringLiteral("a\nbb\nccc\n"));
     harness.handle.revealLine(2);
     EXPECT_EQ(harness.view()->textCursor().position(), 2);
@@ -89,7 +96,8 @@ TEST(BasicCodeEditorView, RevealLinePutsTheCaretAtTheLineStart) {
     EXPECT_EQ(harness.view()->textCursor().position(), 9);
 }
 
-TEST(BasicCodeEditorView, TheRouterFollowsFocusAndKeepsTheEditorForMenus) {
+TEST(BasicCodeEditorView, TheRouterFollowsFocusAndKeepsTheEditorForMenus)
+{
     EditorTestHarness harness(QStringLiteral("a\nb\n"));
     harness.view()->setFocus();
     QApplication::processEvents();
@@ -106,7 +114,8 @@ TEST(BasicCodeEditorView, TheRouterFollowsFocusAndKeepsTheEditorForMenus) {
     BasicCodeEditorCommandRouter::splitSelectionsIntoLines(); // does nothing, does not crash
 }
 
-TEST(BasicCodeEditorView, FindBarFindsAndReplacesAsOneUndoStep) {
+TEST(BasicCodeEditorView, FindBarFindsAndReplacesAsOneUndoStep)
+{
     EditorTestHarness harness(QStringLiteral("x = 1\ny = x + x\n"));
     harness.setCaret(0);
     harness.key(Qt::Key_F, Qt::ControlModifier);

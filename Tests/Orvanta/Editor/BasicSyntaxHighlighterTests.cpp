@@ -15,7 +15,8 @@ using Role = BasicSyntaxHighlighter::Role;
 namespace {
 
 // The colour the view shows for the UTF-16 unit at `offset`.
-QColor shownColor(const BasicCodeTextView& view, int offset) {
+QColor shownColor(const BasicCodeTextView& view, int offset)
+{
     const QTextBlock block = view.document()->findBlock(offset);
     const int inBlock = offset - block.position();
     for (const QTextLayout::FormatRange& range : block.layout()->formats())
@@ -23,14 +24,16 @@ QColor shownColor(const BasicCodeTextView& view, int offset) {
     return BasicSyntaxHighlighter::color(Role::base);
 }
 
-std::vector<QColor> shownColors(const BasicCodeTextView& view) {
+std::vector<QColor> shownColors(const BasicCodeTextView& view)
+{
     std::vector<QColor> colors;
     const QString text = view.text();
     for (int i = 0; i < text.size(); ++i) colors.push_back(text[i] == u'\n' ? QColor() : shownColor(view, i));
     return colors;
 }
 
-std::vector<QColor> referenceColors(const QString& text, const std::vector<BasicLibraryEntry>& entries) {
+std::vector<QColor> referenceColors(const QString& text, const std::vector<BasicLibraryEntry>& entries)
+{
     std::vector<QColor> colors;
     const std::vector<Role> roles = BasicSyntaxHighlighter::referenceRoles(text, entries);
     for (int i = 0; i < text.size(); ++i)
@@ -46,7 +49,8 @@ struct Expectation {
 
 } // namespace
 
-TEST(BasicSyntaxHighlighter, ColoursTheExamplesOfEachRule) {
+TEST(BasicSyntaxHighlighter, ColoursTheExamplesOfEachRule)
+{
     const Expectation cases[] = {
         {"TextWindow.WriteLine(x)", "TextWindow", Role::library},
         {"TextWindow.WriteLine(x)", "WriteLine", Role::member},
@@ -80,7 +84,8 @@ TEST(BasicSyntaxHighlighter, ColoursTheExamplesOfEachRule) {
     }
 }
 
-TEST(BasicSyntaxHighlighter, ColouringChangesNeitherTextNorUndo) {
+TEST(BasicSyntaxHighlighter, ColouringChangesNeitherTextNorUndo)
+{
     EditorTestHarness harness(QStringLiteral("If x Then\n  y = 1\nEndIf\n"));
     harness.setCaret(0);
     harness.type("a");
@@ -94,7 +99,8 @@ TEST(BasicSyntaxHighlighter, ColouringChangesNeitherTextNorUndo) {
     EXPECT_EQ(harness.view()->text(), "If x Then\n  y = 1\nEndIf\n");
 }
 
-TEST(BasicSyntaxHighlighter, BlockColoursEqualTheWholeTextPassAfterRandomEdits) {
+TEST(BasicSyntaxHighlighter, BlockColoursEqualTheWholeTextPassAfterRandomEdits)
+{
     EditorTestHarness harness(QStringLiteral("x = \"abc\\\ndef\" ' c\nTextWindow.WriteLine(1.5)\nIf a Then\nEndIf\n"));
     const QString pieces[] = {"\"", "\\", "'", "\n", "TextWindow", ".", "Read", "12", " ", "If", "x", "\"\\\n"};
     std::mt19937 random(1234);
@@ -114,7 +120,8 @@ TEST(BasicSyntaxHighlighter, BlockColoursEqualTheWholeTextPassAfterRandomEdits) 
     }
 }
 
-TEST(BasicSyntaxHighlighter, ATypedLetterRecoloursOneBlock) {
+TEST(BasicSyntaxHighlighter, ATypedLetterRecoloursOneBlock)
+{
     QString source;
     for (int i = 0; i < 200; ++i) source += QStringLiteral("TextWindow.WriteLine(\"line %1\")\n").arg(i);
     EditorTestHarness harness(source);
@@ -130,11 +137,13 @@ TEST(BasicSyntaxHighlighter, ATypedLetterRecoloursOneBlock) {
     EXPECT_EQ(shownColors(*harness.view()), referenceColors(harness.view()->text(), harness.entries));
 }
 
-TEST(BasicSyntaxHighlighter, AlternationPutsLongerWordsFirstAndEscapesThem) {
+TEST(BasicSyntaxHighlighter, AlternationPutsLongerWordsFirstAndEscapesThem)
+{
     EXPECT_EQ(BasicSyntaxHighlighter::alternation({"If", "EndIf", "a.b"}), "(?i)\\b(EndIf|a\\.b|If)\\b");
 }
 
-TEST(BasicSyntaxHighlighter, IndentGuidesAreComputedOncePerTextRevision) {
+TEST(BasicSyntaxHighlighter, IndentGuidesAreComputedOncePerTextRevision)
+{
     EditorTestHarness harness(QStringLiteral("If a Then\n  b = 1\nEndIf\n"));
     const int before = harness.view()->guidesComputationCount();
     harness.view()->repaint();

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-TEST(CompletionList, ListsALibrarysMembersForThePrefixAfterItsDot) {
+TEST(CompletionList, ListsALibrarysMembersForThePrefixAfterItsDot)
+{
     EditorTestHarness harness;
     harness.type("TextWindow.Read");
     ASSERT_TRUE(harness.coordinator()->isCompletionListShown());
@@ -20,7 +21,8 @@ TEST(CompletionList, ListsALibrarysMembersForThePrefixAfterItsDot) {
     EXPECT_EQ(harness.coordinator()->completionList()->y(), below.y() + 1);
 }
 
-TEST(CompletionList, FollowsItsCaretWhenTheTextScrolls) {
+TEST(CompletionList, FollowsItsCaretWhenTheTextScrolls)
+{
     QString source;
     for (int i = 0; i < 200; ++i) source += QStringLiteral("x = %1\n").arg(i);
     EditorTestHarness harness(source);
@@ -32,7 +34,8 @@ TEST(CompletionList, FollowsItsCaretWhenTheTextScrolls) {
     EXPECT_LT(harness.coordinator()->completionList()->y(), before);
 }
 
-TEST(CompletionList, ReturnAcceptsAMethodWithItsParenthesesAndTheCaretInside) {
+TEST(CompletionList, ReturnAcceptsAMethodWithItsParenthesesAndTheCaretInside)
+{
     EditorTestHarness harness;
     harness.type("TextWindow.WriteL");
     harness.key(Qt::Key_Return);
@@ -41,7 +44,8 @@ TEST(CompletionList, ReturnAcceptsAMethodWithItsParenthesesAndTheCaretInside) {
     EXPECT_FALSE(harness.coordinator()->isCompletionListShown());
 }
 
-TEST(CompletionList, ShowsNothingInStringsAndLeavesOutTheTypedWord) {
+TEST(CompletionList, ShowsNothingInStringsAndLeavesOutTheTypedWord)
+{
     EditorTestHarness harness;
     harness.type("x = \"TextWindow.Wr");
     EXPECT_FALSE(harness.coordinator()->isCompletionListShown());
@@ -59,7 +63,8 @@ TEST(CompletionList, ShowsNothingInStringsAndLeavesOutTheTypedWord) {
     EXPECT_TRUE(harness.text.endsWith("else"));
 }
 
-TEST(CompletionList, MetaAltDownStopsAtTheEighthRowAndCtrlSpaceOpensIt) {
+TEST(CompletionList, MetaAltDownStopsAtTheEighthRowAndCtrlSpaceOpensIt)
+{
     EditorTestHarness harness;
     harness.type("Shapes.");
     ASSERT_GT(harness.coordinator()->completionCandidates().size(), 8);
@@ -76,7 +81,8 @@ TEST(CompletionList, MetaAltDownStopsAtTheEighthRowAndCtrlSpaceOpensIt) {
     EXPECT_FALSE(harness.coordinator()->isCompletionListShown());
 }
 
-TEST(CompletionList, AClickOnARowAcceptsIt) {
+TEST(CompletionList, AClickOnARowAcceptsIt)
+{
     EditorTestHarness harness;
     harness.type("TextWindow.Read");
     QPushButton* second = harness.coordinator()->completionList()->rowButton(1);
@@ -86,7 +92,8 @@ TEST(CompletionList, AClickOnARowAcceptsIt) {
     EXPECT_EQ(harness.text, "TextWindow.ReadLine()");
 }
 
-TEST(CompletionList, QualifierIsTheIdentifierRightBeforeTheLastDot) {
+TEST(CompletionList, QualifierIsTheIdentifierRightBeforeTheLastDot)
+{
     EXPECT_EQ(BasicCodeEditorCoordinator::qualifier(u"TextWindow.Wr"), QString("TextWindow"));
     EXPECT_EQ(BasicCodeEditorCoordinator::qualifier(u"a.b.c"), QString("b"));
     EXPECT_EQ(BasicCodeEditorCoordinator::qualifier(u"  TextWindow.Wr"), QString("TextWindow"));
@@ -96,14 +103,16 @@ TEST(CompletionList, QualifierIsTheIdentifierRightBeforeTheLastDot) {
     EXPECT_EQ(BasicCodeEditorCoordinator::qualifier(u"Wr"), std::nullopt);
 }
 
-TEST(CompletionList, IndentedLinesListTheLibrarysMembers) {
+TEST(CompletionList, IndentedLinesListTheLibrarysMembers)
+{
     EditorTestHarness harness(QStringLiteral("If x Then\n  \nEndIf\n"));
     harness.setCaret(12);
     harness.type("TextWindow.Read");
     EXPECT_EQ(harness.coordinator()->completionCandidates(), (QStringList{"ReadKey(", "ReadLine(", "ReadNumber("}));
 }
 
-TEST(BracketPairing, PairsOpeningAndStepsOverClosingParentheses) {
+TEST(BracketPairing, PairsOpeningAndStepsOverClosingParentheses)
+{
     EditorTestHarness harness;
     harness.type("f(");
     EXPECT_EQ(harness.text, "f()");
@@ -117,7 +126,8 @@ TEST(BracketPairing, PairsOpeningAndStepsOverClosingParentheses) {
     EXPECT_EQ(harness.text, "f()) \"(");
 }
 
-TEST(BracketPairing, ReplacesASelectedWordAndPairsCommittedText) {
+TEST(BracketPairing, ReplacesASelectedWordAndPairsCommittedText)
+{
     EditorTestHarness harness(QStringLiteral("abc def"));
     QTextCursor cursor = harness.view()->textCursor();
     cursor.setPosition(4);

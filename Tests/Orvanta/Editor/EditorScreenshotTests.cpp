@@ -6,7 +6,8 @@
 
 #include <QDir>
 
-TEST(EditorScreenshot, SavesTheEditorWithColoursGuidesBreakpointAndList) {
+TEST(EditorScreenshot, SavesTheEditorWithColoursGuidesBreakpointAndList)
+{
     const QString source = QStringLiteral(
         "' Bouncing text\n"
         "For i = 1 To 10\n"

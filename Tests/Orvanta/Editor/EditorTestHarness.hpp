@@ -1,10 +1,10 @@
 #pragma once
 // A real code editor in a shown top-level window, bound to plain values the way the main window
 // binds it, with every callback recorded.
+#include "Editor/BasicCodeEditorCoordinator.hpp"
 #include "Editor/BasicCodeEditorHandle.hpp"
 #include "Editor/BasicCodeEditorView.hpp"
 #include "Editor/BasicCodeTextView.hpp"
-#include "Editor/BasicCodeEditorCoordinator.hpp"
 #include "EditorServices/BasicStandardCompletionCatalogue.hpp"
 
 #include "Editor/BasicCodeEditorCommandRouter.hpp"
@@ -35,13 +35,15 @@ struct EditorTestHarness {
     std::unique_ptr<QWidget> window;
     BasicCodeEditorView* editor = nullptr;
 
-    explicit EditorTestHarness(const QString& initialText = {}, QSize size = {900, 600}) : text(initialText) {
+    explicit EditorTestHarness(const QString& initialText = {}, QSize size = {900, 600}) : text(initialText)
+    {
         window = std::make_unique<QWidget>();
         window->resize(size);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         BasicCodeEditorInputs inputs;
-        inputs.text = {[this] { return text; }, [this](const QString& value) {
+        inputs.text = {[this] { return text; },
+                       [this](const QString& value) {
                            text = value;
                            ++textWrites;
                        }};
@@ -67,7 +69,8 @@ struct EditorTestHarness {
     BasicCodeTextView* view() const { return editor->textView(); }
     BasicCodeEditorCoordinator* coordinator() const { return editor->coordinator(); }
 
-    void setCaret(int offset) {
+    void setCaret(int offset)
+    {
         QTextCursor cursor = view()->textCursor();
         cursor.setPosition(offset);
         view()->setTextCursor(cursor);

@@ -14,7 +14,8 @@
 namespace {
 
 // Answers the next path picker dialog from the event loop: chooses `path`, or cancels.
-void answerNextDialog(const std::optional<QString>& path, bool* seen) {
+void answerNextDialog(const std::optional<QString>& path, bool* seen)
+{
     QTimer::singleShot(50, [path, seen] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<BasicPathPickerDialog*>(widget);
@@ -40,7 +41,8 @@ void answerNextDialog(const std::optional<QString>& path, bool* seen) {
     });
 }
 
-std::string stringTokenValue(const QString& line) {
+std::string stringTokenValue(const QString& line)
+{
     const std::string text = BasicLexer::normalizedText(line.toStdString());
     for (const BasicToken& token : BasicLexer(text, "Test.sb").lex())
         if (token.kind == BasicToken::Kind::string) return token.text;
@@ -49,7 +51,8 @@ std::string stringTokenValue(const QString& line) {
 
 } // namespace
 
-TEST(FilePathPicker, ReturnInTheFirstArgumentOpensTheDialogAndThePathLexesBackToItself) {
+TEST(FilePathPicker, ReturnInTheFirstArgumentOpensTheDialogAndThePathLexesBackToItself)
+{
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("odd \"name\" \\ part.png"));
     QFile file(path);
@@ -68,7 +71,8 @@ TEST(FilePathPicker, ReturnInTheFirstArgumentOpensTheDialogAndThePathLexesBackTo
     EXPECT_TRUE(harness.text.endsWith("\nnext\n"));
 }
 
-TEST(FilePathPicker, CancellingAddsNoLineBreak) {
+TEST(FilePathPicker, CancellingAddsNoLineBreak)
+{
     EditorTestHarness harness(QStringLiteral("imagelist . loadimage ( \"x"));
     harness.setCaret(int(harness.text.size()));
     bool seen = false;
@@ -78,7 +82,8 @@ TEST(FilePathPicker, CancellingAddsNoLineBreak) {
     EXPECT_EQ(harness.text, "imagelist . loadimage ( \"x");
 }
 
-TEST(FilePathPicker, FindsOnlyTheFirstStringArgumentOfAFileMember) {
+TEST(FilePathPicker, FindsOnlyTheFirstStringArgumentOfAFileMember)
+{
     struct Case {
         const char* text;
         int caret;
@@ -98,7 +103,8 @@ TEST(FilePathPicker, FindsOnlyTheFirstStringArgumentOfAFileMember) {
             << entry.text;
 }
 
-TEST(FilePathPicker, EscapesQuotesBackslashesAndLineBreaks) {
+TEST(FilePathPicker, EscapesQuotesBackslashesAndLineBreaks)
+{
     EXPECT_EQ(BasicFilePathPicker::escapedForStringLiteral("/a\"b\\c\nd\re"), "/a\\\"b\\\\c\\nd\\re");
     const QString path = QStringLiteral("/tmp/x\")\nProgram.End()\n'");
     const QString line = "ImageList.LoadImage(\"" + BasicFilePathPicker::escapedForStringLiteral(path) + "\")";
@@ -106,7 +112,8 @@ TEST(FilePathPicker, EscapesQuotesBackslashesAndLineBreaks) {
     EXPECT_FALSE(line.contains(u'\n'));
 }
 
-TEST(FilePathPicker, ReturnElsewhereBreaksTheLineAndAChooserAnswersForEveryCaret) {
+TEST(FilePathPicker, ReturnElsewhereBreaksTheLineAndAChooserAnswersForEveryCaret)
+{
     EditorTestHarness harness(QStringLiteral("x = 1"));
     int asked = 0;
     harness.editor->setPathChooser([&](QWidget*) {

@@ -7,7 +7,8 @@
 #include <QAction>
 #include <QMenu>
 
-TEST(EditorKeys, EditorShortcutsWorkEvenWithAMenuActionOnTheSameKeys) {
+TEST(EditorKeys, EditorShortcutsWorkEvenWithAMenuActionOnTheSameKeys)
+{
     EditorTestHarness harness(QStringLiteral("item = 1\nitem = item + 1\n' note\n"));
     int menuFired = 0;
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::Key_Slash),
@@ -38,7 +39,8 @@ TEST(EditorKeys, EditorShortcutsWorkEvenWithAMenuActionOnTheSameKeys) {
     EXPECT_EQ(menuFired, 0);
 }
 
-TEST(EditorKeys, CommentTogglingWithExtraCaretsTogglesTheSelectionOnceAndDropsThem) {
+TEST(EditorKeys, CommentTogglingWithExtraCaretsTogglesTheSelectionOnceAndDropsThem)
+{
     EditorTestHarness harness(QStringLiteral("a\nb\n"));
     harness.setCaret(0);
     harness.coordinator()->setEditorSelections({{0, 0}, {2, 0}});
@@ -52,7 +54,8 @@ TEST(EditorKeys, CommentTogglingWithExtraCaretsTogglesTheSelectionOnceAndDropsTh
     EXPECT_EQ(harness.text, "a\nb\n");
 }
 
-TEST(EditorContextMenu, OffersTheBreakpointOfTheClickedLineFirst) {
+TEST(EditorContextMenu, OffersTheBreakpointOfTheClickedLineFirst)
+{
     QString source;
     for (int line = 1; line <= 20; ++line) source += QStringLiteral("x%1 = %1\n").arg(line);
     EditorTestHarness harness(source);

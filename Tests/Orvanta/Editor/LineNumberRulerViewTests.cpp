@@ -8,7 +8,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-TEST(LineNumberRulerView, AWrappedLineGetsOneNumberAndAClickOnItsThirdFragmentTogglesItOnce) {
+TEST(LineNumberRulerView, AWrappedLineGetsOneNumberAndAClickOnItsThirdFragmentTogglesItOnce)
+{
     QString longLine;
     while (longLine.size() < 150) longLine += QStringLiteral("word ");
     EditorTestHarness harness(QStringLiteral("a = 1\n") + longLine + QStringLiteral("\nb = 2\n"), {420, 400});
@@ -33,7 +34,8 @@ TEST(LineNumberRulerView, AWrappedLineGetsOneNumberAndAClickOnItsThirdFragmentTo
     EXPECT_EQ(harness.toggles, std::vector<int>{2}) << "a click below the last line toggled something";
 }
 
-TEST(LineNumberRulerView, WideNumbersShrinkButNeverBelowEightPixels) {
+TEST(LineNumberRulerView, WideNumbersShrinkButNeverBelowEightPixels)
+{
     EditorTestHarness harness(QStringLiteral("x\n"));
     LineNumberRulerView* ruler = harness.view()->ruler();
     const double full = LineNumberRulerView::labelPixelSize * 0.75;
@@ -46,7 +48,8 @@ TEST(LineNumberRulerView, WideNumbersShrinkButNeverBelowEightPixels) {
     EXPECT_DOUBLE_EQ(ruler->labelFont(1234567890, false).pointSizeF(), least);
 }
 
-TEST(LineNumberRulerView, TheCaretLineIsTheStrongOne) {
+TEST(LineNumberRulerView, TheCaretLineIsTheStrongOne)
+{
     EditorTestHarness harness(QStringLiteral("a\nb\nc\n"));
     harness.setCaret(2);
     for (const auto& label : harness.view()->ruler()->visibleLabels()) EXPECT_EQ(label.isCaretLine, label.line == 2);

@@ -7,7 +7,8 @@
 
 namespace {
 
-QPoint pointAt(const BasicCodeTextView& view, int offset) {
+QPoint pointAt(const BasicCodeTextView& view, int offset)
+{
     QTextCursor cursor(view.document());
     cursor.setPosition(offset);
     return view.cursorRect(cursor).center();
@@ -15,7 +16,8 @@ QPoint pointAt(const BasicCodeTextView& view, int offset) {
 
 } // namespace
 
-TEST(MultiCaretEditing, TwoCtrlAltClicksThenTypingInsertsThreeTimesAndOneUndoRemovesThem) {
+TEST(MultiCaretEditing, TwoCtrlAltClicksThenTypingInsertsThreeTimesAndOneUndoRemovesThem)
+{
     EditorTestHarness harness(QStringLiteral("alpha\nbeta\ngamma\n"));
     harness.setCaret(0);
     QTest::mouseClick(harness.view()->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier,
@@ -31,11 +33,12 @@ TEST(MultiCaretEditing, TwoCtrlAltClicksThenTypingInsertsThreeTimesAndOneUndoRem
     EXPECT_EQ(harness.text, "alpha\nbeta\ngamma\n");
 }
 
-TEST(MultiCaretEditing, BackspaceAndDeleteTakeWholeCharactersOnceAsICUCutsThem) {
+TEST(MultiCaretEditing, BackspaceAndDeleteTakeWholeCharactersOnceAsICUCutsThem)
+{
     const QString samples[] = {
         QStringLiteral("\U0001F469\u200D\U0001F4BB"), // ZWJ sequence
-        QStringLiteral("e\u0301"),                    // letter and combining accent
-        QStringLiteral("\U0001F1E9\U0001F1EA"),       // flag
+        QStringLiteral("e\u0301"), // letter and combining accent
+        QStringLiteral("\U0001F1E9\U0001F1EA"), // flag
     };
     for (const QString& sample : samples) {
         ASSERT_EQ(BasicUnicode::characterCount(sample.toStdString()), 1u) << "ICU sees one character";
@@ -60,7 +63,8 @@ TEST(MultiCaretEditing, BackspaceAndDeleteTakeWholeCharactersOnceAsICUCutsThem) 
     }
 }
 
-TEST(MultiCaretEditing, ACaretAtTheStartDeletesNothingThereAndNoCaretSplitsASurrogatePair) {
+TEST(MultiCaretEditing, ACaretAtTheStartDeletesNothingThereAndNoCaretSplitsASurrogatePair)
+{
     EditorTestHarness harness(QStringLiteral("ab\ncd\n\U0001F600"));
     harness.coordinator()->setEditorSelections({{0, 0}, {4, 0}});
     harness.key(Qt::Key_Backspace);
@@ -71,7 +75,8 @@ TEST(MultiCaretEditing, ACaretAtTheStartDeletesNothingThereAndNoCaretSplitsASurr
     EXPECT_TRUE(std::find(carets.begin(), carets.end(), 5) != carets.end());
 }
 
-TEST(MultiCaretEditing, CaretsAboveAndBelowAndCaretsThatMeetMerge) {
+TEST(MultiCaretEditing, CaretsAboveAndBelowAndCaretsThatMeetMerge)
+{
     EditorTestHarness harness(QStringLiteral("abc\nabc\nabc\n"));
     harness.setCaret(5);
     harness.key(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
@@ -84,7 +89,8 @@ TEST(MultiCaretEditing, CaretsAboveAndBelowAndCaretsThatMeetMerge) {
     EXPECT_EQ(harness.view()->allCaretLocations(), (std::vector<BasicUTF16Offset>{2, 0, 4}));
 }
 
-TEST(MultiCaretEditing, CaretMovingKeysAndPlainClicksClearTheCarets) {
+TEST(MultiCaretEditing, CaretMovingKeysAndPlainClicksClearTheCarets)
+{
     EditorTestHarness harness(QStringLiteral("abc\nabc\n"));
     harness.coordinator()->setEditorSelections({{2, 0}, {6, 0}});
     harness.key(Qt::Key_Left);
@@ -96,7 +102,8 @@ TEST(MultiCaretEditing, CaretMovingKeysAndPlainClicksClearTheCarets) {
     EXPECT_EQ(harness.view()->textCursor().position(), 1);
 }
 
-TEST(MultiCaretEditing, SplitSelectionIntoLinesAndTypingReplacesEverySelection) {
+TEST(MultiCaretEditing, SplitSelectionIntoLinesAndTypingReplacesEverySelection)
+{
     EditorTestHarness harness(QStringLiteral("one\ntwo\nsix\n"));
     QTextCursor cursor = harness.view()->textCursor();
     cursor.setPosition(0);
@@ -110,7 +117,8 @@ TEST(MultiCaretEditing, SplitSelectionIntoLinesAndTypingReplacesEverySelection) 
     EXPECT_EQ(harness.text, "one\ntwo\nsix\n");
 }
 
-TEST(MultiCaretEditing, ExtraCaretsBlinkWithThePrimaryCaret) {
+TEST(MultiCaretEditing, ExtraCaretsBlinkWithThePrimaryCaret)
+{
     EditorTestHarness harness(QStringLiteral("abc\nabc\n"));
     harness.coordinator()->setEditorSelections({{1, 0}, {5, 0}});
     EXPECT_TRUE(harness.view()->caretsVisible());

@@ -20,24 +20,26 @@ using Kind = BasicGraphicsCommand::Kind;
 
 namespace {
 
-GraphicsCanvasSnapshot snapshotOf(std::vector<BasicGraphicsCommand> commands, std::vector<BasicGraphicsShape> shapes = {},
-                                  std::uint64_t revision = 1) {
-    return {BasicGraphicsConfiguration(), std::make_shared<const std::vector<BasicGraphicsCommand>>(std::move(commands)),
+GraphicsCanvasSnapshot snapshotOf(std::vector<BasicGraphicsCommand> commands,
+                                  std::vector<BasicGraphicsShape> shapes = {}, std::uint64_t revision = 1)
+{
+    return {BasicGraphicsConfiguration(),
+            std::make_shared<const std::vector<BasicGraphicsCommand>>(std::move(commands)),
             std::make_shared<const std::vector<BasicGraphicsShape>>(std::move(shapes)), revision};
 }
 
-QImage render(const GraphicsCanvasSnapshot& snapshot, int width = 640, int height = 480) {
+QImage render(const GraphicsCanvasSnapshot& snapshot, int width = 640, int height = 480)
+{
     GraphicsBitmapImageCache cache;
     auto image = GraphicsBitmapRenderer::render(snapshot, width, height, cache);
     return image ? image->convertToFormat(QImage::Format_ARGB32) : QImage();
 }
 
-QColor at(const QImage& image, int x, int y) {
-    return QColor::fromRgba(image.pixel(x, y));
-}
+QColor at(const QImage& image, int x, int y) { return QColor::fromRgba(image.pixel(x, y)); }
 
 // A sheet whose cells are told apart by colour: cell i (from 0) has red = 10 × i.
-QString writeSheet(const QTemporaryDir& folder, const char* name, int width, int height, int columns, int rows) {
+QString writeSheet(const QTemporaryDir& folder, const char* name, int width, int height, int columns, int rows)
+{
     QImage sheet(width, height, QImage::Format_ARGB32);
     QPainter painter(&sheet);
     const int cw = width / columns, ch = height / rows;
@@ -49,7 +51,8 @@ QString writeSheet(const QTemporaryDir& folder, const char* name, int width, int
     return path;
 }
 
-TEST(GraphicsBitmapRenderer, ALetterboxedCanvasHasBackgroundMarginsAndExactPixels) {
+TEST(GraphicsBitmapRenderer, ALetterboxedCanvasHasBackgroundMarginsAndExactPixels)
+{
     auto pixel = command(Kind::pixel, 10, 10, 0, 0, "Red", "White");
     auto outside = command(Kind::filledRectangle, -100, 100, 150, 20, "Blue", "Blue");
     const QImage image = render(snapshotOf({pixel, outside}), 1280, 480);
@@ -62,14 +65,15 @@ TEST(GraphicsBitmapRenderer, ALetterboxedCanvasHasBackgroundMarginsAndExactPixel
     EXPECT_EQ(at(image, 250, 110), QColor(Qt::blue)); // drawn in the left margin, no clip
 }
 
-TEST(GraphicsBitmapRenderer, ColourTexts) {
+TEST(GraphicsBitmapRenderer, ColourTexts)
+{
     EXPECT_EQ(GraphicsBitmapRenderer::color("#FF000080"), QColor(255, 0, 0, 128));
     EXPECT_EQ(GraphicsBitmapRenderer::color("#F00"), QColor::fromRgbF(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(GraphicsBitmapRenderer::color("#GGGGGG"), QColor::fromRgbF(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(GraphicsBitmapRenderer::color("no such colour"), QColor(0x80, 0x80, 0x80));
-    const QImage image = render(snapshotOf({command(Kind::filledRectangle, 0, 0, 100, 100, "#FF000080", "#FF000080", 0),
-                                            command(Kind::filledRectangle, 200, 0, 100, 100, "Transparent",
-                                                    "Transparent", 0)}));
+    const QImage image =
+        render(snapshotOf({command(Kind::filledRectangle, 0, 0, 100, 100, "#FF000080", "#FF000080", 0),
+                           command(Kind::filledRectangle, 200, 0, 100, 100, "Transparent", "Transparent", 0)}));
     const QColor translucent = at(image, 50, 50);
     EXPECT_EQ(translucent.red(), 255);
     EXPECT_NEAR(translucent.green(), 127, 1); // red at alpha 128/255 over white
@@ -77,15 +81,17 @@ TEST(GraphicsBitmapRenderer, ColourTexts) {
     EXPECT_EQ(at(image, 250, 50), QColor(Qt::white));
 }
 
-TEST(GraphicsBitmapRenderer, AFilledRectangleAlwaysGetsItsOutline) {
-    const QImage image = render(snapshotOf({command(Kind::filledRectangle, 100, 100, 100, 100, "Black", "White", 0)}),
-                                1280, 960);
+TEST(GraphicsBitmapRenderer, AFilledRectangleAlwaysGetsItsOutline)
+{
+    const QImage image =
+        render(snapshotOf({command(Kind::filledRectangle, 100, 100, 100, 100, "Black", "White", 0)}), 1280, 960);
     const QColor edge = at(image, 200, 200); // logical (100, 100) at scale 2
     EXPECT_LT(edge.red(), 255);
     EXPECT_GT(edge.red(), 150); // a 0.1-wide line is faint, not black
 }
 
-TEST(GraphicsBitmapRenderer, ShapesFollowOpacityVisibilityAndDrawAboveCommands) {
+TEST(GraphicsBitmapRenderer, ShapesFollowOpacityVisibilityAndDrawAboveCommands)
+{
     auto solid = rectangleShape("solid", 0, 0, 50, 50);
     solid.fillColor = "Red";
     solid.strokeWidth = 0;
@@ -107,7 +113,8 @@ TEST(GraphicsBitmapRenderer, ShapesFollowOpacityVisibilityAndDrawAboveCommands) 
     EXPECT_EQ(at(image, 310, 110), QColor(Qt::blue));
 }
 
-TEST(GraphicsBitmapRenderer, AMissingImageShowsTheRedPlaceholder) {
+TEST(GraphicsBitmapRenderer, AMissingImageShowsTheRedPlaceholder)
+{
     auto picture = rectangleShape("p", 100, 100, 120, 60);
     picture.kind = BasicGraphicsShape::Kind::image;
     picture.imagePath = "/no/such/picture.png";
@@ -116,7 +123,8 @@ TEST(GraphicsBitmapRenderer, AMissingImageShowsTheRedPlaceholder) {
     EXPECT_EQ(at(image, 160, 150), QColor(Qt::white));
 }
 
-TEST(GraphicsBitmapRenderer, TextLinesSplitAtEverySeparatorAndBoundTextStopsAtItsBottom) {
+TEST(GraphicsBitmapRenderer, TextLinesSplitAtEverySeparatorAndBoundTextStopsAtItsBottom)
+{
     const auto rows = [](const QImage& image, int left, int right) {
         std::vector<int> inked;
         for (int y = 0; y < image.height(); ++y)
@@ -145,7 +153,8 @@ TEST(GraphicsBitmapRenderer, TextLinesSplitAtEverySeparatorAndBoundTextStopsAtIt
     EXPECT_LE(inked.back(), 30);
 }
 
-TEST(GraphicsBitmapRenderer, OutlandishNumbersNeitherCrashNorHang) {
+TEST(GraphicsBitmapRenderer, OutlandishNumbersNeitherCrashNorHang)
+{
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
     auto huge = command(Kind::filledEllipse, -1e300, nan, inf, 1e300, "Red", "Red", inf);
@@ -163,7 +172,8 @@ TEST(GraphicsBitmapRenderer, OutlandishNumbersNeitherCrashNorHang) {
     EXPECT_FALSE(GraphicsBitmapRenderer::render(snapshotOf({}), 0, 10, cache));
 }
 
-TEST(GraphicsBitmapRenderer, ABusyCanvasDrawnInBandsMatchesItsParts) {
+TEST(GraphicsBitmapRenderer, ABusyCanvasDrawnInBandsMatchesItsParts)
+{
     // Enough items for several bands; each shape is checked where it crosses band edges.
     std::vector<BasicGraphicsShape> shapes;
     for (int i = 0; i < 1500; ++i) {
@@ -185,25 +195,23 @@ TEST(GraphicsBitmapRenderer, ABusyCanvasDrawnInBandsMatchesItsParts) {
     tall.kind = BasicGraphicsShape::Kind::text;
     tall.strokeColor = "Black";
     tall.fontSize = 20;
-    for (int line = 0; line < 16; ++line)
-        tall.text += "MMM\n";
+    for (int line = 0; line < 16; ++line) tall.text += "MMM\n";
     shapes.push_back(tall);
     const QImage image = render(snapshotOf({}, shapes), 640, 480);
     int lowestInk = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 520; x < 600; ++x)
-            if (qGray(image.pixel(x, y)) < 100)
-                lowestInk = y;
+            if (qGray(image.pixel(x, y)) < 100) lowestInk = y;
     EXPECT_GT(lowestInk, 340); // sixteen lines of text reach through several bands
     for (int y = 1; y < 479; ++y) {
         ASSERT_EQ(at(image, 625, y), QColor(Qt::red)) << y;
     }
-    for (int y = 20; y < 400; y += 7)
-        ASSERT_EQ(at(image, 300, y), QColor(Qt::blue)) << y;
+    for (int y = 20; y < 400; y += 7) ASSERT_EQ(at(image, 300, y), QColor(Qt::blue)) << y;
     EXPECT_EQ(at(image, 300, 5), QColor(Qt::white));
 }
 
-TEST(GraphicsBitmapImageCache, SpriteCellsAreCutRowByRowAndFramesClamped) {
+TEST(GraphicsBitmapImageCache, SpriteCellsAreCutRowByRowAndFramesClamped)
+{
     QTemporaryDir folder;
     const std::string sheet = writeSheet(folder, "sheet.png", 256, 128, 4, 2).toStdString();
     GraphicsBitmapImageCache cache;
@@ -226,7 +234,8 @@ TEST(GraphicsBitmapImageCache, SpriteCellsAreCutRowByRowAndFramesClamped) {
     EXPECT_EQ(notCut->size(), QSize(3, 3));
 }
 
-TEST(GraphicsBitmapImageCache, DecodesOncePerFileVersionAndRefusesWhatIsNotAPicture) {
+TEST(GraphicsBitmapImageCache, DecodesOncePerFileVersionAndRefusesWhatIsNotAPicture)
+{
     QTemporaryDir folder;
     qputenv("HOME", folder.path().toUtf8());
     const QString path = writeSheet(folder, "one.png", 8, 8, 1, 1);
@@ -253,13 +262,15 @@ struct CanvasViewTest : ::testing::Test {
     GraphicsCanvasView view;
     std::vector<std::uint64_t> rendered;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         view.resize(320, 240);
         view.show();
     }
 };
 
-TEST_F(CanvasViewTest, ShowsTheRenderedSnapshotAtTheViewsPixelSize) {
+TEST_F(CanvasViewTest, ShowsTheRenderedSnapshotAtTheViewsPixelSize)
+{
     auto fill = command(Kind::filledRectangle, 0, 0, 640, 480, "Red", "Red");
     view.setSnapshot(snapshotOf({fill}, {}, 7));
     ASSERT_TRUE(waitFor([&] { return !view.frontBuffer().isNull(); }));
@@ -277,7 +288,8 @@ TEST_F(CanvasViewTest, ShowsTheRenderedSnapshotAtTheViewsPixelSize) {
     EXPECT_EQ(view.completedRenders(), renders);
 }
 
-TEST_F(CanvasViewTest, RendersOnItsOwnLabelledThread) {
+TEST_F(CanvasViewTest, RendersOnItsOwnLabelledThread)
+{
     std::set<std::string> names;
     ASSERT_TRUE(waitFor([&] {
         names.clear();
@@ -291,7 +303,8 @@ TEST_F(CanvasViewTest, RendersOnItsOwnLabelledThread) {
     }));
 }
 
-TEST_F(CanvasViewTest, SnapshotsDuringABlockedRenderGiveOneFurtherRenderOfTheLast) {
+TEST_F(CanvasViewTest, SnapshotsDuringABlockedRenderGiveOneFurtherRenderOfTheLast)
+{
     std::counting_semaphore<8> release(0);
     std::mutex lock;
     view.setRenderFunction([&](const GraphicsCanvasView::RenderJob& job, GraphicsBitmapImageCache&) {

@@ -16,7 +16,8 @@ struct InputCaptureTest : ::testing::Test {
     GraphicsInputCaptureView view;
     std::vector<Input> events;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         view.resize(1280, 480);
         view.logicalWidth = 640;
         view.logicalHeight = 480;
@@ -25,14 +26,16 @@ struct InputCaptureTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         events.clear();
     }
-    void key(QEvent::Type type, int keyCode, Qt::KeyboardModifiers modifiers, const QString& text,
-             quint32 keysym = 0, bool autoRepeat = false) {
+    void key(QEvent::Type type, int keyCode, Qt::KeyboardModifiers modifiers, const QString& text, quint32 keysym = 0,
+             bool autoRepeat = false)
+    {
         QKeyEvent event(type, keyCode, modifiers, 0, keysym, 0, text, autoRepeat);
         QCoreApplication::sendEvent(&view, &event);
     }
 };
 
-TEST_F(InputCaptureTest, PositionsAreLogicalWithATopLeftOriginAndUnclamped) {
+TEST_F(InputCaptureTest, PositionsAreLogicalWithATopLeftOriginAndUnclamped)
+{
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 0));
     QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, QPoint(100, 240));
     ASSERT_EQ(events.size(), 4u);
@@ -46,7 +49,8 @@ TEST_F(InputCaptureTest, PositionsAreLogicalWithATopLeftOriginAndUnclamped) {
     EXPECT_DOUBLE_EQ(p->first, 0.5);
 }
 
-TEST_F(InputCaptureTest, AViewWithoutSizeSendsNoPositionsButStillKeys) {
+TEST_F(InputCaptureTest, AViewWithoutSizeSendsNoPositionsButStillKeys)
+{
     QWidget parent;
     GraphicsInputCaptureView zero(&parent);
     zero.setGeometry(0, 0, 0, 480);
@@ -61,7 +65,8 @@ TEST_F(InputCaptureTest, AViewWithoutSizeSendsNoPositionsButStillKeys) {
     EXPECT_EQ(events[1], Input::textInput(" "));
 }
 
-TEST_F(InputCaptureTest, ADoubleClickIsDownUpDownDoubleClickUp) {
+TEST_F(InputCaptureTest, ADoubleClickIsDownUpDownDoubleClickUp)
+{
     // The order in which the window system delivers a double click.
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                                     QEvent::MouseButtonRelease}) {
@@ -72,29 +77,33 @@ TEST_F(InputCaptureTest, ADoubleClickIsDownUpDownDoubleClickUp) {
     }
     std::vector<std::string> names;
     for (const Input& event : events)
-        names.emplace_back(std::visit([](const auto& e) {
-            using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, Input::MouseDown>)
-                return "down";
-            else if constexpr (std::is_same_v<T, Input::MouseUp>)
-                return "up";
-            else if constexpr (std::is_same_v<T, Input::MouseDoubleClick>)
-                return "double";
-            else
-                return "other";
-        }, event.value));
+        names.emplace_back(std::visit(
+            [](const auto& e) {
+                using T = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<T, Input::MouseDown>)
+                    return "down";
+                else if constexpr (std::is_same_v<T, Input::MouseUp>)
+                    return "up";
+                else if constexpr (std::is_same_v<T, Input::MouseDoubleClick>)
+                    return "double";
+                else
+                    return "other";
+            },
+            event.value));
     EXPECT_EQ(names, (std::vector<std::string>{"down", "up", "down", "double", "up"}));
     EXPECT_EQ(events[3], Input::mouseDoubleClick(10, 10, "left"));
 }
 
-TEST_F(InputCaptureTest, ButtonNames) {
+TEST_F(InputCaptureTest, ButtonNames)
+{
     EXPECT_EQ(GraphicsInputCaptureView::mouseButtonName(Qt::MiddleButton), "middle");
     EXPECT_EQ(GraphicsInputCaptureView::mouseButtonName(Qt::BackButton), "x1");
     EXPECT_EQ(GraphicsInputCaptureView::mouseButtonName(Qt::ForwardButton), "x2");
     EXPECT_EQ(GraphicsInputCaptureView::mouseButtonName(Qt::ExtraButton3), "button5");
 }
 
-TEST_F(InputCaptureTest, KeysTextAndTheirExclusions) {
+TEST_F(InputCaptureTest, KeysTextAndTheirExclusions)
+{
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
@@ -127,7 +136,8 @@ TEST_F(InputCaptureTest, KeysTextAndTheirExclusions) {
     EXPECT_EQ(events, (std::vector<Input>{Input::keyRepeat("Up"), Input::keyUp("Up")}));
 }
 
-TEST_F(InputCaptureTest, ModifierKeysNameTheirSideAndReleasingSendsKeyUp) {
+TEST_F(InputCaptureTest, ModifierKeysNameTheirSideAndReleasingSendsKeyUp)
+{
     constexpr quint32 shiftL = 0xffe1, shiftR = 0xffe2, controlL = 0xffe3;
     key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, "", shiftR);
     key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, "", shiftL);
@@ -137,28 +147,37 @@ TEST_F(InputCaptureTest, ModifierKeysNameTheirSideAndReleasingSendsKeyUp) {
     key(QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier, "", 0xffe9);
     key(QEvent::KeyPress, Qt::Key_Meta, Qt::ControlModifier | Qt::AltModifier, "", 0xffe7);
     const std::vector<Input> expected{
-        Input::modifierFlagsChanged({"Shift"}),   Input::keyDown("RightShift"),
-        Input::modifierFlagsChanged({"Shift"}),   Input::keyDown("Shift"),
-        Input::modifierFlagsChanged({"Shift"}),   Input::keyUp("RightShift"),
-        Input::modifierFlagsChanged({}),          Input::keyUp("Shift"),
-        Input::modifierFlagsChanged({"Control"}), Input::keyDown("Control"),
-        Input::modifierFlagsChanged({"Control", "Option"}), Input::keyDown("Option"),
-        Input::modifierFlagsChanged({"Command", "Control", "Option"}), Input::keyDown("Command"),
+        Input::modifierFlagsChanged({"Shift"}),
+        Input::keyDown("RightShift"),
+        Input::modifierFlagsChanged({"Shift"}),
+        Input::keyDown("Shift"),
+        Input::modifierFlagsChanged({"Shift"}),
+        Input::keyUp("RightShift"),
+        Input::modifierFlagsChanged({}),
+        Input::keyUp("Shift"),
+        Input::modifierFlagsChanged({"Control"}),
+        Input::keyDown("Control"),
+        Input::modifierFlagsChanged({"Control", "Option"}),
+        Input::keyDown("Option"),
+        Input::modifierFlagsChanged({"Command", "Control", "Option"}),
+        Input::keyDown("Command"),
     };
     EXPECT_EQ(events, expected);
 }
 
-TEST_F(InputCaptureTest, WheelUsesPixelsElseNotches) {
+TEST_F(InputCaptureTest, WheelUsesPixelsElseNotches)
+{
     QWheelEvent notches(QPointF(320, 0), view.mapToGlobal(QPointF(320, 0)), QPoint(), QPoint(0, -240), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view, &notches);
-    QWheelEvent pixels(QPointF(320, 0), view.mapToGlobal(QPointF(320, 0)), QPoint(3, 7), QPoint(0, 120),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent pixels(QPointF(320, 0), view.mapToGlobal(QPointF(320, 0)), QPoint(3, 7), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view, &pixels);
     EXPECT_EQ(events, (std::vector<Input>{Input::scrollWheel(0, 0, 0, -2), Input::scrollWheel(0, 0, 3, 7)}));
 }
 
-TEST_F(InputCaptureTest, LosingFocusIsReported) {
+TEST_F(InputCaptureTest, LosingFocusIsReported)
+{
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 0));
     ASSERT_TRUE(view.hasFocus());
     events.clear();

@@ -19,29 +19,31 @@ struct GraphicsWindowSessionTest : ::testing::Test {
     GraphicsWindowSession session;
     double clock = 1000;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         session.setUptimeSource([this] { return clock; });
     }
-    void batch(std::initializer_list<BasicGraphicsEvent> events) {
-        for (const auto& event : events)
-            session.handle(event);
+    void batch(std::initializer_list<BasicGraphicsEvent> events)
+    {
+        for (const auto& event : events) session.handle(event);
         session.flushVisualEvents();
     }
-    const BasicGraphicsShape* shape(const std::string& id) {
+    const BasicGraphicsShape* shape(const std::string& id)
+    {
         for (const auto& s : session.shapes())
-            if (s.id == id)
-                return &s;
+            if (s.id == id) return &s;
         return nullptr;
     }
-    std::vector<std::string> drawingOrder() {
+    std::vector<std::string> drawingOrder()
+    {
         std::vector<std::string> ids;
-        for (const auto& s : *session.orderedShapes())
-            ids.push_back(s.id);
+        for (const auto& s : *session.orderedShapes()) ids.push_back(s.id);
         return ids;
     }
 };
 
-TEST_F(GraphicsWindowSessionTest, AFloodOfDrawingKeepsTheNewestTenThousandInOneBatch) {
+TEST_F(GraphicsWindowSessionTest, AFloodOfDrawingKeepsTheNewestTenThousandInOneBatch)
+{
     const auto before = session.revision();
     QSignalSpy spy(&session, &GraphicsWindowSession::changed);
     for (int i = 0; i < 12000; ++i) {
@@ -55,7 +57,8 @@ TEST_F(GraphicsWindowSessionTest, AFloodOfDrawingKeepsTheNewestTenThousandInOneB
     EXPECT_EQ(session.revision(), before + 1);
 }
 
-TEST_F(GraphicsWindowSessionTest, ConfigureAddAndRemoveInOneBatch) {
+TEST_F(GraphicsWindowSessionTest, ConfigureAddAndRemoveInOneBatch)
+{
     BasicGraphicsConfiguration configuration;
     configuration.title = "Game";
     configuration.width = 800;
@@ -71,7 +74,8 @@ TEST_F(GraphicsWindowSessionTest, ConfigureAddAndRemoveInOneBatch) {
     EXPECT_EQ(session.revision(), before + 2);
 }
 
-TEST_F(GraphicsWindowSessionTest, DrawingOrderIsZIndexThenInsertion) {
+TEST_F(GraphicsWindowSessionTest, DrawingOrderIsZIndexThenInsertion)
+{
     batch({BasicGraphicsEvent::addOrUpdateShape(rectangleShape("a", 0, 0, 1, 1), 0),
            BasicGraphicsEvent::addOrUpdateShape(rectangleShape("b", 0, 0, 1, 1), 0),
            BasicGraphicsEvent::addOrUpdateShape(rectangleShape("c", 0, 0, 1, 1), 0)});
@@ -84,7 +88,8 @@ TEST_F(GraphicsWindowSessionTest, DrawingOrderIsZIndexThenInsertion) {
     EXPECT_EQ(session.shapes().front().x, 5);
 }
 
-TEST_F(GraphicsWindowSessionTest, ARunningSpriteKeepsItsFrameWhenMoved) {
+TEST_F(GraphicsWindowSessionTest, ARunningSpriteKeepsItsFrameWhenMoved)
+{
     auto sprite = spriteShape("s", "/tmp/sheet.png", 4, 2, 100);
     batch({BasicGraphicsEvent::addOrUpdateShape(sprite, 0)});
     clock += 0.1;
@@ -101,7 +106,8 @@ TEST_F(GraphicsWindowSessionTest, ARunningSpriteKeepsItsFrameWhenMoved) {
     EXPECT_EQ(shape("s")->spriteFrame, 1);
 }
 
-TEST_F(GraphicsWindowSessionTest, ClearEmptiesThePictureAndKeepsTheSettings) {
+TEST_F(GraphicsWindowSessionTest, ClearEmptiesThePictureAndKeepsTheSettings)
+{
     BasicGraphicsConfiguration configuration;
     configuration.backgroundColor = "Black";
     batch({BasicGraphicsEvent::configure(configuration), BasicGraphicsEvent::visibilityChanged(false),
@@ -117,7 +123,8 @@ TEST_F(GraphicsWindowSessionTest, ClearEmptiesThePictureAndKeepsTheSettings) {
     EXPECT_EQ(session.soundVolume(), 0.25f);
 }
 
-TEST_F(GraphicsWindowSessionTest, VolumeIsClampedAndNaNIsSilence) {
+TEST_F(GraphicsWindowSessionTest, VolumeIsClampedAndNaNIsSilence)
+{
     const std::pair<double, float> cases[] = {{2, 1.0f}, {-1, 0.0f}, {0.5, 0.5f}, {std::nan(""), 0.0f}};
     for (const auto& [given, stored] : cases) {
         session.handle(BasicGraphicsEvent::setSoundVolume(0.75));
@@ -127,7 +134,8 @@ TEST_F(GraphicsWindowSessionTest, VolumeIsClampedAndNaNIsSilence) {
     }
 }
 
-TEST_F(GraphicsWindowSessionTest, TheCursorIsHiddenOnceAndShownAgain) {
+TEST_F(GraphicsWindowSessionTest, TheCursorIsHiddenOnceAndShownAgain)
+{
     session.handle(BasicGraphicsEvent::cursorVisibilityChanged(false));
     session.handle(BasicGraphicsEvent::cursorVisibilityChanged(false));
     ASSERT_TRUE(waitFor([&] { return session.cursorIsHidden(); }));
@@ -141,7 +149,8 @@ TEST_F(GraphicsWindowSessionTest, TheCursorIsHiddenOnceAndShownAgain) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(GraphicsWindowSessionTest, InputUpdatesTheStateAndIsForwardedUnchanged) {
+TEST_F(GraphicsWindowSessionTest, InputUpdatesTheStateAndIsForwardedUnchanged)
+{
     std::vector<BasicGraphicsInputEvent> forwarded;
     session.onInputEvent = [&](const BasicGraphicsInputEvent& event) { forwarded.push_back(event); };
     session.receiveInput(BasicGraphicsInputEvent::mouseDown(3, 4, "Back"));
@@ -162,7 +171,8 @@ TEST_F(GraphicsWindowSessionTest, InputUpdatesTheStateAndIsForwardedUnchanged) {
     EXPECT_EQ(forwarded[1], BasicGraphicsInputEvent::mouseDown(5, 6, "button5"));
 }
 
-TEST_F(GraphicsWindowSessionTest, BeginProgramResetsTheRunButKeepsTheController) {
+TEST_F(GraphicsWindowSessionTest, BeginProgramResetsTheRunButKeepsTheController)
+{
     session.sharedControllerState()->update(BasicGameControllerSnapshot("pad", true, "Pad One", {}, {}));
     session.receiveInput(BasicGraphicsInputEvent::controllerConnected("Pad One"));
     EXPECT_TRUE(session.controllerConnected());
@@ -178,14 +188,16 @@ TEST_F(GraphicsWindowSessionTest, BeginProgramResetsTheRunButKeepsTheController)
 
 // Animation ------------------------------------------------------------------------------------
 
-TEST_F(GraphicsWindowSessionTest, ANewShapeNeverGlidesIn) {
+TEST_F(GraphicsWindowSessionTest, ANewShapeNeverGlidesIn)
+{
     batch({BasicGraphicsEvent::addOrUpdateShape(rectangleShape("a", 10, 10, 5, 5), 2)});
     EXPECT_TRUE(session.shapeTweens().empty());
     EXPECT_FALSE(session.hasShapeAnimationTimer());
     EXPECT_EQ(shape("a")->x, 10);
 }
 
-TEST_F(GraphicsWindowSessionTest, TweensEaseWithSmoothstepAndClampTheirDuration) {
+TEST_F(GraphicsWindowSessionTest, TweensEaseWithSmoothstepAndClampTheirDuration)
+{
     batch({BasicGraphicsEvent::addOrUpdateShape(rectangleShape("a", 0, 0, 10, 10), 0)});
     auto target = rectangleShape("a", 100, 0, 10, 10);
     target.fillColor = "Red";
@@ -211,7 +223,8 @@ TEST_F(GraphicsWindowSessionTest, TweensEaseWithSmoothstepAndClampTheirDuration)
     EXPECT_FALSE(session.hasShapeAnimationTimer());
 }
 
-TEST_F(GraphicsWindowSessionTest, SpriteSheetsStepWrapOrStop) {
+TEST_F(GraphicsWindowSessionTest, SpriteSheetsStepWrapOrStop)
+{
     for (const bool repeats : {true, false}) {
         session.beginProgram();
         ASSERT_TRUE(waitFor([&] { return session.shapes().empty(); }));
@@ -233,7 +246,8 @@ TEST_F(GraphicsWindowSessionTest, SpriteSheetsStepWrapOrStop) {
     }
 }
 
-TEST_F(GraphicsWindowSessionTest, SpriteIntervalsAreLimitedAndTheRhythmRestartsOnlyOnARealChange) {
+TEST_F(GraphicsWindowSessionTest, SpriteIntervalsAreLimitedAndTheRhythmRestartsOnlyOnARealChange)
+{
     const std::pair<double, double> limits[] = {{5, 0.016}, {20000, 10}, {250, 0.25}};
     for (const auto& [milliseconds, seconds] : limits) {
         batch({BasicGraphicsEvent::addOrUpdateShape(spriteShape("s", "/tmp/x.png", 2, 1, milliseconds), 0)});
@@ -249,7 +263,8 @@ TEST_F(GraphicsWindowSessionTest, SpriteIntervalsAreLimitedAndTheRhythmRestartsO
     EXPECT_DOUBLE_EQ(session.spriteNextFrameAt().at("s"), clock + 0.251);
 }
 
-TEST_F(GraphicsWindowSessionTest, StillSpritesNeverStartTheTimerAndRemovalStopsIt) {
+TEST_F(GraphicsWindowSessionTest, StillSpritesNeverStartTheTimerAndRemovalStopsIt)
+{
     auto paused = spriteShape("p", "/tmp/x.png", 4, 2, 100);
     paused.spritePaused = true;
     batch({BasicGraphicsEvent::addOrUpdateShape(spriteShape("one", "/tmp/x.png", 1, 1, 100), 0),
@@ -262,7 +277,8 @@ TEST_F(GraphicsWindowSessionTest, StillSpritesNeverStartTheTimerAndRemovalStopsI
     EXPECT_FALSE(session.hasSpriteTickTimer());
 }
 
-TEST_F(GraphicsWindowSessionTest, TimersRunOnTheirOwnWhileThereIsWork) {
+TEST_F(GraphicsWindowSessionTest, TimersRunOnTheirOwnWhileThereIsWork)
+{
     GraphicsWindowSession live;
     live.handle(BasicGraphicsEvent::addOrUpdateShape(rectangleShape("a", 0, 0, 10, 10), 0));
     live.handle(BasicGraphicsEvent::addOrUpdateShape(rectangleShape("a", 90, 0, 10, 10), 0.1));
@@ -272,7 +288,8 @@ TEST_F(GraphicsWindowSessionTest, TimersRunOnTheirOwnWhileThereIsWork) {
 
 // Messages and sounds ---------------------------------------------------------------------------
 
-TEST_F(GraphicsWindowSessionTest, StopClosesAnOpenProgramMessage) {
+TEST_F(GraphicsWindowSessionTest, StopClosesAnOpenProgramMessage)
+{
     // The box runs its own event loop: a timer inside it plays the user pressing Stop.
     QString title, text;
     QTimer stop;
@@ -295,15 +312,15 @@ TEST_F(GraphicsWindowSessionTest, StopClosesAnOpenProgramMessage) {
     EXPECT_EQ(text, "Hello there");
 }
 
-TEST_F(GraphicsWindowSessionTest, WaitingForANamedSoundReturnsWhenItHasPlayed) {
+TEST_F(GraphicsWindowSessionTest, WaitingForANamedSoundReturnsWhenItHasPlayed)
+{
     QElapsedTimer timer;
     timer.start();
     onWorker<bool>([&] {
         session.handle(BasicGraphicsEvent::playSound("PlayChimesAndWait", std::nullopt, true));
         return true;
     });
-    if (!AudioService::shared().isAvailable())
-        GTEST_SKIP() << "no audio device";
+    if (!AudioService::shared().isAvailable()) GTEST_SKIP() << "no audio device";
     EXPECT_GE(timer.elapsed(), 700); // the chimes last one second
     EXPECT_LT(timer.elapsed(), 30000);
     timer.restart();
@@ -311,7 +328,8 @@ TEST_F(GraphicsWindowSessionTest, WaitingForANamedSoundReturnsWhenItHasPlayed) {
     EXPECT_LT(timer.elapsed(), 500);
 }
 
-TEST_F(GraphicsWindowSessionTest, FileSoundsArePausedStoppedAndClearedByPath) {
+TEST_F(GraphicsWindowSessionTest, FileSoundsArePausedStoppedAndClearedByPath)
+{
     QTemporaryDir folder;
     const std::string wav = folder.filePath("tone.wav").toStdString();
     QFile::copy(":/orvanta/sounds/bellring.wav", QString::fromStdString(wav));
@@ -328,8 +346,7 @@ TEST_F(GraphicsWindowSessionTest, FileSoundsArePausedStoppedAndClearedByPath) {
         return true;
     });
     EXPECT_LT(timer.elapsed(), 5000);
-    if (!AudioService::shared().isAvailable())
-        GTEST_SKIP() << "no audio device";
+    if (!AudioService::shared().isAvailable()) GTEST_SKIP() << "no audio device";
     session.handle(BasicGraphicsEvent::playSound("", wav, false));
     ASSERT_TRUE(waitFor([&] { return session.soundPlayerCount() == 1; }));
     session.handle(BasicGraphicsEvent::playSound("Pause", wav, false));
@@ -345,8 +362,7 @@ TEST_F(GraphicsWindowSessionTest, FileSoundsArePausedStoppedAndClearedByPath) {
     QTest::qWait(30);
     const auto playing = [] {
         int count = 0;
-        for (AudioService::SoundId id = 1; id < 10000; ++id)
-            count += AudioService::shared().isPlaying(id) ? 1 : 0;
+        for (AudioService::SoundId id = 1; id < 10000; ++id) count += AudioService::shared().isPlaying(id) ? 1 : 0;
         return count;
     };
     EXPECT_EQ(playing(), 2);

@@ -24,15 +24,21 @@ void install(const fs::path& store, const std::string& namespaceName, bool hostL
 {
     const fs::path package = store / (namespaceName + ".swlib");
     fs::create_directories(package / "Artifacts");
-    const nlohmann::json manifest = {{"formatVersion", 1}, {"name", namespaceName}, {"version", "1.0.0"},
-        {"namespace", namespaceName}, {"product", namespaceName}, {"providerType", namespaceName}, {"summary", ""},
-        {"minimumOrvantaVersion", "0.8.0"}, {"minimumSDKVersion", "1.0.0"}, {"capabilities", nlohmann::json::array()},
-        {"dependencies", nlohmann::json::array()}};
+    const nlohmann::json manifest = {{"formatVersion", 1},
+                                     {"name", namespaceName},
+                                     {"version", "1.0.0"},
+                                     {"namespace", namespaceName},
+                                     {"product", namespaceName},
+                                     {"providerType", namespaceName},
+                                     {"summary", ""},
+                                     {"minimumOrvantaVersion", "0.8.0"},
+                                     {"minimumSDKVersion", "1.0.0"},
+                                     {"capabilities", nlohmann::json::array()},
+                                     {"dependencies", nlohmann::json::array()}};
     std::ofstream(package / "manifest.json") << manifest.dump();
     auto metadata = nlohmann::json::parse(
         BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest)));
-    if (!hostLinked)
-        metadata["artifact"] = "lib" + namespaceName + ".so";
+    if (!hostLinked) metadata["artifact"] = "lib" + namespaceName + ".so";
     std::ofstream(package / "Artifacts/build-metadata.json") << metadata.dump();
     BasicSwiftLibraryInstalledStore(store).setEnabled(true, namespaceName);
 }
@@ -64,6 +70,7 @@ TEST(InstalledNativeLibraryRun, AnEnabledLibraryAnswersAndABrokenOneBecomesAWarn
     const QStringList& output = run.state().output;
     ASSERT_GE(output.size(), 4);
     EXPECT_EQ(output.mid(output.size() - 2),
-        (QStringList{"Native libraries:",
-            "  \u2022 Calc: The library has not been built for this copy of Orvanta. Build it again from Library Workshop."}));
+              (QStringList{"Native libraries:",
+                           "  \u2022 Calc: The library has not been built for this copy of Orvanta. Build it again "
+                           "from Library Workshop."}));
 }

@@ -15,11 +15,13 @@ TEST(OutputPanel, ShowsEveryLineWithBlankLinesKeptAndErrorsInOrange)
 {
     OrvantaMainWindowState state;
     OutputPanel panel(state);
-    state.set(state.output,
-              QStringList{"Your program couldn't finish. Check the code around the line mentioned below.", "",
-                          "Line 3: Error in statement", "\u26A0 careful",
-                          "Library warnings: some features may be unavailable because a referenced library could not be loaded."},
-              OrvantaStateField::output);
+    state.set(
+        state.output,
+        QStringList{
+            "Your program couldn't finish. Check the code around the line mentioned below.", "",
+            "Line 3: Error in statement", "\u26A0 careful",
+            "Library warnings: some features may be unavailable because a referenced library could not be loaded."},
+        OrvantaStateField::output);
     const QList<QLabel*> rows = panel.rows();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[1]->text(), " ");

@@ -13,8 +13,7 @@ TEST(ProgramControllerServices, AControllerPluggedInReachesTheGraphicsWindowSess
 {
     auto* session = new GraphicsWindowSession(QCoreApplication::instance());
     ProgramControllerServices::start(*session);
-    if (!SDLControllerHub::shared())
-        GTEST_SKIP() << "SDL's controller subsystem is not available: " << SDL_GetError();
+    if (!SDLControllerHub::shared()) GTEST_SKIP() << "SDL's controller subsystem is not available: " << SDL_GetError();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();

@@ -24,21 +24,21 @@ using namespace RunTestSupport;
 namespace {
 
 // The 2× run saves its own files ("…@2x.png"), so the two runs never write the same one.
-void saveScreenshot(QWidget& widget, QString name) {
+void saveScreenshot(QWidget& widget, QString name)
+{
     QDir().mkpath(QStringLiteral(ORV_SCREENSHOT_DIR));
-    if (widget.devicePixelRatioF() > 1)
-        name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+    if (widget.devicePixelRatioF() > 1) name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
     widget.grab().save(QStringLiteral(ORV_SCREENSHOT_DIR) + QLatin1Char('/') + name);
 }
 
-BasicExecutionResult runProgram(const std::string& source, TextWindowSession* text, GraphicsWindowSession* graphics) {
+BasicExecutionResult runProgram(const std::string& source, TextWindowSession* text, GraphicsWindowSession* graphics)
+{
     BasicRunParameters run = programParameters(source);
     if (text) {
         run.textWindowHandler = [text](const BasicTextWindowEvent& event) { text->handle(event); };
         run.inputProvider = [text, c = run.cancellation](const std::string& prompt) { return text->read(prompt, c); };
     }
-    if (graphics)
-        run.graphicsWindowHandler = [graphics](const BasicGraphicsEvent& event) { graphics->handle(event); };
+    if (graphics) run.graphicsWindowHandler = [graphics](const BasicGraphicsEvent& event) { graphics->handle(event); };
     return onWorker<BasicExecutionResult>([run] { return BasicInterpreter::run(run); });
 }
 
@@ -63,7 +63,8 @@ Shapes.Move(e, 300, 80)
 Shapes.Rotate(r, 30)
 )";
 
-TEST(ProgramWindows, ARealProgramDrawsIntoTheCanvas) {
+TEST(ProgramWindows, ARealProgramDrawsIntoTheCanvas)
+{
     GraphicsWindowSession session;
     GraphicsWindowView view(&session);
     view.resize(640 + 16, 480 + 36 + 26 + 16);
@@ -88,9 +89,10 @@ TEST(ProgramWindows, ARealProgramDrawsIntoTheCanvas) {
     saveScreenshot(view, "graphics-window-view.png");
 }
 
-TEST(ProgramWindows, StripNumbersAreTruncatedAndNeverNegativeZero) {
-    const std::pair<double, const char*> cases[] = {
-        {12.9, "12"}, {-0.7, "0"}, {-0.0, "0"}, {-3.9, "-3"}, {std::nan(""), "0"}, {1e300, "9000000000000000"}};
+TEST(ProgramWindows, StripNumbersAreTruncatedAndNeverNegativeZero)
+{
+    const std::pair<double, const char*> cases[] = {{12.9, "12"}, {-0.7, "0"},         {-0.0, "0"},
+                                                    {-3.9, "-3"}, {std::nan(""), "0"}, {1e300, "9000000000000000"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(GraphicsWindowView::truncatedNumber(value), QString::fromLatin1(text)) << value;
     GraphicsWindowSession session;
@@ -102,14 +104,16 @@ TEST(ProgramWindows, StripNumbersAreTruncatedAndNeverNegativeZero) {
     session.handle(BasicGraphicsEvent::addOrUpdateShape(rectangleShape("b", 0, 0, 1, 1), 0));
     session.handle(BasicGraphicsEvent::addOrUpdateShape(hidden, 0));
     session.flushVisualEvents();
-    EXPECT_TRUE(view.stripText().endsWith(QStringLiteral("Mouse 12, 0  ·  3 shape(s)"))) << view.stripText().toStdString();
+    EXPECT_TRUE(view.stripText().endsWith(QStringLiteral("Mouse 12, 0  ·  3 shape(s)")))
+        << view.stripText().toStdString();
     EXPECT_EQ(view.controllerText(), "No controller");
     session.sharedControllerState()->update(BasicGameControllerSnapshot("pad", true, "Arcade Stick", {}, {}));
     session.receiveInput(BasicGraphicsInputEvent::controllerConnected("Arcade Stick"));
     EXPECT_EQ(view.controllerText(), "Arcade Stick");
 }
 
-TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
+TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability)
+{
     GraphicsWindowSession session;
     GraphicsWindowWindow window(&session);
     int closes = 0;
@@ -157,7 +161,8 @@ TEST(ProgramWindows, TheGraphicsWindowFollowsTheProgramsSizeAndResizability) {
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST(ProgramWindows, TheTextWindowShowsItsTitleInputRowAndSubmits) {
+TEST(ProgramWindows, TheTextWindowShowsItsTitleInputRowAndSubmits)
+{
     TextWindowSession session;
     TextWindowWindow window(&session);
     TextWindowView* view = window.view();
@@ -185,14 +190,14 @@ TEST(ProgramWindows, TheTextWindowShowsItsTitleInputRowAndSubmits) {
     EXPECT_EQ(second.get(), std::nullopt);
 }
 
-TEST(ProgramWindows, TheConsoleLaysOutOnlyVisibleRows) {
+TEST(ProgramWindows, TheConsoleLaysOutOnlyVisibleRows)
+{
     TextWindowSession session;
     TextWindowView view(&session);
     view.resize(620, 420);
     view.show();
     std::string many;
-    for (int i = 0; i < 20000; ++i)
-        many += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 20000; ++i) many += "line " + std::to_string(i) + "\n";
     session.handle(BasicTextWindowEvent::write(many));
     ASSERT_TRUE(waitFor([&] { return session.outputLineCount() == 20001; }));
     view.console()->repaint();
@@ -200,7 +205,8 @@ TEST(ProgramWindows, TheConsoleLaysOutOnlyVisibleRows) {
     EXPECT_LT(view.console()->rowsPainted(), 60);
 }
 
-TEST(ProgramWindows, ConsoleTextIsSelectedByDraggingAndCopied) {
+TEST(ProgramWindows, ConsoleTextIsSelectedByDraggingAndCopied)
+{
     TextWindowSession session;
     TextWindowView view(&session);
     view.resize(620, 420);
@@ -226,7 +232,8 @@ TEST(ProgramWindows, ConsoleTextIsSelectedByDraggingAndCopied) {
     EXPECT_EQ(console->selectedText(), "");
 }
 
-TEST(ProgramWindows, ScreenshotsOfBothWindowsFedByPrograms) {
+TEST(ProgramWindows, ScreenshotsOfBothWindowsFedByPrograms)
+{
     TextWindowSession text;
     GraphicsWindowSession graphics;
     TextWindowWindow textWindow(&text);

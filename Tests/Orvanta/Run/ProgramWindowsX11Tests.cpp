@@ -24,11 +24,11 @@ namespace {
 const char* const childTest = "ProgramWindowsOnX11.SeparateWindowsFedByARealProgram";
 
 // The window's frame on the X server, from xwininfo; an invalid rectangle when it is not found.
-QRect windowGeometry(const QString& title) {
+QRect windowGeometry(const QString& title)
+{
     QProcess xwininfo;
     xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
-    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
-        return QRect();
+    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0) return QRect();
     const QString report = QString::fromUtf8(xwininfo.readAllStandardOutput());
     const auto number = [&](const char* label) {
         return QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"))
@@ -39,9 +39,9 @@ QRect windowGeometry(const QString& title) {
     return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
 }
 
-TEST(ProgramWindowsOnX11, RunsUnderXvfb) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "this is the child";
+TEST(ProgramWindowsOnX11, RunsUnderXvfb)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) GTEST_SKIP() << "this is the child";
     if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         GTEST_SKIP() << "xvfb-run or xwininfo is missing";
@@ -60,9 +60,9 @@ TEST(ProgramWindowsOnX11, RunsUnderXvfb) {
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
-TEST(ProgramWindowsOnX11, SeparateWindowsFedByARealProgram) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs as the child of RunsUnderXvfb";
+TEST(ProgramWindowsOnX11, SeparateWindowsFedByARealProgram)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "runs as the child of RunsUnderXvfb";
     TextWindowSession text;
     GraphicsWindowSession graphics;
     TextWindowWindow textWindow(&text);
@@ -94,10 +94,10 @@ GraphicsWindow.DrawText(200, 380, "Drawn under Xvfb")
     const int availableTop = QGuiApplication::primaryScreen()->availableGeometry().top();
     ASSERT_TRUE(waitFor([&] {
         return windowGeometry(QStringLiteral("Console")).topLeft() == QPoint(20, 20 + availableTop);
-    })) << windowGeometry(QStringLiteral("Console")).x() << "," << windowGeometry(QStringLiteral("Console")).y();
-    ASSERT_TRUE(waitFor([&] {
-        return windowGeometry(QStringLiteral("Canvas")) == QRect(680, 40 + availableTop, 656, 558);
-    }));
+    })) << windowGeometry(QStringLiteral("Console")).x()
+        << "," << windowGeometry(QStringLiteral("Console")).y();
+    ASSERT_TRUE(
+        waitFor([&] { return windowGeometry(QStringLiteral("Canvas")) == QRect(680, 40 + availableTop, 656, 558); }));
     GraphicsCanvasView* canvas = graphicsWindow.view()->canvas();
     ASSERT_TRUE(waitFor([&] { return !canvas->frontBuffer().isNull() && !canvas->isRendering(); }));
     QTest::qWait(300);

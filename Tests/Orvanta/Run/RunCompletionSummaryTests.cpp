@@ -28,7 +28,8 @@ TEST(RunCompletionSummary, TheFirstMatchingRowOfTheCompletionTableWins)
 {
     const SummaryCase cases[] = {
         {"stopped beats errors", true, true, 5, "x = 1", "Your program was stopped.", "Program stopped"},
-        {"error", false, true, 3, "x = 1", "Your program couldn't finish. Check the code around the line mentioned below.",
+        {"error", false, true, 3, "x = 1",
+         "Your program couldn't finish. Check the code around the line mentioned below.",
          "Your program stopped with an error"},
         {"finished", false, false, 1, "x = 1", "Your program finished successfully.", "Program finished"},
         {"code but nothing ran", false, false, 0, "' note\nSub A\nEndSub",

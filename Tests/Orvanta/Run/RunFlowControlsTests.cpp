@@ -14,10 +14,10 @@
 
 #include <QAction>
 #include <QDir>
-#include <QPushButton>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLabel>
+#include <QPushButton>
 
 TEST(RunFlowControls, TheOutputButtonSelectsTheOutputPanel)
 {
@@ -38,8 +38,7 @@ TEST(RunFlowControls, TheOutputButtonSelectsTheOutputPanel)
     panel->clearButton()->click();
     QLabel* symbol = nullptr;
     for (QLabel* label : panel->findChildren<QLabel*>())
-        if (label->accessibleName() == "Output is empty")
-            symbol = label;
+        if (label->accessibleName() == "Output is empty") symbol = label;
     ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->isVisible());
     EXPECT_FALSE(symbol->pixmap().isNull());
@@ -90,8 +89,7 @@ TEST(RunFlowControls, TheRegistryOpensTheProgramAndSettingsWindows)
     ProgramWindows::open("graphics-window");
     EXPECT_NE(qobject_cast<TextWindowWindow*>(registry.window("text-window")), nullptr);
     EXPECT_NE(qobject_cast<GraphicsWindowWindow*>(registry.window("graphics-window")), nullptr);
-    for (const char* id : {"settings", "text-window", "graphics-window"})
-        registry.window(id)->close();
+    for (const char* id : {"settings", "text-window", "graphics-window"}) registry.window(id)->close();
 
     // The Edit menu's "Settings…" opens it again.
     RunFlowWindow run;
@@ -99,8 +97,7 @@ TEST(RunFlowControls, TheRegistryOpensTheProgramAndSettingsWindows)
     for (QAction* menu : run.window->menuBar()->actions())
         if (menu->text() == "&Edit")
             for (QAction* action : menu->menu()->actions())
-                if (action->text() == "Settings…")
-                    item = action;
+                if (action->text() == "Settings…") item = action;
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->shortcut().isEmpty());
     EXPECT_EQ(item->shortcutContext(), Qt::WindowShortcut);
@@ -117,8 +114,7 @@ TEST(RunFlowControls, DockedViewsKeepTheirOwnColours)
     TextWindowView* view = run.window->findChild<ProgramWindowsDock*>()->textWindowView();
     QLabel* title = nullptr;
     for (QLabel* label : view->findChildren<QLabel*>())
-        if (label->text() == "TextWindow")
-            title = label;
+        if (label->text() == "TextWindow") title = label;
     ASSERT_NE(title, nullptr);
     // The dark view's light title, not the main window's dark text.
     EXPECT_EQ(title->palette().color(QPalette::WindowText), view->palette().color(QPalette::WindowText));

@@ -2,21 +2,21 @@
 // A main window with the run flow installed over private program window sessions; separate
 // program windows are recorded (or, when asked, really opened) instead of going through the
 // application's registry.
+#include "Editor/BasicCodeEditorHandle.hpp"
+#include "Foundation/BasicSettingsStore.hpp"
 #include "Run/ExecutionControls.hpp"
-#include "Run/GraphicsWindowView.hpp"
-#include "Run/ProgramWindowsDock.hpp"
-#include "Run/TextWindowView.hpp"
 #include "Run/GraphicsWindowSession.hpp"
+#include "Run/GraphicsWindowView.hpp"
 #include "Run/GraphicsWindowWindow.hpp"
 #include "Run/ProgramRunFlow.hpp"
 #include "Run/ProgramRunJob.hpp"
+#include "Run/ProgramWindowsDock.hpp"
 #include "Run/RunFlowInstallation.hpp"
-#include "Run/TextWindowSession.hpp"
-#include "Run/TextWindowWindow.hpp"
-#include "Editor/BasicCodeEditorHandle.hpp"
-#include "Foundation/BasicSettingsStore.hpp"
 #include "Run/RunTestSupport.hpp"
 #include "Run/RuntimeSettings.hpp"
+#include "Run/TextWindowSession.hpp"
+#include "Run/TextWindowView.hpp"
+#include "Run/TextWindowWindow.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/ShellTestSupport.hpp"
 
@@ -33,22 +33,21 @@ public:
     explicit RunFlowWindow(bool realWindows = false)
         : window(std::make_unique<OrvantaMainWindow>(std::make_unique<ScriptedDocumentDialogs>()))
     {
-        flow = RunFlowInstallation::install(*window, textWindow, graphicsWindow, [this, realWindows](const QString& id) {
-            openedWindows.append(id);
-            if (!realWindows)
-                return;
-            if (id == "text-window") {
-                if (!textWindowWindow)
-                    textWindowWindow = std::make_unique<TextWindowWindow>(&textWindow);
-                textWindowWindow->show();
-                textWindowWindow->openForRun();
-            } else {
-                if (!graphicsWindowWindow)
-                    graphicsWindowWindow = std::make_unique<GraphicsWindowWindow>(&graphicsWindow);
-                graphicsWindowWindow->show();
-                graphicsWindowWindow->openForRun();
-            }
-        });
+        flow =
+            RunFlowInstallation::install(*window, textWindow, graphicsWindow, [this, realWindows](const QString& id) {
+                openedWindows.append(id);
+                if (!realWindows) return;
+                if (id == "text-window") {
+                    if (!textWindowWindow) textWindowWindow = std::make_unique<TextWindowWindow>(&textWindow);
+                    textWindowWindow->show();
+                    textWindowWindow->openForRun();
+                } else {
+                    if (!graphicsWindowWindow)
+                        graphicsWindowWindow = std::make_unique<GraphicsWindowWindow>(&graphicsWindow);
+                    graphicsWindowWindow->show();
+                    graphicsWindowWindow->openForRun();
+                }
+            });
         window->show();
         controls = window->findChild<ExecutionControls*>();
     }
@@ -112,8 +111,7 @@ public:
         std::ofstream(root / "manifest.json")
             << R"({"formatVersion":1,"name":")" << namespaceName << R"(","version":"1.0.0","namespace":")"
             << namespaceName << R"(","entry":"Sources/Library.sb","enabled":true})";
-        if (withEntry)
-            std::ofstream(root / "Sources/Library.sb") << source;
+        if (withEntry) std::ofstream(root / "Sources/Library.sb") << source;
     }
 };
 

@@ -1,7 +1,7 @@
 // The run flow with real programs, the real interpreter and its runtime thread: completion texts,
 // Stop, library warnings, window decisions, event handler failures, window closing, settings.
-#include "Run/RunFlowTestSupport.hpp"
 #include "Core/BasicDebugSession.hpp"
+#include "Run/RunFlowTestSupport.hpp"
 #include "Run/RunNativeLibraries.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 
@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QMessageBox>
 #include <QTimer>
 
 using namespace RunTestSupport;
@@ -21,11 +21,10 @@ namespace {
 
 const QString readProgram = QStringLiteral("name = TextWindow.Read()\nTextWindow.WriteLine(\"after \" + name)\n");
 
-const QString failingHandlerProgram = QStringLiteral(
-    "GraphicsWindow.MouseDown = OnDown\n"
-    "Sub OnDown\n"
-    "  x = 1 % 0\n"
-    "EndSub\n");
+const QString failingHandlerProgram = QStringLiteral("GraphicsWindow.MouseDown = OnDown\n"
+                                                     "Sub OnDown\n"
+                                                     "  x = 1 % 0\n"
+                                                     "EndSub\n");
 
 bool waitForReading(RunFlowWindow& run)
 {
@@ -205,7 +204,8 @@ TEST(RunFlow, AMissingSourceLibraryEntryAddsWarningsWhileTheRunGoesOn)
     ASSERT_EQ(output.size(), 6) << output.join("|").toStdString();
     EXPECT_EQ(output[0], "Your program finished successfully.");
     EXPECT_EQ(output[1], "");
-    EXPECT_EQ(output[2], "Library warnings: some features may be unavailable because a referenced library could not be loaded.");
+    EXPECT_EQ(output[2],
+              "Library warnings: some features may be unavailable because a referenced library could not be loaded.");
     EXPECT_EQ(output[3], "Library details:");
     EXPECT_EQ(output[4], "Source libraries:");
     EXPECT_TRUE(output[5].startsWith(QStringLiteral("  \u2022 Broken.sblib: "))) << output[5].toStdString();
@@ -238,10 +238,12 @@ TEST(RunFlow, NativeLibraryFailuresFormTheirOwnGroup)
     const QStringList& output = run.state().output;
     ASSERT_GE(output.size(), 7);
     EXPECT_EQ(output[0], "Your program couldn't finish. Check the code around the line mentioned below.");
-    EXPECT_EQ(output.mid(output.size() - 6),
-              (QStringList{"", "Library warnings: some features may be unavailable because a referenced library could not be loaded.",
-                           "Library details:", "Native libraries:", "  \u2022 Weather: The library could not be loaded.",
-                           "  \u2022 Robots: The library is not signed."}));
+    EXPECT_EQ(
+        output.mid(output.size() - 6),
+        (QStringList{
+            "", "Library warnings: some features may be unavailable because a referenced library could not be loaded.",
+            "Library details:", "Native libraries:", "  \u2022 Weather: The library could not be loaded.",
+            "  \u2022 Robots: The library is not signed."}));
     // An error keeps its own status even with warnings.
     EXPECT_EQ(run.state().statusMessage, "Your program stopped with an error");
 }
@@ -279,10 +281,11 @@ TEST(RunFlow, ASavedProgramRunsInItsFolderWithItsModulesArgumentsAndScreen)
     QTemporaryDir folder;
     writeBytes(folder.filePath("Helper.sb"), "TextWindow.WriteLine(\"helper\")\n");
     writeBytes(folder.filePath("Cyclic.sb"), "Import Cyclic\n");
-    writeBytes(folder.filePath("Main.sb"), "Import Helper\n"
-                                           "TextWindow.WriteLine(Program.ArgumentCount + \":\" + Program.GetArgument(2))\n"
-                                           "TextWindow.WriteLine(Desktop.Width + \"x\" + Desktop.Height)\n"
-                                           "TextWindow.WriteLine(Program.Directory)\n");
+    writeBytes(folder.filePath("Main.sb"),
+               "Import Helper\n"
+               "TextWindow.WriteLine(Program.ArgumentCount + \":\" + Program.GetArgument(2))\n"
+               "TextWindow.WriteLine(Desktop.Width + \"x\" + Desktop.Height)\n"
+               "TextWindow.WriteLine(Program.Directory)\n");
     OrvantaCommandLine::setProcessProgramArguments({"first", "second"});
     RunFlowWindow run;
     run.window->actions().openBasicFile(folder.filePath("Main.sb"));
@@ -295,8 +298,9 @@ TEST(RunFlow, ASavedProgramRunsInItsFolderWithItsModulesArgumentsAndScreen)
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     ASSERT_TRUE(waitFor([&] { return run.textWindow.output().contains(folder.path()); }))
         << run.textWindow.output().toStdString();
-    EXPECT_EQ(run.textWindow.output().split('\n').mid(0, 4),
-              (QStringList{"helper", "2:second", QString("%1x%2").arg(screen.width()).arg(screen.height()), folder.path()}));
+    EXPECT_EQ(
+        run.textWindow.output().split('\n').mid(0, 4),
+        (QStringList{"helper", "2:second", QString("%1x%2").arg(screen.width()).arg(screen.height()), folder.path()}));
 
     // An import that cannot be expanded is the interpreter's error; nothing hangs.
     run.window->actions().openBasicFile(folder.filePath("Cyclic.sb"));
@@ -307,7 +311,8 @@ TEST(RunFlow, ASavedProgramRunsInItsFolderWithItsModulesArgumentsAndScreen)
 TEST(RunFlow, ASourceLibraryUsingGraphicsWindowOpensItAfterLoading)
 {
     SourceLibraryFolder libraries;
-    libraries.package("Painter.sblib", "Painter", "Sub Painter_Fill()\n  GraphicsWindow.FillEllipse(1, 1, 20, 20)\nEndSub\n");
+    libraries.package("Painter.sblib", "Painter",
+                      "Sub Painter_Fill()\n  GraphicsWindow.FillEllipse(1, 1, 20, 20)\nEndSub\n");
     RunFlowWindow run;
     run.setProgram("Import \"Painter\"\nPainter_Fill()\n");
     run.flow->run();
@@ -317,7 +322,8 @@ TEST(RunFlow, ASourceLibraryUsingGraphicsWindowOpensItAfterLoading)
     EXPECT_EQ(run.openedWindows, QStringList{"graphics-window"});
     EXPECT_TRUE(run.state().programUsesGraphicsWindow);
     EXPECT_EQ(run.state().output, QStringList{"Your program finished successfully."});
-    EXPECT_TRUE(waitFor([&] { return run.graphicsWindow.drawingCommands() && !run.graphicsWindow.drawingCommands()->empty(); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return run.graphicsWindow.drawingCommands() && !run.graphicsWindow.drawingCommands()->empty(); }));
 }
 
 TEST(RunFlow, ADockedRunStacksTheTextWindowAboveTheGraphicsWindow)

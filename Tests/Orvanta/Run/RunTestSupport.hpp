@@ -4,8 +4,8 @@
 #include "Core/BasicExecutionDefaults.hpp"
 #include "Core/BasicExecutionResult.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
-#include "Interpreter/BasicInterpreter.hpp"
 #include "Core/BasicTextWindowEvent.hpp"
+#include "Interpreter/BasicInterpreter.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,12 +18,12 @@
 namespace RunTestSupport {
 
 // Processes events until `done` holds or 20 s pass; false on time-out.
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 20000) {
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 20000)
+{
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
+        if (timer.elapsed() > milliseconds) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QTest::qWait(1);
     }
@@ -31,14 +31,15 @@ inline bool waitFor(const std::function<bool()>& done, int milliseconds = 20000)
 }
 
 // Runs `body` on a worker thread while the GUI thread keeps processing events.
-template <typename T>
-T onWorker(std::function<T()> body) {
+template <typename T> T onWorker(std::function<T()> body)
+{
     auto future = std::async(std::launch::async, std::move(body));
     waitFor([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 60000);
     return future.get();
 }
 
-inline BasicRunParameters programParameters(std::string source) {
+inline BasicRunParameters programParameters(std::string source)
+{
     BasicRunParameters run;
     run.source = std::move(source);
     run.statementLimit = BasicExecutionDefaults::statementBudget;
@@ -49,7 +50,8 @@ inline BasicRunParameters programParameters(std::string source) {
     return run;
 }
 
-inline BasicGraphicsShape rectangleShape(std::string id, double x, double y, double width, double height) {
+inline BasicGraphicsShape rectangleShape(std::string id, double x, double y, double width, double height)
+{
     BasicGraphicsShape shape;
     shape.id = std::move(id);
     shape.kind = BasicGraphicsShape::Kind::rectangle;
@@ -66,7 +68,8 @@ inline BasicGraphicsShape rectangleShape(std::string id, double x, double y, dou
 }
 
 inline BasicGraphicsShape spriteShape(std::string id, std::string path, std::int64_t columns, std::int64_t rows,
-                                      double intervalMilliseconds, bool repeats = true) {
+                                      double intervalMilliseconds, bool repeats = true)
+{
     BasicGraphicsShape shape = rectangleShape(std::move(id), 0, 0, 64, 64);
     shape.kind = BasicGraphicsShape::Kind::image;
     shape.imagePath = std::move(path);
@@ -78,7 +81,8 @@ inline BasicGraphicsShape spriteShape(std::string id, std::string path, std::int
 }
 
 inline BasicGraphicsCommand command(BasicGraphicsCommand::Kind kind, double x, double y, double width, double height,
-                                    std::string pen, std::string brush, double penWidth = 1) {
+                                    std::string pen, std::string brush, double penWidth = 1)
+{
     BasicGraphicsCommand result;
     result.kind = kind;
     result.x = x;

@@ -3,13 +3,13 @@
 #include "ShellTestSupport.hpp"
 
 #include "Shell/OrvantaCommandBar.hpp"
-#include "Shell/OrvantaExecutionButtonLabel.hpp"
-#include "Shell/OrvantaPalette.hpp"
 #include "Shell/OrvantaDocumentTabBar.hpp"
 #include "Shell/OrvantaEditorWorkspace.hpp"
+#include "Shell/OrvantaExecutionButtonLabel.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
+#include "Shell/OrvantaPalette.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
-TEST(WindowRegistry, OpeningAnOpenWindowRaisesItInsteadOfMakingAnother) {
+TEST(WindowRegistry, OpeningAnOpenWindowRaisesItInsteadOfMakingAnother)
+{
     registerOrvantaShellWindows();
     OrvantaWindowRegistry& registry = OrvantaWindowRegistry::shared();
     QWidget* first = registry.openWindow("privacy-permissions");
@@ -38,7 +39,8 @@ TEST(WindowRegistry, OpeningAnOpenWindowRaisesItInsteadOfMakingAnother) {
     delete fresh;
 }
 
-TEST(LaunchMode, OnlyABooleanTrueMakesTheStandaloneRunner) {
+TEST(LaunchMode, OnlyABooleanTrueMakesTheStandaloneRunner)
+{
     QTemporaryDir folder;
     struct Case {
         const char* json;
@@ -59,7 +61,8 @@ TEST(LaunchMode, OnlyABooleanTrueMakesTheStandaloneRunner) {
     EXPECT_FALSE(OrvantaLaunchMode::current().isStandalone) << "the test binary is the editor";
 }
 
-TEST(InstanceChannel, ASecondListenerDoesNotTakeOverALiveInstance) {
+TEST(InstanceChannel, ASecondListenerDoesNotTakeOverALiveInstance)
+{
     QTemporaryDir folder;
     const QString socket = folder.filePath("instance.socket");
     OrvantaInstanceChannel first(socket);
@@ -67,12 +70,14 @@ TEST(InstanceChannel, ASecondListenerDoesNotTakeOverALiveInstance) {
     OrvantaInstanceChannel second(socket);
     EXPECT_FALSE(second.listen());
     QStringList received;
-    QObject::connect(&first, &OrvantaInstanceChannel::openRequested, [&](const QStringList& paths) { received = paths; });
+    QObject::connect(&first, &OrvantaInstanceChannel::openRequested,
+                     [&](const QStringList& paths) { received = paths; });
     ASSERT_TRUE(second.handOff({"/tmp/a.sb"}));
     QTRY_COMPARE_WITH_TIMEOUT(received, QStringList{"/tmp/a.sb"}, 10000);
 }
 
-TEST(MainWindowControls, FileShortcutsAndTheDirtyTabCloseAlert) {
+TEST(MainWindowControls, FileShortcutsAndTheDirtyTabCloseAlert)
+{
     OrvantaMainWindow window(std::make_unique<ScriptedDocumentDialogs>());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -105,7 +110,8 @@ TEST(MainWindowControls, FileShortcutsAndTheDirtyTabCloseAlert) {
     EXPECT_EQ(window.statusText(), "Closed document tab");
 }
 
-TEST(ExecutionButtonLabel, StylesAButtonWithItsTitleAndFixedHeight) {
+TEST(ExecutionButtonLabel, StylesAButtonWithItsTitleAndFixedHeight)
+{
     QPushButton button;
     const OrvantaExecutionButtonLabel label{"Run", "play.fill", OrvantaPalette::green, 14};
     label.apply(button);

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-TEST(ApplicationSmoke, TheTestsOwnAnApplicationOnTheOffscreenPlatform) {
+TEST(ApplicationSmoke, TheTestsOwnAnApplicationOnTheOffscreenPlatform)
+{
     ASSERT_NE(qApp, nullptr);
     EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
 }

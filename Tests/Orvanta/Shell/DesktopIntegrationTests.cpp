@@ -14,7 +14,8 @@ struct Finished {
     QString output;
 };
 
-Finished runTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+Finished runTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -24,7 +25,8 @@ Finished runTool(const QString& program, const QStringList& arguments, const QPr
 }
 } // namespace
 
-TEST(DesktopIntegration, TheEntryValidatesAndTheMimeDatabaseNamesSbFilesItsType) {
+TEST(DesktopIntegration, TheEntryValidatesAndTheMimeDatabaseNamesSbFilesItsType)
+{
     for (const char* tool : {"desktop-file-validate", "update-mime-database", "xdg-mime", "gio"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is needed";
     const QString entry = ORV_SOURCE_DIR "/Resources/io.orvanta.Orvanta.desktop";
@@ -38,7 +40,8 @@ TEST(DesktopIntegration, TheEntryValidatesAndTheMimeDatabaseNamesSbFilesItsType)
 
     QTemporaryDir data;
     QDir(data.path()).mkpath("mime/packages");
-    ASSERT_TRUE(QFile::copy(ORV_SOURCE_DIR "/Resources/io.orvanta.Orvanta.xml", data.filePath("mime/packages/io.orvanta.Orvanta.xml")));
+    ASSERT_TRUE(QFile::copy(ORV_SOURCE_DIR "/Resources/io.orvanta.Orvanta.xml",
+                            data.filePath("mime/packages/io.orvanta.Orvanta.xml")));
     QProcessEnvironment environment = system;
     environment.insert("XDG_DATA_HOME", data.path());
     environment.insert("XDG_DATA_DIRS", "/usr/share");

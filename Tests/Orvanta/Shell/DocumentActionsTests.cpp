@@ -18,11 +18,13 @@
 namespace {
 class DocumentActions : public ::testing::Test {
 protected:
-    DocumentActions() : actions(state, dialogs, nullptr) {
+    DocumentActions() : actions(state, dialogs, nullptr)
+    {
         state.selectedEditorDocumentID = state.editorDocuments.front().id;
     }
     QString path(const QString& name) const { return folder.filePath(name); }
-    QStringList titles() const {
+    QStringList titles() const
+    {
         QStringList result;
         for (const EditorDocument& document : state.editorDocuments) result.append(document.title());
         return result;
@@ -36,7 +38,8 @@ protected:
 };
 } // namespace
 
-TEST_F(DocumentActions, NewNamesUntitledDocumentsByCountAndReplacesTheOutput) {
+TEST_F(DocumentActions, NewNamesUntitledDocumentsByCountAndReplacesTheOutput)
+{
     actions.newFile();
     EXPECT_EQ(titles(), (QStringList{"Untitled.sb", "Untitled 2.sb"}));
     EXPECT_EQ(activeTitle(), "Untitled 2.sb");
@@ -51,7 +54,8 @@ TEST_F(DocumentActions, NewNamesUntitledDocumentsByCountAndReplacesTheOutput) {
     EXPECT_EQ(titles(), (QStringList{"Untitled 2.sb", "Untitled 2.sb"}));
 }
 
-TEST_F(DocumentActions, OpeningAFileTwiceThroughADotDotPathOnlySwitchesToItsTab) {
+TEST_F(DocumentActions, OpeningAFileTwiceThroughADotDotPathOnlySwitchesToItsTab)
+{
     QDir(folder.path()).mkpath("sub");
     writeBytes(path("Maze.sb"), "TextWindow.WriteLine(1)\n");
     actions.openFilesFromFinder({path("Maze.sb")});
@@ -75,7 +79,8 @@ TEST_F(DocumentActions, OpeningAFileTwiceThroughADotDotPathOnlySwitchesToItsTab)
     EXPECT_EQ(state.output, QStringList{"Loaded Finder macOS.sb from file manager"}) << "names are never reworded";
 }
 
-TEST_F(DocumentActions, OpenSkipsOtherExtensionsAcceptsCapitalsAndLeavesTheLastActive) {
+TEST_F(DocumentActions, OpenSkipsOtherExtensionsAcceptsCapitalsAndLeavesTheLastActive)
+{
     writeBytes(path("a.SB"), "a");
     writeBytes(path("b.txt"), "b");
     writeBytes(path("c.sb"), "c");
@@ -92,7 +97,8 @@ TEST_F(DocumentActions, OpenSkipsOtherExtensionsAcceptsCapitalsAndLeavesTheLastA
     EXPECT_EQ(titles().size(), 3) << "a cancelled panel opens nothing";
 }
 
-TEST_F(DocumentActions, UnreadableFilesReportOpenFailedWithoutAddingATab) {
+TEST_F(DocumentActions, UnreadableFilesReportOpenFailedWithoutAddingATab)
+{
     writeBytes(path("bad.sb"), QByteArray("ok\xff", 3));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.sb")).constData(), 0600), 0);
     QDir(folder.path()).mkpath("folder.sb");
@@ -101,12 +107,9 @@ TEST_F(DocumentActions, UnreadableFilesReportOpenFailedWithoutAddingATab) {
     struct Case {
         const char* name;
         const char* description;
-    } cases[] = {{"bad.sb", "The file is not valid UTF-8 text."},
-                 {"pipe.sb", "It is not a regular file."},
-                 {"device.sb", "It is not a regular file."},
-                 {"folder.sb", "Is a directory."},
-                 {"loop.sb", "Too many levels of symbolic links."},
-                 {"vanished.sb", "No such file or directory."}};
+    } cases[] = {{"bad.sb", "The file is not valid UTF-8 text."},   {"pipe.sb", "It is not a regular file."},
+                 {"device.sb", "It is not a regular file."},        {"folder.sb", "Is a directory."},
+                 {"loop.sb", "Too many levels of symbolic links."}, {"vanished.sb", "No such file or directory."}};
     for (const Case& c : cases) {
         state.output.clear();
         actions.openBasicFile(path(c.name));
@@ -117,7 +120,8 @@ TEST_F(DocumentActions, UnreadableFilesReportOpenFailedWithoutAddingATab) {
     }
 }
 
-TEST_F(DocumentActions, SaveWritesTheLiveTextKeepsPermissionsAndNeverAsksForAKnownFile) {
+TEST_F(DocumentActions, SaveWritesTheLiveTextKeepsPermissionsAndNeverAsksForAKnownFile)
+{
     writeBytes(path("Game.sb"), "old\n");
     ASSERT_TRUE(QFile::setPermissions(path("Game.sb"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     actions.openBasicFile(path("Game.sb"));
@@ -125,7 +129,7 @@ TEST_F(DocumentActions, SaveWritesTheLiveTextKeepsPermissionsAndNeverAsksForAKno
     EXPECT_TRUE(actions.saveFile());
     EXPECT_EQ(dialogs.saveQuestions, 0);
     EXPECT_EQ(readBytes(path("Game.sb")), "new text\n");
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(path("Game.sb")).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_FALSE(state.activeDocument().isDirty());
@@ -141,7 +145,8 @@ TEST_F(DocumentActions, SaveWritesTheLiveTextKeepsPermissionsAndNeverAsksForAKno
     EXPECT_EQ(readBytes(path("Game.sb")), "through the link\n");
 }
 
-TEST_F(DocumentActions, SavingAnUntitledDocumentAsksWhereAndACancelChangesNothing) {
+TEST_F(DocumentActions, SavingAnUntitledDocumentAsksWhereAndACancelChangesNothing)
+{
     actions.setActiveEditorSource("draft");
     state.statusMessage = "before";
     EXPECT_FALSE(actions.saveFile());
@@ -156,14 +161,15 @@ TEST_F(DocumentActions, SavingAnUntitledDocumentAsksWhereAndACancelChangesNothin
     EXPECT_EQ(state.activeDocument().name, "Maze.sb");
 }
 
-TEST_F(DocumentActions, AFailedSaveLeavesTheOldFileByteIdenticalAndTheDocumentDirty) {
+TEST_F(DocumentActions, AFailedSaveLeavesTheOldFileByteIdenticalAndTheDocumentDirty)
+{
     const QByteArray original = "' the original program\nTextWindow.WriteLine(42)\n";
     writeBytes(path("Keep.sb"), original);
     actions.openBasicFile(path("Keep.sb"));
     actions.setActiveEditorSource(QString(4096, u'x'));
 
     // A full disk, as far as this process can tell: files may not grow beyond 16 bytes.
-    struct rlimit previous {};
+    struct rlimit previous { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit tiny = previous;
@@ -182,7 +188,8 @@ TEST_F(DocumentActions, AFailedSaveLeavesTheOldFileByteIdenticalAndTheDocumentDi
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Keep.sb"}) << "no temporary left";
 }
 
-TEST_F(DocumentActions, ClosingATabSelectsItsNeighbourOrKeepsTheSelection) {
+TEST_F(DocumentActions, ClosingATabSelectsItsNeighbourOrKeepsTheSelection)
+{
     // Tabs A B C; the case closes one of them with a given selection.
     struct Case {
         const char* selected;
@@ -190,10 +197,10 @@ TEST_F(DocumentActions, ClosingATabSelectsItsNeighbourOrKeepsTheSelection) {
         const char* expectedSelection;
         QStringList remaining;
     } cases[] = {
-        {"C", "C", "B", {"A", "B"}},  // the last and selected: the one before it
-        {"B", "B", "C", {"A", "C"}},  // the selected middle: the one after it
-        {"A", "C", "A", {"A", "B"}},  // another tab: the selection stays
-        {"A", "A", "B", {"B", "C"}},  // the selected first: the one after it
+        {"C", "C", "B", {"A", "B"}}, // the last and selected: the one before it
+        {"B", "B", "C", {"A", "C"}}, // the selected middle: the one after it
+        {"A", "C", "A", {"A", "B"}}, // another tab: the selection stays
+        {"A", "A", "B", {"B", "C"}}, // the selected first: the one after it
     };
     for (const Case& c : cases) {
         OrvantaMainWindowState local;
@@ -219,7 +226,8 @@ TEST_F(DocumentActions, ClosingATabSelectsItsNeighbourOrKeepsTheSelection) {
     }
 }
 
-TEST_F(DocumentActions, ClosingADirtyTabAsksAndTheOnlyTabIsReplacedByAFreshGreeting) {
+TEST_F(DocumentActions, ClosingADirtyTabAsksAndTheOnlyTabIsReplacedByAFreshGreeting)
+{
     actions.setActiveEditorSource("typed");
     const QUuid id = state.activeDocument().id;
     actions.requestCloseEditorDocument(id);
@@ -239,7 +247,8 @@ TEST_F(DocumentActions, ClosingADirtyTabAsksAndTheOnlyTabIsReplacedByAFreshGreet
     EXPECT_EQ(state.selectedEditorDocumentID, state.activeDocument().id);
 }
 
-TEST_F(DocumentActions, ClosingTheWindowWithUnsavedWorkAsksSaveDiscardOrCancel) {
+TEST_F(DocumentActions, ClosingTheWindowWithUnsavedWorkAsksSaveDiscardOrCancel)
+{
     using Answer = OrvantaDocumentDialogs::UnsavedAnswer;
     EXPECT_TRUE(actions.resolveUnsavedDocumentsBeforeClosing()) << "nothing unsaved: no question";
     EXPECT_TRUE(dialogs.lastUnsavedTitles.isEmpty());
@@ -272,7 +281,8 @@ TEST_F(DocumentActions, ClosingTheWindowWithUnsavedWorkAsksSaveDiscardOrCancel) 
     EXPECT_TRUE(actions.resolveUnsavedDocumentsBeforeClosing());
 }
 
-TEST_F(DocumentActions, AHydratedProjectOpensInASecondTabAndShowsItsFiles) {
+TEST_F(DocumentActions, AHydratedProjectOpensInASecondTabAndShowsItsFiles)
+{
     writeBytes(path("main.sb"), "shared");
     actions.openBasicFile(path("main.sb"));
     actions.openHydratedProject(path("main.sb"), "Maze Runner");

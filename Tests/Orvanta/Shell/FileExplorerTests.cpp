@@ -19,14 +19,16 @@
 #include <QTreeWidget>
 
 namespace {
-QStringList rowNames(QTreeWidgetItem* parent) {
+QStringList rowNames(QTreeWidgetItem* parent)
+{
     QStringList names;
     for (int index = 0; index < parent->childCount(); ++index) names.append(parent->child(index)->text(0));
     return names;
 }
 
 struct ProjectFolder {
-    ProjectFolder() {
+    ProjectFolder()
+    {
         QDir root(folder.path());
         root.mkpath("Lib/.cache");
         for (const char* name : {"img10.png", "img2.png", "main.sb", ".hidden", "Lib/util.sb", "Lib/.secret"})
@@ -38,7 +40,8 @@ struct ProjectFolder {
 };
 } // namespace
 
-TEST(FileExplorer, ListsTheFolderInTheFileManagersOrderWithoutHiddenEntriesAtAnyDepth) {
+TEST(FileExplorer, ListsTheFolderInTheFileManagersOrderWithoutHiddenEntriesAtAnyDepth)
+{
     ProjectFolder project;
     QStringList opened;
     OrvantaFileExplorerPanel panel(project.state, {[&](const QString& path) { opened.append(path); }, {}});
@@ -70,7 +73,8 @@ TEST(FileExplorer, ListsTheFolderInTheFileManagersOrderWithoutHiddenEntriesAtAny
               (QStringList{"added.txt", "img2.png", "img10.png", "Lib", "main.sb"}));
 }
 
-TEST(FileExplorer, AnUntitledDocumentShowsThePlaceholderAndNoReveal) {
+TEST(FileExplorer, AnUntitledDocumentShowsThePlaceholderAndNoReveal)
+{
     OrvantaMainWindowState state;
     OrvantaFileExplorerPanel panel(state, {});
     EXPECT_TRUE(panel.showsPlaceholder());
@@ -78,10 +82,11 @@ TEST(FileExplorer, AnUntitledDocumentShowsThePlaceholderAndNoReveal) {
     EXPECT_FALSE(panel.revealButton()->isEnabled());
 }
 
-TEST(FileExplorer, IconsByExtensionAndBadFoldersGiveNoEntries) {
+TEST(FileExplorer, IconsByExtensionAndBadFoldersGiveNoEntries)
+{
     const std::pair<const char*, const char*> icons[] = {
-        {"a.sb", "doc.text"}, {"Picture.JPG", "photo"}, {"x.webp", "photo"}, {"data.json", "curlybraces"},
-        {"notes.MD", "doc.plaintext"}, {"archive.zip", "doc"}, {"README", "doc"}};
+        {"a.sb", "doc.text"},          {"Picture.JPG", "photo"}, {"x.webp", "photo"}, {"data.json", "curlybraces"},
+        {"notes.MD", "doc.plaintext"}, {"archive.zip", "doc"},   {"README", "doc"}};
     for (const auto& [name, icon] : icons) EXPECT_EQ(OrvantaProjectFiles::fileIcon(name), icon) << name;
 
     QTemporaryDir folder;
@@ -93,7 +98,8 @@ TEST(FileExplorer, IconsByExtensionAndBadFoldersGiveNoEntries) {
     EXPECT_FALSE(entries.front().size.has_value()) << "a link loop is a file without size";
 }
 
-TEST(FileExplorer, AFolderOfTenThousandEntriesIsListedInOrder) {
+TEST(FileExplorer, AFolderOfTenThousandEntriesIsListedInOrder)
+{
     QTemporaryDir folder;
     for (int index = 10000; index >= 1; --index) {
         QFile file(folder.filePath(QStringLiteral("f%1.sb").arg(index)));
@@ -106,8 +112,8 @@ TEST(FileExplorer, AFolderOfTenThousandEntriesIsListedInOrder) {
     EXPECT_EQ(entries.back().name, "f10000.sb");
 }
 
-
-TEST(FileExplorer, RevealAsksTheFileManagerOnTheSessionBus) {
+TEST(FileExplorer, RevealAsksTheFileManagerOnTheSessionBus)
+{
     QTemporaryDir folder;
     QProcess daemon;
     daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
@@ -120,7 +126,8 @@ TEST(FileExplorer, RevealAsksTheFileManagerOnTheSessionBus) {
         QDBusConnection client = QDBusConnection::connectToBus(address, "orvanta-client");
         ASSERT_TRUE(service.isConnected());
         FakeFileManager manager;
-        ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(
+            service.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportScriptableSlots));
         ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
 
         const QString target = folder.filePath("My Project");

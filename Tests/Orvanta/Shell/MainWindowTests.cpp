@@ -9,8 +9,8 @@
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaPlatformWording.hpp"
 #include "Shell/OrvantaQuickHelpPanel.hpp"
-#include "Shell/OrvantaSidePanelHost.hpp"
 #include "Shell/OrvantaShortcutText.hpp"
+#include "Shell/OrvantaSidePanelHost.hpp"
 #include "Shell/OrvantaSymbols.hpp"
 #include "Shell/PanelResizeHandle.hpp"
 
@@ -26,7 +26,8 @@
 
 namespace {
 struct ShownWindow {
-    ShownWindow() : dialogs(new ScriptedDocumentDialogs), window(std::unique_ptr<OrvantaDocumentDialogs>(dialogs)) {
+    ShownWindow() : dialogs(new ScriptedDocumentDialogs), window(std::unique_ptr<OrvantaDocumentDialogs>(dialogs))
+    {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -37,7 +38,8 @@ struct ShownWindow {
 };
 } // namespace
 
-TEST(MainWindow, ANewWindowShowsTheGreetingDocumentReadyAtLineOneWithQuickHelp) {
+TEST(MainWindow, ANewWindowShowsTheGreetingDocumentReadyAtLineOneWithQuickHelp)
+{
     ShownWindow shown;
     OrvantaMainWindow& window = shown.window;
     const OrvantaMainWindowState& state = window.state();
@@ -61,8 +63,9 @@ TEST(MainWindow, ANewWindowShowsTheGreetingDocumentReadyAtLineOneWithQuickHelp) 
     EXPECT_EQ(window.statusText(), "Ready");
     EXPECT_EQ(window.cursorText(), "Ln 1, Col 1");
     EXPECT_EQ(window.versionText(), QString::fromStdString("Orvanta · " + BasicOrvantaVersion::displayVersion()));
-    EXPECT_EQ(state.output, (QStringList{"Your program output will appear here.",
-                                         "Choose Run when you are ready to try your code."}));
+    EXPECT_EQ(
+        state.output,
+        (QStringList{"Your program output will appear here.", "Choose Run when you are ready to try your code."}));
     EXPECT_EQ(state.selectedPanel, OrvantaPanel::help);
     EXPECT_EQ(window.sidePanelHost()->currentPanel(), window.sidePanelHost()->quickHelpPanel());
     EXPECT_TRUE(window.sidePanelHost()->tabButton(OrvantaPanel::help)->isChecked());
@@ -71,7 +74,8 @@ TEST(MainWindow, ANewWindowShowsTheGreetingDocumentReadyAtLineOneWithQuickHelp) 
     EXPECT_TRUE(state.collapsedLibrarySections.count("TextWindow"));
 }
 
-TEST(MainWindow, TheSlotsForLaterPartsAreEmptyContainersAndTheDockStaysHiddenWithoutAProgramWindow) {
+TEST(MainWindow, TheSlotsForLaterPartsAreEmptyContainersAndTheDockStaysHiddenWithoutAProgramWindow)
+{
     ShownWindow shown;
     OrvantaMainWindow& window = shown.window;
     for (QWidget* slot : {window.executionGroupSlot(), window.windowModeMenuSlot(), window.outputButtonSlot(),
@@ -94,7 +98,8 @@ TEST(MainWindow, TheSlotsForLaterPartsAreEmptyContainersAndTheDockStaysHiddenWit
     EXPECT_EQ(window.programWindowDockSlot()->width(), 340);
 }
 
-TEST(MainWindow, TheMenusOfferNoNewItemAndTheThreeCaretCommands) {
+TEST(MainWindow, TheMenusOfferNoNewItemAndTheThreeCaretCommands)
+{
     ShownWindow shown;
     QStringList fileItems, editItems;
     for (QAction* menu : shown.window.menuBar()->actions()) {
@@ -115,7 +120,8 @@ TEST(MainWindow, TheMenusOfferNoNewItemAndTheThreeCaretCommands) {
     EXPECT_EQ(shown.window.state().editorDocuments.front().source, EditorDocument::helloWorldSource());
 }
 
-TEST(MainWindow, TypingUpdatesTheDocumentTheDirtyMarksAndTheCaretPosition) {
+TEST(MainWindow, TypingUpdatesTheDocumentTheDirtyMarksAndTheCaretPosition)
+{
     ShownWindow shown;
     QPlainTextEdit* view = shown.editorView();
     view->setFocus();
@@ -132,7 +138,8 @@ TEST(MainWindow, TypingUpdatesTheDocumentTheDirtyMarksAndTheCaretPosition) {
     EXPECT_FALSE(shown.window.editorWorkspace()->headerShowsUnsavedDot());
 }
 
-TEST(MainWindow, SnippetsAndQuickHelpInsertAtTheSelectionAndReportIt) {
+TEST(MainWindow, SnippetsAndQuickHelpInsertAtTheSelectionAndReportIt)
+{
     ShownWindow shown;
     OrvantaMainWindowState& state = shown.window.state();
     QPlainTextEdit* view = shown.editorView();
@@ -155,7 +162,8 @@ TEST(MainWindow, SnippetsAndQuickHelpInsertAtTheSelectionAndReportIt) {
     EXPECT_GT(state.editorDocuments.front().source.size(), once.size()) << "the same snippet inserts twice";
 }
 
-TEST(MainWindow, TheAboutAlertClosesWithItsOnlyButton) {
+TEST(MainWindow, TheAboutAlertClosesWithItsOnlyButton)
+{
     ShownWindow shown;
     shown.window.commandBar()->aboutButton()->click();
     QMessageBox* alert = shown.window.visibleAlert();
@@ -170,7 +178,8 @@ TEST(MainWindow, TheAboutAlertClosesWithItsOnlyButton) {
     EXPECT_EQ(shown.window.state().editorDocuments.size(), 1u);
 }
 
-TEST(MainWindow, TheLibraryBuilderKeepsTheTypedTextAndSwapsTheCommandGroup) {
+TEST(MainWindow, TheLibraryBuilderKeepsTheTypedTextAndSwapsTheCommandGroup)
+{
     ShownWindow shown;
     OrvantaMainWindow& window = shown.window;
     QPlainTextEdit* view = shown.editorView();
@@ -186,7 +195,8 @@ TEST(MainWindow, TheLibraryBuilderKeepsTheTypedTextAndSwapsTheCommandGroup) {
     EXPECT_TRUE(window.commandBar()->editorCommandControls()->isVisible());
 }
 
-TEST(CommandBar, ButtonsShowTheirShortcutsAndUploadTakesTheTitleWithoutSb) {
+TEST(CommandBar, ButtonsShowTheirShortcutsAndUploadTakesTheTitleWithoutSb)
+{
     ShownWindow shown;
     OrvantaCommandBar* bar = shown.window.commandBar();
     EXPECT_EQ(bar->newButton()->toolTip(), "New (Ctrl+N)");
@@ -197,8 +207,11 @@ TEST(CommandBar, ButtonsShowTheirShortcutsAndUploadTakesTheTitleWithoutSb) {
     struct Case {
         const char* name;
         const char* title;
-    } cases[] = {{"Untitled.sb", "Untitled"}, {"Untitled 2.sb", "Untitled 2"}, {"Maze.SB", "Maze"},
-                 {"my.sb.backup.sb", "my.backup"}, {"Game.sb.bak.sb", "Game.bak"}};
+    } cases[] = {{"Untitled.sb", "Untitled"},
+                 {"Untitled 2.sb", "Untitled 2"},
+                 {"Maze.SB", "Maze"},
+                 {"my.sb.backup.sb", "my.backup"},
+                 {"Game.sb.bak.sb", "Game.bak"}};
     for (const Case& c : cases) EXPECT_EQ(OrvantaCommandBar::shareTitle(c.name), c.title) << c.name;
 
     OrvantaMainWindowState& state = shown.window.state();
@@ -209,10 +222,12 @@ TEST(CommandBar, ButtonsShowTheirShortcutsAndUploadTakesTheTitleWithoutSb) {
     EXPECT_TRUE(state.pendingShareSource.startsWith("unsaved ")) << "the live text, not the saved one";
 }
 
-TEST(ShellTables, ShortcutTextsPanelNamesAndSymbols) {
+TEST(ShellTables, ShortcutTextsPanelNamesAndSymbols)
+{
     const std::pair<const char*, const char*> shortcuts[] = {
-        {"⌘N", "Ctrl+N"}, {"⌘⇧D", "Ctrl+Shift+D"}, {"⌃⌥Space", "Meta+Alt+Space"}, {"⌘⌃G", "Ctrl+Meta+G"},
-        {"⌘⌥↑ / ↓", "Ctrl+Alt+↑ / ↓"}, {"⌘⌥ + click", "Ctrl+Alt+click"}, {"⌘/", "Ctrl+/"}};
+        {"⌘N", "Ctrl+N"},       {"⌘⇧D", "Ctrl+Shift+D"},       {"⌃⌥Space", "Meta+Alt+Space"},
+        {"⌘⌃G", "Ctrl+Meta+G"}, {"⌘⌥↑ / ↓", "Ctrl+Alt+↑ / ↓"}, {"⌘⌥ + click", "Ctrl+Alt+click"},
+        {"⌘/", "Ctrl+/"}};
     for (const auto& [glyphs, text] : shortcuts)
         EXPECT_EQ(OrvantaShortcutText::display(QString::fromUtf8(glyphs)), QString::fromUtf8(text)) << glyphs;
 
@@ -223,30 +238,52 @@ TEST(ShellTables, ShortcutTextsPanelNamesAndSymbols) {
     for (OrvantaPanel panel : allOrvantaPanels) titles.append(rawValue(panel));
     EXPECT_EQ(titles, (QStringList{"Output", "Libraries", "Quick Help", "Files", "Debug"}));
 
-    for (const char* symbol : {"doc", "folder", "square.and.arrow.down", "cloud", "text.insert", "hand.raised",
-                               "info.circle", "terminal", "books.vertical", "questionmark.circle", "ladybug",
-                               "function", "doc.text", "photo", "curlybraces", "doc.plaintext", "folder.fill",
-                               "arrow.clockwise", "arrow.up.right.square", "folder.badge.questionmark", "xmark", "plus"}) {
+    for (const char* symbol : {"doc",
+                               "folder",
+                               "square.and.arrow.down",
+                               "cloud",
+                               "text.insert",
+                               "hand.raised",
+                               "info.circle",
+                               "terminal",
+                               "books.vertical",
+                               "questionmark.circle",
+                               "ladybug",
+                               "function",
+                               "doc.text",
+                               "photo",
+                               "curlybraces",
+                               "doc.plaintext",
+                               "folder.fill",
+                               "arrow.clockwise",
+                               "arrow.up.right.square",
+                               "folder.badge.questionmark",
+                               "xmark",
+                               "plus"}) {
         EXPECT_TRUE(OrvantaSymbols::isShipped(symbol)) << symbol;
         EXPECT_FALSE(OrvantaSymbols::pixmap(symbol, 16, Qt::black).isNull()) << symbol;
     }
 }
 
-TEST(ShellTables, PlatformWordingReplacesTheOtherDesktopsNames) {
-    EXPECT_EQ(OrvantaPlatformWording::worded("Reveal project folder in Finder"), "Reveal project folder in file manager");
+TEST(ShellTables, PlatformWordingReplacesTheOtherDesktopsNames)
+{
+    EXPECT_EQ(OrvantaPlatformWording::worded("Reveal project folder in Finder"),
+              "Reveal project folder in file manager");
     EXPECT_EQ(OrvantaPlatformWording::worded("Built for macOS on this Mac, secrets in the Keychain."),
               "Built for Linux on this computer, secrets in the keyring.");
 }
 
-TEST(PanelResizeHandle, TheWidthIsClampedToItsRangeAndEachDragStartsFromTheCurrentWidth) {
+TEST(PanelResizeHandle, TheWidthIsClampedToItsRangeAndEachDragStartsFromTheCurrentWidth)
+{
     struct Case {
         double start, translation;
         int direction;
         double expected;
-    } cases[] = {{350, -500, -1, 560}, {350, 200, -1, 240}, {350, -50, -1, 400},
-                 {340, 100, +1, 440}, {340, -200, +1, 250}, {340, 400, +1, 560}};
+    } cases[] = {{350, -500, -1, 560}, {350, 200, -1, 240},  {350, -50, -1, 400},
+                 {340, 100, +1, 440},  {340, -200, +1, 250}, {340, 400, +1, 560}};
     for (const Case& c : cases)
-        EXPECT_EQ(panelResizeWidth(c.start, c.translation, c.direction, {c.direction < 0 ? 240.0 : 250.0, 560}), c.expected);
+        EXPECT_EQ(panelResizeWidth(c.start, c.translation, c.direction, {c.direction < 0 ? 240.0 : 250.0, 560}),
+                  c.expected);
 
     double width = 350;
     PanelResizeHandle handle([&] { return width; }, [&](double w) { width = w; }, {240, 560}, -1);

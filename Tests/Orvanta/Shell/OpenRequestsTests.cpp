@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-TEST(OpenRequests, TheQueueKeepsStandardisedPathsOnceAndAlwaysNotifies) {
+TEST(OpenRequests, TheQueueKeepsStandardisedPathsOnceAndAlwaysNotifies)
+{
     ORVFinderDocumentOpenQueue& queue = ORVFinderDocumentOpenQueue::shared();
     queue.takeAll();
     QSignalSpy notified(&OrvantaNotifications::shared(), &OrvantaNotifications::openBasicFilesFromFinder);
@@ -33,14 +34,16 @@ TEST(OpenRequests, TheQueueKeepsStandardisedPathsOnceAndAlwaysNotifies) {
     EXPECT_EQ(queue.takeAll(), (QStringList{"/p/a.SB", "/p/c.Sb"}));
 }
 
-TEST(OpenRequests, TheCommandLineSplitsFilesFromProgramArguments) {
+TEST(OpenRequests, TheCommandLineSplitsFilesFromProgramArguments)
+{
     const OrvantaCommandLine line = OrvantaCommandLine::parse({"a.sb", "/x/../b.sb", "--", "one", "--", "a.sb"});
     EXPECT_EQ(line.openPaths, (QStringList{QDir::current().absoluteFilePath("a.sb"), "/b.sb"}));
     EXPECT_EQ(line.programArguments, (QStringList{"one", "--", "a.sb"}));
     EXPECT_TRUE(OrvantaCommandLine::parse({"--"}).openPaths.isEmpty());
 }
 
-TEST(OpenRequests, FilesDeliveredBeforeTheWindowOpenAsTabsWhenItAppears) {
+TEST(OpenRequests, FilesDeliveredBeforeTheWindowOpenAsTabsWhenItAppears)
+{
     QTemporaryDir folder;
     writeBytes(folder.filePath("a.SB"), "TextWindow.WriteLine(\"a\")");
     writeBytes(folder.filePath("b.txt"), "not a program");
@@ -61,12 +64,19 @@ TEST(OpenRequests, FilesDeliveredBeforeTheWindowOpenAsTabsWhenItAppears) {
     EXPECT_EQ(window.state().editorDocuments.size(), 2u);
 }
 
-TEST(OpenRequests, HostileInstanceMessagesAreDropped) {
+TEST(OpenRequests, HostileInstanceMessagesAreDropped)
+{
     const QByteArray tooLong(OrvantaInstanceChannel::maximumMessageSize + 1, ' ');
     QStringList tooMany;
     for (int index = 0; index <= OrvantaInstanceChannel::maximumPaths; ++index) tooMany.append("/a.sb");
-    const QByteArray rejected[] = {"", "not json", "[\"/a.sb\"]", "{\"open\": \"/a.sb\"}", "{\"open\": [1]}",
-                                   "{\"open\": [\"relative.sb\"]}", "{\"open\": [\"/a\\u0000b.sb\"]}", tooLong,
+    const QByteArray rejected[] = {"",
+                                   "not json",
+                                   "[\"/a.sb\"]",
+                                   "{\"open\": \"/a.sb\"}",
+                                   "{\"open\": [1]}",
+                                   "{\"open\": [\"relative.sb\"]}",
+                                   "{\"open\": [\"/a\\u0000b.sb\"]}",
+                                   tooLong,
                                    OrvantaInstanceChannel::encode(tooMany)};
     for (const QByteArray& message : rejected)
         EXPECT_FALSE(OrvantaInstanceChannel::decode(message).has_value()) << message.left(40).toStdString();
@@ -75,7 +85,8 @@ TEST(OpenRequests, HostileInstanceMessagesAreDropped) {
     EXPECT_EQ(OrvantaInstanceChannel::decode("{\"open\": []}"), QStringList{});
 }
 
-TEST(OpenRequests, ASecondLaunchHandsItsFileToTheRunningInstanceAndExits) {
+TEST(OpenRequests, ASecondLaunchHandsItsFileToTheRunningInstanceAndExits)
+{
     QTemporaryDir folder;
     writeBytes(folder.filePath("a.SB"), "TextWindow.WriteLine(\"a\")");
     ORVFinderDocumentOpenQueue::shared().takeAll();

@@ -19,13 +19,15 @@ public:
     int saveQuestions = 0;
     QStringList lastUnsavedTitles;
 
-    QStringList chooseFilesToOpen(QWidget*) override {
+    QStringList chooseFilesToOpen(QWidget*) override
+    {
         if (openAnswers.empty()) return {};
         QStringList answer = openAnswers.front();
         openAnswers.pop_front();
         return answer;
     }
-    std::optional<QString> chooseSaveLocation(QWidget*, const QString&) override {
+    std::optional<QString> chooseSaveLocation(QWidget*, const QString&) override
+    {
         ++saveQuestions;
         if (saveAnswers.empty()) return std::nullopt;
         const bool chosen = saveAnswers.front().has_value();
@@ -33,7 +35,8 @@ public:
         saveAnswers.pop_front();
         return chosen ? std::optional<QString>(answer) : std::nullopt;
     }
-    UnsavedAnswer askAboutUnsavedDocuments(QWidget*, const QStringList& titles) override {
+    UnsavedAnswer askAboutUnsavedDocuments(QWidget*, const QStringList& titles) override
+    {
         lastUnsavedTitles = titles;
         if (unsavedAnswers.empty()) return UnsavedAnswer::cancel;
         UnsavedAnswer answer = unsavedAnswers.front();
@@ -42,13 +45,15 @@ public:
     }
 };
 
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path.toStdString());
     file.write(bytes);
 }
 
-inline QByteArray readBytes(const QString& path) {
+inline QByteArray readBytes(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();

@@ -14,7 +14,8 @@
 
 namespace {
 struct EditorWindow {
-    EditorWindow() : window(std::make_unique<ScriptedDocumentDialogs>()) {
+    EditorWindow() : window(std::make_unique<ScriptedDocumentDialogs>())
+    {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         view = window.state().editorHandle->textView();
@@ -29,14 +30,17 @@ struct EditorWindow {
 };
 } // namespace
 
-TEST(SignatureHint, ShowsTheCalledMethodAndFollowsTheArguments) {
+TEST(SignatureHint, ShowsTheCalledMethodAndFollowsTheArguments)
+{
     EditorWindow editor;
     QTest::keyClicks(editor.view, "TextWindow.WriteLine(");
     ASSERT_TRUE(editor.window.state().currentSignatureHelp.has_value());
     ASSERT_TRUE(editor.hint()->isVisible());
     EXPECT_EQ(editor.hint()->nameText(), "TextWindow.WriteLine");
-    EXPECT_TRUE(editor.hint()->signatureText().startsWith("WriteLine(")) << editor.hint()->signatureText().toStdString();
-    EXPECT_TRUE(editor.hint()->parameterText().startsWith("Parameter 1: ")) << editor.hint()->parameterText().toStdString();
+    EXPECT_TRUE(editor.hint()->signatureText().startsWith("WriteLine("))
+        << editor.hint()->signatureText().toStdString();
+    EXPECT_TRUE(editor.hint()->parameterText().startsWith("Parameter 1: "))
+        << editor.hint()->parameterText().toStdString();
     EXPECT_GT(editor.hint()->parameterText().size(), QString("Parameter 1: ").size());
     EXPECT_EQ(editor.window.cursorText(), "Ln 1, Col 22");
 
@@ -45,7 +49,8 @@ TEST(SignatureHint, ShowsTheCalledMethodAndFollowsTheArguments) {
     EXPECT_FALSE(editor.hint()->isVisible()) << "the closing parenthesis removes the card";
 }
 
-TEST(SignatureHint, ClicksPassThroughTheCardToTheEditor) {
+TEST(SignatureHint, ClicksPassThroughTheCardToTheEditor)
+{
     EditorWindow editor;
     QTest::keyClicks(editor.view, "GraphicsWindow.DrawLine(");
     ASSERT_TRUE(editor.hint()->isVisible());
@@ -59,7 +64,8 @@ TEST(SignatureHint, ClicksPassThroughTheCardToTheEditor) {
         << "the widget under the card is " << target->metaObject()->className();
 }
 
-TEST(SignatureHint, SwitchingTabsHidesTheCard) {
+TEST(SignatureHint, SwitchingTabsHidesTheCard)
+{
     EditorWindow editor;
     QTest::keyClicks(editor.view, "TextWindow.WriteLine(");
     ASSERT_TRUE(editor.hint()->isVisible());
@@ -68,14 +74,15 @@ TEST(SignatureHint, SwitchingTabsHidesTheCard) {
     EXPECT_EQ(editor.window.editorWorkspace()->headerTitle(), "Untitled.sb") << "an untitled document's header";
 }
 
-TEST(SignatureHint, CaretPositionsCountLineFeedsAndUTF16Units) {
+TEST(SignatureHint, CaretPositionsCountLineFeedsAndUTF16Units)
+{
     struct Case {
         const char* text;
         int caret;
         int line;
         int column;
-    } cases[] = {{"", 0, 1, 1}, {"abc", 3, 1, 4}, {"a\nbc", 2, 2, 1}, {"a\nbc", 4, 2, 3}, {"a\n\n", 3, 3, 1},
-                 {"ab", 99, 1, 3}};
+    } cases[] = {{"", 0, 1, 1},      {"abc", 3, 1, 4},   {"a\nbc", 2, 2, 1},
+                 {"a\nbc", 4, 2, 3}, {"a\n\n", 3, 3, 1}, {"ab", 99, 1, 3}};
     for (const Case& c : cases) {
         const BasicCaretPosition position = basicCaretPosition(QString::fromUtf8(c.text), c.caret);
         EXPECT_EQ(position.line, c.line) << c.text << " at " << c.caret;

@@ -12,7 +12,8 @@
 
 namespace {
 // Waits for the modal file dialog, types `name` into its file name field and accepts it.
-void answerFileDialog(const QString& folder, const QString& name) {
+void answerFileDialog(const QString& folder, const QString& name)
+{
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, folder, name] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -21,15 +22,18 @@ void answerFileDialog(const QString& folder, const QString& name) {
         poll->deleteLater();
         dialog->setDirectory(folder);
         auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (field) field->setText(name);
-        else dialog->selectFile(name);
+        if (field)
+            field->setText(name);
+        else
+            dialog->selectFile(name);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     poll->start(20);
 }
 } // namespace
 
-TEST(SystemDialogs, ASaveLocationTypedWithoutExtensionBecomesAProgram) {
+TEST(SystemDialogs, ASaveLocationTypedWithoutExtensionBecomesAProgram)
+{
     QTemporaryDir folder;
     auto dialogs = makeOrvantaSystemDocumentDialogs();
     answerFileDialog(folder.path(), "Maze");

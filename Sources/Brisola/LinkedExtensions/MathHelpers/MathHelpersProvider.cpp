@@ -11,14 +11,14 @@ namespace {
 double number(const std::vector<BasicRuntimeValue>& arguments, std::size_t position)
 {
     if (position < arguments.size())
-        if (const auto value = arguments[position].numberValue(); value && std::isfinite(*value))
-            return *value;
+        if (const auto value = arguments[position].numberValue(); value && std::isfinite(*value)) return *value;
     throw std::runtime_error("Expected a number for argument " + std::to_string(position + 1) + ".");
 }
 
 } // namespace
 
-std::optional<BasicRuntimeValue> MathHelpersProvider::invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments)
+std::optional<BasicRuntimeValue> MathHelpersProvider::invoke(const std::string& member,
+                                                             const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string name = BasicUnicode::lowercased(member);
     if (name == "add" || name == "subtract" || name == "multiply") {
@@ -28,8 +28,7 @@ std::optional<BasicRuntimeValue> MathHelpersProvider::invoke(const std::string& 
     }
     if (name == "divide") {
         const double divisor = number(arguments, 1);
-        if (divisor == 0)
-            throw std::runtime_error("Divide cannot use zero as its divisor.");
+        if (divisor == 0) throw std::runtime_error("Divide cannot use zero as its divisor.");
         return BasicRuntimeValue::number(number(arguments, 0) / divisor);
     }
     if (name == "square") {

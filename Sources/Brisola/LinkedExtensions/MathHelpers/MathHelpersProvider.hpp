@@ -5,5 +5,6 @@
 class MathHelpersProvider final : public BasicLibraryRuntimeProvider {
 public:
     std::string namespaceName() const override { return "MathHelpers"; }
-    std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
 };

@@ -45,8 +45,7 @@ constexpr double kappa = 0.5522847498307936;
 
 std::optional<SVGColor> hexColor(std::string_view digits)
 {
-    if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8)
-        return std::nullopt;
+    if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8) return std::nullopt;
     std::array<int, 8> values{};
     for (std::size_t index = 0; index < digits.size(); ++index) {
         const char c = digits[index];
@@ -57,8 +56,7 @@ std::optional<SVGColor> hexColor(std::string_view digits)
         else
             return std::nullopt;
     }
-    if (digits.size() == 3)
-        return SVGColor{values[0] / 15.0, values[1] / 15.0, values[2] / 15.0, 1};
+    if (digits.size() == 3) return SVGColor{values[0] / 15.0, values[1] / 15.0, values[2] / 15.0, 1};
     const auto pair = [&](std::size_t at) { return (values[at] * 16 + values[at + 1]) / 255.0; };
     return SVGColor{pair(0), pair(2), pair(4), digits.size() == 8 ? pair(6) : 1.0};
 }
@@ -66,34 +64,27 @@ std::optional<SVGColor> hexColor(std::string_view digits)
 // The numbers between a function's opening text and the text's last character.
 std::vector<double> functionNumbers(std::string_view text, std::size_t prefix)
 {
-    if (text.size() <= prefix)
-        return {};
+    if (text.size() <= prefix) return {};
     return *SVGNumbers::numberList(text.substr(prefix, text.size() - prefix - 1));
 }
 
-double channel(double value)
-{
-    return std::clamp(value / 255, 0.0, 1.0);
-}
+double channel(double value) { return std::clamp(value / 255, 0.0, 1.0); }
 
 std::optional<SVGColor> parsedColor(const std::string& text)
 {
-    if (text == "none" || text.starts_with("url("))
-        return std::nullopt;
-    if (text.starts_with("#"))
-        return hexColor(std::string_view(text).substr(1));
+    if (text == "none" || text.starts_with("url(")) return std::nullopt;
+    if (text.starts_with("#")) return hexColor(std::string_view(text).substr(1));
     for (const auto& named : namedColors)
-        if (named.name == text)
-            return named.color;
+        if (named.name == text) return named.color;
     if (text.starts_with("rgb(")) {
         const auto numbers = functionNumbers(text, 4);
-        if (numbers.size() >= 3)
-            return SVGColor{channel(numbers[0]), channel(numbers[1]), channel(numbers[2]), 1};
+        if (numbers.size() >= 3) return SVGColor{channel(numbers[0]), channel(numbers[1]), channel(numbers[2]), 1};
     }
     if (text.starts_with("rgba(")) {
         const auto numbers = functionNumbers(text, 5);
         if (numbers.size() >= 4)
-            return SVGColor{channel(numbers[0]), channel(numbers[1]), channel(numbers[2]), std::clamp(numbers[3], 0.0, 1.0)};
+            return SVGColor{channel(numbers[0]), channel(numbers[1]), channel(numbers[2]),
+                            std::clamp(numbers[3], 0.0, 1.0)};
     }
     return std::nullopt;
 }
@@ -110,17 +101,13 @@ cairo_matrix_t transformFunction(const std::string& name, const std::vector<doub
 {
     const auto at = [&](std::size_t index, double fallback) { return index < k.size() ? k[index] : fallback; };
     const double radians = at(0, 0) * std::numbers::pi / 180;
-    if (name == "matrix")
-        return k.size() >= 6 ? matrix(k[0], k[1], k[2], k[3], k[4], k[5]) : matrix(1, 0, 0, 1, 0, 0);
-    if (name == "translate")
-        return matrix(1, 0, 0, 1, at(0, 0), at(1, 0));
-    if (name == "scale")
-        return matrix(at(0, 1), 0, 0, at(1, at(0, 1)), 0, 0);
+    if (name == "matrix") return k.size() >= 6 ? matrix(k[0], k[1], k[2], k[3], k[4], k[5]) : matrix(1, 0, 0, 1, 0, 0);
+    if (name == "translate") return matrix(1, 0, 0, 1, at(0, 0), at(1, 0));
+    if (name == "scale") return matrix(at(0, 1), 0, 0, at(1, at(0, 1)), 0, 0);
     if (name == "rotate") {
         const double cosine = std::cos(radians), sine = std::sin(radians);
         cairo_matrix_t rotation = matrix(cosine, sine, -sine, cosine, 0, 0);
-        if (k.size() < 3)
-            return rotation;
+        if (k.size() < 3) return rotation;
         // Move the centre to the origin, rotate, move back.
         cairo_matrix_t result = matrix(1, 0, 0, 1, -k[1], -k[2]);
         cairo_matrix_multiply(&result, &result, &rotation);
@@ -128,8 +115,7 @@ cairo_matrix_t transformFunction(const std::string& name, const std::vector<doub
         cairo_matrix_multiply(&result, &result, &back);
         return result;
     }
-    if (name == "skewx")
-        return matrix(1, 0, std::tan(radians), 1, 0, 0);
+    if (name == "skewx") return matrix(1, 0, std::tan(radians), 1, 0, 0);
     return matrix(1, std::tan(radians), 0, 1, 0, 0); // skewy
 }
 
@@ -137,8 +123,7 @@ std::string asciiLowercased(std::string_view text)
 {
     std::string lowered(text);
     for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lowered;
 }
 
@@ -171,14 +156,12 @@ void addRoundedRect(SVGPath& path, double x, double y, double w, double h, doubl
 std::optional<SVGPath> pointsPath(const SVGNode& node, bool closed)
 {
     const auto numbers = SVGNumbers::numberList(node.attribute("points"));
-    if (!numbers || numbers->size() < 4 || numbers->size() % 2 != 0)
-        return std::nullopt;
+    if (!numbers || numbers->size() < 4 || numbers->size() % 2 != 0) return std::nullopt;
     SVGPath path;
     path.moveTo({(*numbers)[0], (*numbers)[1]});
     for (std::size_t index = 2; index < numbers->size(); index += 2)
         path.lineTo({(*numbers)[index], (*numbers)[index + 1]});
-    if (closed)
-        path.close();
+    if (closed) path.close();
     return path;
 }
 
@@ -189,12 +172,8 @@ void appendPath(cairo_t* context, const SVGPath& path)
     for (const auto& element : path.elements) {
         const auto& p = element.points;
         switch (element.kind) {
-        case SVGPathElement::Kind::move:
-            cairo_move_to(context, p[0].x, p[0].y);
-            break;
-        case SVGPathElement::Kind::line:
-            cairo_line_to(context, p[0].x, p[0].y);
-            break;
+        case SVGPathElement::Kind::move: cairo_move_to(context, p[0].x, p[0].y); break;
+        case SVGPathElement::Kind::line: cairo_line_to(context, p[0].x, p[0].y); break;
         case SVGPathElement::Kind::cubic:
             cairo_curve_to(context, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
             break;
@@ -203,12 +182,10 @@ void appendPath(cairo_t* context, const SVGPath& path)
                 cairo_get_current_point(context, &x, &y);
             else
                 x = p[0].x, y = p[0].y;
-            cairo_curve_to(context, x + 2.0 / 3 * (p[0].x - x), y + 2.0 / 3 * (p[0].y - y), p[1].x + 2.0 / 3 * (p[0].x - p[1].x),
-                p[1].y + 2.0 / 3 * (p[0].y - p[1].y), p[1].x, p[1].y);
+            cairo_curve_to(context, x + 2.0 / 3 * (p[0].x - x), y + 2.0 / 3 * (p[0].y - y),
+                           p[1].x + 2.0 / 3 * (p[0].x - p[1].x), p[1].y + 2.0 / 3 * (p[0].y - p[1].y), p[1].x, p[1].y);
             break;
-        case SVGPathElement::Kind::close:
-            cairo_close_path(context);
-            break;
+        case SVGPathElement::Kind::close: cairo_close_path(context); break;
         }
     }
 }
@@ -217,12 +194,14 @@ void paint(cairo_t* context, const SVGPath& path, const SVGStyle& style)
 {
     cairo_save(context);
     cairo_set_line_width(context, style.strokeWidth);
-    cairo_set_line_cap(context, style.lineCap == SVGStyle::LineCap::round ? CAIRO_LINE_CAP_ROUND
-            : style.lineCap == SVGStyle::LineCap::square                  ? CAIRO_LINE_CAP_SQUARE
-                                                                          : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(context, style.lineJoin == SVGStyle::LineJoin::round ? CAIRO_LINE_JOIN_ROUND
-            : style.lineJoin == SVGStyle::LineJoin::bevel                    ? CAIRO_LINE_JOIN_BEVEL
-                                                                             : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(context,
+                       style.lineCap == SVGStyle::LineCap::round        ? CAIRO_LINE_CAP_ROUND
+                           : style.lineCap == SVGStyle::LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                                        : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(context,
+                        style.lineJoin == SVGStyle::LineJoin::round       ? CAIRO_LINE_JOIN_ROUND
+                            : style.lineJoin == SVGStyle::LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                          : CAIRO_LINE_JOIN_MITER);
     if (asciiLowercased(style.fill) != "none")
         if (const auto fill = color(style.fill, style.opacity * style.fillOpacity)) {
             appendPath(context, path);
@@ -249,18 +228,15 @@ bool drawsNothing(const std::string& name)
 bool applyTransform(cairo_t* context, const SVGNode& node)
 {
     const auto text = node.attribute("transform");
-    if (!text)
-        return true;
+    if (!text) return true;
     cairo_matrix_t transform = parseTransform(*text);
     cairo_matrix_t combined;
     cairo_get_matrix(context, &combined);
     cairo_matrix_multiply(&combined, &transform, &combined);
     cairo_matrix_t inverse = combined;
     for (const double value : {combined.xx, combined.yx, combined.xy, combined.yy, combined.x0, combined.y0})
-        if (!std::isfinite(value))
-            return false;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
-        return false;
+        if (!std::isfinite(value)) return false;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_matrix(context, &combined);
     return true;
 }
@@ -270,8 +246,7 @@ bool applyTransform(cairo_t* context, const SVGNode& node)
 std::optional<SVGColor> color(std::string_view paint, double alpha)
 {
     auto found = parsedColor(BasicUnicode::lowercased(BasicUnicode::trimmed(paint)));
-    if (found)
-        found->alpha *= alpha;
+    if (found) found->alpha *= alpha;
     return found;
 }
 
@@ -293,9 +268,9 @@ cairo_matrix_t parseTransform(std::string_view text)
             continue;
         }
         std::size_t open = at + matched.size();
-        while (open < lowered.size() && std::isspace(static_cast<unsigned char>(lowered[open])))
-            ++open;
-        const std::size_t close = open < lowered.size() && lowered[open] == '(' ? lowered.find(')', open) : std::string::npos;
+        while (open < lowered.size() && std::isspace(static_cast<unsigned char>(lowered[open]))) ++open;
+        const std::size_t close =
+            open < lowered.size() && lowered[open] == '(' ? lowered.find(')', open) : std::string::npos;
         if (close == std::string::npos) {
             ++at;
             continue;
@@ -316,8 +291,7 @@ std::optional<SVGPath> geometry(const SVGNode& node)
     SVGPath path;
     if (node.name == "rect") {
         const auto width = length("width"), height = length("height");
-        if (!width || !height || *width < 0 || *height < 0)
-            return std::nullopt;
+        if (!width || !height || *width < 0 || *height < 0) return std::nullopt;
         const double x = orZero("x"), y = orZero("y");
         const double rx = std::max(0.0, orZero("rx"));
         const double ry = std::max(0.0, length("ry").value_or(rx));
@@ -338,8 +312,7 @@ std::optional<SVGPath> geometry(const SVGNode& node)
     if (node.name == "circle" || node.name == "ellipse") {
         const bool circle = node.name == "circle";
         const auto rx = length(circle ? "r" : "rx"), ry = length(circle ? "r" : "ry");
-        if (!rx || !ry || *rx < 0 || *ry < 0)
-            return std::nullopt;
+        if (!rx || !ry || *rx < 0 || *ry < 0) return std::nullopt;
         addEllipse(path, orZero("cx"), orZero("cy"), *rx, *ry);
         return path;
     }
@@ -348,8 +321,7 @@ std::optional<SVGPath> geometry(const SVGNode& node)
         path.lineTo({orZero("x2"), orZero("y2")});
         return path;
     }
-    if (node.name == "polyline" || node.name == "polygon")
-        return pointsPath(node, node.name == "polygon");
+    if (node.name == "polyline" || node.name == "polygon") return pointsPath(node, node.name == "polygon");
     if (node.name == "path") {
         const auto data = node.attribute("d");
         return data ? SVGPathParser::parse(*data) : std::nullopt;
@@ -367,18 +339,15 @@ void draw(const SVGNodeTree& tree, std::uint32_t root, cairo_t* context, const S
     std::vector<Frame> stack;
     const auto enter = [&](std::uint32_t index, const SVGStyle& parentStyle) {
         const SVGNode& node = tree.nodes[index];
-        if (drawsNothing(node.name))
-            return;
+        if (drawsNothing(node.name)) return;
         SVGStyle style = parentStyle.applying(node);
-        if (style.hidden)
-            return;
+        if (style.hidden) return;
         cairo_save(context);
         if (!applyTransform(context, node)) {
             cairo_restore(context);
             return;
         }
-        if (const auto path = geometry(node))
-            paint(context, *path, style);
+        if (const auto path = geometry(node)) paint(context, *path, style);
         stack.push_back({index, std::move(style)});
     };
     enter(root, inherited);

@@ -27,8 +27,7 @@ struct SVGTreeBuilder {
 
     void fail(std::string message)
     {
-        if (!failure)
-            failure = std::move(message);
+        if (!failure) failure = std::move(message);
         XML_StopParser(parser, XML_FALSE);
     }
 
@@ -36,26 +35,22 @@ struct SVGTreeBuilder {
     {
         if (++nodeCount > SVGDocument::maximumElements)
             return fail("The document exceeds the 20,000-element safety limit.");
-        if (stack.empty() && hasRoot)
-            return fail("The document contains more than one root element.");
+        if (stack.empty() && hasRoot) return fail("The document contains more than one root element.");
         SVGNode node;
         node.name = BasicUnicode::lowercased(name);
         for (std::size_t index = 0; attributes[index]; index += 2)
             node.attributes.emplace_back(attributes[index], attributes[index + 1]);
-        if (node.name == "path")
-            ++pathCount;
+        if (node.name == "path") ++pathCount;
         const auto index = static_cast<std::uint32_t>(tree.nodes.size());
         tree.nodes.push_back(std::move(node));
-        if (!stack.empty())
-            tree.nodes[stack.back()].children.push_back(index);
+        if (!stack.empty()) tree.nodes[stack.back()].children.push_back(index);
         hasRoot = true;
         stack.push_back(index);
     }
 
     void end()
     {
-        if (!stack.empty())
-            stack.pop_back();
+        if (!stack.empty()) stack.pop_back();
     }
 };
 
@@ -77,22 +72,18 @@ cairo_status_t writePNGChunk(void* closure, const unsigned char* data, unsigned 
 
 std::optional<SVGRect> parseViewBox(std::optional<std::string_view> text)
 {
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     std::vector<double> numbers;
     std::string_view rest = *text;
     const auto separator = [](char c) { return c == ',' || std::isspace(static_cast<unsigned char>(c)); };
     while (!rest.empty()) {
         std::size_t length = 0;
-        while (length < rest.size() && !separator(rest[length]))
-            ++length;
+        while (length < rest.size() && !separator(rest[length])) ++length;
         if (length > 0)
-            if (const auto number = SVGNumbers::wholeDouble(rest.substr(0, length)))
-                numbers.push_back(*number);
+            if (const auto number = SVGNumbers::wholeDouble(rest.substr(0, length))) numbers.push_back(*number);
         rest.remove_prefix(std::min(length + 1, rest.size()));
     }
-    if (numbers.size() != 4 || numbers[2] <= 0 || numbers[3] <= 0)
-        return std::nullopt;
+    if (numbers.size() != 4 || numbers[2] <= 0 || numbers[3] <= 0) return std::nullopt;
     return SVGRect{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
@@ -100,8 +91,7 @@ SVGDocument SVGDocument::parse(std::string_view text)
 {
     if (text.empty() || text.size() > maximumInputBytes)
         throw SVGRendererError::invalidSVG("Input must be between 1 byte and 1 MiB.");
-    if (!BasicUnicode::isValidUTF8(text))
-        throw SVGRendererError::invalidSVG("Input is not valid UTF-8.");
+    if (!BasicUnicode::isValidUTF8(text)) throw SVGRendererError::invalidSVG("Input is not valid UTF-8.");
     const std::string upper = BasicUnicode::uppercased(text);
     if (containsIgnoringCase(upper, "<!DOCTYPE") || containsIgnoringCase(upper, "<!ENTITY"))
         throw SVGRendererError::invalidSVG("DOCTYPE and entity declarations are not allowed.");
@@ -109,8 +99,7 @@ SVGDocument SVGDocument::parse(std::string_view text)
     SVGTreeBuilder builder;
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
         XML_ParserCreate("UTF-8"), &XML_ParserFree);
-    if (!parser)
-        throw SVGRendererError::invalidSVG("The root element must be <svg> and the XML must be well formed.");
+    if (!parser) throw SVGRendererError::invalidSVG("The root element must be <svg> and the XML must be well formed.");
     builder.parser = parser.get();
     XML_SetUserData(parser.get(), &builder);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
@@ -121,13 +110,12 @@ SVGDocument SVGDocument::parse(std::string_view text)
         },
         [](void* data, const XML_Char*) { static_cast<SVGTreeBuilder*>(data)->end(); });
     const auto status = XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
-    if (builder.failure)
-        throw SVGRendererError::invalidSVG(*builder.failure);
+    if (builder.failure) throw SVGRendererError::invalidSVG(*builder.failure);
     if (status != XML_STATUS_OK) {
         const XML_Error code = XML_GetErrorCode(parser.get());
-        throw SVGRendererError::invalidSVG(std::string("XML error at line ")
-            + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column "
-            + std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1) + ": " + XML_ErrorString(code) + ".");
+        throw SVGRendererError::invalidSVG(
+            std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
+            std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1) + ": " + XML_ErrorString(code) + ".");
     }
     if (builder.tree.nodes.empty() || builder.tree.nodes.front().name != "svg")
         throw SVGRendererError::invalidSVG("The root element must be <svg> and the XML must be well formed.");
@@ -135,9 +123,12 @@ SVGDocument SVGDocument::parse(std::string_view text)
     SVGDocument document;
     const SVGNode& root = builder.tree.nodes.front();
     document.viewBox = parseViewBox(root.attribute("viewBox"));
-    document.width = SVGNumbers::length(root.attribute("width")).value_or(document.viewBox ? document.viewBox->width : 300);
-    document.height = SVGNumbers::length(root.attribute("height")).value_or(document.viewBox ? document.viewBox->height : 150);
-    if (!std::isfinite(document.width) || !std::isfinite(document.height) || document.width <= 0 || document.height <= 0)
+    document.width =
+        SVGNumbers::length(root.attribute("width")).value_or(document.viewBox ? document.viewBox->width : 300);
+    document.height =
+        SVGNumbers::length(root.attribute("height")).value_or(document.viewBox ? document.viewBox->height : 150);
+    if (!std::isfinite(document.width) || !std::isfinite(document.height) || document.width <= 0 ||
+        document.height <= 0)
         throw SVGRendererError::invalidSVG("The SVG needs positive intrinsic dimensions or a positive viewBox.");
     document.elementCount = builder.nodeCount;
     document.pathCount = builder.pathCount;
@@ -162,8 +153,8 @@ std::string SVGDocument::renderPNG(long pixelWidth, long pixelHeight) const
     // The document's user space onto the bitmap (whose origin is already the top-left corner).
     const SVGRect box = viewBox.value_or(SVGRect{0, 0, width, height});
     const double w = static_cast<double>(pixelWidth), h = static_cast<double>(pixelHeight);
-    const std::string alignment
-        = BasicUnicode::lowercased(tree.nodes.front().attribute("preserveAspectRatio").value_or("xMidYMid meet"));
+    const std::string alignment =
+        BasicUnicode::lowercased(tree.nodes.front().attribute("preserveAspectRatio").value_or("xMidYMid meet"));
     if (alignment.find("none") != std::string::npos) {
         cairo_scale(context.get(), w / box.width, h / box.height);
     } else {
@@ -179,15 +170,13 @@ std::string SVGDocument::renderPNG(long pixelWidth, long pixelHeight) const
     }
     cairo_translate(context.get(), -box.x, -box.y);
     // A view box too small or too large to map leaves the bitmap empty.
-    if (cairo_status(context.get()) == CAIRO_STATUS_SUCCESS)
-        SVGCanvas::draw(tree, 0, context.get(), SVGStyle());
+    if (cairo_status(context.get()) == CAIRO_STATUS_SUCCESS) SVGCanvas::draw(tree, 0, context.get(), SVGStyle());
     cairo_surface_flush(surface.get());
 
     std::string png;
     if (cairo_surface_write_to_png_stream(surface.get(), &writePNGChunk, &png) != CAIRO_STATUS_SUCCESS)
         throw SVGRendererError::invalidSVG("PNG encoding failed.");
-    if (png.size() > maximumPNGBytes)
-        throw SVGRendererError::outputTooLarge();
+    if (png.size() > maximumPNGBytes) throw SVGRendererError::outputTooLarge();
     return png;
 }
 

@@ -17,8 +17,8 @@ struct SVGDocument {
     static constexpr int maximumElements = 20000;
     static constexpr int maximumPixelsPerSide = 2048;
     static constexpr std::size_t maximumPNGBytes = 4194304;
-    static constexpr std::array<std::string_view, 9> supportedElements
-        = {"svg", "g", "rect", "circle", "ellipse", "line", "polyline", "polygon", "path"};
+    static constexpr std::array<std::string_view, 9> supportedElements = {
+        "svg", "g", "rect", "circle", "ellipse", "line", "polyline", "polygon", "path"};
 
     SVGNodeTree tree; // the root is node 0
     double width = 0;

@@ -17,8 +17,7 @@ struct SVGNode {
     std::optional<std::string_view> attribute(std::string_view attributeName) const
     {
         for (const auto& [key, value] : attributes)
-            if (key == attributeName)
-                return std::string_view(value);
+            if (key == attributeName) return std::string_view(value);
         return std::nullopt;
     }
 };

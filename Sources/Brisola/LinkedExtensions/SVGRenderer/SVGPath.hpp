@@ -18,7 +18,10 @@ struct SVGPath {
 
     void moveTo(SVGPoint p) { elements.push_back({SVGPathElement::Kind::move, {p}}); }
     void lineTo(SVGPoint p) { elements.push_back({SVGPathElement::Kind::line, {p}}); }
-    void cubicTo(SVGPoint c1, SVGPoint c2, SVGPoint p) { elements.push_back({SVGPathElement::Kind::cubic, {c1, c2, p}}); }
+    void cubicTo(SVGPoint c1, SVGPoint c2, SVGPoint p)
+    {
+        elements.push_back({SVGPathElement::Kind::cubic, {c1, c2, p}});
+    }
     void quadraticTo(SVGPoint c, SVGPoint p) { elements.push_back({SVGPathElement::Kind::quadratic, {c, p}}); }
     void close() { elements.push_back({SVGPathElement::Kind::close, {}}); }
 };

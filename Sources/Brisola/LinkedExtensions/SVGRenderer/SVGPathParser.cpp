@@ -26,8 +26,7 @@ std::vector<Token> tokenize(std::string_view data)
             continue;
         }
         const char c = data.front();
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            tokens.push_back({c, 0});
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) tokens.push_back({c, 0});
         data.remove_prefix(1);
     }
     return tokens;
@@ -39,7 +38,8 @@ SVGPoint reflect(SVGPoint control, SVGPoint about) { return {2 * about.x - contr
 // The angle from a to b, signed by their cross product.
 double angleBetween(double ax, double ay, double bx, double by)
 {
-    const double cosine = std::clamp((ax * bx + ay * by) / std::max(std::hypot(ax, ay) * std::hypot(bx, by), 0.000001), -1.0, 1.0);
+    const double cosine =
+        std::clamp((ax * bx + ay * by) / std::max(std::hypot(ax, ay) * std::hypot(bx, by), 0.000001), -1.0, 1.0);
     const double angle = std::acos(cosine);
     return ax * by - ay * bx < 0 ? -angle : angle;
 }
@@ -65,9 +65,9 @@ void addArc(SVGPath& path, SVGPoint to, SVGPoint from, double rx, double ry, dou
         ry *= std::sqrt(lambda);
     }
     const double rx2 = rx * rx, ry2 = ry * ry;
-    double k = std::sqrt(std::max(0.0, rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1) / std::max(rx2 * y1 * y1 + ry2 * x1 * x1, 0.000001));
-    if (largeArc == sweep)
-        k = -k;
+    double k = std::sqrt(std::max(0.0, rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1) /
+                         std::max(rx2 * y1 * y1 + ry2 * x1 * x1, 0.000001));
+    if (largeArc == sweep) k = -k;
     const double cxr = k * rx * y1 / ry, cyr = -k * ry * x1 / rx;
     const double cx = cosPhi * cxr - sinPhi * cyr + (from.x + to.x) / 2;
     const double cy = sinPhi * cxr + cosPhi * cyr + (from.y + to.y) / 2;
@@ -83,15 +83,14 @@ void addArc(SVGPath& path, SVGPoint to, SVGPoint from, double rx, double ry, dou
     for (int index = 1; index <= segments; ++index) {
         const double theta = theta1 + delta * index / segments;
         path.lineTo({cx + cosPhi * rx * std::cos(theta) - sinPhi * ry * std::sin(theta),
-            cy + sinPhi * rx * std::cos(theta) + cosPhi * ry * std::sin(theta)});
+                     cy + sinPhi * rx * std::cos(theta) + cosPhi * ry * std::sin(theta)});
     }
 }
 
 std::optional<SVGPath> parse(std::string_view data)
 {
     const std::vector<Token> tokens = tokenize(data);
-    if (tokens.empty())
-        return std::nullopt;
+    if (tokens.empty()) return std::nullopt;
 
     SVGPath path;
     std::size_t position = 0;
@@ -101,12 +100,10 @@ std::optional<SVGPath> parse(std::string_view data)
     int segments = 0;
     double n[7];
     const auto read = [&](std::size_t count) {
-        if (position + count > tokens.size())
-            return false;
+        if (position + count > tokens.size()) return false;
         for (std::size_t index = 0; index < count; ++index) {
             const Token& token = tokens[position + index];
-            if (token.letter || !std::isfinite(token.number))
-                return false;
+            if (token.letter || !std::isfinite(token.number)) return false;
             n[index] = token.number;
         }
         position += count;
@@ -114,10 +111,8 @@ std::optional<SVGPath> parse(std::string_view data)
     };
 
     while (position < tokens.size()) {
-        if (tokens[position].letter)
-            command = tokens[position++].letter;
-        if (!command || segments >= maximumCommands)
-            return std::nullopt;
+        if (tokens[position].letter) command = tokens[position++].letter;
+        if (!command || segments >= maximumCommands) return std::nullopt;
         const bool relative = command >= 'a' && command <= 'z';
         const SVGPoint p = current;
         const SVGPoint origin = relative ? p : SVGPoint{};
@@ -125,34 +120,29 @@ std::optional<SVGPath> parse(std::string_view data)
         bool cubic = false, quadratic = false;
         switch (relative ? static_cast<char>(command - 'a' + 'A') : command) {
         case 'M':
-            if (!read(2))
-                return std::nullopt;
+            if (!read(2)) return std::nullopt;
             end = origin + SVGPoint{n[0], n[1]};
             path.moveTo(end);
             subpathStart = end;
             command = relative ? 'l' : 'L';
             break;
         case 'L':
-            if (!read(2))
-                return std::nullopt;
+            if (!read(2)) return std::nullopt;
             end = origin + SVGPoint{n[0], n[1]};
             path.lineTo(end);
             break;
         case 'H':
-            if (!read(1))
-                return std::nullopt;
+            if (!read(1)) return std::nullopt;
             end = {origin.x + n[0], p.y};
             path.lineTo(end);
             break;
         case 'V':
-            if (!read(1))
-                return std::nullopt;
+            if (!read(1)) return std::nullopt;
             end = {p.x, origin.y + n[0]};
             path.lineTo(end);
             break;
         case 'C': {
-            if (!read(6))
-                return std::nullopt;
+            if (!read(6)) return std::nullopt;
             const SVGPoint c1 = origin + SVGPoint{n[0], n[1]}, c2 = origin + SVGPoint{n[2], n[3]};
             end = origin + SVGPoint{n[4], n[5]};
             path.cubicTo(c1, c2, end);
@@ -161,8 +151,7 @@ std::optional<SVGPath> parse(std::string_view data)
             break;
         }
         case 'S': {
-            if (!read(4))
-                return std::nullopt;
+            if (!read(4)) return std::nullopt;
             const SVGPoint c1 = previousCubic ? reflect(lastCubicControl, p) : p;
             const SVGPoint c2 = origin + SVGPoint{n[0], n[1]};
             end = origin + SVGPoint{n[2], n[3]};
@@ -172,8 +161,7 @@ std::optional<SVGPath> parse(std::string_view data)
             break;
         }
         case 'Q': {
-            if (!read(4))
-                return std::nullopt;
+            if (!read(4)) return std::nullopt;
             const SVGPoint c = origin + SVGPoint{n[0], n[1]};
             end = origin + SVGPoint{n[2], n[3]};
             path.quadraticTo(c, end);
@@ -182,8 +170,7 @@ std::optional<SVGPath> parse(std::string_view data)
             break;
         }
         case 'T': {
-            if (!read(2))
-                return std::nullopt;
+            if (!read(2)) return std::nullopt;
             const SVGPoint c = previousQuadratic ? reflect(lastQuadraticControl, p) : p;
             end = origin + SVGPoint{n[0], n[1]};
             path.quadraticTo(c, end);
@@ -192,8 +179,7 @@ std::optional<SVGPath> parse(std::string_view data)
             break;
         }
         case 'A':
-            if (!read(7))
-                return std::nullopt;
+            if (!read(7)) return std::nullopt;
             end = origin + SVGPoint{n[5], n[6]};
             addArc(path, end, p, n[0], n[1], n[2], n[3] != 0, n[4] != 0);
             break;
@@ -202,8 +188,7 @@ std::optional<SVGPath> parse(std::string_view data)
             end = subpathStart;
             command = 0;
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
         previousCubic = cubic;
         previousQuadratic = quadratic;

@@ -13,6 +13,7 @@ inline constexpr int maximumCommands = 50000;
 std::optional<SVGPath> parse(std::string_view data);
 
 // Appends the elliptical arc from `from` to `to` as straight segments of at most 15 degrees.
-void addArc(SVGPath& path, SVGPoint to, SVGPoint from, double rx, double ry, double rotation, bool largeArc, bool sweep);
+void addArc(SVGPath& path, SVGPoint to, SVGPoint from, double rx, double ry, double rotation, bool largeArc,
+            bool sweep);
 
 } // namespace SVGPathParser

@@ -6,10 +6,14 @@
 class SVGRendererError : public std::runtime_error {
 public:
     static SVGRendererError invalidArgument(const std::string& message) { return SVGRendererError(message); }
-    static SVGRendererError invalidSVG(const std::string& message) { return SVGRendererError("SVGRenderer: " + message); }
+    static SVGRendererError invalidSVG(const std::string& message)
+    {
+        return SVGRendererError("SVGRenderer: " + message);
+    }
     static SVGRendererError invalidDimensions()
     {
-        return SVGRendererError("SVGRenderer: output dimensions must be positive and within the configured pixel limits.");
+        return SVGRendererError(
+            "SVGRenderer: output dimensions must be positive and within the configured pixel limits.");
     }
     static SVGRendererError outputTooLarge()
     {
@@ -18,8 +22,5 @@ public:
     }
 
 private:
-    explicit SVGRendererError(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
+    explicit SVGRendererError(const std::string& message) : std::runtime_error(message) { }
 };

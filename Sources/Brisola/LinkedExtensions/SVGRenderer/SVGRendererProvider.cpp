@@ -40,8 +40,7 @@ std::string shortestText(double value)
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     std::string text(buffer, end);
-    if (text.find_first_of(".en") == std::string::npos)
-        text += ".0";
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
     return text;
 }
 
@@ -49,8 +48,8 @@ BasicRuntimeValue inspect(const SVGDocument& document)
 {
     std::string viewBox;
     if (const auto& box = document.viewBox)
-        viewBox = shortestText(box->x) + " " + shortestText(box->y) + " " + shortestText(box->width) + " "
-            + shortestText(box->height);
+        viewBox = shortestText(box->x) + " " + shortestText(box->y) + " " + shortestText(box->width) + " " +
+            shortestText(box->height);
     return BasicRuntimeValue::array({
         {"width", BasicRuntimeValue::number(document.width)},
         {"height", BasicRuntimeValue::number(document.height)},
@@ -66,12 +65,12 @@ BasicRuntimeValue inspect(const SVGDocument& document)
 std::string SVGRendererProvider::supportedElements()
 {
     std::string joined;
-    for (const auto name : SVGDocument::supportedElements)
-        joined += (joined.empty() ? "" : ", ") + std::string(name);
+    for (const auto name : SVGDocument::supportedElements) joined += (joined.empty() ? "" : ", ") + std::string(name);
     return joined;
 }
 
-std::optional<BasicRuntimeValue> SVGRendererProvider::invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments)
+std::optional<BasicRuntimeValue> SVGRendererProvider::invoke(const std::string& member,
+                                                             const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string name = BasicUnicode::lowercased(member);
     if (name == "validate") {
@@ -83,8 +82,7 @@ std::optional<BasicRuntimeValue> SVGRendererProvider::invoke(const std::string& 
             return BasicRuntimeValue::boolean(false);
         }
     }
-    if (name == "inspect")
-        return inspect(SVGDocument::parse(svgArgument(arguments, "Inspect")));
+    if (name == "inspect") return inspect(SVGDocument::parse(svgArgument(arguments, "Inspect")));
     if (name == "intrinsicwidth")
         return BasicRuntimeValue::number(SVGDocument::parse(svgArgument(arguments, "IntrinsicWidth")).width);
     if (name == "intrinsicheight")
@@ -103,9 +101,7 @@ std::optional<BasicRuntimeValue> SVGRendererProvider::invoke(const std::string& 
 std::optional<BasicRuntimeValue> SVGRendererProvider::value(const std::string& property)
 {
     const std::string name = BasicUnicode::lowercased(property);
-    if (name == "version")
-        return BasicRuntimeValue::string(std::string(version));
-    if (name == "supportedelements")
-        return BasicRuntimeValue::string(supportedElements());
+    if (name == "version") return BasicRuntimeValue::string(std::string(version));
+    if (name == "supportedelements") return BasicRuntimeValue::string(supportedElements());
     return std::nullopt;
 }

@@ -9,6 +9,7 @@ public:
     static std::string supportedElements();
 
     std::string namespaceName() const override { return "SVGRenderer"; }
-    std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
 };

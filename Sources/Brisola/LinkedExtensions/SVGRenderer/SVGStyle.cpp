@@ -12,23 +12,19 @@ namespace {
 std::map<std::string_view, std::string_view> workingAttributes(const SVGNode& node)
 {
     std::map<std::string_view, std::string_view> attributes;
-    for (const auto& [name, value] : node.attributes)
-        attributes.insert_or_assign(name, value);
+    for (const auto& [name, value] : node.attributes) attributes.insert_or_assign(name, value);
     const auto style = node.attribute("style");
-    if (!style)
-        return attributes;
+    if (!style) return attributes;
     std::string_view rest = *style;
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find(';'), rest.size());
         const std::string_view piece = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
         const std::size_t colon = piece.find(':');
-        if (colon == std::string_view::npos)
-            continue;
+        if (colon == std::string_view::npos) continue;
         const std::string_view name = BasicUnicode::trimmed(piece.substr(0, colon));
         const std::string_view value = BasicUnicode::trimmed(piece.substr(colon + 1));
-        if (!name.empty() && !value.empty())
-            attributes.insert_or_assign(name, value);
+        if (!name.empty() && !value.empty()) attributes.insert_or_assign(name, value);
     }
     return attributes;
 }
@@ -38,8 +34,7 @@ std::map<std::string_view, std::string_view> workingAttributes(const SVGNode& no
 SVGStyle SVGStyle::applying(const SVGNode& node) const
 {
     SVGStyle style = *this;
-    if (node.attributes.empty())
-        return style;
+    if (node.attributes.empty()) return style;
     const auto attributes = workingAttributes(node);
     const auto find = [&](std::string_view name) -> std::optional<std::string_view> {
         const auto found = attributes.find(name);
@@ -54,24 +49,17 @@ SVGStyle SVGStyle::applying(const SVGNode& node) const
         return value ? SVGNumbers::wholeDouble(*value) : std::nullopt;
     };
 
-    if (const auto value = find("fill"))
-        style.fill = std::string(*value);
-    if (const auto value = find("stroke"))
-        style.stroke = std::string(*value);
-    if (const auto value = number("stroke-width"))
-        style.strokeWidth = std::max(0.0, *value);
-    if (const auto value = number("opacity"))
-        style.opacity = std::clamp(*value, 0.0, 1.0) * opacity;
-    if (const auto value = number("fill-opacity"))
-        style.fillOpacity = std::clamp(*value, 0.0, 1.0);
-    if (const auto value = number("stroke-opacity"))
-        style.strokeOpacity = std::clamp(*value, 0.0, 1.0);
+    if (const auto value = find("fill")) style.fill = std::string(*value);
+    if (const auto value = find("stroke")) style.stroke = std::string(*value);
+    if (const auto value = number("stroke-width")) style.strokeWidth = std::max(0.0, *value);
+    if (const auto value = number("opacity")) style.opacity = std::clamp(*value, 0.0, 1.0) * opacity;
+    if (const auto value = number("fill-opacity")) style.fillOpacity = std::clamp(*value, 0.0, 1.0);
+    if (const auto value = number("stroke-opacity")) style.strokeOpacity = std::clamp(*value, 0.0, 1.0);
     if (const auto value = lowered("stroke-linecap"))
         style.lineCap = *value == "round" ? LineCap::round : *value == "square" ? LineCap::square : LineCap::butt;
     if (const auto value = lowered("stroke-linejoin"))
         style.lineJoin = *value == "round" ? LineJoin::round : *value == "bevel" ? LineJoin::bevel : LineJoin::miter;
-    if (const auto value = lowered("fill-rule"))
-        style.evenOdd = *value == "evenodd";
+    if (const auto value = lowered("fill-rule")) style.evenOdd = *value == "evenodd";
     if (const auto value = lowered("display"); value && *value == "none")
         style.hidden = true;
     else if (const auto visibility = lowered("visibility"); visibility && *visibility == "hidden")

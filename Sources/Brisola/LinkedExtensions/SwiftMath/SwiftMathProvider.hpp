@@ -5,7 +5,8 @@
 class SwiftMathProvider final : public BasicLibraryRuntimeProvider {
 public:
     std::string namespaceName() const override { return "SwiftMath"; }
-    std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
 
     // Whole numbers divisible by 2; non-finite and fractional values are not even. Decided with

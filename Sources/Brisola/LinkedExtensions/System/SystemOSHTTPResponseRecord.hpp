@@ -12,9 +12,10 @@ struct SystemOSHTTPResponseRecord {
 
     static SystemOSHTTPResponseRecord from(const ORVOSHTTPResponse& response);
 
-    static constexpr auto wireFields = std::tuple{ORVOSWire::field("url", &SystemOSHTTPResponseRecord::url),
-        ORVOSWire::field("statusCode", &SystemOSHTTPResponseRecord::statusCode),
-        ORVOSWire::field("headers", &SystemOSHTTPResponseRecord::headers),
-        ORVOSWire::field("bodyBase64", &SystemOSHTTPResponseRecord::bodyBase64),
-        ORVOSWire::field("bodyText", &SystemOSHTTPResponseRecord::bodyText)};
+    static constexpr auto wireFields =
+        std::tuple{ORVOSWire::field("url", &SystemOSHTTPResponseRecord::url),
+                   ORVOSWire::field("statusCode", &SystemOSHTTPResponseRecord::statusCode),
+                   ORVOSWire::field("headers", &SystemOSHTTPResponseRecord::headers),
+                   ORVOSWire::field("bodyBase64", &SystemOSHTTPResponseRecord::bodyBase64),
+                   ORVOSWire::field("bodyText", &SystemOSHTTPResponseRecord::bodyText)};
 };

@@ -11,8 +11,7 @@ class SystemOSSDKArguments {
 public:
     // `member` is the name exactly as the caller spelled it, for the messages.
     SystemOSSDKArguments(const std::vector<BasicRuntimeValue>& arguments, const std::string& member)
-        : arguments_(arguments)
-        , member_(member)
+        : arguments_(arguments), member_(member)
     {
     }
 

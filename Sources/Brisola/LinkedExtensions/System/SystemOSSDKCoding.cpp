@@ -18,8 +18,7 @@ std::string asciiLowercased(std::string_view text)
 {
     std::string lowered(text);
     for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lowered;
 }
 
@@ -35,8 +34,7 @@ std::string iso8601(double secondsSinceReferenceDate)
     return text;
 }
 
-template <class Listing>
-std::string listingText(const Listing& listing)
+template <class Listing> std::string listingText(const Listing& listing)
 {
     auto tree = nlohmann::json::parse(ORVOSWire::encodeText(listing));
     for (std::size_t index = 0; index < listing.items.size(); ++index)
@@ -44,7 +42,8 @@ std::string listingText(const Listing& listing)
             tree["items"][index]["modifiedAt"] = iso8601(modified->secondsSinceReferenceDate);
     const std::string text = tree.dump();
     if (text.size() > maximumResultBytes)
-        throw SystemOSSDKProviderError::invalidArgument("The result exceeds the BASIC provider's 1 MiB text-return limit.");
+        throw SystemOSSDKProviderError::invalidArgument(
+            "The result exceeds the BASIC provider's 1 MiB text-return limit.");
     return text;
 }
 
@@ -56,26 +55,24 @@ ORVOSBytes base64Payload(const std::string& text, const std::string& label)
         return SystemOSSDKProviderError::invalidArgument(
             label + " must contain valid base64 data within the SDK's 1 MiB request limit.");
     };
-    if (text.size() > maximumBase64ArgumentBytes)
-        throw refuse();
+    if (text.size() > maximumBase64ArgumentBytes) throw refuse();
     auto decoded = BasicBase64::decode(text);
-    if (!decoded || decoded->size() > maximumPayloadBytes)
-        throw refuse();
+    if (!decoded || decoded->size() > maximumPayloadBytes) throw refuse();
     return std::move(*decoded);
 }
 
 std::string httpsURL(const std::string& text, const std::string& label)
 {
-    if (auto url = ORVOSNetworkUtilities::validatedHTTPSURL(text))
-        return std::move(*url);
+    if (auto url = ORVOSNetworkUtilities::validatedHTTPSURL(text)) return std::move(*url);
     throw SystemOSSDKProviderError::invalidArgument(label + " requires an https:// URL without embedded credentials.");
 }
 
 std::string wssURL(const std::string& text, const std::string& label)
 {
-    const auto parts = text.size() <= ORVOSNetworkUtilities::maximumURLBytes ? ORVOSURIGrammar::parse(text) : std::nullopt;
-    if (!parts || !parts->scheme || asciiLowercased(*parts->scheme) != "wss" || !parts->host || parts->host->empty()
-        || parts->userInfo)
+    const auto parts =
+        text.size() <= ORVOSNetworkUtilities::maximumURLBytes ? ORVOSURIGrammar::parse(text) : std::nullopt;
+    if (!parts || !parts->scheme || asciiLowercased(*parts->scheme) != "wss" || !parts->host || parts->host->empty() ||
+        parts->userInfo)
         throw SystemOSSDKProviderError::invalidArgument(label + " requires a wss:// URL without embedded credentials.");
     return text;
 }
@@ -93,7 +90,8 @@ std::string resultText(const std::string& wireText)
     // nlohmann::json keeps object keys sorted, which is the order BASIC results use.
     const std::string text = nlohmann::json::parse(wireText).dump();
     if (text.size() > maximumResultBytes)
-        throw SystemOSSDKProviderError::invalidArgument("The result exceeds the BASIC provider's 1 MiB text-return limit.");
+        throw SystemOSSDKProviderError::invalidArgument(
+            "The result exceeds the BASIC provider's 1 MiB text-return limit.");
     return text;
 }
 

@@ -15,8 +15,7 @@ inline constexpr std::size_t maximumBase64ArgumentBytes = 1400000;
 inline constexpr std::size_t maximumPayloadBytes = 1048576;
 inline constexpr std::size_t maximumResultBytes = 1048576;
 
-template <class T>
-T decodeJSON(const std::string& text, const std::string& label)
+template <class T> T decodeJSON(const std::string& text, const std::string& label)
 {
     if (text.size() > maximumJSONArgumentBytes)
         throw SystemOSSDKProviderError::invalidArgument(label + " must be JSON text no larger than 48 KiB.");
@@ -40,10 +39,10 @@ std::string resultText(const std::string& wireText);
 std::string resultText(const ORVOSCapabilityDirectoryListing& listing);
 std::string resultText(const ORVOSBookmarkDirectoryListing& listing);
 
-template <class T>
-std::string json(const T& value)
+template <class T> std::string json(const T& value)
 {
-    if constexpr (std::is_same_v<T, ORVOSCapabilityDirectoryListing> || std::is_same_v<T, ORVOSBookmarkDirectoryListing>)
+    if constexpr (std::is_same_v<T, ORVOSCapabilityDirectoryListing> ||
+                  std::is_same_v<T, ORVOSBookmarkDirectoryListing>)
         return resultText(value);
     else
         return resultText(ORVOSWire::encodeText(value));

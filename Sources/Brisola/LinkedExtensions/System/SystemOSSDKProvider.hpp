@@ -17,7 +17,8 @@ public:
     static const std::vector<std::string_view>& memberNames();
 
     std::string namespaceName() const override { return "System"; }
-    std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) override;
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 

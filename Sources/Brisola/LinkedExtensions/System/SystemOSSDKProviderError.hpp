@@ -5,11 +5,11 @@
 
 class SystemOSSDKProviderError : public std::runtime_error {
 public:
-    static SystemOSSDKProviderError invalidArgument(const std::string& message) { return SystemOSSDKProviderError(message); }
+    static SystemOSSDKProviderError invalidArgument(const std::string& message)
+    {
+        return SystemOSSDKProviderError(message);
+    }
 
 private:
-    explicit SystemOSSDKProviderError(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
+    explicit SystemOSSDKProviderError(const std::string& message) : std::runtime_error(message) { }
 };

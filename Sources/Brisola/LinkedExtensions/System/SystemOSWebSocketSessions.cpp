@@ -13,8 +13,8 @@ ORVOSWebSocketSession SystemOSWebSocketSessions::session(const std::string& iden
     std::lock_guard guard(lock_);
     const auto found = values_.find(identifier);
     if (found == values_.end())
-        throw SystemOSSDKProviderError::invalidArgument(
-            "No live WebSocket session named '" + identifier + "' belongs to System in this host process.");
+        throw SystemOSSDKProviderError::invalidArgument("No live WebSocket session named '" + identifier +
+                                                        "' belongs to System in this host process.");
     return found->second;
 }
 

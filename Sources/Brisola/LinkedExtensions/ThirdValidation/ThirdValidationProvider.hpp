@@ -8,8 +8,7 @@ public:
     std::string namespaceName() const override { return "ThirdValidation"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>&) override
     {
-        if (BasicUnicode::lowercased(member) == "ping")
-            return BasicRuntimeValue::string("pong");
+        if (BasicUnicode::lowercased(member) == "ping") return BasicRuntimeValue::string("pong");
         return std::nullopt;
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Receive-only: raw chunks straight to snapshots, counting lost and reordered reports.
-#include "GameController/GIP/BasicGIPMessageStreamDecoder.hpp"
 #include "GameController/BasicGameControllerSnapshot.hpp"
+#include "GameController/GIP/BasicGIPMessageStreamDecoder.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -16,7 +16,8 @@ public:
     std::int64_t number() const noexcept { return number_; }
     const std::string& text() const noexcept { return text_; }
 
-    friend bool operator==(const BasicGIPFramingError& a, const BasicGIPFramingError& b) {
+    friend bool operator==(const BasicGIPFramingError& a, const BasicGIPFramingError& b)
+    {
         return a.kind_ == b.kind_ && a.number_ == b.number_ && a.text_ == b.text_;
     }
 

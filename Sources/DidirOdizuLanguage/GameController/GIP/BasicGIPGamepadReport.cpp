@@ -24,10 +24,10 @@ struct ButtonBit {
 };
 
 constexpr ButtonBit buttonBits[] = {
-    {4, 0x80, "Y"},          {4, 0x40, "X"},          {4, 0x20, "B"},           {4, 0x10, "A"},
-    {4, 0x08, "View"},       {4, 0x04, "Menu"},       {5, 0x80, "RightStick"},  {5, 0x40, "LeftStick"},
-    {5, 0x20, "RightBumper"}, {5, 0x10, "LeftBumper"}, {5, 0x08, "DPadRight"},   {5, 0x04, "DPadLeft"},
-    {5, 0x02, "DPadDown"},   {5, 0x01, "DPadUp"},
+    {4, 0x80, "Y"},           {4, 0x40, "X"},          {4, 0x20, "B"},          {4, 0x10, "A"},
+    {4, 0x08, "View"},        {4, 0x04, "Menu"},       {5, 0x80, "RightStick"}, {5, 0x40, "LeftStick"},
+    {5, 0x20, "RightBumper"}, {5, 0x10, "LeftBumper"}, {5, 0x08, "DPadRight"},  {5, 0x04, "DPadLeft"},
+    {5, 0x02, "DPadDown"},    {5, 0x01, "DPadUp"},
 };
 
 std::uint16_t unsignedAt(const BasicGIPBytes& bytes, std::size_t offset)
@@ -101,7 +101,8 @@ BasicGIPGamepadReport BasicGIPGamepadReport::decode(const BasicGIPBytes& message
                                                            static_cast<std::int64_t>(message.size() - headerLength));
     }
     if (message.size() > messageLength) {
-        throw BasicGIPGamepadReportError::unexpectedTrailingBytes(static_cast<std::int64_t>(message.size() - messageLength));
+        throw BasicGIPGamepadReportError::unexpectedTrailingBytes(
+            static_cast<std::int64_t>(message.size() - messageLength));
     }
 
     BasicGIPGamepadReport report;

@@ -1,7 +1,7 @@
 #pragma once
 // The gamepad input message (type 0x20, 18 bytes): named buttons and scaled axes.
-#include "GameController/GIP/BasicGIPBytes.hpp"
 #include "GameController/BasicGameControllerSnapshot.hpp"
+#include "GameController/GIP/BasicGIPBytes.hpp"
 
 #include <cstdint>
 #include <map>
@@ -30,7 +30,8 @@ public:
     std::int64_t first() const noexcept { return first_; }
     std::int64_t second() const noexcept { return second_; }
 
-    friend bool operator==(const BasicGIPGamepadReportError& a, const BasicGIPGamepadReportError& b) {
+    friend bool operator==(const BasicGIPGamepadReportError& a, const BasicGIPGamepadReportError& b)
+    {
         return a.kind_ == b.kind_ && a.first_ == b.first_ && a.second_ == b.second_;
     }
 

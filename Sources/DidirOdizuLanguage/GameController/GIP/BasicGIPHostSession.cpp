@@ -33,10 +33,7 @@ BasicGIPDeviceHello parseHello(const BasicGIPBytes& message)
 
 } // namespace
 
-BasicGIPHostSessionEvent BasicGIPHostSessionEvent::deviceHello(BasicGIPDeviceHello hello)
-{
-    return {std::move(hello)};
-}
+BasicGIPHostSessionEvent BasicGIPHostSessionEvent::deviceHello(BasicGIPDeviceHello hello) { return {std::move(hello)}; }
 
 BasicGIPHostSessionEvent BasicGIPHostSessionEvent::send(BasicGIPBytes bytes) { return {std::move(bytes)}; }
 
@@ -81,7 +78,8 @@ std::vector<BasicGIPHostSessionEvent> BasicGIPHostSession::append(const BasicGIP
         } else if (type == gamepadMessageType) {
             const BasicGIPGamepadReport report = BasicGIPGamepadReport::decode(message);
             isActive_ = true;
-            events.push_back(BasicGIPHostSessionEvent::controllerSnapshot(report.controllerSnapshot(name_, identifier_)));
+            events.push_back(
+                BasicGIPHostSessionEvent::controllerSnapshot(report.controllerSnapshot(name_, identifier_)));
         }
     }
     return events;

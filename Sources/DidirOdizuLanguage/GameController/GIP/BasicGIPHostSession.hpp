@@ -1,9 +1,9 @@
 #pragma once
 // The host side of one wired controller connection: frames raw USB chunks, answers a hello
 // with the power-on command and turns gamepad reports into snapshots. Owned by one thread.
+#include "GameController/BasicGameControllerSnapshot.hpp"
 #include "GameController/GIP/BasicGIPDeviceHello.hpp"
 #include "GameController/GIP/BasicGIPMessageStreamDecoder.hpp"
-#include "GameController/BasicGameControllerSnapshot.hpp"
 
 #include <optional>
 #include <string>

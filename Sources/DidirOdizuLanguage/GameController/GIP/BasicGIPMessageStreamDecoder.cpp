@@ -148,7 +148,8 @@ std::vector<BasicGIPBytes> BasicGIPMessageStreamDecoder::append(const BasicGIPBy
             const std::uint32_t total = field;
             if (total < 1 || static_cast<std::int64_t>(total) > maximumBufferedBytes_ || total < *length) {
                 assemblies_.erase(key);
-                throw BasicGIPFramingError::invalidFragment("Initial fragment declares an invalid total message length.");
+                throw BasicGIPFramingError::invalidFragment(
+                    "Initial fragment declares an invalid total message length.");
             }
             // Partial messages started within one chunk must fit the limit together, not only each.
             std::int64_t reserved = total;
@@ -179,7 +180,8 @@ std::vector<BasicGIPBytes> BasicGIPMessageStreamDecoder::append(const BasicGIPBy
         const std::uint64_t total = found->second.bytes.size();
         if (offset > total || offset + *length > total) {
             assemblies_.erase(found);
-            throw BasicGIPFramingError::invalidFragment("Fragment offset/length exceeds the declared total message length.");
+            throw BasicGIPFramingError::invalidFragment(
+                "Fragment offset/length exceeds the declared total message length.");
         }
         Assembly updated = found->second;
         copy(payload.data(), payload.size(), updated, static_cast<std::size_t>(offset));

@@ -27,7 +27,8 @@ constexpr const char* bubblewrap = "/usr/bin/bwrap";
 
 // Spawns `arguments` with descriptor 3 = `link` (when given), 2 = `errorOutput`, 0 and 1 on
 // /dev/null, and every other descriptor closed.
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int link, int errorOutput)
+pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int link,
+            int errorOutput)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -37,16 +38,13 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
         posix_spawn_file_actions_adddup2(&actions, errorOutput, 2);
     else
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (link >= 0)
-        posix_spawn_file_actions_adddup2(&actions, link, 3);
+    if (link >= 0) posix_spawn_file_actions_adddup2(&actions, link, 3);
     posix_spawn_file_actions_addclosefrom_np(&actions, link >= 0 ? 4 : 3);
     std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const auto& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
+    for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;
     const int status = posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -71,13 +69,11 @@ std::vector<std::string> localeEnvironment()
 
 bool BasicHostLauncher::bubblewrapWorks()
 {
-    if (::access(bubblewrap, X_OK) != 0)
-        return false;
+    if (::access(bubblewrap, X_OK) != 0) return false;
     try {
         const pid_t pid = spawn({bubblewrap, "--ro-bind", "/", "/", "/bin/true"}, {}, -1, -1);
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     } catch (const std::exception&) {
         return false;
@@ -89,7 +85,8 @@ std::unique_ptr<BasicHostProcess> BasicHostLauncher::launch(const Options& optio
     std::unique_ptr<BasicHostProcess> process(new BasicHostProcess());
     std::string pattern = (BasicTemporaryFolder::privateFolder() / "brisola-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("The native library host's folder could not be made: " + std::string(std::strerror(errno)));
+        throw std::runtime_error("The native library host's folder could not be made: " +
+                                 std::string(std::strerror(errno)));
     process->folder_ = pattern;
 
     int ends[2];
@@ -119,18 +116,16 @@ std::unique_ptr<BasicHostProcess> BasicHostLauncher::launch(const Options& optio
         arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
         // The install folder: the executable's own and the libraries beside it.
         std::vector<fs::path> readOnly = {"/usr", "/etc", options.executable.parent_path(),
-            options.executable.parent_path().parent_path() / "lib"};
+                                          options.executable.parent_path().parent_path() / "lib"};
         for (const char* merged : {"/lib", "/lib64", "/bin", "/sbin"})
             if (fs::is_symlink(merged))
                 arguments.insert(arguments.end(), {"--symlink", fs::read_symlink(merged).string(), merged});
             else if (fs::exists(merged))
                 readOnly.emplace_back(merged);
         readOnly.insert(readOnly.end(), options.readOnlyFolders.begin(), options.readOnlyFolders.end());
-        if (options.swiftRuntimeFolder)
-            readOnly.push_back(*options.swiftRuntimeFolder);
+        if (options.swiftRuntimeFolder) readOnly.push_back(*options.swiftRuntimeFolder);
         for (const auto& folder : readOnly)
-            if (fs::exists(folder))
-                arguments.insert(arguments.end(), {"--ro-bind", folder.string(), folder.string()});
+            if (fs::exists(folder)) arguments.insert(arguments.end(), {"--ro-bind", folder.string(), folder.string()});
         arguments.insert(arguments.end(), {"--bind", process->folder_.string(), process->folder_.string()});
         arguments.insert(arguments.end(), {"--", options.executable.string()});
     } else {
@@ -148,10 +143,7 @@ std::unique_ptr<BasicHostProcess> BasicHostLauncher::launch(const Options& optio
     return process;
 }
 
-int BasicHostProcess::releaseLink()
-{
-    return std::exchange(link_, -1);
-}
+int BasicHostProcess::releaseLink() { return std::exchange(link_, -1); }
 
 std::string BasicHostProcess::failureLine()
 {
@@ -160,8 +152,7 @@ std::string BasicHostProcess::failureLine()
     pollfd ready{errorOutput_, POLLIN, 0};
     while (text.find('\n') == std::string::npos && ::poll(&ready, 1, 5000) == 1) {
         const ssize_t got = ::read(errorOutput_, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
     return text.substr(0, text.find('\n'));
@@ -169,18 +160,15 @@ std::string BasicHostProcess::failureLine()
 
 void BasicHostProcess::terminate()
 {
-    if (pid_ <= 0)
-        return;
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
     pid_ = -1;
 }
 
 BasicHostProcess::~BasicHostProcess()
 {
-    if (link_ >= 0)
-        ::close(link_);
+    if (link_ >= 0) ::close(link_);
     if (pid_ > 0) {
         // Brisola ends at end of file; a process that does not is ended after a while.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -194,8 +182,7 @@ BasicHostProcess::~BasicHostProcess()
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    if (errorOutput_ >= 0)
-        ::close(errorOutput_);
+    if (errorOutput_ >= 0) ::close(errorOutput_);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }

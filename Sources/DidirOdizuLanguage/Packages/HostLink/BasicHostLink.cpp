@@ -3,24 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-BasicHostLink::BasicHostLink(int fd)
-    : fd_(fd)
-    , reader_([this] { readLoop(); })
-{
-}
+BasicHostLink::BasicHostLink(int fd) : fd_(fd), reader_([this] { readLoop(); }) { }
 
 BasicHostLink::~BasicHostLink()
 {
     shutdown();
-    if (reader_.joinable())
-        reader_.join();
+    if (reader_.joinable()) reader_.join();
     ::close(fd_);
 }
 
-void BasicHostLink::shutdown()
-{
-    ::shutdown(fd_, SHUT_RDWR);
-}
+void BasicHostLink::shutdown() { ::shutdown(fd_, SHUT_RDWR); }
 
 bool BasicHostLink::broken()
 {
@@ -40,14 +32,13 @@ void BasicHostLink::reply(const nlohmann::json& id, nlohmann::json results)
 }
 
 std::optional<nlohmann::json> BasicHostLink::call(std::string_view selector, nlohmann::json arguments,
-    std::chrono::milliseconds wait)
+                                                  std::chrono::milliseconds wait)
 {
     auto box = std::make_shared<Pending>();
     std::int64_t id = 0;
     {
         std::lock_guard guard(lock_);
-        if (ended_)
-            throw BasicHostLinkError("The host link has ended.");
+        if (ended_) throw BasicHostLinkError("The host link has ended.");
         id = nextID_++;
         pending_.emplace(id, box);
     }
@@ -61,10 +52,8 @@ std::optional<nlohmann::json> BasicHostLink::call(std::string_view selector, nlo
     std::unique_lock guard(lock_);
     changed_.wait_for(guard, wait, [&] { return box->results.has_value() || box->ended; });
     pending_.erase(id); // a later reply finds no one waiting and is dropped
-    if (box->results)
-        return std::move(box->results);
-    if (box->ended)
-        throw BasicHostLinkError("The host link has ended.");
+    if (box->results) return std::move(box->results);
+    if (box->ended) throw BasicHostLinkError("The host link has ended.");
     return std::nullopt;
 }
 
@@ -72,8 +61,7 @@ std::optional<nlohmann::json> BasicHostLink::nextMessage()
 {
     std::unique_lock guard(lock_);
     changed_.wait(guard, [&] { return !incoming_.empty() || ended_; });
-    if (incoming_.empty())
-        return std::nullopt;
+    if (incoming_.empty()) return std::nullopt;
     auto message = std::move(incoming_.front());
     incoming_.pop_front();
     return message;
@@ -83,8 +71,7 @@ std::optional<nlohmann::json> BasicHostLink::nextMessage(std::chrono::millisecon
 {
     std::unique_lock guard(lock_);
     changed_.wait_for(guard, wait, [&] { return !incoming_.empty() || ended_; });
-    if (incoming_.empty())
-        return std::nullopt;
+    if (incoming_.empty()) return std::nullopt;
     auto message = std::move(incoming_.front());
     incoming_.pop_front();
     return message;
@@ -94,8 +81,7 @@ void BasicHostLink::end()
 {
     std::lock_guard guard(lock_);
     ended_ = true;
-    for (auto& [id, box] : pending_)
-        box->ended = true;
+    for (auto& [id, box] : pending_) box->ended = true;
     changed_.notify_all();
 }
 

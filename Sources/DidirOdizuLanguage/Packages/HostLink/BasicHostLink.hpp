@@ -26,7 +26,8 @@ public:
 
     // Sends {"t":"call","id":…,"m":selector,"a":arguments} and waits for its reply's "r" list.
     // None when the wait ran out; throws BasicHostLinkError when the link ended first.
-    std::optional<nlohmann::json> call(std::string_view selector, nlohmann::json arguments, std::chrono::milliseconds wait);
+    std::optional<nlohmann::json> call(std::string_view selector, nlohmann::json arguments,
+                                       std::chrono::milliseconds wait);
     // Answers a call of the peer.
     void reply(const nlohmann::json& id, nlohmann::json results);
     void send(const nlohmann::json& message);

@@ -10,15 +10,9 @@
 namespace {
 
 // stderr lines under the consent category; payloads are never written.
-void log(const std::string& line)
-{
-    std::fprintf(stderr, "io.orvanta.orvanta OSSDKConsent: %s\n", line.c_str());
-}
+void log(const std::string& line) { std::fprintf(stderr, "io.orvanta.orvanta OSSDKConsent: %s\n", line.c_str()); }
 
-BasicNativeLibraryCapabilityBroker::Reply failure(std::string text)
-{
-    return {std::nullopt, std::move(text)};
-}
+BasicNativeLibraryCapabilityBroker::Reply failure(std::string text) { return {std::nullopt, std::move(text)}; }
 
 } // namespace
 
@@ -40,29 +34,28 @@ BasicNativeLibraryCapabilityBroker::~BasicNativeLibraryCapabilityBroker()
         stopping_ = true;
         changed_.notify_all();
     }
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void BasicNativeLibraryCapabilityBroker::bindIdentity(const std::string& namespaceName,
-    const std::set<std::string>& declaredCapabilities)
+                                                      const std::set<std::string>& declaredCapabilities)
 {
     std::lock_guard guard(lock_);
     namespace_ = namespaceName;
     declared_.clear();
-    for (const auto& capability : declaredCapabilities)
-        declared_.insert(BasicUnicode::lowercased(capability));
+    for (const auto& capability : declaredCapabilities) declared_.insert(BasicUnicode::lowercased(capability));
 }
 
-void BasicNativeLibraryCapabilityBroker::requestCapability(const std::string& requestID, const std::string& namespaceName,
-    const std::string& capability, const std::string& operation, std::string payload, ReplyBlock reply)
+void BasicNativeLibraryCapabilityBroker::requestCapability(const std::string& requestID,
+                                                           const std::string& namespaceName,
+                                                           const std::string& capability, const std::string& operation,
+                                                           std::string payload, ReplyBlock reply)
 {
     if (requestID.empty() || requestID.size() > maximumRequestIDBytes)
         return reply(failure("The OS capability request has an invalid request identifier."));
     if (payload.size() > maximumPayloadBytes)
         return reply(failure("The OS capability request exceeded the 1 MB payload limit."));
-    if (!handler_)
-        return reply(failure("The ORV application has no active OS capability consent handler."));
+    if (!handler_) return reply(failure("The ORV application has no active OS capability consent handler."));
     std::unique_lock guard(lock_);
     if (!namespace_ || !BasicUnicode::equalsIgnoringCase(*namespace_, namespaceName)) {
         guard.unlock();
@@ -71,8 +64,8 @@ void BasicNativeLibraryCapabilityBroker::requestCapability(const std::string& re
     }
     if (!declared_.contains(BasicUnicode::lowercased(capability))) {
         guard.unlock();
-        return reply(failure("[ORVOS:capability-not-declared] The extension did not declare the '" + capability
-            + "' capability in its manifest."));
+        return reply(failure("[ORVOS:capability-not-declared] The extension did not declare the '" + capability +
+                             "' capability in its manifest."));
     }
     if (stopping_ || queue_.size() >= maximumQueuedRequests) {
         guard.unlock();
@@ -91,8 +84,7 @@ void BasicNativeLibraryCapabilityBroker::work()
         {
             std::unique_lock guard(lock_);
             changed_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
+            if (queue_.empty()) return;
             job = std::move(queue_.front());
             queue_.pop_front();
             ending = stopping_;
@@ -108,8 +100,8 @@ void BasicNativeLibraryCapabilityBroker::work()
 
 void BasicNativeLibraryCapabilityBroker::handle(Job& job)
 {
-    log("Orvanta received OS capability request id=" + job.requestID + " namespace=" + job.namespaceName
-        + " capability=" + job.capability + " operation=" + job.operation);
+    log("Orvanta received OS capability request id=" + job.requestID + " namespace=" + job.namespaceName +
+        " capability=" + job.capability + " operation=" + job.operation);
     std::string response;
     try {
         response = handler_(job.requestID, job.namespaceName, job.capability, job.operation, job.payload);

@@ -15,9 +15,9 @@
 #include <thread>
 
 // request id, namespace, capability, operation, payload → response bytes; throws to refuse.
-using BasicNativeLibraryCapabilityHandler = std::function<std::string(const std::string& requestID,
-    const std::string& namespaceName, const std::string& capability, const std::string& operation,
-    const std::string& payload)>;
+using BasicNativeLibraryCapabilityHandler =
+    std::function<std::string(const std::string& requestID, const std::string& namespaceName,
+                              const std::string& capability, const std::string& operation, const std::string& payload)>;
 
 class BasicNativeLibraryCapabilityBroker {
 public:
@@ -44,8 +44,9 @@ public:
     void bindIdentity(const std::string& namespaceName, const std::set<std::string>& declaredCapabilities);
 
     // Answers through `reply` exactly once: at once for a refused request, later from the worker.
-    void requestCapability(const std::string& requestID, const std::string& namespaceName, const std::string& capability,
-        const std::string& operation, std::string payload, ReplyBlock reply);
+    void requestCapability(const std::string& requestID, const std::string& namespaceName,
+                           const std::string& capability, const std::string& operation, std::string payload,
+                           ReplyBlock reply);
 
 private:
     struct Job {

@@ -26,7 +26,7 @@ struct BasicSwiftLibraryXPCBroker {
         std::vector<std::string> capabilities;
         std::string artifactName;
         std::optional<std::string> artifact; // none when it could not be read
-        std::string digest;                  // lower-case SHA-256 hex, empty without an artifact
+        std::string digest; // lower-case SHA-256 hex, empty without an artifact
     };
 
     struct LoadResult {
@@ -36,7 +36,8 @@ struct BasicSwiftLibraryXPCBroker {
 
     // Never fails: each failing record gives one line, the others still load.
     static LoadResult loadEnabledProviders(const std::vector<BasicSwiftLibraryInstalledRecord>& records,
-        const BasicNativeLibraryCapabilityHandler& capabilityHandler, const Options& options = {});
+                                           const BasicNativeLibraryCapabilityHandler& capabilityHandler,
+                                           const Options& options = {});
 
     // Throws file, decoding and validation errors, artifactTooLarge and missingBuildMetadata.
     static RuntimePackage readRuntimePackage(const BasicSwiftLibraryInstalledRecord& record);

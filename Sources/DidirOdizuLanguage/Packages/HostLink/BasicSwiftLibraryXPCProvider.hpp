@@ -9,13 +9,13 @@
 class BasicSwiftLibraryXPCProvider : public BasicLibraryRuntimeProvider {
 public:
     BasicSwiftLibraryXPCProvider(std::string namespaceName, std::shared_ptr<BasicSwiftLibraryXPCSession> session)
-        : namespace_(std::move(namespaceName))
-        , session_(std::move(session))
+        : namespace_(std::move(namespaceName)), session_(std::move(session))
     {
     }
 
     std::string namespaceName() const override { return namespace_; }
-    std::optional<BasicRuntimeValue> invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) override
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override
     {
         return session_->invoke(namespace_, member, arguments);
     }

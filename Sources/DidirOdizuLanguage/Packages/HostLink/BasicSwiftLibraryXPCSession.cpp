@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <exception>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -35,7 +35,8 @@ fs::path ownExecutableFolder()
 std::optional<nlohmann::json> readInfo(const fs::path& path)
 {
     try {
-        return BasicJSONCoding::parse(BasicBoundedFileReader::readAll(path, BasicBoundedFileReader::maximumManifestBytes));
+        return BasicJSONCoding::parse(
+            BasicBoundedFileReader::readAll(path, BasicBoundedFileReader::maximumManifestBytes));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -51,26 +52,21 @@ std::optional<std::string> errorText(const nlohmann::json& results, std::size_t 
 
 void requireList(const nlohmann::json& results, std::size_t count)
 {
-    if (!results.is_array() || results.size() != count)
-        throw RuntimeError::invalidBridgeResponse(emptyResponse);
+    if (!results.is_array() || results.size() != count) throw RuntimeError::invalidBridgeResponse(emptyResponse);
 }
 
 std::optional<std::string> bytesAt(const nlohmann::json& results, std::size_t index)
 {
-    if (results[index].is_null())
-        return std::nullopt;
-    if (!results[index].is_string())
-        throw RuntimeError::invalidBridgeResponse(emptyResponse);
+    if (results[index].is_null()) return std::nullopt;
+    if (!results[index].is_string()) throw RuntimeError::invalidBridgeResponse(emptyResponse);
     auto decoded = BasicBase64::decode(results[index].get<std::string>());
-    if (!decoded)
-        throw RuntimeError::invalidBridgeResponse("The XPC service returned malformed bytes.");
+    if (!decoded) throw RuntimeError::invalidBridgeResponse("The XPC service returned malformed bytes.");
     return std::string(decoded->begin(), decoded->end());
 }
 
 bool flag(const nlohmann::json& results, std::size_t index)
 {
-    if (!results[index].is_boolean())
-        throw RuntimeError::invalidBridgeResponse(emptyResponse);
+    if (!results[index].is_boolean()) throw RuntimeError::invalidBridgeResponse(emptyResponse);
     return results[index].get<bool>();
 }
 
@@ -84,19 +80,16 @@ std::optional<fs::path> BasicSwiftLibraryXPCSession::defaultSwiftRuntimeFolder()
         while (!rest.empty()) {
             const auto end = rest.find(':');
             const std::string_view folder = rest.substr(0, end);
-            if (!folder.empty() && folder.front() == '/')
-                tools.push_back(fs::path(folder) / "swift");
+            if (!folder.empty() && folder.front() == '/') tools.push_back(fs::path(folder) / "swift");
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         }
     }
     for (const auto& tool : tools) {
         std::error_code error;
         const fs::path resolved = fs::canonical(tool, error);
-        if (error)
-            continue;
+        if (error) continue;
         const fs::path runtime = resolved.parent_path().parent_path() / "lib/swift/linux";
-        if (fs::is_directory(runtime, error))
-            return runtime;
+        if (fs::is_directory(runtime, error)) return runtime;
     }
     return std::nullopt;
 }
@@ -109,18 +102,17 @@ std::string BasicSwiftLibraryXPCSession::serviceName(const nlohmann::json& info)
     return defaultServiceName;
 }
 
-std::optional<fs::path> BasicSwiftLibraryXPCSession::hostExecutable(const std::string& name, const fs::path& executableFolder)
+std::optional<fs::path> BasicSwiftLibraryXPCSession::hostExecutable(const std::string& name,
+                                                                    const fs::path& executableFolder)
 {
     std::error_code error;
     const fs::path services = executableFolder.parent_path() / "XPCServices";
     if (fs::is_directory(services, error)) {
         // An exported application: its helpers carry their identifier in Info.json.
         for (const auto& entry : fs::directory_iterator(services, error)) {
-            if (entry.path().extension() != ".xpc")
-                continue;
+            if (entry.path().extension() != ".xpc") continue;
             const auto info = readInfo(entry.path() / "Info.json");
-            if (!info || !info->is_object() || info->value("CFBundleIdentifier", nlohmann::json()) != name)
-                continue;
+            if (!info || !info->is_object() || info->value("CFBundleIdentifier", nlohmann::json()) != name) continue;
             const std::string executable = info->value("CFBundleExecutable", std::string("Brisola"));
             if (executable.empty() || executable.find('/') != std::string::npos || executable == "..")
                 return std::nullopt;
@@ -128,17 +120,16 @@ std::optional<fs::path> BasicSwiftLibraryXPCSession::hostExecutable(const std::s
         }
         return std::nullopt;
     }
-    if (name != defaultServiceName)
-        return std::nullopt;
-    for (const fs::path& candidate : {executableFolder / "Brisola", executableFolder.parent_path() / "libexec/orvanta/Brisola"})
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+    if (name != defaultServiceName) return std::nullopt;
+    for (const fs::path& candidate :
+         {executableFolder / "Brisola", executableFolder.parent_path() / "libexec/orvanta/Brisola"})
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     return std::nullopt;
 }
 
-BasicSwiftLibraryXPCSession::BasicSwiftLibraryXPCSession(const Options& options, BasicNativeLibraryCapabilityHandler handler)
-    : options_(options)
-    , broker_(std::make_unique<BasicNativeLibraryCapabilityBroker>(std::move(handler)))
+BasicSwiftLibraryXPCSession::BasicSwiftLibraryXPCSession(const Options& options,
+                                                         BasicNativeLibraryCapabilityHandler handler)
+    : options_(options), broker_(std::make_unique<BasicNativeLibraryCapabilityBroker>(std::move(handler)))
 {
     fs::path executable = options.executable;
     if (executable.empty()) {
@@ -152,7 +143,8 @@ BasicSwiftLibraryXPCSession::BasicSwiftLibraryXPCSession(const Options& options,
     try {
         process_ = BasicHostLauncher::launch(
             {executable, options.readOnlyFolders,
-                options.swiftRuntimeFolder ? options.swiftRuntimeFolder : defaultSwiftRuntimeFolder(), options.allowBubblewrap});
+             options.swiftRuntimeFolder ? options.swiftRuntimeFolder : defaultSwiftRuntimeFolder(),
+             options.allowBubblewrap});
     } catch (const std::exception& error) {
         throw RuntimeError::brokerUnavailable(error.what());
     }
@@ -173,10 +165,8 @@ BasicSwiftLibraryXPCSession::BasicSwiftLibraryXPCSession(const Options& options,
 
 BasicSwiftLibraryXPCSession::~BasicSwiftLibraryXPCSession()
 {
-    if (link_)
-        link_->shutdown(); // Brisola sees end of file and ends; the dispatcher stops
-    if (dispatcher_.joinable())
-        dispatcher_.join();
+    if (link_) link_->shutdown(); // Brisola sees end of file and ends; the dispatcher stops
+    if (dispatcher_.joinable()) dispatcher_.join();
     broker_.reset(); // waits for a handler still running
     link_.reset();
     process_.reset(); // reaps Brisola and removes its folder
@@ -184,16 +174,11 @@ BasicSwiftLibraryXPCSession::~BasicSwiftLibraryXPCSession()
 
 void BasicSwiftLibraryXPCSession::end()
 {
-    if (link_)
-        link_->shutdown();
-    if (process_)
-        process_->terminate();
+    if (link_) link_->shutdown();
+    if (process_) process_->terminate();
 }
 
-pid_t BasicSwiftLibraryXPCSession::hostProcessID() const
-{
-    return process_ ? process_->pid() : -1;
-}
+pid_t BasicSwiftLibraryXPCSession::hostProcessID() const { return process_ ? process_->pid() : -1; }
 
 void BasicSwiftLibraryXPCSession::setRequestTimeout(std::chrono::milliseconds timeout)
 {
@@ -218,7 +203,8 @@ void BasicSwiftLibraryXPCSession::dispatch()
         BasicHostLink* link = link_.get();
         auto reply = [link, identifier](BasicNativeLibraryCapabilityBroker::Reply answer) {
             nlohmann::json results = nlohmann::json::array();
-            results.push_back(answer.response ? nlohmann::json(BasicBase64::encode(*answer.response)) : nlohmann::json());
+            results.push_back(answer.response ? nlohmann::json(BasicBase64::encode(*answer.response))
+                                              : nlohmann::json());
             results.push_back(answer.error ? nlohmann::json(*answer.error) : nlohmann::json());
             try {
                 link->reply(identifier, std::move(results));
@@ -227,30 +213,28 @@ void BasicSwiftLibraryXPCSession::dispatch()
             }
         };
         const auto& arguments = (*message)["a"];
-        const bool wellFormed = message->value("m", "") == "requestCapabilityWithRequestID:namespace:capability:operation:payload:reply:"
-            && arguments.is_array() && arguments.size() == 5;
+        const bool wellFormed =
+            message->value("m", "") == "requestCapabilityWithRequestID:namespace:capability:operation:payload:reply:" &&
+            arguments.is_array() && arguments.size() == 5;
         bool allText = wellFormed;
-        for (std::size_t index = 0; allText && index < 5; ++index)
-            allText = arguments[index].is_string();
+        for (std::size_t index = 0; allText && index < 5; ++index) allText = arguments[index].is_string();
         std::optional<std::vector<std::uint8_t>> payload;
-        if (allText)
-            payload = BasicBase64::decode(arguments[4].get<std::string>());
+        if (allText) payload = BasicBase64::decode(arguments[4].get<std::string>());
         if (!allText || !payload) {
             reply({std::nullopt, std::string("The OS capability request is malformed.")});
             continue;
         }
         broker_->requestCapability(arguments[0].get<std::string>(), arguments[1].get<std::string>(),
-            arguments[2].get<std::string>(), arguments[3].get<std::string>(), std::string(payload->begin(), payload->end()),
-            std::move(reply));
+                                   arguments[2].get<std::string>(), arguments[3].get<std::string>(),
+                                   std::string(payload->begin(), payload->end()), std::move(reply));
     }
 }
 
 nlohmann::json BasicSwiftLibraryXPCSession::request(std::chrono::milliseconds timeout, const std::string& selector,
-    nlohmann::json arguments)
+                                                    nlohmann::json arguments)
 {
     std::lock_guard guard(lock_);
-    if (invalid_)
-        throw RuntimeError::brokerUnavailable(invalidConnection);
+    if (invalid_) throw RuntimeError::brokerUnavailable(invalidConnection);
     std::optional<nlohmann::json> results;
     try {
         results = link_->call(selector, std::move(arguments), timeout);
@@ -266,83 +250,75 @@ nlohmann::json BasicSwiftLibraryXPCSession::request(std::chrono::milliseconds ti
     return std::move(*results);
 }
 
-std::pair<bool, std::optional<std::string>> BasicSwiftLibraryXPCSession::loadLinkedPackage(const std::string& manifestJSON,
-    const std::string& buildMetadataJSON)
+std::pair<bool, std::optional<std::string>>
+BasicSwiftLibraryXPCSession::loadLinkedPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON)
 {
     const auto results = request(options_.requestTimeout, "loadLinkedPackageWithManifestJSON:buildMetadataJSON:reply:",
-        {BasicBase64::encode(manifestJSON), BasicBase64::encode(buildMetadataJSON)});
-    if (auto error = errorText(results, 2))
-        throw RuntimeError::brokerRequestFailed(*error);
+                                 {BasicBase64::encode(manifestJSON), BasicBase64::encode(buildMetadataJSON)});
+    if (auto error = errorText(results, 2)) throw RuntimeError::brokerRequestFailed(*error);
     requireList(results, 3);
     std::optional<std::string> namespaceName;
-    if (results[1].is_string())
-        namespaceName = results[1].get<std::string>();
+    if (results[1].is_string()) namespaceName = results[1].get<std::string>();
     return {flag(results, 0), namespaceName};
 }
 
-std::string BasicSwiftLibraryXPCSession::loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON,
-    const std::string& artifactName, const std::string& artifactSHA256, const std::string& artifactData)
+std::string BasicSwiftLibraryXPCSession::loadPackage(const std::string& manifestJSON,
+                                                     const std::string& buildMetadataJSON,
+                                                     const std::string& artifactName, const std::string& artifactSHA256,
+                                                     const std::string& artifactData)
 {
-    const auto results = request(options_.requestTimeout,
-        "loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
-        {BasicBase64::encode(manifestJSON), BasicBase64::encode(buildMetadataJSON), artifactName, artifactSHA256,
-            BasicBase64::encode(artifactData)});
-    if (auto error = errorText(results, 1))
-        throw RuntimeError::brokerRequestFailed(*error);
+    const auto results =
+        request(options_.requestTimeout,
+                "loadPackageWithManifestJSON:buildMetadataJSON:artifactName:artifactSHA256:artifactData:reply:",
+                {BasicBase64::encode(manifestJSON), BasicBase64::encode(buildMetadataJSON), artifactName,
+                 artifactSHA256, BasicBase64::encode(artifactData)});
+    if (auto error = errorText(results, 1)) throw RuntimeError::brokerRequestFailed(*error);
     requireList(results, 2);
-    if (!results[0].is_string())
-        throw RuntimeError::invalidBridgeResponse(emptyResponse);
+    if (!results[0].is_string()) throw RuntimeError::invalidBridgeResponse(emptyResponse);
     return results[0].get<std::string>();
 }
 
-std::optional<BasicRuntimeValue> BasicSwiftLibraryXPCSession::invoke(const std::string& namespaceName, const std::string& member,
-    const std::vector<BasicRuntimeValue>& arguments)
+std::optional<BasicRuntimeValue> BasicSwiftLibraryXPCSession::invoke(const std::string& namespaceName,
+                                                                     const std::string& member,
+                                                                     const std::vector<BasicRuntimeValue>& arguments)
 {
     std::vector<BasicLibraryRPCValue> wire;
     wire.reserve(arguments.size());
-    for (const auto& argument : arguments)
-        wire.emplace_back(argument);
+    for (const auto& argument : arguments) wire.emplace_back(argument);
     const std::string json = BasicLibraryRPCValue::encodeArguments(wire);
-    if (json.size() > maximumRPCBytes)
-        throw BasicLibraryRPCError::payloadTooLarge();
-    const auto results = request(options_.requestTimeout, "invokeWithNamespace:member:argumentsJSON:reply:",
-        {namespaceName, member, BasicBase64::encode(json)});
-    if (auto error = errorText(results, 2))
-        throw RuntimeError::brokerRequestFailed(*error);
+    if (json.size() > maximumRPCBytes) throw BasicLibraryRPCError::payloadTooLarge();
+    const auto results =
+        request(options_.requestTimeout,
+                "invokeWithNamespace:member:argumentsJSON:reply:", {namespaceName, member, BasicBase64::encode(json)});
+    if (auto error = errorText(results, 2)) throw RuntimeError::brokerRequestFailed(*error);
     requireList(results, 3);
-    if (!flag(results, 0))
-        return std::nullopt;
+    if (!flag(results, 0)) return std::nullopt;
     const auto bytes = bytesAt(results, 1);
-    if (!bytes)
-        throw RuntimeError::invalidBridgeResponse("The isolated host returned no value for a handled method.");
+    if (!bytes) throw RuntimeError::invalidBridgeResponse("The isolated host returned no value for a handled method.");
     return BasicLibraryRPCValue::decode(*bytes).runtimeValue();
 }
 
 std::optional<BasicRuntimeValue> BasicSwiftLibraryXPCSession::getProperty(const std::string& namespaceName,
-    const std::string& property)
+                                                                          const std::string& property)
 {
-    const auto results = request(options_.requestTimeout, "getPropertyWithNamespace:property:reply:", {namespaceName, property});
-    if (auto error = errorText(results, 2))
-        throw RuntimeError::brokerRequestFailed(*error);
+    const auto results =
+        request(options_.requestTimeout, "getPropertyWithNamespace:property:reply:", {namespaceName, property});
+    if (auto error = errorText(results, 2)) throw RuntimeError::brokerRequestFailed(*error);
     requireList(results, 3);
-    if (!flag(results, 0))
-        return std::nullopt;
+    if (!flag(results, 0)) return std::nullopt;
     const auto bytes = bytesAt(results, 1);
-    if (!bytes)
-        return std::nullopt;
+    if (!bytes) return std::nullopt;
     return BasicLibraryRPCValue::decode(*bytes).runtimeValue();
 }
 
 bool BasicSwiftLibraryXPCSession::setProperty(const std::string& namespaceName, const std::string& property,
-    const BasicRuntimeValue& value)
+                                              const BasicRuntimeValue& value)
 {
     const std::string json = BasicLibraryRPCValue(value).encode();
-    if (json.size() > maximumRPCBytes)
-        throw BasicLibraryRPCError::payloadTooLarge();
+    if (json.size() > maximumRPCBytes) throw BasicLibraryRPCError::payloadTooLarge();
     const auto results = request(options_.requestTimeout, "setPropertyWithNamespace:property:valueJSON:reply:",
-        {namespaceName, property, BasicBase64::encode(json)});
-    if (auto error = errorText(results, 1))
-        throw RuntimeError::brokerRequestFailed(*error);
+                                 {namespaceName, property, BasicBase64::encode(json)});
+    if (auto error = errorText(results, 1)) throw RuntimeError::brokerRequestFailed(*error);
     requireList(results, 2);
     return flag(results, 0);
 }

@@ -52,12 +52,14 @@ public:
     BasicSwiftLibraryXPCSession& operator=(const BasicSwiftLibraryXPCSession&) = delete;
 
     // (linked, namespace).
-    std::pair<bool, std::optional<std::string>> loadLinkedPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON);
+    std::pair<bool, std::optional<std::string>> loadLinkedPackage(const std::string& manifestJSON,
+                                                                  const std::string& buildMetadataJSON);
     // The namespace Brisola now serves.
-    std::string loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON, const std::string& artifactName,
-        const std::string& artifactSHA256, const std::string& artifactData);
+    std::string loadPackage(const std::string& manifestJSON, const std::string& buildMetadataJSON,
+                            const std::string& artifactName, const std::string& artifactSHA256,
+                            const std::string& artifactData);
     std::optional<BasicRuntimeValue> invoke(const std::string& namespaceName, const std::string& member,
-        const std::vector<BasicRuntimeValue>& arguments);
+                                            const std::vector<BasicRuntimeValue>& arguments);
     std::optional<BasicRuntimeValue> getProperty(const std::string& namespaceName, const std::string& property);
     bool setProperty(const std::string& namespaceName, const std::string& property, const BasicRuntimeValue& value);
 
@@ -75,7 +77,7 @@ public:
     // Contents/XPCServices whose bundle identifier matches, otherwise (the IDE's own name) the
     // Brisola beside `executableFolder` or in its ../libexec/orvanta; none for any other name.
     static std::optional<std::filesystem::path> hostExecutable(const std::string& serviceName,
-        const std::filesystem::path& executableFolder);
+                                                               const std::filesystem::path& executableFolder);
     // ORVBrisolaServiceName of the info JSON when it is text, else the IDE's own service name.
     static std::string serviceName(const nlohmann::json& info);
     static constexpr const char* defaultServiceName = "io.orvanta.orvanta.Brisola";

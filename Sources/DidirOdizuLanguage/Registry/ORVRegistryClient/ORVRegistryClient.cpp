@@ -27,7 +27,7 @@ constexpr std::uint64_t maximumAnswerBytes = 16u * 1024u * 1024u;
 bool isUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+        c == '_' || c == '~';
 }
 
 std::string percentEncoded(std::string_view text)
@@ -113,8 +113,7 @@ std::string ORVRegistryClient::endpoint(std::initializer_list<std::string_view> 
 
 BasicHTTPResponse ORVRegistryClient::send(BasicHTTPRequest request, bool isDownload) const
 {
-    if (protocols_.empty())
-        throw ORVRegistryError::network("The Registry address must be an https address.");
+    if (protocols_.empty()) throw ORVRegistryError::network("The Registry address must be an https address.");
     request.protocols = protocols_;
     request.maximumBodyBytes = isDownload ? maximumDownloadBytes : maximumAnswerBytes;
     try {
@@ -181,7 +180,7 @@ ORVRegistryPackagePage ORVRegistryClient::listPackages(std::string_view query, s
     const std::int64_t clampedOffset = std::max<std::int64_t>(offset, 0);
     BasicHTTPRequest request;
     request.url = endpoint({"api", "v1", "packages"}) + "?q=" + percentEncoded(query) +
-                  "&limit=" + std::to_string(clampedLimit) + "&offset=" + std::to_string(clampedOffset);
+        "&limit=" + std::to_string(clampedLimit) + "&offset=" + std::to_string(clampedOffset);
     request.headers = {{"Accept", "application/json"}};
     const BasicHTTPResponse response = send(std::move(request));
     validate(response);
@@ -200,7 +199,8 @@ ORVRegistryPackageDetailsResponse ORVRegistryClient::packageDetails(std::string_
 
 ORVRegistryVerifiedDownload ORVRegistryClient::downloadPackage(std::string_view slug, std::string_view version) const
 {
-    BasicHTTPResponse response = download(endpoint({"api", "v1", "packages", slug, version, "download"}), "application/zip");
+    BasicHTTPResponse response =
+        download(endpoint({"api", "v1", "packages", slug, version, "download"}), "application/zip");
     ORVRegistryVerifiedDownload result;
     result.sha256 = verifiedChecksum(response, ORVRegistrySHA256::hexDigest(response.body));
     if (const auto disposition = response.header("Content-Disposition"))
@@ -231,7 +231,9 @@ ORVRegistryVerifiedDownload ORVRegistryClient::downloadPackage(std::string_view 
     BasicHTTPRequest request;
     request.url = endpoint({"api", "v1", "packages", slug, version, "download"});
     request.headers = {{"Accept", "application/zip"}};
-    request.chooseBodyFile = [fd](long status, const BasicHTTPHeaders&) { return status >= 200 && status <= 299 ? fd : -1; };
+    request.chooseBodyFile = [fd](long status, const BasicHTTPHeaders&) {
+        return status >= 200 && status <= 299 ? fd : -1;
+    };
     request.observeFileBytes = [&hasher](std::string_view bytes) { hasher.update(bytes); };
     const BasicHTTPResponse response = send(std::move(request), true);
     validate(response);

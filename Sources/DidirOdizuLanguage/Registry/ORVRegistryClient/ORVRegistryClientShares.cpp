@@ -18,7 +18,8 @@ std::string normalizedCode(std::string_view code)
     std::string normal = BasicUnicode::uppercased(ORVRegistryText::trimmedWhitespaceAndNewlines(code));
     if (normal.size() != 6) throw ORVRegistryError::simple(ORVRegistryError::Case::invalidShareCode);
     for (char c : normal)
-        if (!inAlphabet(static_cast<unsigned char>(c))) throw ORVRegistryError::simple(ORVRegistryError::Case::invalidShareCode);
+        if (!inAlphabet(static_cast<unsigned char>(c)))
+            throw ORVRegistryError::simple(ORVRegistryError::Case::invalidShareCode);
     return normal;
 }
 
@@ -42,8 +43,7 @@ std::string percentDecoded(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -95,8 +95,7 @@ std::optional<std::string> ORVRegistryClientText::suggestedFilename(std::string_
         // charset'language'percent-encoded
         const std::size_t first = extended->find('\'');
         const std::size_t second = first == std::string::npos ? std::string::npos : extended->find('\'', first + 1);
-        if (second != std::string::npos &&
-            ORVRegistryText::asciiLowercased(extended->substr(0, first)) == "utf-8")
+        if (second != std::string::npos && ORVRegistryText::asciiLowercased(extended->substr(0, first)) == "utf-8")
             name = percentDecoded(std::string_view(*extended).substr(second + 1));
     }
     if (!name) name = parameter(contentDisposition, "filename");
@@ -113,7 +112,8 @@ std::optional<std::string> ORVRegistryClientText::suggestedFilename(std::string_
 
 std::string ORVRegistryClientText::removingAll(std::string text, std::string_view piece)
 {
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
+        text.erase(at, piece.size());
     return text;
 }
 

@@ -11,7 +11,8 @@ std::string describe(ORVRegistryError::Case errorCase, long status, const std::s
     case Case::network: return "Couldn't reach the ORV Library Registry. " + first;
     case Case::server: return "Registry error (" + std::to_string(status) + ", " + first + "): " + second;
     case Case::invalidPayload: return "The Registry response could not be read. " + first;
-    case Case::checksumMismatch: return "Download integrity check failed. Expected " + first + ", received " + second + ".";
+    case Case::checksumMismatch:
+        return "Download integrity check failed. Expected " + first + ", received " + second + ".";
     case Case::invalidResponse: return "The Registry returned an invalid HTTP response.";
     case Case::missingChecksum: return "The Registry response did not include a valid SHA-256 checksum.";
     case Case::invalidShareCode: return "Enter a valid six-character share code.";
@@ -22,7 +23,7 @@ std::string describe(ORVRegistryError::Case errorCase, long status, const std::s
     case Case::publisherTokenRequired: return "A publisher token is required to publish a library.";
     case Case::publisherTokenRejected:
         return "The Registry rejected the publisher token in " + std::string(BasicPlatformWording::secretStore) +
-               ". Re-import the .publisher-token file from your ORV Library Registry deployment folder.";
+            ". Re-import the .publisher-token file from your ORV Library Registry deployment folder.";
     }
     return {};
 }
@@ -42,7 +43,10 @@ ORVRegistryError ORVRegistryError::server(long status, std::string code, std::st
     return {Case::server, status, std::move(code), std::move(message)};
 }
 
-ORVRegistryError ORVRegistryError::invalidPayload(std::string text) { return {Case::invalidPayload, 0, std::move(text), {}}; }
+ORVRegistryError ORVRegistryError::invalidPayload(std::string text)
+{
+    return {Case::invalidPayload, 0, std::move(text), {}};
+}
 
 ORVRegistryError ORVRegistryError::checksumMismatch(std::string expected, std::string actual)
 {

@@ -180,8 +180,7 @@ const json& arrayOf(const json& value, const char* key)
     return value;
 }
 
-template <typename Record, typename Read>
-Record decoded(std::string_view text, Read read)
+template <typename Record, typename Read> Record decoded(std::string_view text, Read read)
 {
     try {
         const json document = BasicJSONCoding::parse(text);

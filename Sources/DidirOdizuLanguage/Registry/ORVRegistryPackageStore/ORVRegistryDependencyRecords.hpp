@@ -24,7 +24,8 @@ struct ORVRegistryDependencyResolutionReport {
     std::vector<ORVRegistryDependencyIssue> issues;
 
     bool isResolved() const { return issues.empty(); }
-    friend bool operator==(const ORVRegistryDependencyResolutionReport&, const ORVRegistryDependencyResolutionReport&) = default;
+    friend bool operator==(const ORVRegistryDependencyResolutionReport&,
+                           const ORVRegistryDependencyResolutionReport&) = default;
 };
 
 struct ORVRegistryDependencyStatus {
@@ -45,5 +46,6 @@ struct ORVRegistryPackageUpdateCandidate {
 
     std::string id() const;
     bool updateAvailable() const;
-    friend bool operator==(const ORVRegistryPackageUpdateCandidate&, const ORVRegistryPackageUpdateCandidate&) = default;
+    friend bool operator==(const ORVRegistryPackageUpdateCandidate&,
+                           const ORVRegistryPackageUpdateCandidate&) = default;
 };

@@ -36,7 +36,8 @@ void writeSynced(int fd, std::string_view bytes, const fs::path& path)
 void ORVRegistryDurableFile::syncFolder(const fs::path& folder)
 {
     Descriptor directory{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (directory.fd < 0) throw BasicPlatformError("Could not open the folder " + BasicFileWriting::quoted(folder), errno);
+    if (directory.fd < 0)
+        throw BasicPlatformError("Could not open the folder " + BasicFileWriting::quoted(folder), errno);
     if (::fsync(directory.fd) != 0 && errno != EINVAL)
         throw BasicPlatformError("Could not sync the folder " + BasicFileWriting::quoted(folder), errno);
 }
@@ -86,13 +87,15 @@ void ORVRegistryDurableFile::createFolderWithoutLinks(const fs::path& trustedRoo
 {
     std::error_code error;
     fs::create_directories(trustedRoot, error);
-    if (error) throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(trustedRoot), error.value());
+    if (error)
+        throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(trustedRoot), error.value());
     fs::path current = trustedRoot;
     for (const auto& part : folder.lexically_relative(trustedRoot)) {
         if (part == "." || part.empty()) continue;
-        if (part == "..") throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), EINVAL);
+        if (part == "..")
+            throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), EINVAL);
         current /= part;
-        struct stat status {};
+        struct stat status { };
         if (::lstat(current.c_str(), &status) != 0) {
             if (errno != ENOENT || (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST))
                 throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(current), errno);

@@ -25,7 +25,8 @@ struct ORVRegistryInstalledPackageRecord {
     nlohmann::json toJSON() const;
     static ORVRegistryInstalledPackageRecord fromJSON(const nlohmann::json& object);
 
-    friend bool operator==(const ORVRegistryInstalledPackageRecord&, const ORVRegistryInstalledPackageRecord&) = default;
+    friend bool operator==(const ORVRegistryInstalledPackageRecord&,
+                           const ORVRegistryInstalledPackageRecord&) = default;
 };
 
 struct ORVRegistryCachedPackageArchive {

@@ -56,7 +56,8 @@ void requireComponents(std::string_view slug, std::string_view version)
 } // namespace
 
 // Reading the index, shared with the dependency operations.
-std::optional<std::vector<ORVRegistryInstalledPackageRecord>> ORVRegistryStoreRecords::decodeIndex(std::string_view text)
+std::optional<std::vector<ORVRegistryInstalledPackageRecord>>
+ORVRegistryStoreRecords::decodeIndex(std::string_view text)
 {
     try {
         const nlohmann::json document = BasicJSONCoding::parse(text);
@@ -74,7 +75,8 @@ std::vector<ORVRegistryInstalledPackageRecord> ORVRegistryStoreRecords::read(con
 {
     std::vector<ORVRegistryInstalledPackageRecord> records;
     try {
-        const std::string text = BasicBoundedFileReader::read(index, ORVRegistryInstalledPackageStore::maximumIndexBytes);
+        const std::string text =
+            BasicBoundedFileReader::read(index, ORVRegistryInstalledPackageStore::maximumIndexBytes);
         if (text.size() > ORVRegistryInstalledPackageStore::maximumIndexBytes) return {};
         if (auto decoded = decodeIndex(text)) records = std::move(*decoded);
     } catch (const std::exception&) {
@@ -144,7 +146,8 @@ void ORVRegistryInstalledPackageStore::save(const std::vector<ORVRegistryInstall
 {
     std::error_code error;
     fs::create_directories(directory_, error);
-    if (error) throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(directory_), error.value());
+    if (error)
+        throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(directory_), error.value());
     // An index that no longer decodes is kept aside rather than silently replaced.
     if (fs::is_regular_file(fs::symlink_status(index_, error))) {
         bool damaged = true;
@@ -225,7 +228,8 @@ void ORVRegistryInstalledPackageStore::uninstall(std::string_view slug, std::str
     const auto found = std::find_if(current.begin(), current.end(), [&](const auto& record) {
         return equalIgnoringCase(record.slug, slug) && record.version == version;
     });
-    if (found == current.end()) throw ORVRegistryStoreError::packageNotInstalled(std::string(slug), std::string(version));
+    if (found == current.end())
+        throw ORVRegistryStoreError::packageNotInstalled(std::string(slug), std::string(version));
     const ORVRegistryInstalledPackageRecord removed = *found;
 
     // The folder's parent is resolved through links; the folder itself, if it is a link, is

@@ -36,7 +36,8 @@ public:
     std::vector<ORVRegistryCachedPackageArchive> cachedArchives() const;
 
     // The cached archive's bytes and digest, checked against its sidecar.
-    std::pair<std::string, std::string> readVerifiedCachedArchive(std::string_view slug, std::string_view version) const;
+    std::pair<std::string, std::string> readVerifiedCachedArchive(std::string_view slug,
+                                                                  std::string_view version) const;
     // Caches verified bytes; returns the archive's location.
     std::filesystem::path cacheVerifiedArchive(std::string_view bytes, std::string_view slug, std::string_view version,
                                                std::string_view expectedSHA256);
@@ -55,27 +56,27 @@ public:
     std::filesystem::path packageURL(const ORVRegistryInstalledPackageRecord& record) const;
 
     // Dependencies (read-only; nothing throws).
-    std::vector<ORVRegistryDependencyStatus> dependencyStatuses(
-        const std::vector<BasicSwiftLibraryDependency>& dependencies,
-        const std::optional<std::filesystem::path>& packageFolder) const;
+    std::vector<ORVRegistryDependencyStatus>
+    dependencyStatuses(const std::vector<BasicSwiftLibraryDependency>& dependencies,
+                       const std::optional<std::filesystem::path>& packageFolder) const;
     ORVRegistryDependencyResolutionReport resolveDependencies(const ORVRegistryInstalledPackageRecord& root) const;
     std::vector<ORVRegistryDependencyIssue> validateAllInstalledDependencyTrees() const;
-    std::vector<ORVRegistryPackageUpdateCandidate> updateCandidates(
-        const std::vector<std::pair<std::string, std::string>>& latestVersions) const;
+    std::vector<ORVRegistryPackageUpdateCandidate>
+    updateCandidates(const std::vector<std::pair<std::string, std::string>>& latestVersions) const;
 
     // "^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$"
     static bool isValidPathComponent(std::string_view component);
     // The current record of a slug among `records` (index order): the pinned one, else the highest.
-    static std::optional<ORVRegistryInstalledPackageRecord> currentRecord(
-        const std::vector<ORVRegistryInstalledPackageRecord>& records, std::string_view slug);
+    static std::optional<ORVRegistryInstalledPackageRecord>
+    currentRecord(const std::vector<ORVRegistryInstalledPackageRecord>& records, std::string_view slug);
 
 private:
     void save(const std::vector<ORVRegistryInstalledPackageRecord>& records) const;
     std::filesystem::path resolvedRoot() const;
     // Cache/{slug} for an existing folder matching the slug ignoring case, else Cache/{slug}.
     std::filesystem::path slugFolder(std::string_view slug) const;
-    void replaceCachedArchive(const std::filesystem::path& folder, std::string_view version,
-                              const std::string& digest, const std::function<void(const std::filesystem::path&)>& place);
+    void replaceCachedArchive(const std::filesystem::path& folder, std::string_view version, const std::string& digest,
+                              const std::function<void(const std::filesystem::path&)>& place);
 
     std::filesystem::path directory_;
     std::filesystem::path cacheDirectory_;

@@ -28,7 +28,7 @@ enum class Kind { missing, folder, file, other };
 // What is at `path`, without following a link (a link is "other").
 Kind kindAt(const fs::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path.c_str(), &status) != 0) return Kind::missing;
     if (S_ISDIR(status.st_mode)) return Kind::folder;
     if (S_ISREG(status.st_mode)) return Kind::file;
@@ -117,8 +117,8 @@ std::vector<ORVRegistryCachedPackageArchive> ORVRegistryInstalledPackageStore::c
     return archives;
 }
 
-std::pair<std::string, std::string> ORVRegistryInstalledPackageStore::readVerifiedCachedArchive(std::string_view slug,
-                                                                                               std::string_view version) const
+std::pair<std::string, std::string>
+ORVRegistryInstalledPackageStore::readVerifiedCachedArchive(std::string_view slug, std::string_view version) const
 {
     requireComponents(slug, version);
     const fs::path folder = slugFolder(slug);
@@ -148,7 +148,8 @@ void ORVRegistryInstalledPackageStore::replaceCachedArchive(const fs::path& fold
 }
 
 fs::path ORVRegistryInstalledPackageStore::cacheVerifiedArchive(std::string_view bytes, std::string_view slug,
-                                                                std::string_view version, std::string_view expectedSHA256)
+                                                                std::string_view version,
+                                                                std::string_view expectedSHA256)
 {
     requireComponents(slug, version);
     if (bytes.size() > maximumArchiveBytes) throw ORVRegistryStoreError::make(Case::archiveTooLarge);
@@ -198,7 +199,7 @@ fs::path ORVRegistryInstalledPackageStore::cacheVerifiedArchiveFile(const fs::pa
             int fd;
             ~Closer() { ::close(fd); }
         } closer{fd};
-        struct stat status {};
+        struct stat status { };
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
             throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(spoolFile), EINVAL);
         if (static_cast<std::uint64_t>(status.st_size) > maximumArchiveBytes)
@@ -208,14 +209,16 @@ fs::path ORVRegistryInstalledPackageStore::cacheVerifiedArchiveFile(const fs::pa
         for (;;) {
             const ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(spoolFile), errno);
+            if (n < 0)
+                throw BasicPlatformError("Could not read the file " + BasicFileWriting::quoted(spoolFile), errno);
             if (n == 0) break;
             total += static_cast<std::uint64_t>(n);
             if (total > maximumArchiveBytes) throw ORVRegistryStoreError::make(Case::archiveTooLarge);
             hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         }
         // The bytes reach the disk before the archive gets its name.
-        if (::fsync(fd) != 0) throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(spoolFile), errno);
+        if (::fsync(fd) != 0)
+            throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(spoolFile), errno);
     }
     const std::string digest = hasher.finishHex();
     requireDigest(digest, expectedSHA256);

@@ -49,8 +49,9 @@ BasicSwiftLibraryManifest loadManifest(const fs::path& file, const fs::path& sto
     if (text.size() > maximumManifestBytes) throw ManifestFailure("The manifest is too large.");
     BasicSwiftLibraryManifest manifest = BasicSwiftLibraryManifest::decode(text);
     BasicSwiftLibraryManifest checked = manifest;
-    std::erase_if(checked.dependencies,
-                  [](const auto& dependency) { return ORVRegistryRequirement::split(dependency.requirement).size() != 2; });
+    std::erase_if(checked.dependencies, [](const auto& dependency) {
+        return ORVRegistryRequirement::split(dependency.requirement).size() != 2;
+    });
     checked.validate();
     return manifest;
 }
@@ -59,7 +60,6 @@ struct PathTarget {
     fs::path target;
     BasicSwiftLibraryManifest manifest;
 };
-
 
 // A "path" requirement's package: inside the store, a ".swlib" folder, with a valid manifest.
 std::optional<PathTarget> pathTarget(std::string_view value, const fs::path& base, const fs::path& storeRoot)
@@ -164,7 +164,8 @@ private:
             add({kind, name, requirement, std::move(detail)});
             return std::nullopt;
         };
-        if (pieces.size() != 2) return issue(Issue::Kind::unsupportedRequirement, "Dependency requirement is malformed.");
+        if (pieces.size() != 2)
+            return issue(Issue::Kind::unsupportedRequirement, "Dependency requirement is malformed.");
         if (pieces[0] == "branch" || pieces[0] == "revision")
             return issue(Issue::Kind::unsupportedRequirement,
                          "Git branch and revision dependencies require a Git resolver and cannot be restored from the "
@@ -186,12 +187,15 @@ private:
             return local;
         }
         const auto found = selected_.find(lowered(name));
-        if (found == selected_.end()) return issue(Issue::Kind::missing, "No installed version of this dependency was found.");
+        if (found == selected_.end())
+            return issue(Issue::Kind::missing, "No installed version of this dependency was found.");
         const Record& selected = found->second;
         if (ORVRegistryRequirement::satisfies(selected.version, requirement)) return selected;
         if (selected.isPinned())
-            return issue(Issue::Kind::pinnedConflict, "Pinned version " + selected.version + " does not satisfy this requirement.");
-        return issue(Issue::Kind::incompatible, "Installed version " + selected.version + " does not satisfy this requirement.");
+            return issue(Issue::Kind::pinnedConflict,
+                         "Pinned version " + selected.version + " does not satisfy this requirement.");
+        return issue(Issue::Kind::incompatible,
+                     "Installed version " + selected.version + " does not satisfy this requirement.");
     }
 
     void add(Issue issue)
@@ -211,8 +215,9 @@ private:
 
 } // namespace
 
-std::optional<ORVRegistryInstalledPackageRecord> ORVRegistryInstalledPackageStore::currentRecord(
-    const std::vector<ORVRegistryInstalledPackageRecord>& records, std::string_view slug)
+std::optional<ORVRegistryInstalledPackageRecord>
+ORVRegistryInstalledPackageStore::currentRecord(const std::vector<ORVRegistryInstalledPackageRecord>& records,
+                                                std::string_view slug)
 {
     const std::string wanted = lowered(slug);
     std::vector<const Record*> group;
@@ -231,8 +236,9 @@ std::optional<ORVRegistryInstalledPackageRecord> ORVRegistryInstalledPackageStor
     return *best;
 }
 
-std::vector<ORVRegistryDependencyStatus> ORVRegistryInstalledPackageStore::dependencyStatuses(
-    const std::vector<BasicSwiftLibraryDependency>& dependencies, const std::optional<fs::path>& packageFolder) const
+std::vector<ORVRegistryDependencyStatus>
+ORVRegistryInstalledPackageStore::dependencyStatuses(const std::vector<BasicSwiftLibraryDependency>& dependencies,
+                                                     const std::optional<fs::path>& packageFolder) const
 {
     const auto installed = records();
     const fs::path root = resolvedStoreRoot(directory_);
@@ -258,8 +264,8 @@ std::vector<ORVRegistryDependencyStatus> ORVRegistryInstalledPackageStore::depen
     return statuses;
 }
 
-ORVRegistryDependencyResolutionReport ORVRegistryInstalledPackageStore::resolveDependencies(
-    const ORVRegistryInstalledPackageRecord& root) const
+ORVRegistryDependencyResolutionReport
+ORVRegistryInstalledPackageStore::resolveDependencies(const ORVRegistryInstalledPackageRecord& root) const
 {
     Walk walk(directory_, selectedRecords(records()));
     walk.run(root);
@@ -296,9 +302,11 @@ std::vector<ORVRegistryPackageUpdateCandidate> ORVRegistryInstalledPackageStore:
         const auto latest = std::find_if(latestVersions.begin(), latestVersions.end(),
                                          [&](const auto& entry) { return lowered(entry.first) == key; });
         if (latest == latestVersions.end()) continue;
-        if (!ORVRegistrySemanticVersion::isValid(current->version) || !ORVRegistrySemanticVersion::isValid(latest->second))
+        if (!ORVRegistrySemanticVersion::isValid(current->version) ||
+            !ORVRegistrySemanticVersion::isValid(latest->second))
             continue;
-        ORVRegistryPackageUpdateCandidate candidate{current->slug, current->version, latest->second, current->isPinned()};
+        ORVRegistryPackageUpdateCandidate candidate{current->slug, current->version, latest->second,
+                                                    current->isPinned()};
         if (candidate.updateAvailable()) candidates.push_back(std::move(candidate));
     }
     ORVRegistryStableSort::sort(candidates, [](const auto& a, const auto& b) {

@@ -9,8 +9,7 @@
 namespace ORVRegistryStableSort {
 
 // `before(a, b)` true moves b's element ahead of a's; ties keep their order.
-template <typename T, typename Before>
-void sort(std::vector<T>& items, Before before)
+template <typename T, typename Before> void sort(std::vector<T>& items, Before before)
 {
     const std::size_t count = items.size();
     if (count < 2) return;
@@ -20,7 +19,8 @@ void sort(std::vector<T>& items, Before before)
             const std::size_t middle = std::min(left + width, count);
             const std::size_t right = std::min(left + 2 * width, count);
             std::size_t i = left, j = middle, k = left;
-            while (i < middle && j < right) buffer[k++] = before(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
+            while (i < middle && j < right)
+                buffer[k++] = before(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
             while (i < middle) buffer[k++] = std::move(items[i++]);
             while (j < right) buffer[k++] = std::move(items[j++]);
         }

@@ -23,6 +23,7 @@ public:
     Case errorCase() const noexcept { return case_; }
 
 private:
-    ORVRegistryStoreError(Case errorCase, const std::string& message) : std::runtime_error(message), case_(errorCase) {}
+    ORVRegistryStoreError(Case errorCase, const std::string& message)
+        : std::runtime_error(message), case_(errorCase) { }
     Case case_;
 };

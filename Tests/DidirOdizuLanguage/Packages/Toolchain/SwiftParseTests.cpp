@@ -44,7 +44,8 @@ TEST_F(SwiftParseTests, ParsesSourcesInPathOrderAndDiscoversMembers)
 
     const BasicSwiftLibraryParseResult result = BasicSwiftLibraryCompiler{}.parse(package / "MANIFEST.JSON");
     EXPECT_EQ(result.packageURL(), package);
-    EXPECT_EQ(result.sourceFiles(), (std::vector<fs::path>{package / "Sources/A/y.swift", package / "Sources/B/x.swift"}));
+    EXPECT_EQ(result.sourceFiles(),
+              (std::vector<fs::path>{package / "Sources/A/y.swift", package / "Sources/B/x.swift"}));
     ASSERT_EQ(result.entries().size(), 3u);
     EXPECT_EQ(result.entries()[0].signature, "f(a) | f(a, b)");
     EXPECT_EQ(result.entries()[0].summary, "Adds numbers.");
