@@ -6,11 +6,51 @@
 BasicDebugSession::BasicDebugSession(const std::vector<BasicDebugBreakpoint>& breakpoints)
 {
     for (const auto& breakpoint : breakpoints) breakpoints_[breakpoint.line].insert(breakpoint.sourceName);
+    updateBreakpointFilterLocked();
+}
+
+void BasicDebugSession::absorbQuietPassesLocked() const
+{
+    for (;;) {
+        const std::uint64_t before = quietSequence_.load(std::memory_order_acquire);
+        if (before == absorbedSequence_) return;
+        if (before % 2 != 0) continue;
+        const int line = quietLine_.load(std::memory_order_relaxed);
+        const int column = quietColumn_.load(std::memory_order_relaxed);
+        const std::int64_t executed = quietExecutedStatements_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (quietSequence_.load(std::memory_order_relaxed) != before) continue;
+        absorbedSequence_ = before;
+        if (!latestSnapshot_) return;
+        latestSnapshot_->location.line = line;
+        latestSnapshot_->location.column = column;
+        latestSnapshot_->executedStatements = executed;
+        snapshotDetailsStale_ = true;
+        return;
+    }
+}
+
+void BasicDebugSession::updateAttentionLocked()
+{
+    const bool attention = paused_ || pauseRequested_ || stopped_ || finished_ || advanceMode_ || !latestSnapshot_;
+    attention_.store(attention, std::memory_order_release);
+}
+
+void BasicDebugSession::updateBreakpointFilterLocked()
+{
+    std::array<std::uint64_t, 16> words{};
+    for (const auto& entry : breakpoints_) {
+        const auto line = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.first, 1));
+        words[(line / 64) % words.size()] |= std::uint64_t{1} << (line % 64);
+    }
+    for (std::size_t index = 0; index < words.size(); ++index)
+        breakpointLines_[index].store(words[index], std::memory_order_release);
 }
 
 std::optional<BasicDebugSnapshot> BasicDebugSession::snapshot() const
 {
     std::lock_guard lock(mutex_);
+    absorbQuietPassesLocked();
     return latestSnapshot_;
 }
 
@@ -41,6 +81,7 @@ void BasicDebugSession::setUpdateHandler(UpdateHandler handler)
     {
         std::lock_guard lock(mutex_);
         updateHandler_ = handler;
+        absorbQuietPassesLocked();
         current = latestSnapshot_;
     }
     if (handler && current) handler(*current);
@@ -51,16 +92,20 @@ void BasicDebugSession::setBreakpoint(const BasicDebugBreakpoint& breakpoint, bo
     std::lock_guard lock(mutex_);
     if (enabled) {
         breakpoints_[breakpoint.line].insert(breakpoint.sourceName);
+        updateBreakpointFilterLocked();
         return;
     }
     auto found = breakpoints_.find(breakpoint.line);
     if (found == breakpoints_.end()) return;
     found->second.erase(breakpoint.sourceName);
     if (found->second.empty()) breakpoints_.erase(found);
+    updateBreakpointFilterLocked();
 }
 
 void BasicDebugSession::notifyAndUnlock(std::unique_lock<std::mutex>& lock)
 {
+    updateAttentionLocked();
+    absorbQuietPassesLocked();
     condition_.notify_all();
     UpdateHandler handler = updateHandler_;
     std::optional<BasicDebugSnapshot> current = latestSnapshot_;
@@ -85,6 +130,7 @@ void BasicDebugSession::requestPause()
     if (paused_ || finished_ || stopped_) return;
     pauseRequested_ = true;
     advanceMode_.reset();
+    updateAttentionLocked();
 }
 
 void BasicDebugSession::stepInto()
@@ -179,7 +225,9 @@ bool BasicDebugSession::gate(const BasicSourceLocation& location, std::size_t ca
                              BasicFunctionRef<BasicDebugSnapshotDetails()> buildDetails,
                              std::optional<BasicDebugSnapshotDetails> details)
 {
+    if (!details && passesQuietly(location, executedStatements)) return false;
     std::unique_lock lock(mutex_);
+    absorbQuietPassesLocked();
     bool stops = false;
     for (;;) {
         if (stopped_ || finished_) return true;
@@ -218,6 +266,10 @@ bool BasicDebugSession::gate(const BasicSourceLocation& location, std::size_t ca
         current.didFail = false;
         snapshotDetailsStale_ = true;
     }
+    // This thread is the only writer of the quiet record: what it holds is now older than the snapshot.
+    absorbedSequence_ = quietSequence_.load(std::memory_order_relaxed);
+    quietSourceIdentity_.store(latestSnapshot_->location.sourceName.identity(), std::memory_order_relaxed);
+    updateAttentionLocked();
     if (!paused_) return false;
 
     UpdateHandler handler = updateHandler_;
@@ -247,6 +299,7 @@ void BasicDebugSession::refreshSnapshot(BasicFunctionRef<BasicDebugSnapshotDetai
 {
     {
         std::lock_guard lock(mutex_);
+        absorbQuietPassesLocked();
         if (!latestSnapshot_ || !snapshotDetailsStale_) return;
     }
     BasicDebugSnapshotDetails details = buildDetails();

@@ -104,7 +104,7 @@ template <class Statements> BasicFlow BasicRuntime::runStatementSequence(const S
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
         if (--clockCountdown_ < 0) [[unlikely]]
             readClockForGate();
-        if (debugSession) {
+        if (debugSession && !debugSession->passesQuietly(statement.location, executedStatements)) {
             runDebuggerGate();
             if (cancel.isCancelled()) return BasicFlow::normal();
         }

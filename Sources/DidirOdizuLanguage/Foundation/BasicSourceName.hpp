@@ -17,6 +17,8 @@ public:
     operator const std::string&() const { return *text_; }
     operator std::string_view() const { return *text_; }
     bool empty() const { return text_->empty(); }
+    // Names copied from one another share their text: equal identities mean equal names.
+    const void* identity() const noexcept { return text_.get(); }
 
     friend bool operator==(const BasicSourceName& a, const BasicSourceName& b)
     {
