@@ -460,3 +460,53 @@ TEST(DebugSessionTests, RefreshBringsTheDetailsOfALazySnapshotUpToDate)
 }
 
 } // namespace
+
+TEST(DebugSessionTests, StatementsThatCannotStopStillMoveTheSnapshotAndLaterStopsAreExact)
+{
+    BasicDebugSession session({{"Main.sb", 1030}}); // shares a filter bit with line 6
+    session.continueExecution();
+    const BasicSourceName main("Main.sb");
+    const BasicSourceName other("Other.sb");
+    int builds = 0;
+    auto gate = [&](const BasicSourceName& name, int line) {
+        return session.beforeStatement(BasicSourceLocation{name, line, 3}, 0, line * 10, [&] {
+            ++builds;
+            return detailsFor({line, 0});
+        });
+    };
+    for (int line = 1; line <= 6; ++line) EXPECT_FALSE(gate(main, line));
+    EXPECT_EQ(builds, 1);
+    auto snapshot = session.snapshot();
+    EXPECT_EQ(snapshot->location, (BasicSourceLocation{"Main.sb", 6, 3}));
+    EXPECT_EQ(snapshot->executedStatements, 60);
+    EXPECT_FALSE(snapshot->isPaused);
+
+    EXPECT_FALSE(gate(other, 2)); // another unit: its name is recorded too
+    EXPECT_EQ(session.snapshot()->location, (BasicSourceLocation{"Other.sb", 2, 3}));
+
+    // A breakpoint set while running, and a pause request, each stop the next statement they reach.
+    session.setBreakpoint({"Main.sb", 8}, true);
+    std::atomic<int> pauses{0};
+    session.setUpdateHandler([&](const BasicDebugSnapshot& current) {
+        if (!current.isPaused) return;
+        EXPECT_EQ(current.location.line, pauses == 0 ? 8 : 9);
+        ++pauses;
+        session.continueExecution();
+    });
+    std::thread runtime([&] {
+        EXPECT_FALSE(gate(main, 7));
+        EXPECT_FALSE(gate(main, 8));
+        session.requestPause();
+        EXPECT_FALSE(gate(main, 9));
+        EXPECT_FALSE(gate(main, 10));
+    });
+    runtime.join();
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(session.snapshot()->location.line, 10);
+
+    session.refreshSnapshot([&] { return detailsFor({10, 0}); });
+    session.stop();
+    EXPECT_TRUE(gate(main, 11));
+    EXPECT_EQ(session.snapshot()->location.line, 10);
+    EXPECT_TRUE(session.snapshot()->wasStopped);
+}
