@@ -5,6 +5,7 @@
 
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -74,11 +75,179 @@ ArrayCompatibilityProvider::ArrayCompatibilityProvider(std::filesystem::path wor
 {
 }
 
+// The members of LDArray, one row each; they reach the provider's arrays.
+struct ArrayMemberRows {
+    using Value = BasicRuntimeValue;
+    using Arguments = std::vector<BasicRuntimeValue>;
+    using Member = Value (*)(ArrayCompatibilityProvider& provider, const std::string& member,
+                             const Arguments& arguments);
+
+    static Value failed() { return Value::string("FAILED"); }
+    static Value empty() { return Value::string(""); }
+
+    static Value memberCreate(ArrayCompatibilityProvider& provider, const std::string& member,
+                              const Arguments& arguments)
+    {
+        argNumber(arguments, 0, member);
+        std::string identifier = provider.nextIdentifier();
+        provider.arrays_[identifier] = {};
+        return Value::string(identifier);
+    }
+
+    static Value memberDelete(ArrayCompatibilityProvider& provider, const std::string& member,
+                              const Arguments& arguments)
+    {
+        provider.arrays_.erase(argString(arguments, 0, member));
+        return empty();
+    }
+
+    static Value memberSetValue(ArrayCompatibilityProvider& provider, const std::string& member,
+                                const Arguments& arguments)
+    {
+        const std::string identifier = argString(arguments, 0, member);
+        const std::string key = argString(arguments, 1, member);
+        auto* array = provider.find(identifier);
+        if (!array || arguments.size() < 3) return failed();
+        (*array)[key] = arguments[2];
+        return empty();
+    }
+
+    static Value memberGetValue(ArrayCompatibilityProvider& provider, const std::string& member,
+                                const Arguments& arguments)
+    {
+        const std::string identifier = argString(arguments, 0, member);
+        const std::string key = argString(arguments, 1, member);
+        auto* array = provider.find(identifier);
+        if (!array) return failed();
+        const auto found = array->find(key);
+        return found == array->end() ? failed() : found->second;
+    }
+
+    static Value memberCopyNew(ArrayCompatibilityProvider& provider, const std::string& member,
+                               const Arguments& arguments)
+    {
+        auto* array = provider.find(argString(arguments, 0, member));
+        if (!array) return failed();
+        auto copy = *array;
+        std::string identifier = provider.nextIdentifier();
+        provider.arrays_[identifier] = std::move(copy);
+        return Value::string(identifier);
+    }
+
+    static Value memberCopy(ArrayCompatibilityProvider& provider, const std::string& member, const Arguments& arguments)
+    {
+        const std::string source = argString(arguments, 0, member);
+        const std::string destination = argString(arguments, 1, member);
+        auto* from = provider.find(source);
+        auto* to = provider.find(destination);
+        if (!from || !to) return failed();
+        if (from != to) *to = *from;
+        return empty();
+    }
+
+    static Value memberCopyToSBArray(ArrayCompatibilityProvider& provider, const std::string& member,
+                                     const Arguments& arguments)
+    {
+        auto* array = provider.find(argString(arguments, 0, member));
+        return Value::array(array ? *array : Value::Array());
+    }
+
+    static Value memberSort(ArrayCompatibilityProvider& provider, const std::string& member, const Arguments& arguments)
+    {
+        auto* array = provider.find(argString(arguments, 0, member));
+        if (!array) return failed();
+        *array = sortedArray(*array, false);
+        return empty();
+    }
+
+    static Value memberCount(ArrayCompatibilityProvider& provider, const std::string& member,
+                             const Arguments& arguments)
+    {
+        auto* array = provider.find(argString(arguments, 0, member));
+        if (!array) return Value::number(0);
+        const auto counted = std::count_if(array->begin(), array->end(),
+                                           [](const auto& entry) { return !entry.second.stringValue().empty(); });
+        return Value::number(static_cast<double>(counted));
+    }
+
+    static Value memberSortIndex(ArrayCompatibilityProvider& provider, const std::string& member,
+                                 const Arguments& arguments)
+    {
+        const std::string identifier = argString(arguments, 0, member);
+        const std::string resultIdentifier = argString(arguments, 1, member);
+        auto* array = provider.find(identifier);
+        auto* result = provider.find(resultIdentifier);
+        if (!array || !result) return failed();
+        std::vector<std::pair<std::string, std::string>> keyed; // key, text form of value
+        for (const auto& [key, value] : *array) keyed.emplace_back(key, value.stringValue());
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return BasicUnicode::standardCompare(a.second, b.second) < 0;
+        });
+        Value::Array index;
+        for (std::size_t position = 0; position < keyed.size(); ++position)
+            index.emplace(std::to_string(position + 1), Value::string(keyed[position].first));
+        *result = std::move(index);
+        return empty();
+    }
+
+    static Value memberSearch(ArrayCompatibilityProvider& provider, const std::string& member,
+                              const Arguments& arguments)
+    {
+        const std::string identifier = argString(arguments, 0, member);
+        const std::string searched = argString(arguments, 1, member);
+        const std::string resultIdentifier = argString(arguments, 2, member);
+        auto* array = provider.find(identifier);
+        auto* result = provider.find(resultIdentifier);
+        if (!array || !result) return Value::number(0);
+        Value::Array kept; // std::map order is byte order, which for UTF-8 is code-point order
+        for (const auto& [key, value] : *array)
+            if (containsIgnoringCase(value.stringValue(), searched))
+                kept.emplace(std::to_string(kept.size() + 1), Value::string(key));
+        const double count = static_cast<double>(kept.size());
+        *result = std::move(kept);
+        return Value::number(count);
+    }
+
+    static Value memberSave(ArrayCompatibilityProvider& provider, const std::string& member, const Arguments& arguments)
+    {
+        const std::string identifier = argString(arguments, 0, member);
+        return provider.save(identifier, argString(arguments, 1, member));
+    }
+
+    static Value memberLoad(ArrayCompatibilityProvider& provider, const std::string& member, const Arguments& arguments)
+    {
+        const std::string identifier = argString(arguments, 0, member);
+        return provider.load(identifier, argString(arguments, 1, member));
+    }
+
+    static const ProviderMemberTable<Member>& table()
+    {
+        static const ProviderMemberTable<Member> rows = {
+            {"Create", memberCreate},
+            {"Delete", memberDelete},
+            {"SetValue", memberSetValue},
+            {"GetValue", memberGetValue},
+            {"CopyNew", memberCopyNew},
+            {"Copy", memberCopy},
+            {"CopyToSBArray", memberCopyToSBArray},
+            {"Sort", memberSort},
+            {"Count", memberCount},
+            {"SortIndex", memberSortIndex},
+            {"Search", memberSearch},
+            {"Save", memberSave},
+            {"Load", memberLoad},
+        };
+        return rows;
+    }
+};
+
 std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::invoke(const std::string& member,
                                                                     const std::vector<BasicRuntimeValue>& arguments)
 {
+    const ArrayMemberRows::Member* found = ArrayMemberRows::table().find(lowercasedMember(member));
+    if (!found) return std::nullopt;
     std::lock_guard guard(lock_);
-    return perform(lowercasedMember(member), member, arguments);
+    return (*found)(*this, member, arguments);
 }
 
 std::string ArrayCompatibilityProvider::nextIdentifier()
@@ -92,116 +261,6 @@ BasicRuntimeValue::Array* ArrayCompatibilityProvider::find(const std::string& id
 {
     const auto found = arrays_.find(identifier);
     return found == arrays_.end() ? nullptr : &found->second;
-}
-
-std::optional<BasicRuntimeValue> ArrayCompatibilityProvider::perform(const std::string& lower,
-                                                                     const std::string& member,
-                                                                     const std::vector<BasicRuntimeValue>& arguments)
-{
-    using Value = BasicRuntimeValue;
-    const Value failed = Value::string("FAILED");
-    const Value empty = Value::string("");
-    if (lower == "create") {
-        argNumber(arguments, 0, member);
-        std::string identifier = nextIdentifier();
-        arrays_[identifier] = {};
-        return Value::string(identifier);
-    }
-    if (lower == "delete") {
-        arrays_.erase(argString(arguments, 0, member));
-        return empty;
-    }
-    if (lower == "setvalue") {
-        const std::string identifier = argString(arguments, 0, member);
-        const std::string key = argString(arguments, 1, member);
-        auto* array = find(identifier);
-        if (!array || arguments.size() < 3) return failed;
-        (*array)[key] = arguments[2];
-        return empty;
-    }
-    if (lower == "getvalue") {
-        const std::string identifier = argString(arguments, 0, member);
-        const std::string key = argString(arguments, 1, member);
-        auto* array = find(identifier);
-        if (!array) return failed;
-        const auto found = array->find(key);
-        return found == array->end() ? failed : found->second;
-    }
-    if (lower == "copynew") {
-        auto* array = find(argString(arguments, 0, member));
-        if (!array) return failed;
-        auto copy = *array;
-        std::string identifier = nextIdentifier();
-        arrays_[identifier] = std::move(copy);
-        return Value::string(identifier);
-    }
-    if (lower == "copy") {
-        const std::string source = argString(arguments, 0, member);
-        const std::string destination = argString(arguments, 1, member);
-        auto* from = find(source);
-        auto* to = find(destination);
-        if (!from || !to) return failed;
-        if (from != to) *to = *from;
-        return empty;
-    }
-    if (lower == "copytosbarray") {
-        auto* array = find(argString(arguments, 0, member));
-        return Value::array(array ? *array : Value::Array());
-    }
-    if (lower == "sort") {
-        auto* array = find(argString(arguments, 0, member));
-        if (!array) return failed;
-        *array = sortedArray(*array, false);
-        return empty;
-    }
-    if (lower == "count") {
-        auto* array = find(argString(arguments, 0, member));
-        if (!array) return Value::number(0);
-        const auto counted = std::count_if(array->begin(), array->end(),
-                                           [](const auto& entry) { return !entry.second.stringValue().empty(); });
-        return Value::number(static_cast<double>(counted));
-    }
-    if (lower == "sortindex") {
-        const std::string identifier = argString(arguments, 0, member);
-        const std::string resultIdentifier = argString(arguments, 1, member);
-        auto* array = find(identifier);
-        auto* result = find(resultIdentifier);
-        if (!array || !result) return failed;
-        std::vector<std::pair<std::string, std::string>> keyed; // key, text form of value
-        for (const auto& [key, value] : *array) keyed.emplace_back(key, value.stringValue());
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            return BasicUnicode::standardCompare(a.second, b.second) < 0;
-        });
-        Value::Array index;
-        for (std::size_t position = 0; position < keyed.size(); ++position)
-            index.emplace(std::to_string(position + 1), Value::string(keyed[position].first));
-        *result = std::move(index);
-        return empty;
-    }
-    if (lower == "search") {
-        const std::string identifier = argString(arguments, 0, member);
-        const std::string searched = argString(arguments, 1, member);
-        const std::string resultIdentifier = argString(arguments, 2, member);
-        auto* array = find(identifier);
-        auto* result = find(resultIdentifier);
-        if (!array || !result) return Value::number(0);
-        Value::Array kept; // std::map order is byte order, which for UTF-8 is code-point order
-        for (const auto& [key, value] : *array)
-            if (containsIgnoringCase(value.stringValue(), searched))
-                kept.emplace(std::to_string(kept.size() + 1), Value::string(key));
-        const double count = static_cast<double>(kept.size());
-        *result = std::move(kept);
-        return Value::number(count);
-    }
-    if (lower == "save") {
-        const std::string identifier = argString(arguments, 0, member);
-        return save(identifier, argString(arguments, 1, member));
-    }
-    if (lower == "load") {
-        const std::string identifier = argString(arguments, 0, member);
-        return load(identifier, argString(arguments, 1, member));
-    }
-    return std::nullopt;
 }
 
 BasicRuntimeValue ArrayCompatibilityProvider::decode(const std::string& text)

@@ -27,8 +27,8 @@ public:
 private:
     using Store = std::map<std::string, BasicRuntimeValue::Array>;
 
-    std::optional<BasicRuntimeValue> perform(const std::string& lower, const std::string& member,
-                                             const std::vector<BasicRuntimeValue>& arguments);
+    friend struct ArrayMemberRows;
+
     std::string nextIdentifier();
     BasicRuntimeValue::Array* find(const std::string& identifier);
     BasicRuntimeValue save(const std::string& identifier, const std::string& path);

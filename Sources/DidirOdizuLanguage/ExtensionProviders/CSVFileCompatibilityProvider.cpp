@@ -3,6 +3,7 @@
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"
@@ -196,43 +197,87 @@ BasicRuntimeValue CSVFileCompatibilityProvider::tableValue(const Table& table) c
     return BasicRuntimeValue::array(std::move(records));
 }
 
-std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std::string& member,
-                                                                      const std::vector<BasicRuntimeValue>& arguments)
-{
-    const std::string lower = lowercasedMember(member);
-    if (lower == "readcsv") return tableValue(parseCSV(readText(resolvedPath(member, arguments))));
-    if (lower == "readcsvtransposed") {
-        const Table table = parseCSV(readText(resolvedPath(member, arguments)));
+// The members of LDFile, one row each; they reach the provider's path and table helpers.
+struct CSVFileMemberRows {
+    using Provider = CSVFileCompatibilityProvider;
+    using Value = BasicRuntimeValue;
+    using Arguments = std::vector<BasicRuntimeValue>;
+    using Member = Value (*)(const Provider& provider, const std::string& member, const Arguments& arguments);
+
+    static std::string textOf(const Provider& provider, const std::string& member, const Arguments& arguments)
+    {
+        return readText(provider.resolvedPath(member, arguments));
+    }
+
+    static Value readTransposed(const Provider& provider, const std::string& member, const Arguments& arguments)
+    {
+        const Provider::Table table = Provider::parseCSV(textOf(provider, member, arguments));
         std::size_t width = 0;
         for (const auto& record : table) width = std::max(width, record.size());
-        if (!table.empty() && width > maximumTransposedCells / table.size())
+        if (!table.empty() && width > Provider::maximumTransposedCells / table.size())
             throw FileProviderError::operation("The program ran out of memory.");
-        Table transposed(width, std::vector<std::string>(table.size()));
+        Provider::Table transposed(width, std::vector<std::string>(table.size()));
         for (std::size_t row = 0; row < table.size(); ++row)
             for (std::size_t column = 0; column < table[row].size(); ++column)
                 transposed[column][row] = table[row][column];
-        return tableValue(transposed);
+        return provider.tableValue(transposed);
     }
-    if (lower == "writecsv") {
-        const auto path = resolvedPath(member, arguments);
+
+    static Value write(const Provider& provider, const std::string& member, const Arguments& arguments)
+    {
+        const auto path = provider.resolvedPath(member, arguments);
         if (arguments.size() < 2 || !arguments[1].isArray())
             throw FileProviderError::operation("Files.WriteCSV expects a file path and a two-dimensional array.");
-        writeAtomically(path, formatCSV(arguments[1].arrayPayload()));
-        return BasicRuntimeValue::string("");
+        writeAtomically(path, Provider::formatCSV(arguments[1].arrayPayload()));
+        return Value::string("");
     }
-    if (lower == "readtoarray") {
-        BasicRuntimeValue::Array lines;
-        const auto pieces = splitLines(readText(resolvedPath(member, arguments)));
+
+    static Value readToArray(const Provider& provider, const std::string& member, const Arguments& arguments)
+    {
+        Value::Array lines;
+        const auto pieces = Provider::splitLines(textOf(provider, member, arguments));
         for (std::size_t index = 0; index < pieces.size(); ++index)
-            lines.emplace(std::to_string(index + 1),
-                          BasicRuntimeValue::string(pieces[index].empty() ? " " : pieces[index]));
-        return BasicRuntimeValue::array(std::move(lines));
+            lines.emplace(std::to_string(index + 1), Value::string(pieces[index].empty() ? " " : pieces[index]));
+        return Value::array(std::move(lines));
     }
-    if (lower == "length")
-        return BasicRuntimeValue::number(
-            static_cast<double>(splitLines(readText(resolvedPath(member, arguments))).size()));
-    if (lower == "creationtime" || lower == "accesstime" || lower == "modifiedtime")
-        return BasicRuntimeValue::string(fileTime(resolvedPath(member, arguments), lower));
+
+    static const ProviderMemberTable<Member>& table()
+    {
+        static const ProviderMemberTable<Member> rows = {
+            {"ReadCSV",
+             [](const Provider& p, const std::string& m, const Arguments& a) {
+                 return p.tableValue(Provider::parseCSV(textOf(p, m, a)));
+             }},
+            {"ReadCSVTransposed", readTransposed},
+            {"WriteCSV", write},
+            {"ReadToArray", readToArray},
+            {"Length",
+             [](const Provider& p, const std::string& m, const Arguments& a) {
+                 return Value::number(static_cast<double>(Provider::splitLines(textOf(p, m, a)).size()));
+             }},
+            {"CreationTime",
+             [](const Provider& p, const std::string& m, const Arguments& a) {
+                 return Value::string(fileTime(p.resolvedPath(m, a), "creationtime"));
+             }},
+            {"AccessTime",
+             [](const Provider& p, const std::string& m, const Arguments& a) {
+                 return Value::string(fileTime(p.resolvedPath(m, a), "accesstime"));
+             }},
+            {"ModifiedTime",
+             [](const Provider& p, const std::string& m, const Arguments& a) {
+                 return Value::string(fileTime(p.resolvedPath(m, a), "modifiedtime"));
+             }},
+        };
+        return rows;
+    }
+};
+
+std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std::string& member,
+                                                                      const std::vector<BasicRuntimeValue>& arguments)
+{
+    using Rows = CSVFileMemberRows;
+    if (const Rows::Member* found = Rows::table().find(lowercasedMember(member)))
+        return (*found)(*this, member, arguments);
     return std::nullopt;
 }
 

@@ -35,6 +35,8 @@ public:
     static std::vector<std::string> splitLines(const std::string& text);
 
 private:
+    friend struct CSVFileMemberRows;
+
     std::filesystem::path resolvedPath(const std::string& member,
                                        const std::vector<BasicRuntimeValue>& arguments) const;
     BasicRuntimeValue tableValue(const Table& table) const;

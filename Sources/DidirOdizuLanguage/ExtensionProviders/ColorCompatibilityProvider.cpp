@@ -1,6 +1,7 @@
 #include "ExtensionProviders/ColorCompatibilityProvider.hpp"
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -129,31 +130,57 @@ std::array<int, 4> ColorCompatibilityProvider::components(const std::string& col
     return grey;
 }
 
+namespace {
+
+using Arguments = std::vector<BasicRuntimeValue>;
+using Member = BasicRuntimeValue (*)(const Arguments& arguments, const std::string& member);
+
+BasicRuntimeValue number(double value) { return BasicRuntimeValue::number(value); }
+
+// The red, green, blue and opacity of the colour in argument 1.
+std::array<int, 4> colourArgument(const Arguments& arguments, const std::string& member)
+{
+    return ColorCompatibilityProvider::components(argString(arguments, 0, member));
+}
+
+BasicRuntimeValue hslToRGBMember(const Arguments& arguments, const std::string& member)
+{
+    const double hue = argNumber(arguments, 0, member);
+    const double saturation = argNumber(arguments, 1, member);
+    const double lightness = argNumber(arguments, 2, member);
+    return BasicRuntimeValue::string(hslToRGB(hue, saturation, lightness));
+}
+
+BasicRuntimeValue setOpacity(const Arguments& arguments, const std::string& member)
+{
+    const auto rgba = colourArgument(arguments, member);
+    return BasicRuntimeValue::string(
+        hexText({rgba[0], rgba[1], rgba[2], truncatedInteger(argNumber(arguments, 1, member))}));
+}
+
+const ProviderMemberTable<Member>& members()
+{
+    static const ProviderMemberTable<Member> table = {
+        {"HSLtoRGB", hslToRGBMember},
+        {"GetRed", [](const Arguments& a, const std::string& m) { return number(colourArgument(a, m)[0]); }},
+        {"GetGreen", [](const Arguments& a, const std::string& m) { return number(colourArgument(a, m)[1]); }},
+        {"GetBlue", [](const Arguments& a, const std::string& m) { return number(colourArgument(a, m)[2]); }},
+        {"GetOpacity", [](const Arguments& a, const std::string& m) { return number(colourArgument(a, m)[3]); }},
+        {"SetOpacity", setOpacity},
+        {"GetHue", [](const Arguments& a, const std::string& m) { return number(hsl(colourArgument(a, m)).hue); }},
+        {"GetSaturation",
+         [](const Arguments& a, const std::string& m) { return number(hsl(colourArgument(a, m)).saturation); }},
+        {"GetLightness",
+         [](const Arguments& a, const std::string& m) { return number(hsl(colourArgument(a, m)).lightness); }},
+    };
+    return table;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> ColorCompatibilityProvider::invoke(const std::string& member,
                                                                     const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    auto number = [](double value) { return BasicRuntimeValue::number(value); };
-    if (lower == "hsltorgb") {
-        const double hue = argNumber(arguments, 0, member);
-        const double saturation = argNumber(arguments, 1, member);
-        const double lightness = argNumber(arguments, 2, member);
-        return BasicRuntimeValue::string(hslToRGB(hue, saturation, lightness));
-    }
-    static const char* const colourMembers[] = {"getred",     "getgreen", "getblue",       "getopacity",
-                                                "setopacity", "gethue",   "getsaturation", "getlightness"};
-    if (std::find(std::begin(colourMembers), std::end(colourMembers), lower) == std::end(colourMembers))
-        return std::nullopt;
-    const auto rgba = components(argString(arguments, 0, member));
-    if (lower == "getred") return number(rgba[0]);
-    if (lower == "getgreen") return number(rgba[1]);
-    if (lower == "getblue") return number(rgba[2]);
-    if (lower == "getopacity") return number(rgba[3]);
-    if (lower == "setopacity")
-        return BasicRuntimeValue::string(
-            hexText({rgba[0], rgba[1], rgba[2], truncatedInteger(argNumber(arguments, 1, member))}));
-    const HSL converted = hsl(rgba);
-    if (lower == "gethue") return number(converted.hue);
-    if (lower == "getsaturation") return number(converted.saturation);
-    return number(converted.lightness);
+    if (const Member* found = members().find(lowercasedMember(member))) return (*found)(arguments, member);
+    return std::nullopt;
 }

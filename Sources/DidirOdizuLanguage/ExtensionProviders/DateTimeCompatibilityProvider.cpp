@@ -4,6 +4,7 @@
 
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderMemberTable.hpp"
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -213,41 +214,85 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
     return days(date / 1000.0);
 }
 
+// The members of LDDateTime, one row each; they reach the provider's private conversions.
+struct DateTimeMemberRows {
+    struct Call {
+        const DateTimeCompatibilityProvider& provider;
+        const std::string& member;
+        const std::vector<BasicRuntimeValue>& arguments;
+
+        std::string text(std::size_t index) const
+        {
+            if (index >= arguments.size())
+                throw DateTimeProviderError::invalidArgument("DateTime." + member + " is missing argument " +
+                                                             std::to_string(index + 1) + ".");
+            return arguments[index].stringValue();
+        }
+        double number(std::size_t index) const
+        {
+            const auto value = index < arguments.size() ? arguments[index].numberValue() : std::nullopt;
+            if (!value || !std::isfinite(*value))
+                throw DateTimeProviderError::invalidArgument("DateTime." + member +
+                                                             " expects a numeric argument at position " +
+                                                             std::to_string(index + 1) + ".");
+            return *value;
+        }
+        std::optional<BasicRuntimeValue> component(const char* lower) const
+        {
+            return provider.component(lower, number(0));
+        }
+    };
+    using Member = std::optional<BasicRuntimeValue> (*)(const Call& call);
+
+    static const ProviderMemberTable<Member>& table()
+    {
+        using Value = BasicRuntimeValue;
+        static const ProviderMemberTable<Member> rows = {
+            {"Now",
+             [](const Call&) {
+                 return std::optional(Value::string(DateTimeCompatibilityProvider::displayText(nowSeconds())));
+             }},
+            {"NowOADate", [](const Call& c) { return std::optional(Value::number(c.provider.days(nowSeconds()))); }},
+            {"ToOADate",
+             [](const Call& c) {
+                 return std::optional(Value::number(c.provider.days(c.provider.parseDate(c.text(0)))));
+             }},
+            {"FromOADate",
+             [](const Call& c) {
+                 return std::optional(Value::string(c.provider.displayText(c.provider.seconds(c.number(0)))));
+             }},
+            {"Add",
+             [](const Call& c) {
+                 const double start = c.provider.parseDate(c.text(0));
+                 return std::optional(Value::string(c.provider.displayText(start + c.number(1) * 86'400.0)));
+             }},
+            {"Subtract",
+             [](const Call& c) {
+                 const double a = c.provider.parseDate(c.text(0));
+                 const double b = c.provider.parseDate(c.text(1));
+                 return std::optional(Value::number((a - b) / 86'400.0));
+             }},
+            {"OADate",
+             [](const Call& c) { return std::optional(Value::number(c.provider.oaDate(c.member, c.arguments))); }},
+            {"GetYear", [](const Call& c) { return c.component("getyear"); }},
+            {"GetMonth", [](const Call& c) { return c.component("getmonth"); }},
+            {"GetDay", [](const Call& c) { return c.component("getday"); }},
+            {"GetHour", [](const Call& c) { return c.component("gethour"); }},
+            {"GetMinute", [](const Call& c) { return c.component("getminute"); }},
+            {"GetSecond", [](const Call& c) { return c.component("getsecond"); }},
+            {"GetDayName", [](const Call& c) { return c.component("getdayname"); }},
+            {"GetMonthName", [](const Call& c) { return c.component("getmonthname"); }},
+        };
+        return rows;
+    }
+};
+
 std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::invoke(const std::string& member,
                                                                        const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    const std::string qualified = "DateTime." + member;
-    auto text = [&](std::size_t index) {
-        if (index >= arguments.size())
-            throw DateTimeProviderError::invalidArgument(qualified + " is missing argument " +
-                                                         std::to_string(index + 1) + ".");
-        return arguments[index].stringValue();
-    };
-    auto number = [&](std::size_t index) {
-        const auto value = index < arguments.size() ? arguments[index].numberValue() : std::nullopt;
-        if (!value || !std::isfinite(*value))
-            throw DateTimeProviderError::invalidArgument(qualified + " expects a numeric argument at position " +
-                                                         std::to_string(index + 1) + ".");
-        return *value;
-    };
-
-    if (lower == "now" || lower == "nowoadate") return value(lower);
-    if (lower == "tooadate") return BasicRuntimeValue::number(days(parseDate(text(0))));
-    if (lower == "fromoadate") return BasicRuntimeValue::string(displayText(seconds(number(0))));
-    if (lower == "add") {
-        const double start = parseDate(text(0));
-        return BasicRuntimeValue::string(displayText(start + number(1) * 86'400.0));
-    }
-    if (lower == "subtract") {
-        const double a = parseDate(text(0));
-        const double b = parseDate(text(1));
-        return BasicRuntimeValue::number((a - b) / 86'400.0);
-    }
-    if (lower == "oadate") return BasicRuntimeValue::number(oaDate(member, arguments));
-    for (const char* name :
-         {"getyear", "getmonth", "getday", "gethour", "getminute", "getsecond", "getdayname", "getmonthname"})
-        if (lower == name) return component(lower, number(0));
+    using Rows = DateTimeMemberRows;
+    if (const Rows::Member* found = Rows::table().find(lowercasedMember(member)))
+        return (*found)(Rows::Call{*this, member, arguments});
     return std::nullopt;
 }
 

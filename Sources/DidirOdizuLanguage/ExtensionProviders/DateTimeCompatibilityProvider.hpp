@@ -29,6 +29,8 @@ public:
     static std::string displayText(double unixSeconds);
 
 private:
+    friend struct DateTimeMemberRows;
+
     double days(double unixSeconds) const { return (unixSeconds - epoch_) / 86'400.0; }
     double seconds(double dayNumber) const { return epoch_ + dayNumber * 86'400.0; }
     std::optional<BasicRuntimeValue> component(const std::string& lower, double dayNumber) const;

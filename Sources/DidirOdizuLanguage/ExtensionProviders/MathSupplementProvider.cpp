@@ -1,11 +1,10 @@
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderMemberTable.hpp"
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <random>
 
 namespace {
@@ -13,51 +12,50 @@ namespace {
 constexpr double pi = 3.141592653589793;
 
 using Unary = double (*)(double);
-
-const std::map<std::string, Unary, std::less<>>& unaryMembers()
-{
-    static const std::map<std::string, Unary, std::less<>> members = {
-        {"abs", [](double x) { return std::fabs(x); }},
-        {"acos", [](double x) { return std::acos(x); }},
-        {"asin", [](double x) { return std::asin(x); }},
-        {"atan", [](double x) { return std::atan(x); }},
-        {"ceiling", [](double x) { return std::ceil(x); }},
-        {"cos", [](double x) { return std::cos(x); }},
-        {"cosh", [](double x) { return std::cosh(x); }},
-        {"floor", [](double x) { return std::floor(x); }},
-        {"getdegrees", [](double x) { return x * 180 / pi; }},
-        {"getradians", [](double x) { return x * pi / 180; }},
-        {"log", [](double x) { return std::log10(x); }},
-        {"naturallog", [](double x) { return std::log(x); }},
-        {"round", [](double x) { return std::round(x); }},
-        {"sign", [](double x) { return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0); }},
-        {"sin", [](double x) { return std::sin(x); }},
-        {"sinh", [](double x) { return std::sinh(x); }},
-        {"tan", [](double x) { return std::tan(x); }},
-        {"tanh", [](double x) { return std::tanh(x); }},
-        {"squareroot", [](double x) { return std::sqrt(x); }},
-    };
-    return members;
-}
-
 using Binary = double (*)(double, double);
 
-const std::map<std::string, Binary, std::less<>>& binaryMembers()
+// A member's formula: of its first argument, or of its first two.
+struct Formula {
+    Unary unary = nullptr;
+    Binary binary = nullptr;
+};
+
+const ProviderMemberTable<Formula>& members()
 {
-    static const std::map<std::string, Binary, std::less<>> members = {
-        {"atan2", [](double x, double y) { return std::atan2(x, y); }},
-        {"getrandomnumber", [](double x, double y) { return MathSupplementProvider::randomNumber(x, y); }},
-        {"max", [](double x, double y) { return std::fmax(x, y); }},
-        {"min", [](double x, double y) { return std::fmin(x, y); }},
-        {"power", [](double x, double y) { return std::pow(x, y); }},
-        {"remainder", [](double x, double y) { return std::fmod(x, y); }},
-        {"roundwithdecimals",
-         [](double x, double y) {
-             const double scale = std::pow(10.0, y);
-             return std::round(x * scale) / scale;
-         }},
+    static const ProviderMemberTable<Formula> table = {
+        {"Abs", {[](double x) { return std::fabs(x); }}},
+        {"ACos", {[](double x) { return std::acos(x); }}},
+        {"ASin", {[](double x) { return std::asin(x); }}},
+        {"ATan", {[](double x) { return std::atan(x); }}},
+        {"Ceiling", {[](double x) { return std::ceil(x); }}},
+        {"Cos", {[](double x) { return std::cos(x); }}},
+        {"Cosh", {[](double x) { return std::cosh(x); }}},
+        {"Floor", {[](double x) { return std::floor(x); }}},
+        {"GetDegrees", {[](double x) { return x * 180 / pi; }}},
+        {"GetRadians", {[](double x) { return x * pi / 180; }}},
+        {"Log", {[](double x) { return std::log10(x); }}},
+        {"NaturalLog", {[](double x) { return std::log(x); }}},
+        {"Round", {[](double x) { return std::round(x); }}},
+        {"Sign", {[](double x) { return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0); }}},
+        {"Sin", {[](double x) { return std::sin(x); }}},
+        {"Sinh", {[](double x) { return std::sinh(x); }}},
+        {"Tan", {[](double x) { return std::tan(x); }}},
+        {"Tanh", {[](double x) { return std::tanh(x); }}},
+        {"SquareRoot", {[](double x) { return std::sqrt(x); }}},
+        {"ATan2", {nullptr, [](double x, double y) { return std::atan2(x, y); }}},
+        {"GetRandomNumber", {nullptr, [](double x, double y) { return MathSupplementProvider::randomNumber(x, y); }}},
+        {"Max", {nullptr, [](double x, double y) { return std::fmax(x, y); }}},
+        {"Min", {nullptr, [](double x, double y) { return std::fmin(x, y); }}},
+        {"Power", {nullptr, [](double x, double y) { return std::pow(x, y); }}},
+        {"Remainder", {nullptr, [](double x, double y) { return std::fmod(x, y); }}},
+        {"RoundWithDecimals",
+         {nullptr,
+          [](double x, double y) {
+              const double scale = std::pow(10.0, y);
+              return std::round(x * scale) / scale;
+          }}},
     };
-    return members;
+    return table;
 }
 
 } // namespace
@@ -91,11 +89,11 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::invoke(const std::strin
         return BasicRuntimeValue::number(number.value_or(0));
     }
     const double x = argNumber(arguments, 0, member);
-    if (const auto found = unaryMembers().find(lower); found != unaryMembers().end())
-        return BasicRuntimeValue::number(found->second(x));
     if (lower == "isnumbernegative") return BasicRuntimeValue::boolean(x < 0);
-    if (const auto found = binaryMembers().find(lower); found != binaryMembers().end())
-        return BasicRuntimeValue::number(found->second(x, argNumber(arguments, 1, member)));
+    const Formula* formula = members().find(lower);
+    if (!formula) return std::nullopt;
+    if (formula->unary) return BasicRuntimeValue::number(formula->unary(x));
+    return BasicRuntimeValue::number(formula->binary(x, argNumber(arguments, 1, member)));
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/BasicProviderInterruption.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <unicode/regex.h>
@@ -110,68 +111,121 @@ std::string characterText(double code)
 
 } // namespace
 
+namespace {
+
+// One call: the text `t` (argument 1, required), the optional texts `s` and `third`, and the
+// raw arguments for members that read numbers.
+struct TextCall {
+    const std::string& t;
+    const std::string& s;
+    const std::string& third;
+    const std::vector<BasicRuntimeValue>& arguments;
+    const std::string& member;
+};
+
+using Member = Value (*)(const TextCall& call);
+
+// Whole characters only: "e" does not end "é" written as e + combining accent.
+Value affixMatches(const TextCall& call, bool atStart)
+{
+    const std::string& t = call.t;
+    const std::string& s = call.s;
+    const auto boundaries = BasicUnicode::characterBoundaries(t);
+    const std::size_t at = atStart ? 0 : t.size() - std::min(t.size(), s.size());
+    const bool fits = s.size() <= t.size() && t.compare(at, s.size(), s) == 0;
+    const std::size_t edge = atStart ? s.size() : at;
+    return Value::boolean(fits && std::binary_search(boundaries.begin(), boundaries.end(), edge));
+}
+
+Value characterCode(const TextCall& call)
+{
+    const long long position =
+        call.arguments.size() >= 2 ? truncatedInteger(argNumber(call.arguments, 1, call.member)) : 1;
+    const auto characters = BasicUnicode::characters(call.t);
+    if (position < 1 || position > static_cast<long long>(characters.size())) return Value::number(0);
+    std::size_t offset = 0;
+    return Value::number(
+        static_cast<double>(BasicUnicode::decodeNext(characters[static_cast<std::size_t>(position - 1)], offset)));
+}
+
+Value subText(const TextCall& call)
+{
+    const long long start = truncatedInteger(argNumber(call.arguments, 1, call.member));
+    const long long length = truncatedInteger(argNumber(call.arguments, 2, call.member));
+    const auto boundaries = BasicUnicode::characterBoundaries(call.t);
+    const long long count = static_cast<long long>(boundaries.size()) - 1;
+    const long long first = std::min(start > 1 ? start - 1 : 0, count);
+    const long long taken = std::min(length > 0 ? length : 0, count);
+    const std::size_t from = characterOffset(boundaries, first);
+    return Value::string(call.t.substr(from, characterOffset(boundaries, first + taken) - from));
+}
+
+Value subTextToEnd(const TextCall& call)
+{
+    const long long start = truncatedInteger(argNumber(call.arguments, 1, call.member));
+    const auto boundaries = BasicUnicode::characterBoundaries(call.t);
+    return Value::string(call.t.substr(characterOffset(boundaries, start > 1 ? start - 1 : 0)));
+}
+
+Value insertSubText(const TextCall& call)
+{
+    const long long position = truncatedInteger(argNumber(call.arguments, 2, call.member));
+    const auto boundaries = BasicUnicode::characterBoundaries(call.t);
+    const std::size_t at = characterOffset(boundaries, position > 1 ? position - 1 : 0);
+    return Value::string(call.t.substr(0, at) + call.s + call.t.substr(at));
+}
+
+const ProviderMemberTable<Member>& members()
+{
+    static const ProviderMemberTable<Member> table = {
+        {"Append", [](const TextCall& c) { return Value::string(c.t + c.s); }},
+        {"ConvertToLowerCase", [](const TextCall& c) { return Value::string(BasicUnicode::lowercased(c.t)); }},
+        {"ConvertToUpperCase", [](const TextCall& c) { return Value::string(BasicUnicode::uppercased(c.t)); }},
+        {"EndsWith", [](const TextCall& c) { return affixMatches(c, false); }},
+        {"StartsWith", [](const TextCall& c) { return affixMatches(c, true); }},
+        {"GetCharacter",
+         [](const TextCall& c) { return Value::string(characterText(argNumber(c.arguments, 0, c.member))); }},
+        {"GetCharacterCode", characterCode},
+        {"GetIndexOf", [](const TextCall& c) { return Value::number(static_cast<double>(indexOf(c.t, c.s))); }},
+        {"GetLength",
+         [](const TextCall& c) { return Value::number(static_cast<double>(BasicUnicode::characterCount(c.t))); }},
+        {"GetSubText", subText},
+        {"GetSubTextToEnd", subTextToEnd},
+        {"InsertSubText", insertSubText},
+        {"IsDigit", [](const TextCall& c) { return Value::boolean(everyCharacter(c.t, BasicUnicode::isNumeric)); }},
+        {"IsLetter", [](const TextCall& c) { return Value::boolean(everyCharacter(c.t, BasicUnicode::isLetter)); }},
+        {"IsEmpty", [](const TextCall& c) { return Value::boolean(c.t.empty()); }},
+        {"IsNumber", [](const TextCall& c) { return Value::boolean(Value::string(c.t).numberValue().has_value()); }},
+        {"IsLower",
+         [](const TextCall& c) {
+             return Value::boolean(BasicUnicode::lowercased(c.t) == c.t && BasicUnicode::uppercased(c.t) != c.t);
+         }},
+        {"IsUpper",
+         [](const TextCall& c) {
+             return Value::boolean(BasicUnicode::uppercased(c.t) == c.t && BasicUnicode::lowercased(c.t) != c.t);
+         }},
+        {"IsSubText",
+         [](const TextCall& c) {
+             return Value::boolean(BasicUnicode::lowercased(c.t).find(BasicUnicode::lowercased(c.s)) !=
+                                   std::string::npos);
+         }},
+        {"RegexIsMatch", [](const TextCall& c) { return Value::boolean(regexIsMatch(c.t, c.s)); }},
+        {"RegexReplace", [](const TextCall& c) { return Value::string(regexReplace(c.t, c.s, c.third)); }},
+        {"RemoveSubText", [](const TextCall& c) { return Value::string(replacingAll(c.t, c.s, "")); }},
+        {"ReplaceSubText", [](const TextCall& c) { return Value::string(replacingAll(c.t, c.s, c.third)); }},
+    };
+    return table;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::string& member,
                                                                 const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
     const std::string t = argString(arguments, 0, member);
     const std::string s = arguments.size() >= 2 ? arguments[1].stringValue() : std::string();
     const std::string third = arguments.size() >= 3 ? arguments[2].stringValue() : std::string();
-
-    if (lower == "append") return Value::string(t + s);
-    if (lower == "converttolowercase") return Value::string(BasicUnicode::lowercased(t));
-    if (lower == "converttouppercase") return Value::string(BasicUnicode::uppercased(t));
-    if (lower == "endswith" || lower == "startswith") {
-        // Whole characters only: "e" does not end "é" written as e + combining accent.
-        const auto boundaries = BasicUnicode::characterBoundaries(t);
-        const std::size_t at = lower == "startswith" ? 0 : t.size() - std::min(t.size(), s.size());
-        const bool fits = s.size() <= t.size() && t.compare(at, s.size(), s) == 0;
-        const std::size_t edge = lower == "startswith" ? s.size() : at;
-        return Value::boolean(fits && std::binary_search(boundaries.begin(), boundaries.end(), edge));
-    }
-    if (lower == "getcharacter") return Value::string(characterText(argNumber(arguments, 0, member)));
-    if (lower == "getcharactercode") {
-        const long long position = arguments.size() >= 2 ? truncatedInteger(argNumber(arguments, 1, member)) : 1;
-        const auto characters = BasicUnicode::characters(t);
-        if (position < 1 || position > static_cast<long long>(characters.size())) return Value::number(0);
-        std::size_t offset = 0;
-        return Value::number(
-            static_cast<double>(BasicUnicode::decodeNext(characters[static_cast<std::size_t>(position - 1)], offset)));
-    }
-    if (lower == "getindexof") return Value::number(static_cast<double>(indexOf(t, s)));
-    if (lower == "getlength") return Value::number(static_cast<double>(BasicUnicode::characterCount(t)));
-    if (lower == "getsubtext") {
-        const long long start = truncatedInteger(argNumber(arguments, 1, member));
-        const long long length = truncatedInteger(argNumber(arguments, 2, member));
-        const auto boundaries = BasicUnicode::characterBoundaries(t);
-        const long long count = static_cast<long long>(boundaries.size()) - 1;
-        const long long first = std::min(start > 1 ? start - 1 : 0, count);
-        const long long taken = std::min(length > 0 ? length : 0, count);
-        const std::size_t from = characterOffset(boundaries, first);
-        return Value::string(t.substr(from, characterOffset(boundaries, first + taken) - from));
-    }
-    if (lower == "getsubtexttoend") {
-        const long long start = truncatedInteger(argNumber(arguments, 1, member));
-        const auto boundaries = BasicUnicode::characterBoundaries(t);
-        return Value::string(t.substr(characterOffset(boundaries, start > 1 ? start - 1 : 0)));
-    }
-    if (lower == "insertsubtext") {
-        const long long position = truncatedInteger(argNumber(arguments, 2, member));
-        const auto boundaries = BasicUnicode::characterBoundaries(t);
-        const std::size_t at = characterOffset(boundaries, position > 1 ? position - 1 : 0);
-        return Value::string(t.substr(0, at) + s + t.substr(at));
-    }
-    if (lower == "isdigit") return Value::boolean(everyCharacter(t, BasicUnicode::isNumeric));
-    if (lower == "isletter") return Value::boolean(everyCharacter(t, BasicUnicode::isLetter));
-    if (lower == "isempty") return Value::boolean(t.empty());
-    if (lower == "isnumber") return Value::boolean(Value::string(t).numberValue().has_value());
-    if (lower == "islower") return Value::boolean(BasicUnicode::lowercased(t) == t && BasicUnicode::uppercased(t) != t);
-    if (lower == "isupper") return Value::boolean(BasicUnicode::uppercased(t) == t && BasicUnicode::lowercased(t) != t);
-    if (lower == "issubtext")
-        return Value::boolean(BasicUnicode::lowercased(t).find(BasicUnicode::lowercased(s)) != std::string::npos);
-    if (lower == "regexismatch") return Value::boolean(regexIsMatch(t, s));
-    if (lower == "regexreplace") return Value::string(regexReplace(t, s, third));
-    if (lower == "removesubtext") return Value::string(replacingAll(t, s, ""));
-    if (lower == "replacesubtext") return Value::string(replacingAll(t, s, third));
+    if (const Member* found = members().find(lowercasedMember(member)))
+        return (*found)(TextCall{t, s, third, arguments, member});
     return std::nullopt;
 }

@@ -1,8 +1,10 @@
 #include "Foundation/BasicUserDirectories.hpp"
 
+#include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicPlatformError.hpp"
+
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -63,6 +65,16 @@ std::optional<fs::path> expandedValue(std::string_view raw, const fs::path& home
     return normalizedDirectory(fs::path(value));
 }
 
+// The settings file's text, or nothing when it is missing, unreadable or too large to be one.
+std::optional<std::string> userDirsText(const fs::path& file)
+{
+    try {
+        return BasicBoundedFileReader::readAll(file, BasicBoundedFileReader::maximumManifestBytes);
+    } catch (const BasicPlatformError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 namespace BasicUserDirectories {
@@ -111,11 +123,8 @@ fs::path documentsDirectory()
     std::string configHome = environmentValue("XDG_CONFIG_HOME");
     fs::path configDirectory =
         (!configHome.empty() && configHome.front() == '/') ? fs::path(configHome) : home / ".config";
-    std::ifstream file(configDirectory / "user-dirs.dirs");
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (auto value = userDirsValue(text.str(), "XDG_DOCUMENTS_DIR", home)) {
+    if (const auto text = userDirsText(configDirectory / "user-dirs.dirs")) {
+        if (auto value = userDirsValue(*text, "XDG_DOCUMENTS_DIR", home)) {
             return *value;
         }
     }

@@ -13,6 +13,8 @@
 #include "Foundation/BasicPlatformError.hpp"
 #include "ModuleTestFolder.hpp"
 
+#include <sys/stat.h>
+
 namespace {
 
 using Status = BasicLibraryExecutionStatus;
@@ -173,6 +175,23 @@ TEST(CompletionDictionaryTests, UnreadableFileRaisesTheFileSystemError)
     ModuleTestFolder folder;
     EXPECT_THROW(BasicIntelliSense::loadManifest(folder / "missing.sblibrary.json"), BasicPlatformError);
     EXPECT_THROW(BasicIntelliSense::loadManifest(folder.folder("Dir.sblibrary.json")), BasicPlatformError);
+}
+
+TEST(CompletionDictionaryTests, EndlessOrPipedFilesFailInsteadOfHanging)
+{
+    ModuleTestFolder folder;
+    const auto endless = folder.link("Zero.sblibrary.json", "/dev/zero");
+    try {
+        BasicIntelliSense::loadManifest(endless);
+        FAIL() << "read an endless dictionary";
+    } catch (const BasicPlatformError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not read the file '" + endless.string() + "': it is larger than 256 MB.");
+    }
+    // A pipe nobody writes to reads as empty text, which is not a dictionary.
+    const auto pipe = folder / "Pipe.sblibrary.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(BasicIntelliSense::loadManifest(pipe), nlohmann::json::exception);
 }
 
 TEST(CompletionDictionaryTests, WrittenFileIsSortedPrettyJSONThatReadsBackEqual)

@@ -10,6 +10,8 @@
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "ModuleTestFolder.hpp"
 
+#include <sys/stat.h>
+
 namespace {
 
 using Entries = std::vector<BasicLibraryEntry>;
@@ -47,6 +49,21 @@ std::string importFailure(const ModuleTestFolder& folder, const std::string& tex
     } catch (const BasicXMLDocumentationError& error) {
         return error.errorDescription();
     }
+}
+
+TEST(XMLDocumentationImportTests, EndlessOrPipedFilesFailInsteadOfHanging)
+{
+    ModuleTestFolder folder;
+    const auto endless = folder.link("Zero.xml", "/dev/zero");
+    try {
+        BasicXMLDocumentationImporter::importFile(endless, std::nullopt);
+        FAIL() << "read an endless documentation file";
+    } catch (const BasicXMLDocumentationError& error) {
+        EXPECT_EQ(error.errorDescription(), "Could not read XML documentation file 'Zero.xml'.");
+    }
+    const auto pipe = folder / "Pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(BasicXMLDocumentationImporter::importFile(pipe, std::nullopt), BasicXMLDocumentationError);
 }
 
 TEST(XMLDocumentationImportTests, MethodWithDocumentedParameterAndReferences)

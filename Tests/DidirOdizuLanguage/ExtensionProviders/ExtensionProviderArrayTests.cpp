@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Value = BasicRuntimeValue;
@@ -231,6 +233,30 @@ TEST(ExtensionProviderArray, FileFailuresEndTheRunAndKeepTheArray)
         EXPECT_EQ(error.kind(), NativeExtensionError::Kind::operation);
         EXPECT_EQ(std::string(error.what()).rfind("Arrays.Load failed: ", 0), 0u);
     }
+    EXPECT_EQ(provider.invoke("GetValue", {Value::string(id), Value::string("kept")}), Value::number(1));
+}
+
+TEST(ExtensionProviderArray, LoadingAnEndlessOrPipedFileFailsAndKeepsTheArray)
+{
+    ExtensionTestFolder folder;
+    std::filesystem::create_symlink("/dev/zero", folder.path / "zero.json");
+    ASSERT_EQ(::mkfifo((folder.path / "pipe.json").c_str(), 0600), 0);
+    ArrayCompatibilityProvider provider(folder.path);
+    const auto id = provider.invoke("Create", {Value::number(0)})->stringValue();
+    provider.invoke("SetValue", {Value::string(id), Value::string("kept"), Value::number(1)});
+    const auto loadFailure = [&](const std::string& file) {
+        try {
+            provider.invoke("Load", {Value::string(id), Value::string(file)});
+        } catch (const NativeExtensionError& error) {
+            return std::string(error.what());
+        }
+        return std::string("loaded");
+    };
+    EXPECT_EQ(loadFailure("zero.json"),
+              "Arrays.Load failed: Could not read the file '" + (folder.path / "zero.json").string() +
+                  "': it is larger than 256 MB.");
+    // A pipe without a writer reads as empty, which is no JSON.
+    EXPECT_EQ(loadFailure("pipe.json").rfind("Arrays.Load failed: ", 0), 0u);
     EXPECT_EQ(provider.invoke("GetValue", {Value::string(id), Value::string("kept")}), Value::number(1));
 }
 

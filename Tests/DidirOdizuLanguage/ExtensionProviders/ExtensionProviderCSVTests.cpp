@@ -165,6 +165,21 @@ TEST(ExtensionProviderCSV, FailuresLeaveFilesAlone)
     EXPECT_EQ(files.invoke("Delete", {Value::string("keep.csv")}), std::nullopt);
 }
 
+TEST(ExtensionProviderCSV, EndlessOrPipedFilesFailInsteadOfHanging)
+{
+    ExtensionTestFolder folder;
+    std::filesystem::create_symlink("/dev/zero", folder.path / "zero.csv");
+    ASSERT_EQ(::mkfifo((folder.path / "pipe.csv").c_str(), 0600), 0);
+    CSVFileCompatibilityProvider files(folder.path);
+    const std::string tooLarge =
+        "Could not read the file '" + (folder.path / "zero.csv").string() + "': it is larger than 256 MB.";
+    for (const char* member : {"ReadCSV", "ReadToArray", "Length"})
+        EXPECT_EQ(message([&] { files.invoke(member, {Value::string("zero.csv")}); }), tooLarge) << member;
+    // A pipe without a writer reads as an empty file.
+    EXPECT_EQ(files.invoke("ReadCSV", {Value::string("pipe.csv")}), Value::array({}));
+    EXPECT_EQ(files.invoke("Length", {Value::string("pipe.csv")}), Value::number(0));
+}
+
 TEST(ExtensionProviderCSV, FileTimesShowAsDates)
 {
     ExtensionTestFolder folder;

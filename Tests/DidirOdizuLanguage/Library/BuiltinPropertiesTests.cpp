@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -326,6 +327,16 @@ TEST_F(PersonalFolderTest, ReadsTheDocumentsEntryOrFallsBackToHome)
     writeUserDirs("XDG_DOCUMENTS_DIR=\"Documents\"\nXDG_DOCUMENTS_DIR=$HOME/x\n");
     EXPECT_EQ(personal(), home);
     ::setenv("XDG_DOCUMENTS_DIR", "/srv/docs", 1);
+    EXPECT_EQ(personal(), "/srv/docs");
+}
+
+TEST_F(PersonalFolderTest, AnEndlessOrPipedSettingsFileFallsBack)
+{
+    ::setenv("XDG_DOCUMENTS_DIR", "/srv/docs", 1);
+    std::filesystem::create_symlink("/dev/zero", root_ / "config" / "user-dirs.dirs");
+    EXPECT_EQ(personal(), "/srv/docs");
+    std::filesystem::remove(root_ / "config" / "user-dirs.dirs");
+    ASSERT_EQ(::mkfifo((root_ / "config" / "user-dirs.dirs").c_str(), 0600), 0);
     EXPECT_EQ(personal(), "/srv/docs");
 }
 

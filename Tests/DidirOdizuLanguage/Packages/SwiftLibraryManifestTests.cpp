@@ -11,6 +11,8 @@
 #include <functional>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr const char* minimalJSON =
@@ -248,6 +250,21 @@ TEST_F(SwiftLibraryManifestLoadTests, PassesOnReadDecodingAndValidationErrors)
     } catch (const BasicSwiftLibraryError& error) {
         EXPECT_STREQ(error.what(), "The version '1.0' must be a semantic version (major.minor.patch).");
     }
+}
+
+TEST_F(SwiftLibraryManifestLoadTests, EndlessOrPipedManifestsFailInsteadOfHanging)
+{
+    std::filesystem::create_symlink("/dev/zero", package / "manifest.json");
+    try {
+        BasicSwiftLibraryManifest::load(package);
+        FAIL() << "read an endless manifest";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
+        EXPECT_EQ(error.path1(), package / "manifest.json");
+    }
+    std::filesystem::remove(package / "manifest.json");
+    ASSERT_EQ(::mkfifo((package / "manifest.json").c_str(), 0600), 0);
+    EXPECT_THROW(BasicSwiftLibraryManifest::load(package), BasicJSONCodingError);
 }
 
 } // namespace
