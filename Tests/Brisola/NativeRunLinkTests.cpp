@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "Packages/BasicSwiftLibraryInstalledStore.hpp"
@@ -20,6 +21,23 @@ namespace fs = std::filesystem;
 using Value = BasicRuntimeValue;
 
 namespace {
+
+// Stops a process and waits until it is stopped: kill() returns before a process running on
+// another core has actually stopped, and until then it may still answer.
+void stopProcess(pid_t pid)
+{
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T') return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the process did not stop";
+}
 
 nlohmann::json manifestOf(const std::string& name, const std::string& namespaceName)
 {
@@ -100,7 +118,7 @@ TEST_F(NativeRunLink, ABrisolaThatStopsAnsweringTimesOutIsReapedAndFailsLaterCal
     const auto& session = dynamic_cast<BasicSwiftLibraryXPCProvider&>(provider).session();
     session->setRequestTimeout(std::chrono::milliseconds(300));
     const pid_t pid = session->hostProcessID();
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    stopProcess(pid);
     try {
         provider.invoke("Add", {Value::number(1), Value::number(2)});
         ADD_FAILURE() << "no time-out";
