@@ -51,9 +51,8 @@ QPen pen(const QColor& colour, double width)
     return result;
 }
 
-QFont font(const std::string& name, double size, bool bold, bool italic)
+QFont makeFont(const std::string& name, double pixels, bool bold, bool italic)
 {
-    const double pixels = std::isfinite(size) ? std::clamp(size, 1.0, 4096.0) : 12.0;
     QFont result;
     if (QString::fromStdString(name).compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
         result = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -64,6 +63,27 @@ QFont font(const std::string& name, double size, bool bold, bool italic)
     result.setBold(bold);
     result.setItalic(italic);
     return result;
+}
+
+// Canvases use a handful of fonts for thousands of texts: each drawing thread keeps the ones it
+// made (QFont is not shared across threads without care).
+QFont font(const std::string& name, double size, bool bold, bool italic)
+{
+    const double pixels = std::isfinite(size) ? std::clamp(size, 1.0, 4096.0) : 12.0;
+    struct Entry {
+        std::string name;
+        double pixels;
+        bool bold, italic;
+        QFont font;
+    };
+    constexpr std::size_t kept = 16;
+    thread_local std::vector<Entry> fonts;
+    for (const Entry& entry : fonts)
+        if (entry.pixels == pixels && entry.bold == bold && entry.italic == italic && entry.name == name)
+            return entry.font;
+    if (fonts.size() == kept) fonts.erase(fonts.begin());
+    fonts.push_back({name, pixels, bold, italic, makeFont(name, pixels, bold, italic)});
+    return fonts.back().font;
 }
 
 bool isLineSeparator(QChar c)
@@ -166,20 +186,32 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape)
 {
     using Kind = BasicGraphicsShape::Kind;
     const double width = finite(shape.width), height = finite(shape.height);
-    // Everything the shape draws lies within this distance of its centre, whatever the rotation.
-    double reach = std::hypot(width, height) / 2;
+    // The box in the shape's own frame that holds everything it draws.
+    double left = std::min(0.0, width), right = std::max(0.0, width);
+    double top = std::min(0.0, height), bottom = std::max(0.0, height);
     if (shape.kind == Kind::text) {
         const auto extent = plainTextExtent(shape.text, shape.fontSize);
         if (!extent) return std::nullopt;
-        reach = std::max(reach,
-                         std::hypot(std::max(extent->width() - width / 2, width / 2),
-                                    std::max(extent->height() - height / 2, height / 2)));
+        right = std::max(right, extent->width());
+        bottom = std::max(bottom, extent->height());
     }
-    for (const BasicGraphicsPoint& p : shape.points)
-        reach = std::max(reach, std::hypot(finite(p.x) - width / 2, finite(p.y) - height / 2));
-    reach += std::max(0.0, std::isnan(shape.strokeWidth) ? 0.0 : std::min(shape.strokeWidth, coordinateLimit)) + 2;
-    const double centre = finite(shape.y) + height / 2;
-    return RowSpan{centre - reach, centre + reach};
+    for (const BasicGraphicsPoint& p : shape.points) {
+        left = std::min(left, finite(p.x));
+        right = std::max(right, finite(p.x));
+        top = std::min(top, finite(p.y));
+        bottom = std::max(bottom, finite(p.y));
+    }
+    const double margin =
+        std::max(0.0, std::isnan(shape.strokeWidth) ? 0.0 : std::min(shape.strokeWidth, coordinateLimit)) + 2;
+    // Turned about the shape's centre, the box's corners bound the rows it reaches.
+    const double radians = std::isfinite(shape.rotation) ? std::fmod(shape.rotation, 360.0) * M_PI / 180 : 0.0;
+    const double sine = std::sin(radians), cosine = std::cos(radians);
+    const double cx = width / 2, cy = height / 2;
+    const double fromX[] = {(left - margin - cx) * sine, (right + margin - cx) * sine};
+    const double fromY[] = {(top - margin - cy) * cosine, (bottom + margin - cy) * cosine};
+    const double centre = finite(shape.y) + cy;
+    return RowSpan{centre + std::min(fromX[0], fromX[1]) + std::min(fromY[0], fromY[1]) - 1,
+                   centre + std::max(fromX[0], fromX[1]) + std::max(fromY[0], fromY[1]) + 1};
 }
 
 std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command)
