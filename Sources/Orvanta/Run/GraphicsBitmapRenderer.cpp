@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <map>
 #include <semaphore>
+#include <tuple>
 
 #include <algorithm>
 #include <cmath>
@@ -245,13 +247,62 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command)
     }
 }
 
+// The pictures of one render. Each distinct file and cell is asked of the cache once, before the
+// bands start; the bands then only read this table, without locks or file-system calls.
+class Pictures {
+public:
+    explicit Pictures(GraphicsBitmapImageCache& cache) : cache_(cache) { }
+
+    std::optional<QImage> get(const std::string& path, int columns, int rows, int frame)
+    {
+        const Key key{path, columns, rows, frame};
+        if (const auto found = known_.find(key); found != known_.end()) return found->second;
+        if (frozen_) return cache_.image(path, columns, rows, frame);
+        return known_.emplace(key, cache_.image(path, columns, rows, frame)).first->second;
+    }
+    void prefetch(const GraphicsCanvasSnapshot& snapshot)
+    {
+        if (snapshot.commands)
+            for (const BasicGraphicsCommand& command : *snapshot.commands)
+                if (command.kind == BasicGraphicsCommand::Kind::image && command.imagePath)
+                    get(*command.imagePath, 1, 1, 1);
+        if (snapshot.shapes)
+            for (const BasicGraphicsShape& shape : *snapshot.shapes)
+                if (shape.isVisible && shape.kind == BasicGraphicsShape::Kind::image && shape.imagePath)
+                    get(*shape.imagePath, spriteColumns(shape), spriteRows(shape), spriteFrame(shape));
+        frozen_ = true;
+    }
+
+    static int spriteColumns(const BasicGraphicsShape& shape)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(shape.spriteColumns, 1, 4096));
+    }
+    static int spriteRows(const BasicGraphicsShape& shape)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(shape.spriteRows, 1, 4096));
+    }
+    static int spriteFrame(const BasicGraphicsShape& shape)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(shape.spriteFrame, 1, 1 << 24));
+    }
+
+private:
+    using Key = std::tuple<std::string, int, int, int>;
+    GraphicsBitmapImageCache& cache_;
+    std::map<Key, std::optional<QImage>> known_;
+    bool frozen_ = false;
+};
+
+void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Pictures& pictures);
+void drawShape(const BasicGraphicsShape& shape, QPainter& painter, Pictures& pictures);
+
 struct CanvasFit {
     double lw, lh, scale, offsetX, offsetY;
 };
 
 // Draws the snapshot into the rows [top, top + rows) of the bitmap `band` stands for.
 void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, const CanvasFit& fit,
-                const QColor& background, GraphicsBitmapImageCache& imageCache)
+                const QColor& background, Pictures& pictures)
 {
     QPainter painter(&band);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -267,11 +318,11 @@ void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, c
     };
     if (snapshot.commands) {
         for (const BasicGraphicsCommand& command : *snapshot.commands)
-            if (!outside(rowsOf(command))) draw(command, painter, imageCache);
+            if (!outside(rowsOf(command))) drawCommand(command, painter, pictures);
     }
     if (snapshot.shapes) {
         for (const BasicGraphicsShape& shape : *snapshot.shapes)
-            if (shape.isVisible && !outside(rowsOf(shape))) draw(shape, painter, imageCache);
+            if (shape.isVisible && !outside(rowsOf(shape))) drawShape(shape, painter, pictures);
     }
 }
 
@@ -306,6 +357,8 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
     const int bands = static_cast<int>(std::clamp<std::size_t>(
         std::min<std::size_t>(items / itemsPerExtraBand + 1, static_cast<std::size_t>(height / 16 + 1)), 1,
         static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 8))));
+    Pictures pictures(imageCache);
+    pictures.prefetch(snapshot);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const auto bandImage = [&](int top, int rows) {
@@ -316,7 +369,7 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
     };
     if (bands == 1) {
         QImage whole = bandImage(0, height);
-        renderBand(whole, 0, snapshot, fit, background, imageCache);
+        renderBand(whole, 0, snapshot, fit, background, pictures);
         return image;
     }
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -328,7 +381,7 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
         ++started;
         pool->start([&, top, rows] {
             QImage band = bandImage(top, rows);
-            renderBand(band, top, snapshot, fit, background, imageCache);
+            renderBand(band, top, snapshot, fit, background, pictures);
             done.release();
         });
     }
@@ -337,6 +390,20 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
 }
 
 void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+{
+    Pictures pictures(imageCache);
+    drawCommand(command, painter, pictures);
+}
+
+void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+{
+    Pictures pictures(imageCache);
+    drawShape(shape, painter, pictures);
+}
+
+namespace {
+
+void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Pictures& pictures)
 {
     using Kind = BasicGraphicsCommand::Kind;
     painter.save();
@@ -376,14 +443,14 @@ void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmap
         break;
     case Kind::image:
         if (command.imagePath) {
-            if (const auto picture = imageCache.image(*command.imagePath, 1, 1, 1)) painter.drawImage(box, *picture);
+            if (const auto picture = pictures.get(*command.imagePath, 1, 1, 1)) painter.drawImage(box, *picture);
         }
         break;
     }
     painter.restore();
 }
 
-void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+void drawShape(const BasicGraphicsShape& shape, QPainter& painter, Pictures& pictures)
 {
     using Kind = BasicGraphicsShape::Kind;
     painter.save();
@@ -448,10 +515,8 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
     case Kind::image: {
         std::optional<QImage> picture;
         if (shape.imagePath)
-            picture = imageCache.image(*shape.imagePath,
-                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteColumns, 1, 4096)),
-                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteRows, 1, 4096)),
-                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteFrame, 1, 1 << 24)));
+            picture = pictures.get(*shape.imagePath, Pictures::spriteColumns(shape), Pictures::spriteRows(shape),
+                                   Pictures::spriteFrame(shape));
         if (picture) {
             painter.drawImage(frame, *picture);
         } else {
@@ -466,5 +531,7 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
     }
     painter.restore();
 }
+
+} // namespace
 
 } // namespace GraphicsBitmapRenderer
