@@ -392,21 +392,25 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
 void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmapImageCache& imageCache)
 {
     Pictures pictures(imageCache);
+    painter.save();
     drawCommand(command, painter, pictures);
+    painter.restore();
 }
 
 void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache)
 {
     Pictures pictures(imageCache);
+    painter.save();
     drawShape(shape, painter, pictures);
+    painter.restore();
 }
 
 namespace {
 
 void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Pictures& pictures)
 {
+    // Every command sets the pen and brush it uses, so only a clip needs the painter's state saved.
     using Kind = BasicGraphicsCommand::Kind;
-    painter.save();
     const QColor stroke = color(command.penColor);
     const QColor fill = color(command.brushColor);
     painter.setPen(pen(stroke, command.penWidth));
@@ -437,9 +441,11 @@ void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Picture
                  fill, finite(command.x), finite(command.y), std::nullopt);
         break;
     case Kind::boundText:
+        painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
         drawText(painter, command.text, font(command.fontName, command.fontSize, command.fontBold, command.fontItalic),
                  stroke, box.left(), box.top(), box);
+        painter.restore();
         break;
     case Kind::image:
         if (command.imagePath) {
@@ -447,13 +453,14 @@ void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Picture
         }
         break;
     }
-    painter.restore();
 }
 
 void drawShape(const BasicGraphicsShape& shape, QPainter& painter, Pictures& pictures)
 {
+    // Like commands, shapes set their own pen and brush; the frame and opacity are put back at the end.
     using Kind = BasicGraphicsShape::Kind;
-    painter.save();
+    const QTransform outerFrame = painter.worldTransform();
+    const double outerOpacity = painter.opacity();
     const double width = finite(shape.width);
     const double height = finite(shape.height);
     painter.translate(finite(shape.x) + width / 2, finite(shape.y) + height / 2);
@@ -529,7 +536,8 @@ void drawShape(const BasicGraphicsShape& shape, QPainter& painter, Pictures& pic
         break;
     }
     }
-    painter.restore();
+    painter.setOpacity(outerOpacity);
+    painter.setWorldTransform(outerFrame);
 }
 
 } // namespace
