@@ -11,10 +11,18 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 constexpr int shapeCount = 5000;
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 QString spriteSheet(const QTemporaryDir& folder)
 {
@@ -71,10 +79,14 @@ void BM_RenderFiveThousandShapes(benchmark::State& state)
     snapshot.shapes =
         std::make_shared<const std::vector<BasicGraphicsShape>>(usualShapes(spriteSheet(folder).toStdString()));
     GraphicsBitmapImageCache cache;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         auto image = GraphicsBitmapRenderer::render(snapshot, 1280, 960, cache);
         benchmark::DoNotOptimize(image);
     }
+    // The work of all drawing threads together: what a frame costs a busy machine.
+    state.counters["cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_RenderFiveThousandShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

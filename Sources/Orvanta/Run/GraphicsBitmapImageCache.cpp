@@ -1,10 +1,12 @@
 #include "Run/GraphicsBitmapImageCache.hpp"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 GraphicsBitmapImageCache::GraphicsBitmapImageCache() : images_(512 * 1024) { } // 512 MiB of pixels
 
@@ -12,22 +14,21 @@ std::optional<QImage> GraphicsBitmapImageCache::image(const std::string& path, i
 {
     QString expanded = QString::fromStdString(path);
     if (expanded.startsWith(QLatin1Char('~'))) expanded = QDir::homePath() + expanded.mid(1);
-    const QFileInfo info(expanded);
-    if (!info.exists() || !info.isFile()) return std::nullopt;
-    const QString standardized = QDir::cleanPath(info.absoluteFilePath());
+    const QString standardized =
+        QDir::cleanPath(QDir::isAbsolutePath(expanded) ? expanded : QDir::current().absoluteFilePath(expanded));
+    // One metadata read per call; seconds since 1970 without any time-zone work.
+    struct stat info { };
+    if (::stat(QFile::encodeName(standardized).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const qint64 fileSize = info.st_size;
     const int c = std::max(columns, 1);
     const int r = std::max(rows, 1);
     const int f = static_cast<int>(std::clamp<qint64>(frame, 1, static_cast<qint64>(c) * r));
-    const QString key = QStringLiteral("%1|%2-%3|%4x%5|%6")
-                            .arg(standardized)
-                            .arg(info.lastModified().toSecsSinceEpoch())
-                            .arg(info.size())
-                            .arg(c)
-                            .arg(r)
-                            .arg(f);
+    const QString key = standardized + QLatin1Char('|') + QString::number(static_cast<qint64>(info.st_mtim.tv_sec)) +
+        QLatin1Char('-') + QString::number(fileSize) + QLatin1Char('|') + QString::number(c) + QLatin1Char('x') +
+        QString::number(r) + QLatin1Char('|') + QString::number(f);
     std::lock_guard guard(lock_);
     if (const QImage* cached = images_.object(key)) return *cached;
-    if (info.size() > maximumFileBytes) return std::nullopt;
+    if (fileSize > maximumFileBytes) return std::nullopt;
     QImageReader reader(standardized);
     const QSize size = reader.size();
     if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > maximumPixels) return std::nullopt;

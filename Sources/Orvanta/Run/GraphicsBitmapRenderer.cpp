@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <map>
 #include <semaphore>
+#include <tuple>
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +53,8 @@ QPen pen(const QColor& colour, double width)
     return result;
 }
 
-QFont font(const std::string& name, double size, bool bold, bool italic)
+QFont makeFont(const std::string& name, double pixels, bool bold, bool italic)
 {
-    const double pixels = std::isfinite(size) ? std::clamp(size, 1.0, 4096.0) : 12.0;
     QFont result;
     if (QString::fromStdString(name).compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
         result = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -64,6 +65,27 @@ QFont font(const std::string& name, double size, bool bold, bool italic)
     result.setBold(bold);
     result.setItalic(italic);
     return result;
+}
+
+// Canvases use a handful of fonts for thousands of texts: each drawing thread keeps the ones it
+// made (QFont is not shared across threads without care).
+QFont font(const std::string& name, double size, bool bold, bool italic)
+{
+    const double pixels = std::isfinite(size) ? std::clamp(size, 1.0, 4096.0) : 12.0;
+    struct Entry {
+        std::string name;
+        double pixels;
+        bool bold, italic;
+        QFont font;
+    };
+    constexpr std::size_t kept = 16;
+    thread_local std::vector<Entry> fonts;
+    for (const Entry& entry : fonts)
+        if (entry.pixels == pixels && entry.bold == bold && entry.italic == italic && entry.name == name)
+            return entry.font;
+    if (fonts.size() == kept) fonts.erase(fonts.begin());
+    fonts.push_back({name, pixels, bold, italic, makeFont(name, pixels, bold, italic)});
+    return fonts.back().font;
 }
 
 bool isLineSeparator(QChar c)
@@ -166,20 +188,32 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsShape& shape)
 {
     using Kind = BasicGraphicsShape::Kind;
     const double width = finite(shape.width), height = finite(shape.height);
-    // Everything the shape draws lies within this distance of its centre, whatever the rotation.
-    double reach = std::hypot(width, height) / 2;
+    // The box in the shape's own frame that holds everything it draws.
+    double left = std::min(0.0, width), right = std::max(0.0, width);
+    double top = std::min(0.0, height), bottom = std::max(0.0, height);
     if (shape.kind == Kind::text) {
         const auto extent = plainTextExtent(shape.text, shape.fontSize);
         if (!extent) return std::nullopt;
-        reach = std::max(reach,
-                         std::hypot(std::max(extent->width() - width / 2, width / 2),
-                                    std::max(extent->height() - height / 2, height / 2)));
+        right = std::max(right, extent->width());
+        bottom = std::max(bottom, extent->height());
     }
-    for (const BasicGraphicsPoint& p : shape.points)
-        reach = std::max(reach, std::hypot(finite(p.x) - width / 2, finite(p.y) - height / 2));
-    reach += std::max(0.0, std::isnan(shape.strokeWidth) ? 0.0 : std::min(shape.strokeWidth, coordinateLimit)) + 2;
-    const double centre = finite(shape.y) + height / 2;
-    return RowSpan{centre - reach, centre + reach};
+    for (const BasicGraphicsPoint& p : shape.points) {
+        left = std::min(left, finite(p.x));
+        right = std::max(right, finite(p.x));
+        top = std::min(top, finite(p.y));
+        bottom = std::max(bottom, finite(p.y));
+    }
+    const double margin =
+        std::max(0.0, std::isnan(shape.strokeWidth) ? 0.0 : std::min(shape.strokeWidth, coordinateLimit)) + 2;
+    // Turned about the shape's centre, the box's corners bound the rows it reaches.
+    const double radians = std::isfinite(shape.rotation) ? std::fmod(shape.rotation, 360.0) * M_PI / 180 : 0.0;
+    const double sine = std::sin(radians), cosine = std::cos(radians);
+    const double cx = width / 2, cy = height / 2;
+    const double fromX[] = {(left - margin - cx) * sine, (right + margin - cx) * sine};
+    const double fromY[] = {(top - margin - cy) * cosine, (bottom + margin - cy) * cosine};
+    const double centre = finite(shape.y) + cy;
+    return RowSpan{centre + std::min(fromX[0], fromX[1]) + std::min(fromY[0], fromY[1]) - 1,
+                   centre + std::max(fromX[0], fromX[1]) + std::max(fromY[0], fromY[1]) + 1};
 }
 
 std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command)
@@ -213,13 +247,62 @@ std::optional<RowSpan> rowsOf(const BasicGraphicsCommand& command)
     }
 }
 
+// The pictures of one render. Each distinct file and cell is asked of the cache once, before the
+// bands start; the bands then only read this table, without locks or file-system calls.
+class Pictures {
+public:
+    explicit Pictures(GraphicsBitmapImageCache& cache) : cache_(cache) { }
+
+    std::optional<QImage> get(const std::string& path, int columns, int rows, int frame)
+    {
+        const Key key{path, columns, rows, frame};
+        if (const auto found = known_.find(key); found != known_.end()) return found->second;
+        if (frozen_) return cache_.image(path, columns, rows, frame);
+        return known_.emplace(key, cache_.image(path, columns, rows, frame)).first->second;
+    }
+    void prefetch(const GraphicsCanvasSnapshot& snapshot)
+    {
+        if (snapshot.commands)
+            for (const BasicGraphicsCommand& command : *snapshot.commands)
+                if (command.kind == BasicGraphicsCommand::Kind::image && command.imagePath)
+                    get(*command.imagePath, 1, 1, 1);
+        if (snapshot.shapes)
+            for (const BasicGraphicsShape& shape : *snapshot.shapes)
+                if (shape.isVisible && shape.kind == BasicGraphicsShape::Kind::image && shape.imagePath)
+                    get(*shape.imagePath, spriteColumns(shape), spriteRows(shape), spriteFrame(shape));
+        frozen_ = true;
+    }
+
+    static int spriteColumns(const BasicGraphicsShape& shape)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(shape.spriteColumns, 1, 4096));
+    }
+    static int spriteRows(const BasicGraphicsShape& shape)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(shape.spriteRows, 1, 4096));
+    }
+    static int spriteFrame(const BasicGraphicsShape& shape)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(shape.spriteFrame, 1, 1 << 24));
+    }
+
+private:
+    using Key = std::tuple<std::string, int, int, int>;
+    GraphicsBitmapImageCache& cache_;
+    std::map<Key, std::optional<QImage>> known_;
+    bool frozen_ = false;
+};
+
+void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Pictures& pictures);
+void drawShape(const BasicGraphicsShape& shape, QPainter& painter, Pictures& pictures);
+
 struct CanvasFit {
     double lw, lh, scale, offsetX, offsetY;
 };
 
 // Draws the snapshot into the rows [top, top + rows) of the bitmap `band` stands for.
 void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, const CanvasFit& fit,
-                const QColor& background, GraphicsBitmapImageCache& imageCache)
+                const QColor& background, Pictures& pictures)
 {
     QPainter painter(&band);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -235,11 +318,11 @@ void renderBand(QImage& band, int top, const GraphicsCanvasSnapshot& snapshot, c
     };
     if (snapshot.commands) {
         for (const BasicGraphicsCommand& command : *snapshot.commands)
-            if (!outside(rowsOf(command))) draw(command, painter, imageCache);
+            if (!outside(rowsOf(command))) drawCommand(command, painter, pictures);
     }
     if (snapshot.shapes) {
         for (const BasicGraphicsShape& shape : *snapshot.shapes)
-            if (shape.isVisible && !outside(rowsOf(shape))) draw(shape, painter, imageCache);
+            if (shape.isVisible && !outside(rowsOf(shape))) drawShape(shape, painter, pictures);
     }
 }
 
@@ -274,6 +357,8 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
     const int bands = static_cast<int>(std::clamp<std::size_t>(
         std::min<std::size_t>(items / itemsPerExtraBand + 1, static_cast<std::size_t>(height / 16 + 1)), 1,
         static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 8))));
+    Pictures pictures(imageCache);
+    pictures.prefetch(snapshot);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const auto bandImage = [&](int top, int rows) {
@@ -284,7 +369,7 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
     };
     if (bands == 1) {
         QImage whole = bandImage(0, height);
-        renderBand(whole, 0, snapshot, fit, background, imageCache);
+        renderBand(whole, 0, snapshot, fit, background, pictures);
         return image;
     }
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -296,7 +381,7 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
         ++started;
         pool->start([&, top, rows] {
             QImage band = bandImage(top, rows);
-            renderBand(band, top, snapshot, fit, background, imageCache);
+            renderBand(band, top, snapshot, fit, background, pictures);
             done.release();
         });
     }
@@ -306,8 +391,26 @@ std::optional<QImage> render(const GraphicsCanvasSnapshot& snapshot, int width, 
 
 void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmapImageCache& imageCache)
 {
-    using Kind = BasicGraphicsCommand::Kind;
+    Pictures pictures(imageCache);
     painter.save();
+    drawCommand(command, painter, pictures);
+    painter.restore();
+}
+
+void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+{
+    Pictures pictures(imageCache);
+    painter.save();
+    drawShape(shape, painter, pictures);
+    painter.restore();
+}
+
+namespace {
+
+void drawCommand(const BasicGraphicsCommand& command, QPainter& painter, Pictures& pictures)
+{
+    // Every command sets the pen and brush it uses, so only a clip needs the painter's state saved.
+    using Kind = BasicGraphicsCommand::Kind;
     const QColor stroke = color(command.penColor);
     const QColor fill = color(command.brushColor);
     painter.setPen(pen(stroke, command.penWidth));
@@ -338,23 +441,26 @@ void draw(const BasicGraphicsCommand& command, QPainter& painter, GraphicsBitmap
                  fill, finite(command.x), finite(command.y), std::nullopt);
         break;
     case Kind::boundText:
+        painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
         drawText(painter, command.text, font(command.fontName, command.fontSize, command.fontBold, command.fontItalic),
                  stroke, box.left(), box.top(), box);
+        painter.restore();
         break;
     case Kind::image:
         if (command.imagePath) {
-            if (const auto picture = imageCache.image(*command.imagePath, 1, 1, 1)) painter.drawImage(box, *picture);
+            if (const auto picture = pictures.get(*command.imagePath, 1, 1, 1)) painter.drawImage(box, *picture);
         }
         break;
     }
-    painter.restore();
 }
 
-void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImageCache& imageCache)
+void drawShape(const BasicGraphicsShape& shape, QPainter& painter, Pictures& pictures)
 {
+    // Like commands, shapes set their own pen and brush; the frame and opacity are put back at the end.
     using Kind = BasicGraphicsShape::Kind;
-    painter.save();
+    const QTransform outerFrame = painter.worldTransform();
+    const double outerOpacity = painter.opacity();
     const double width = finite(shape.width);
     const double height = finite(shape.height);
     painter.translate(finite(shape.x) + width / 2, finite(shape.y) + height / 2);
@@ -416,10 +522,8 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
     case Kind::image: {
         std::optional<QImage> picture;
         if (shape.imagePath)
-            picture = imageCache.image(*shape.imagePath,
-                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteColumns, 1, 4096)),
-                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteRows, 1, 4096)),
-                                       static_cast<int>(std::clamp<std::int64_t>(shape.spriteFrame, 1, 1 << 24)));
+            picture = pictures.get(*shape.imagePath, Pictures::spriteColumns(shape), Pictures::spriteRows(shape),
+                                   Pictures::spriteFrame(shape));
         if (picture) {
             painter.drawImage(frame, *picture);
         } else {
@@ -432,7 +536,10 @@ void draw(const BasicGraphicsShape& shape, QPainter& painter, GraphicsBitmapImag
         break;
     }
     }
-    painter.restore();
+    painter.setOpacity(outerOpacity);
+    painter.setWorldTransform(outerFrame);
 }
+
+} // namespace
 
 } // namespace GraphicsBitmapRenderer

@@ -210,6 +210,50 @@ TEST(GraphicsBitmapRenderer, ABusyCanvasDrawnInBandsMatchesItsParts)
     EXPECT_EQ(at(image, 300, 5), QColor(Qt::white));
 }
 
+TEST(GraphicsBitmapRenderer, TurnedShapesDrawnInBandsMatchTheirDrawingAsOne)
+{
+    // Long, thin and pointed shapes at many angles cross band edges; hidden shapes only make the
+    // canvas busy enough for bands. Every band must draw its part of every shape.
+    std::vector<BasicGraphicsShape> shapes;
+    const double angles[] = {0, 15, 30, 45, 60, 89, 120, 135, 170, 200, -70, 300, 725};
+    int index = 0;
+    for (const double angle : angles) {
+        const double y = 20 + 34 * index;
+        auto bar = rectangleShape("bar" + std::to_string(index), 20 + 40 * index, y, 260, 6);
+        bar.rotation = angle;
+        bar.fillColor = "Red";
+        shapes.push_back(bar);
+        auto spike = rectangleShape("spike" + std::to_string(index), 380, y, 20, 10);
+        spike.kind = BasicGraphicsShape::Kind::triangle;
+        spike.points = {{0, 0}, {20, 0}, {10, 160}}; // far below its frame
+        spike.rotation = angle;
+        shapes.push_back(spike);
+        auto words = rectangleShape("words" + std::to_string(index), 480, y, 10, 10);
+        words.kind = BasicGraphicsShape::Kind::text;
+        words.text = "Turned words";
+        words.fontSize = 16;
+        words.rotation = angle;
+        shapes.push_back(words);
+        ++index;
+    }
+    const QImage alone = render(snapshotOf({}, shapes), 640, 480);
+    for (int i = 0; i < 1500; ++i) {
+        auto hidden = rectangleShape("hidden" + std::to_string(i), 0, 0, 640, 480);
+        hidden.isVisible = false;
+        shapes.push_back(hidden);
+    }
+    const QImage banded = render(snapshotOf({}, shapes), 640, 480);
+    ASSERT_EQ(alone.size(), banded.size());
+    int worst = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x) {
+            const QRgb a = alone.pixel(x, y), b = banded.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+}
+
 TEST(GraphicsBitmapImageCache, SpriteCellsAreCutRowByRowAndFramesClamped)
 {
     QTemporaryDir folder;
