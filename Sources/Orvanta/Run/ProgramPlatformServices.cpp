@@ -4,6 +4,7 @@
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
 #include "Run/ProgramControllerServices.hpp"
+#include "Run/ProgramDesktopServices.hpp"
 #include "Run/ProgramWindows.hpp"
 
 #include <QCoreApplication>
@@ -49,5 +50,7 @@ void ProgramPlatformServices::install()
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         BasicPlatformServices::setKeyboardService(std::make_shared<X11KeyboardService>());
     }
+    BasicPlatformServices::setSoundService(std::make_shared<ProgramSoundService>());
+    BasicPlatformServices::setClipboardService(std::make_shared<ProgramClipboardService>());
     ProgramControllerServices::start(ProgramWindows::shared().graphicsWindow());
 }
