@@ -4,6 +4,7 @@
 
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 
 #include <unicode/calendar.h>
@@ -223,19 +224,11 @@ struct DateTimeMemberRows {
 
         std::string text(std::size_t index) const
         {
-            if (index >= arguments.size())
-                throw DateTimeProviderError::invalidArgument("DateTime." + member + " is missing argument " +
-                                                             std::to_string(index + 1) + ".");
-            return arguments[index].stringValue();
+            return argString(arguments, index, member, ArgumentMessages::DateTime);
         }
         double number(std::size_t index) const
         {
-            const auto value = index < arguments.size() ? arguments[index].numberValue() : std::nullopt;
-            if (!value || !std::isfinite(*value))
-                throw DateTimeProviderError::invalidArgument("DateTime." + member +
-                                                             " expects a numeric argument at position " +
-                                                             std::to_string(index + 1) + ".");
-            return *value;
+            return argNumber(arguments, index, member, ArgumentMessages::DateTime);
         }
         std::optional<BasicRuntimeValue> component(const char* lower) const
         {

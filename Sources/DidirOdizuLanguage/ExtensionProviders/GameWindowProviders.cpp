@@ -3,6 +3,7 @@
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -20,14 +21,7 @@ const BasicRuntimeValue yes = BasicRuntimeValue::boolean(true);
 
 double number(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member)
 {
-    if (index < arguments.size())
-        if (const auto value = arguments[index].numberValue(); value && std::isfinite(*value)) return *value;
-    fail("GameControls." + member + " expects a numeric argument at position " + std::to_string(index + 1) + ".");
-}
-
-std::string text(const std::vector<BasicRuntimeValue>& arguments, std::size_t index)
-{
-    return index < arguments.size() ? arguments[index].stringValue() : std::string();
+    return argNumber(arguments, index, member, ArgumentMessages::GameControls);
 }
 
 // The decimal integer a key reads as; keys that are not one sort last.
@@ -227,7 +221,7 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
         require(3, "GameControls." + member + " expects text, x and y.");
         const bool wide = lower != "addbutton" && lower != "addtextbox";
         shape = baseShape(std::move(identifier), Kind::rectangle);
-        shape.text = text(arguments, 0);
+        shape.text = optionalString(arguments, 0);
         shape.x = at(1);
         shape.y = at(2);
         shape.width = arguments.size() == 3 ? (wide ? 180 : 120) : at(3);
@@ -237,7 +231,7 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
     } else if (lower == "addtext") {
         require(3, "GameControls.AddText expects text, x and y.");
         shape = baseShape(std::move(identifier), Kind::text);
-        shape.text = text(arguments, 0);
+        shape.text = optionalString(arguments, 0);
         shape.x = at(1);
         shape.y = at(2);
         shape.width = std::max(80.0, 9.0 * static_cast<double>(BasicUnicode::characterCount(shape.text)));

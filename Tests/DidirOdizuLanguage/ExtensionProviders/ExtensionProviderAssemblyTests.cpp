@@ -6,6 +6,7 @@
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
 #include "GameController/BasicGameControllerProvider.hpp"
 
