@@ -190,13 +190,8 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
         throw DateTimeProviderError::invalidArgument(
             "DateTime.OADate expects year, month, day, hour, minute and second.");
     long long parts[6];
-    for (std::size_t index = 0; index < 6; ++index) {
-        const auto number = arguments[index].numberValue();
-        if (!number || !std::isfinite(*number))
-            throw DateTimeProviderError::invalidArgument(
-                "DateTime." + member + " expects a numeric argument at position " + std::to_string(index + 1) + ".");
-        parts[index] = truncatedInteger(*number);
-    }
+    for (std::size_t index = 0; index < 6; ++index)
+        parts[index] = argInteger(arguments, index, member, ArgumentMessages::DateTime);
     const auto invalid = DateTimeProviderError::invalidArgument("DateTime.OADate received an invalid calendar date.");
     for (long long part : parts)
         if (part < INT32_MIN || part > INT32_MAX) throw invalid;

@@ -45,6 +45,11 @@ long long argInteger(const std::vector<BasicRuntimeValue>& arguments, std::size_
     return BasicNumberText::saturatingInt64(argNumber(arguments, index, member, form));
 }
 
+const BasicRuntimeValue::Array* optionalArray(const std::vector<BasicRuntimeValue>& arguments, std::size_t index)
+{
+    return index < arguments.size() && arguments[index].isArray() ? &arguments[index].arrayPayload() : nullptr;
+}
+
 std::string optionalString(const std::vector<BasicRuntimeValue>& arguments, std::size_t index)
 {
     return index < arguments.size() ? arguments[index].stringValue() : std::string();

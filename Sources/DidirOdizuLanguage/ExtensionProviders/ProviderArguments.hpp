@@ -30,5 +30,8 @@ double argNumber(const std::vector<BasicRuntimeValue>& arguments, std::size_t in
 long long argInteger(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member,
                      ArgumentMessages form = ArgumentMessages::Generic);
 
+// The array of argument `index`; nullptr when there is none or it is not an array.
+const BasicRuntimeValue::Array* optionalArray(const std::vector<BasicRuntimeValue>& arguments, std::size_t index);
+
 // The text form of argument `index`, or "" when there is none.
 std::string optionalString(const std::vector<BasicRuntimeValue>& arguments, std::size_t index);
