@@ -174,7 +174,7 @@ std::vector<std::string> CSVFileCompatibilityProvider::splitLines(const std::str
 std::filesystem::path CSVFileCompatibilityProvider::resolvedPath(const std::string& member,
                                                                  const std::vector<BasicRuntimeValue>& arguments) const
 {
-    const std::string text = arguments.empty() ? std::string() : arguments.front().stringValue();
+    const std::string text = optionalString(arguments, 0);
     if (text.empty()) throw FileProviderError::path("Files." + member + " requires a file path.");
     return projectURL(text, workingDirectory_);
 }
