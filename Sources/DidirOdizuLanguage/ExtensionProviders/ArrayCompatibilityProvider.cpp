@@ -5,6 +5,7 @@
 
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"

@@ -2,13 +2,14 @@
 
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 
 std::optional<BasicRuntimeValue> AudioCompatibilityProvider::invoke(const std::string& member,
                                                                     const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string lower = lowercasedMember(member);
     if (lower == "playsound") {
-        const std::string path = arguments.empty() ? std::string() : arguments[0].stringValue();
+        const std::string path = optionalString(arguments, 0);
         const auto service = BasicPlatformServices::soundService();
         return BasicRuntimeValue::boolean(service && service->playFile(projectURL(path, workingDirectory_)));
     }

@@ -3,6 +3,7 @@
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicFileWriting.hpp"
@@ -173,7 +174,7 @@ std::vector<std::string> CSVFileCompatibilityProvider::splitLines(const std::str
 std::filesystem::path CSVFileCompatibilityProvider::resolvedPath(const std::string& member,
                                                                  const std::vector<BasicRuntimeValue>& arguments) const
 {
-    const std::string text = arguments.empty() ? std::string() : arguments.front().stringValue();
+    const std::string text = optionalString(arguments, 0);
     if (text.empty()) throw FileProviderError::path("Files." + member + " requires a file path.");
     return projectURL(text, workingDirectory_);
 }
@@ -226,9 +227,10 @@ struct CSVFileMemberRows {
     static Value write(const Provider& provider, const std::string& member, const Arguments& arguments)
     {
         const auto path = provider.resolvedPath(member, arguments);
-        if (arguments.size() < 2 || !arguments[1].isArray())
+        const auto* rows = optionalArray(arguments, 1);
+        if (!rows)
             throw FileProviderError::operation("Files.WriteCSV expects a file path and a two-dimensional array.");
-        writeAtomically(path, Provider::formatCSV(arguments[1].arrayPayload()));
+        writeAtomically(path, Provider::formatCSV(*rows));
         return Value::string("");
     }
 

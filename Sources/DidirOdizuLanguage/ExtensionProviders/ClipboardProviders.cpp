@@ -2,6 +2,7 @@
 
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::optional<BasicRuntimeValue> clipboardMember(const std::string& lower,
     if (lower == "containstext") return BasicRuntimeValue::boolean(service && service->containsText());
     if (lower == "containsimage") return BasicRuntimeValue::boolean(service && service->containsImage());
     if (lower == "settext") {
-        const std::string text = arguments.empty() ? std::string() : arguments[0].stringValue();
+        const std::string text = optionalString(arguments, 0);
         if (!service) return BasicRuntimeValue::boolean(false);
         service->clear();
         return BasicRuntimeValue::boolean(service->setText(text));

@@ -1,6 +1,7 @@
 #include "ExtensionProviders/ColorCompatibilityProvider.hpp"
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -154,8 +155,7 @@ BasicRuntimeValue hslToRGBMember(const Arguments& arguments, const std::string& 
 BasicRuntimeValue setOpacity(const Arguments& arguments, const std::string& member)
 {
     const auto rgba = colourArgument(arguments, member);
-    return BasicRuntimeValue::string(
-        hexText({rgba[0], rgba[1], rgba[2], truncatedInteger(argNumber(arguments, 1, member))}));
+    return BasicRuntimeValue::string(hexText({rgba[0], rgba[1], rgba[2], argInteger(arguments, 1, member)}));
 }
 
 const ProviderMemberTable<Member>& members()

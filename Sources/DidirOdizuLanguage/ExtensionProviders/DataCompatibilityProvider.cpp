@@ -2,6 +2,7 @@
 
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 
 std::optional<BasicRuntimeValue> DataCompatibilityProvider::invoke(const std::string& member,
                                                                    const std::vector<BasicRuntimeValue>& arguments)
@@ -10,10 +11,10 @@ std::optional<BasicRuntimeValue> DataCompatibilityProvider::invoke(const std::st
     if (lower == "init") return BasicRuntimeValue::string("");
     if (lower == "checkforupdates") return BasicRuntimeValue::boolean(false);
     if (lower == "sortarray") {
-        if (arguments.size() < 2 || !arguments[0].isArray()) return BasicRuntimeValue::array({});
+        const auto* values = optionalArray(arguments, 0);
+        if (!values || arguments.size() < 2) return BasicRuntimeValue::array({});
         const std::string mode = lowercasedMember(arguments[1].stringValue());
-        return BasicRuntimeValue::array(
-            sortedArray(arguments[0].arrayPayload(), mode == "integer" || mode == "decimal"));
+        return BasicRuntimeValue::array(sortedArray(*values, mode == "integer" || mode == "decimal"));
     }
     if (lower == "throwexception") throw NativeExtensionError::operation(argString(arguments, 0, member));
     return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 
 #include <unicode/calendar.h>
@@ -189,13 +190,8 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
         throw DateTimeProviderError::invalidArgument(
             "DateTime.OADate expects year, month, day, hour, minute and second.");
     long long parts[6];
-    for (std::size_t index = 0; index < 6; ++index) {
-        const auto number = arguments[index].numberValue();
-        if (!number || !std::isfinite(*number))
-            throw DateTimeProviderError::invalidArgument(
-                "DateTime." + member + " expects a numeric argument at position " + std::to_string(index + 1) + ".");
-        parts[index] = truncatedInteger(*number);
-    }
+    for (std::size_t index = 0; index < 6; ++index)
+        parts[index] = argInteger(arguments, index, member, ArgumentMessages::DateTime);
     const auto invalid = DateTimeProviderError::invalidArgument("DateTime.OADate received an invalid calendar date.");
     for (long long part : parts)
         if (part < INT32_MIN || part > INT32_MAX) throw invalid;
@@ -223,19 +219,11 @@ struct DateTimeMemberRows {
 
         std::string text(std::size_t index) const
         {
-            if (index >= arguments.size())
-                throw DateTimeProviderError::invalidArgument("DateTime." + member + " is missing argument " +
-                                                             std::to_string(index + 1) + ".");
-            return arguments[index].stringValue();
+            return argString(arguments, index, member, ArgumentMessages::DateTime);
         }
         double number(std::size_t index) const
         {
-            const auto value = index < arguments.size() ? arguments[index].numberValue() : std::nullopt;
-            if (!value || !std::isfinite(*value))
-                throw DateTimeProviderError::invalidArgument("DateTime." + member +
-                                                             " expects a numeric argument at position " +
-                                                             std::to_string(index + 1) + ".");
-            return *value;
+            return argNumber(arguments, index, member, ArgumentMessages::DateTime);
         }
         std::optional<BasicRuntimeValue> component(const char* lower) const
         {

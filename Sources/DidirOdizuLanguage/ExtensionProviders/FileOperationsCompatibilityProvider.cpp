@@ -3,6 +3,7 @@
 #include "ExtensionProviders/FileProviderOperations.hpp"
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"

@@ -3,6 +3,7 @@
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -17,18 +18,6 @@ using Kind = BasicGraphicsShape::Kind;
 const BasicRuntimeValue yes = BasicRuntimeValue::boolean(true);
 
 [[noreturn]] void fail(const std::string& message) { throw BasicExtensionError::invalidManifest(message); }
-
-double number(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member)
-{
-    if (index < arguments.size())
-        if (const auto value = arguments[index].numberValue(); value && std::isfinite(*value)) return *value;
-    fail("GameControls." + member + " expects a numeric argument at position " + std::to_string(index + 1) + ".");
-}
-
-std::string text(const std::vector<BasicRuntimeValue>& arguments, std::size_t index)
-{
-    return index < arguments.size() ? arguments[index].stringValue() : std::string();
-}
 
 // The decimal integer a key reads as; keys that are not one sort last.
 std::int64_t keyOrder(const std::string& key)
@@ -166,7 +155,9 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
                                                            const std::vector<BasicRuntimeValue>& arguments,
                                                            std::string identifier)
 {
-    const auto at = [&](std::size_t index) { return number(arguments, index, member); };
+    const auto at = [&](std::size_t index) {
+        return argNumber(arguments, index, member, ArgumentMessages::GameControls);
+    };
     const auto require = [&](std::size_t count, const std::string& message) {
         if (arguments.size() < count) fail(message);
     };
@@ -192,11 +183,11 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
         }
         shape = withCorners(baseShape(std::move(identifier), Kind::triangle), corners);
     } else if (lower == "addpolygon") {
-        if (arguments.size() < 3 || !arguments[0].isArray())
-            fail("GameControls.AddPolygon expects a point array, x and y.");
+        const auto* points = optionalArray(arguments, 0);
+        if (!points || arguments.size() < 3) fail("GameControls.AddPolygon expects a point array, x and y.");
         const double x = at(1), y = at(2);
         std::vector<std::pair<std::int64_t, const BasicRuntimeValue*>> ordered;
-        for (const auto& [key, value] : arguments[0].arrayPayload()) ordered.emplace_back(keyOrder(key), &value);
+        for (const auto& [key, value] : *points) ordered.emplace_back(keyOrder(key), &value);
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<BasicGraphicsPoint> corners;
@@ -227,7 +218,7 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
         require(3, "GameControls." + member + " expects text, x and y.");
         const bool wide = lower != "addbutton" && lower != "addtextbox";
         shape = baseShape(std::move(identifier), Kind::rectangle);
-        shape.text = text(arguments, 0);
+        shape.text = optionalString(arguments, 0);
         shape.x = at(1);
         shape.y = at(2);
         shape.width = arguments.size() == 3 ? (wide ? 180 : 120) : at(3);
@@ -237,7 +228,7 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
     } else if (lower == "addtext") {
         require(3, "GameControls.AddText expects text, x and y.");
         shape = baseShape(std::move(identifier), Kind::text);
-        shape.text = text(arguments, 0);
+        shape.text = optionalString(arguments, 0);
         shape.x = at(1);
         shape.y = at(2);
         shape.width = std::max(80.0, 9.0 * static_cast<double>(BasicUnicode::characterCount(shape.text)));
@@ -276,8 +267,8 @@ std::optional<BasicRuntimeValue> GameControlsProvider::modify(const std::string&
         shape = found->second;
     }
     if (lower == "move") {
-        shape.x = number(arguments, 1, member);
-        shape.y = number(arguments, 2, member);
+        shape.x = argNumber(arguments, 1, member, ArgumentMessages::GameControls);
+        shape.y = argNumber(arguments, 2, member, ArgumentMessages::GameControls);
     } else {
         shape.text = arguments[1].stringValue();
     }

@@ -3,6 +3,7 @@
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 
 bool KeyboardCompatibilityProvider::modifier(const std::string& name)
@@ -30,7 +31,7 @@ std::optional<BasicRuntimeValue> KeyboardCompatibilityProvider::invoke(const std
     if (lower == "scrolldown") return BasicRuntimeValue::boolean(false);
     if (lower != "sendkeys") return std::nullopt;
 
-    const std::string text = arguments.empty() ? std::string() : arguments[0].stringValue();
+    const std::string text = optionalString(arguments, 0);
     if (text.empty()) return BasicRuntimeValue::boolean(true);
     const auto service = BasicPlatformServices::keyboardService();
     if (!service || !service->mayPostEvents())

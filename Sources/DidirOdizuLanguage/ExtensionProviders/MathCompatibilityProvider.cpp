@@ -1,6 +1,7 @@
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 
 #include <cmath>
@@ -83,7 +84,7 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::invoke(const std::strin
 {
     const std::string lower = lowercasedMember(member);
     if (lower == "isnumber" || lower == "tonumber") {
-        const std::string text = arguments.empty() ? std::string() : arguments.front().stringValue();
+        const std::string text = optionalString(arguments, 0);
         const auto number = BasicRuntimeValue::string(text).numberValue();
         if (lower == "isnumber") return BasicRuntimeValue::boolean(number.has_value());
         return BasicRuntimeValue::number(number.value_or(0));

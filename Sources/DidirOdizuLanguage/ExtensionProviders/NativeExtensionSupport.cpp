@@ -1,6 +1,5 @@
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 
-#include "ExtensionProviders/NativeExtensionError.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
@@ -8,22 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-std::string argString(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member)
-{
-    if (index < arguments.size()) return arguments[index].stringValue();
-    throw NativeExtensionError::invalidArguments(member + " is missing argument " + std::to_string(index + 1) + ".");
-}
-
-double argNumber(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member)
-{
-    if (index < arguments.size()) {
-        const auto number = arguments[index].numberValue();
-        if (number && std::isfinite(*number)) return *number;
-    }
-    throw NativeExtensionError::invalidArguments(member + " expects a numeric argument at position " +
-                                                 std::to_string(index + 1) + ".");
-}
 
 namespace {
 

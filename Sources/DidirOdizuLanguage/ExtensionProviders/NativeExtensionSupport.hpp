@@ -1,20 +1,12 @@
 #pragma once
-// Helpers shared by the built-in extension providers: argument readers, the path resolver
-// and the value sorter.
+// Helpers shared by the built-in extension providers: the path resolver and the value sorter
+// (the argument readers are in ProviderArguments.hpp).
 #include "Core/BasicRuntimeValue.hpp"
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// The text form of argument `index` (zero-based); throws NativeExtensionError
-// "<member> is missing argument <n>." when there is none.
-std::string argString(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member);
-
-// The finite number of argument `index`; throws NativeExtensionError
-// "<member> expects a numeric argument at position <n>." when it is missing or not one.
-double argNumber(const std::vector<BasicRuntimeValue>& arguments, std::size_t index, const std::string& member);
 
 // A path a program gives, resolved against `base`: leading "~" is the home folder,
 // backslashes count as slashes, a drive prefix such as "C:/" is dropped, "/..." is absolute.

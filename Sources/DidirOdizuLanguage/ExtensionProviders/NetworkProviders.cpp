@@ -3,6 +3,7 @@
 #include "ExtensionProviders/BasicNetworkRequest.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "ExtensionProviders/PlatformLibraryError.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"
@@ -19,11 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string argument(const std::vector<BasicRuntimeValue>& arguments, std::size_t index)
-{
-    return index < arguments.size() ? arguments[index].stringValue() : std::string();
-}
 
 std::string validatedURL(const std::string& text)
 {
@@ -127,7 +123,7 @@ std::optional<BasicRuntimeValue> BasicNetworkProvider::invoke(const std::string&
     const std::string lower = lowercasedMember(member);
     if (lower == "getwebpagecontents") {
         BasicNetworkRequest request;
-        request.url = validatedURL(argument(arguments, 0));
+        request.url = validatedURL(optionalString(arguments, 0));
         request.timeout = settings_.timeouts.page;
         const BasicNetworkResponse response = perform(settings_, request);
         if (!successful(response, 200, 399))
@@ -135,7 +131,7 @@ std::optional<BasicRuntimeValue> BasicNetworkProvider::invoke(const std::string&
         return BasicRuntimeValue::string(BasicUnicode::replacingInvalidUTF8(response.body));
     }
     if (lower == "downloadfile") return download(settings_, arguments);
-    if (lower == "ping") return ping(settings_, validatedURL(argument(arguments, 0)));
+    if (lower == "ping") return ping(settings_, validatedURL(optionalString(arguments, 0)));
     return std::nullopt;
 }
 

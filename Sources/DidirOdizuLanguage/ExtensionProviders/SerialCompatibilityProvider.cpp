@@ -2,6 +2,7 @@
 
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileLocations.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -20,11 +21,6 @@ namespace {
 
 // How long a waiting read sleeps before it looks at the run's Stop flag again.
 constexpr int readSliceMilliseconds = 50;
-
-std::string argumentText(const std::vector<BasicRuntimeValue>& arguments, std::size_t index)
-{
-    return index < arguments.size() ? arguments[index].stringValue() : std::string();
-}
 
 bool writeEverything(int fd, const std::string& bytes)
 {
@@ -94,7 +90,7 @@ BasicRuntimeValue SerialCompatibilityProvider::availablePorts() const
 
 BasicRuntimeValue SerialCompatibilityProvider::openPort(const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string path = argumentText(arguments, 0);
+    const std::string path = optionalString(arguments, 0);
     // The path must stay under /dev once "." and ".." are taken out.
     const fs::path standardized = basicStandardizedPath(path);
     if (!path.starts_with("/dev/") || !basicIsSameOrAncestor("/dev", standardized))
@@ -133,7 +129,7 @@ BasicRuntimeValue SerialCompatibilityProvider::read(const std::vector<BasicRunti
     std::shared_ptr<Port> port;
     {
         std::lock_guard guard(lock_);
-        const auto found = handles_.find(argumentText(arguments, 0));
+        const auto found = handles_.find(optionalString(arguments, 0));
         if (found == handles_.end()) return BasicRuntimeValue::string("");
         port = found->second;
     }
@@ -158,7 +154,7 @@ BasicRuntimeValue SerialCompatibilityProvider::close(const std::vector<BasicRunt
     std::shared_ptr<Port> port;
     {
         std::lock_guard guard(lock_);
-        const auto found = handles_.find(argumentText(arguments, 0));
+        const auto found = handles_.find(optionalString(arguments, 0));
         if (found == handles_.end()) return BasicRuntimeValue::boolean(false);
         port = std::move(found->second);
         handles_.erase(found);

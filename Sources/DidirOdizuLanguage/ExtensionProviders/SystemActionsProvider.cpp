@@ -2,6 +2,7 @@
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "ExtensionProviders/PlatformLibraryError.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::optional<BasicRuntimeValue> SystemActionsProvider::invoke(const std::string
     const std::string lower = lowercasedMember(member);
     if (lower != "openwebsite" && lower != "runapp") return std::nullopt;
 
-    const std::string destination = arguments.empty() ? std::string() : arguments[0].stringValue();
+    const std::string destination = optionalString(arguments, 0);
     if (destination.empty()) throw PlatformLibraryError::request("System." + member + " needs a destination.");
 
     std::string target;

@@ -2,6 +2,7 @@
 
 #include "Core/BasicProviderInterruption.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -139,8 +140,7 @@ Value affixMatches(const TextCall& call, bool atStart)
 
 Value characterCode(const TextCall& call)
 {
-    const long long position =
-        call.arguments.size() >= 2 ? truncatedInteger(argNumber(call.arguments, 1, call.member)) : 1;
+    const long long position = call.arguments.size() >= 2 ? argInteger(call.arguments, 1, call.member) : 1;
     const auto characters = BasicUnicode::characters(call.t);
     if (position < 1 || position > static_cast<long long>(characters.size())) return Value::number(0);
     std::size_t offset = 0;
@@ -150,8 +150,8 @@ Value characterCode(const TextCall& call)
 
 Value subText(const TextCall& call)
 {
-    const long long start = truncatedInteger(argNumber(call.arguments, 1, call.member));
-    const long long length = truncatedInteger(argNumber(call.arguments, 2, call.member));
+    const long long start = argInteger(call.arguments, 1, call.member);
+    const long long length = argInteger(call.arguments, 2, call.member);
     const auto boundaries = BasicUnicode::characterBoundaries(call.t);
     const long long count = static_cast<long long>(boundaries.size()) - 1;
     const long long first = std::min(start > 1 ? start - 1 : 0, count);
@@ -162,14 +162,14 @@ Value subText(const TextCall& call)
 
 Value subTextToEnd(const TextCall& call)
 {
-    const long long start = truncatedInteger(argNumber(call.arguments, 1, call.member));
+    const long long start = argInteger(call.arguments, 1, call.member);
     const auto boundaries = BasicUnicode::characterBoundaries(call.t);
     return Value::string(call.t.substr(characterOffset(boundaries, start > 1 ? start - 1 : 0)));
 }
 
 Value insertSubText(const TextCall& call)
 {
-    const long long position = truncatedInteger(argNumber(call.arguments, 2, call.member));
+    const long long position = argInteger(call.arguments, 2, call.member);
     const auto boundaries = BasicUnicode::characterBoundaries(call.t);
     const std::size_t at = characterOffset(boundaries, position > 1 ? position - 1 : 0);
     return Value::string(call.t.substr(0, at) + call.s + call.t.substr(at));
@@ -223,8 +223,8 @@ std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::strin
                                                                 const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string t = argString(arguments, 0, member);
-    const std::string s = arguments.size() >= 2 ? arguments[1].stringValue() : std::string();
-    const std::string third = arguments.size() >= 3 ? arguments[2].stringValue() : std::string();
+    const std::string s = optionalString(arguments, 1);
+    const std::string third = optionalString(arguments, 2);
     if (const Member* found = members().find(lowercasedMember(member)))
         return (*found)(TextCall{t, s, third, arguments, member});
     return std::nullopt;

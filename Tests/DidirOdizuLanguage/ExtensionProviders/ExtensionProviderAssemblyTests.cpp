@@ -3,9 +3,12 @@
 #include "ExtensionProviderTestSupport.hpp"
 
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
+#include "Core/BasicExtensionError.hpp"
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
+#include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
 #include "GameController/BasicGameControllerProvider.hpp"
 
@@ -122,6 +125,73 @@ TEST(ExtensionProviderAssembly, ArgumentReadersNameTheMemberAndPosition)
     EXPECT_EQ(argString({Value::number(3)}, 0, "Read"), "3");
     EXPECT_EQ(argString({Value::boolean(false), Value::null()}, 1, "Read"), "");
     EXPECT_EQ(argString({Value::array({})}, 0, "Read"), "[Array]");
+}
+
+// Each message form throws its provider's error type with its provider's text.
+TEST(ExtensionProviderAssembly, ArgumentReadersThrowTheErrorOfTheirMessageForm)
+{
+    enum class Thrown { native, dateTime, extension, other, nothing };
+    const auto thrown = [](const std::function<void()>& work) -> std::pair<Thrown, std::string> {
+        try {
+            work();
+        } catch (const NativeExtensionError& error) {
+            return {error.kind() == NativeExtensionError::Kind::invalidArguments ? Thrown::native : Thrown::other,
+                    error.what()};
+        } catch (const DateTimeProviderError& error) {
+            return {Thrown::dateTime, error.what()};
+        } catch (const BasicExtensionError& error) {
+            return {error.kind() == BasicExtensionError::Kind::invalidManifest ? Thrown::extension : Thrown::other,
+                    error.what()};
+        } catch (...) {
+            return {Thrown::other, ""};
+        }
+        return {Thrown::nothing, ""};
+    };
+    struct Case {
+        ArgumentMessages form;
+        bool number;
+        std::size_t index;
+        Thrown type;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {ArgumentMessages::Generic, false, 1, Thrown::native, "Add is missing argument 2."},
+        {ArgumentMessages::Generic, true, 0, Thrown::native, "Add expects a numeric argument at position 1."},
+        {ArgumentMessages::DateTime, false, 1, Thrown::dateTime, "DateTime.Add is missing argument 2."},
+        {ArgumentMessages::DateTime, true, 0, Thrown::dateTime,
+         "DateTime.Add expects a numeric argument at position 1."},
+        {ArgumentMessages::GameControls, false, 1, Thrown::extension, "GameControls.Add is missing argument 2."},
+        {ArgumentMessages::GameControls, true, 0, Thrown::extension,
+         "GameControls.Add expects a numeric argument at position 1."},
+    };
+    const std::vector<Value> arguments = {Value::string("x")};
+    for (const auto& c : cases) {
+        const auto [type, message] = thrown([&] {
+            if (c.number)
+                argNumber(arguments, c.index, "Add", c.form);
+            else
+                argString(arguments, c.index, "Add", c.form);
+        });
+        EXPECT_EQ(type, c.type) << c.message;
+        EXPECT_EQ(message, c.message);
+    }
+    EXPECT_EQ(thrown([&] { argInteger(arguments, 0, "Add", ArgumentMessages::DateTime); }).second,
+              "DateTime.Add expects a numeric argument at position 1.");
+}
+
+TEST(ExtensionProviderAssembly, IntegerAndOptionalArgumentReaders)
+{
+    const std::vector<Value> arguments = {Value::number(-2.9), Value::number(1e300), Value::string("7.5"),
+                                          Value::array({{"1", Value::string("a")}})};
+    EXPECT_EQ(argInteger(arguments, 0, "Mid"), -2);
+    EXPECT_EQ(argInteger(arguments, 1, "Mid"), std::numeric_limits<long long>::max());
+    EXPECT_EQ(argInteger(arguments, 2, "Mid"), 7);
+    EXPECT_EQ(optionalString(arguments, 2), "7.5");
+    EXPECT_EQ(optionalString(arguments, 4), "");
+    EXPECT_EQ(optionalArray(arguments, 2), nullptr);
+    EXPECT_EQ(optionalArray(arguments, 4), nullptr);
+    ASSERT_NE(optionalArray(arguments, 3), nullptr);
+    EXPECT_EQ(optionalArray(arguments, 3), &arguments[3].arrayPayload());
 }
 
 TEST(ExtensionProviderAssembly, ProjectPathsResolveAgainstTheWorkingDirectory)
