@@ -6,19 +6,7 @@
 set -euo pipefail
 orvanta="$1"
 shots="$2"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$shots" "$work/home" "$work/config" "$work/data" "$work/cache"
-mkdir -m 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/../end-to-end-support.sh"
 
 # The store: MathHelpers linked into Brisola, Calc compiled but without its library file.
 store="$work/data/Orvanta/NativeLibraries"
@@ -48,29 +36,6 @@ TextWindow.Title = "Native Calc"
 TextWindow.WriteLine(Calc.Add(12, 3))
 PROGRAM
 
-find_window() {
-    local found=""
-    for _ in $(seq 1 300); do
-        found="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    echo "no window titled $1 appeared" >&2
-    return 1
-}
-
-capture() {
-    xdotool windowraise "$1"
-    sleep 0.5
-    import -window "$1" "$shots/$2"
-}
-
-press_in() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    sleep 0.3
-    xdotool key "$2"
-}
-
 # Runs one program with Ctrl+R, captures its TextWindow and the main window, and quits.
 run_program() { # file console-title shot-prefix
     "$orvanta" "$work/$1" &
@@ -84,10 +49,7 @@ run_program() { # file console-title shot-prefix
     capture "$console" "$3-text-window.png"
     capture "$main" "$3-main-window.png"
     press_in "$main" ctrl+q
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
+    wait_for_exit || true
     wait "$pid" && echo "$3: status 0" || echo "$3: status $?"
     pid=""
 }

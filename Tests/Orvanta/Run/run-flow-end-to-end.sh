@@ -6,22 +6,7 @@ set -euo pipefail
 orvanta="$1"
 shots="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-# Debian's interpreter, which carries python3-pil, even when another python3 comes first on PATH.
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$shots" "$work/home" "$work/config" "$work/data" "$work/cache"
-mkdir -m 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/../end-to-end-support.sh"
 cat > "$work/Greeter.sb" <<'PROGRAM'
 TextWindow.Title = "Greeter Console"
 GraphicsWindow.Title = "Greeter Canvas"
@@ -42,31 +27,6 @@ Sub OnDown
   TextWindow.WriteLine("click")
 EndSub
 PROGRAM
-
-# Waits until a visible window with exactly this title exists; prints its id.
-find_window() {
-    local found=""
-    for _ in $(seq 1 300); do
-        found="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    echo "no window titled $1 appeared" >&2
-    return 1
-}
-
-# Without a window manager a capture shows whatever lies on top: raise the window first.
-capture() {
-    xdotool windowraise "$1"
-    sleep 0.5
-    import -window "$1" "$shots/$2"
-}
-
-press_in() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    sleep 0.3
-    xdotool key "$2"
-}
 
 "$orvanta" "$work/Greeter.sb" &
 pid=$!

@@ -4,19 +4,7 @@
 set -euo pipefail
 orvanta="$1"
 shots="$2"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$shots" "$work/home" "$work/config" "$work/data" "$work/cache"
-mkdir -m 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run"
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/../end-to-end-support.sh"
 printf "' A maze, one step at a time\nTextWindow.WriteLine(\"Hello from Maze\")\n" > "$work/Maze.sb"
 printf "not a program\n" > "$work/notes.txt"
 
@@ -24,13 +12,7 @@ printf "not a program\n" > "$work/notes.txt"
 "$orvanta" "$work/Maze.sb" "$work/notes.txt" -- first-argument &
 pid=$!
 
-window=""
-for _ in $(seq 1 300); do
-    window="$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-if [ -z "$window" ]; then echo "no Orvanta window appeared" >&2; exit 1; fi
+window="$(find_window Orvanta)"
 
 info="$(xwininfo -id "$window")"
 width="$(sed -n 's/^ *Width: *//p' <<<"$info")"
