@@ -1,31 +1,11 @@
 #include "Run/ProgramDesktopServices.hpp"
 
 #include "Devices/AudioService.hpp"
+#include "Run/GuiThreadCall.hpp"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QThread>
-
-namespace {
-
-// Runs `body` on the GUI thread and returns its result; without an application, the fallback.
-template <typename Result, typename Body> Result onGuiThread(Result fallback, Body body)
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) {
-        return fallback;
-    }
-    if (QThread::currentThread() == application->thread()) {
-        return body();
-    }
-    Result result = fallback;
-    QMetaObject::invokeMethod(
-        application, [&result, &body] { result = body(); }, Qt::BlockingQueuedConnection);
-    return result;
-}
-
-} // namespace
 
 bool ProgramSoundService::playFile(const std::filesystem::path& path)
 {
@@ -34,7 +14,7 @@ bool ProgramSoundService::playFile(const std::filesystem::path& path)
 
 void ProgramSoundService::playAlert()
 {
-    onGuiThread(true, [] {
+    callOnGuiThread(true, [] {
         QApplication::beep();
         return true;
     });
@@ -42,7 +22,7 @@ void ProgramSoundService::playAlert()
 
 void ProgramClipboardService::clear()
 {
-    onGuiThread(true, [] {
+    callOnGuiThread(true, [] {
         QGuiApplication::clipboard()->clear();
         return true;
     });
@@ -50,7 +30,7 @@ void ProgramClipboardService::clear()
 
 bool ProgramClipboardService::containsText()
 {
-    return onGuiThread(false, [] {
+    return callOnGuiThread(false, [] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasText();
     });
@@ -58,7 +38,7 @@ bool ProgramClipboardService::containsText()
 
 bool ProgramClipboardService::containsImage()
 {
-    return onGuiThread(false, [] {
+    return callOnGuiThread(false, [] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && (data->hasFormat(QStringLiteral("image/png")) || data->hasFormat(QStringLiteral("image/tiff")));
     });
@@ -67,7 +47,7 @@ bool ProgramClipboardService::containsImage()
 bool ProgramClipboardService::setText(const std::string& utf8)
 {
     const QString text = QString::fromStdString(utf8);
-    return onGuiThread(false, [&text] {
+    return callOnGuiThread(false, [&text] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(text);
         return clipboard->text() == text;

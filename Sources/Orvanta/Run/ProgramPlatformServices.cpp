@@ -3,15 +3,14 @@
 #include "Devices/X11KeyboardService.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "Run/GuiThreadCall.hpp"
 #include "Run/ProgramControllerServices.hpp"
 #include "Run/ProgramDesktopServices.hpp"
 #include "Run/ProgramWindows.hpp"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
 
 namespace {
 
@@ -29,17 +28,7 @@ std::optional<MousePointerReading> readPointerOnGuiThread()
 // Runtime threads ask the GUI thread, which owns the pointer.
 std::optional<MousePointerReading> readPointer()
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) {
-        return std::nullopt;
-    }
-    if (QThread::currentThread() == application->thread()) {
-        return readPointerOnGuiThread();
-    }
-    std::optional<MousePointerReading> reading;
-    QMetaObject::invokeMethod(
-        application, [&reading] { reading = readPointerOnGuiThread(); }, Qt::BlockingQueuedConnection);
-    return reading;
+    return callOnGuiThread(std::optional<MousePointerReading>(), readPointerOnGuiThread);
 }
 
 } // namespace
