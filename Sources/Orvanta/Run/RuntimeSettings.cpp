@@ -1,28 +1,16 @@
 #include "Run/RuntimeSettings.hpp"
 
 #include "Core/BasicExecutionDefaults.hpp"
+#include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicSettingsStore.hpp"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
-// A stored number becomes an integer setting without undefined behaviour: NaN reads as the
-// default, anything else saturates (the interpreter clamps it afterwards).
+// A stored number becomes an integer setting without undefined behaviour: out-of-range values
+// saturate (the interpreter clamps them afterwards).
 std::int64_t integerSetting(std::string_view key, std::int64_t fallback)
 {
-    const double value = BasicSettingsStore::readNumber(key, static_cast<double>(fallback));
-    if (std::isnan(value)) {
-        return fallback;
-    }
-    if (value >= 9.2e18) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    if (value <= -9.2e18) {
-        return std::numeric_limits<std::int64_t>::min();
-    }
-    return static_cast<std::int64_t>(value);
+    return BasicNumberText::saturatingInt64(BasicSettingsStore::readNumber(key, static_cast<double>(fallback)));
 }
 
 } // namespace
