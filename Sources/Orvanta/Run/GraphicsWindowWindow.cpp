@@ -2,48 +2,27 @@
 
 #include "Run/GraphicsWindowSession.hpp"
 #include "Run/GraphicsWindowView.hpp"
-#include "Run/ProgramWindowPlacement.hpp"
 
-#include <QCloseEvent>
-#include <QTimer>
-#include <QVBoxLayout>
-
+#include <algorithm>
 #include <cmath>
 
 GraphicsWindowWindow::GraphicsWindowWindow(GraphicsWindowSession* session, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), view_(new GraphicsWindowView(session, this))
+    : ProgramWindowFrame(QStringLiteral("graphics-window"), QSize(minimumWidth, minimumHeight),
+                         QSize(defaultWidth, defaultHeight), parent),
+      session_(session), view_(new GraphicsWindowView(session, this))
 {
-    setObjectName(QStringLiteral("graphics-window"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    setMinimumSize(minimumWidth, minimumHeight);
-    resize(defaultWidth, defaultHeight);
-    setWindowTitle(QString::fromStdString(session_->configuration().title));
+    setView(view_);
     connect(session_, &GraphicsWindowSession::changed, this, &GraphicsWindowWindow::scheduleApply);
 }
 
-void GraphicsWindowWindow::scheduleApply()
-{
-    // One turn later, so that the view is laid out before the window follows it.
-    if (applyScheduled_) return;
-    applyScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        applyScheduled_ = false;
-        applyConfiguration();
-    });
-}
+QString GraphicsWindowWindow::programTitle() const { return QString::fromStdString(session_->configuration().title); }
+bool GraphicsWindowWindow::programWantsVisible() const { return session_->isVisible(); }
+double GraphicsWindowWindow::programTop() const { return session_->configuration().top; }
+double GraphicsWindowWindow::programLeft() const { return session_->configuration().left; }
 
-void GraphicsWindowWindow::applyConfiguration()
+void GraphicsWindowWindow::followProgramSize()
 {
-    if (!isOpen_) return;
     const BasicGraphicsConfiguration& configuration = session_->configuration();
-    setWindowTitle(QString::fromStdString(configuration.title));
-    if (!session_->isVisible()) {
-        hide();
-        return;
-    }
-    if (!isVisible()) ProgramWindowPlacement::bringForward(this);
     const auto side = [](double value, double fallback) {
         return std::isfinite(value) ? std::clamp(value, 0.0, 16384.0) : fallback;
     };
@@ -62,18 +41,9 @@ void GraphicsWindowWindow::applyConfiguration()
     }
     if (std::abs(width() - target.width()) > 1 || std::abs(height() - target.height()) > 1) resize(target);
     if (!configuration.canResize) setFixedSize(size());
-    ProgramWindowPlacement::place(this, configuration.top, configuration.left);
 }
 
-void GraphicsWindowWindow::closeEvent(QCloseEvent* event)
+void GraphicsWindowWindow::closedByUser()
 {
-    QWidget::closeEvent(event);
-    isOpen_ = false;
     if (session_->onWindowClose) session_->onWindowClose();
-}
-
-void GraphicsWindowWindow::openForRun()
-{
-    isOpen_ = true;
-    applyConfiguration();
 }

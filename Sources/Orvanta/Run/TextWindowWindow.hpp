@@ -1,12 +1,12 @@
 #pragma once
 // The separate "text-window": the TextWindow view in its own window, which follows the program's
 // title, position and visibility. Closing it only cancels a pending line input.
-#include <QWidget>
+#include "Run/ProgramWindowFrame.hpp"
 
 class TextWindowSession;
 class TextWindowView;
 
-class TextWindowWindow : public QWidget {
+class TextWindowWindow : public ProgramWindowFrame {
     Q_OBJECT
 public:
     static constexpr int defaultWidth = 620;
@@ -17,19 +17,15 @@ public:
     explicit TextWindowWindow(TextWindowSession* session, QWidget* parent = nullptr);
 
     TextWindowView* view() const { return view_; }
-    // Applies the program's configuration to this window now, while it is open.
-    void applyConfiguration();
-    // Opens the window for a run that uses it (the run flow), also after the user closed it.
-    void openForRun();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    QString programTitle() const override;
+    bool programWantsVisible() const override;
+    double programTop() const override;
+    double programLeft() const override;
+    void closedByUser() override;
 
 private:
-    void scheduleApply();
-
     TextWindowSession* session_;
     TextWindowView* view_;
-    bool applyScheduled_ = false;
-    bool isOpen_ = false; // opened for a run, until the user closes it
 };
