@@ -40,14 +40,7 @@ QWidget* DebugPanelStyle::sectionTitle(const QString& title, const QString& symb
     return row;
 }
 
-QWidget* DebugPanelStyle::separator(QWidget* parent, double opacity)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(css(OrvantaPalette::separator, opacity)));
-    return line;
-}
+QWidget* DebugPanelStyle::separator(QWidget* parent, double opacity) { return orvantaSeparatorLine(parent, opacity); }
 
 QPushButton* DebugPanelStyle::button(const QString& title, const QString& symbol, double points, QFont::Weight weight,
                                      ButtonStyle style, QWidget* parent, const QColor& tint)

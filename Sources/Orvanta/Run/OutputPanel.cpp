@@ -85,10 +85,7 @@ OutputPanel::OutputPanel(OrvantaMainWindowState& state, QWidget* parent) : QWidg
     }
     column->addWidget(header);
 
-    auto* separator = new QFrame;
-    separator->setFixedHeight(1);
-    separator->setStyleSheet("background: " + OrvantaPalette::css(OrvantaPalette::separator) + ";");
-    column->addWidget(separator);
+    column->addWidget(orvantaSeparatorLine(nullptr));
 
     auto* contentHost = new QWidget;
     content_ = new QStackedLayout(contentHost);

@@ -44,17 +44,14 @@ QWidget* header(QWidget* parent)
 
 ProgramWindowsDock::ProgramWindowsDock(OrvantaMainWindowState& state, TextWindowSession& textWindow,
                                        GraphicsWindowSession& graphicsWindow, QWidget* parent)
-    : QWidget(parent), state_(state), textView_(new TextWindowView(&textWindow, this)), separator_(new QWidget(this)),
-      graphicsView_(new GraphicsWindowView(&graphicsWindow, this))
+    : QWidget(parent), state_(state), textView_(new TextWindowView(&textWindow, this)),
+      separator_(orvantaSeparatorLine(this)), graphicsView_(new GraphicsWindowView(&graphicsWindow, this))
 {
     setObjectName(QStringLiteral("programWindowsDock"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header(this));
-    separator_->setFixedHeight(1);
-    separator_->setAttribute(Qt::WA_StyledBackground);
-    separator_->setStyleSheet(QStringLiteral("background: %1;").arg(OrvantaPalette::css(OrvantaPalette::separator)));
     column->addWidget(textView_);
     column->addWidget(separator_);
     column->addWidget(graphicsView_, 1);

@@ -21,15 +21,6 @@
 using Field = OrvantaStateField;
 
 namespace {
-QWidget* separatorLine(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(OrvantaPalette::css(OrvantaPalette::separator)));
-    return line;
-}
-
 QWidget* filledRow(QWidget* parent, const QString& background, int height)
 {
     auto* row = new QWidget(parent);
@@ -55,7 +46,7 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     tabBar_ = new OrvantaDocumentTabBar(state_, actions_, tabRow);
     tabLayout->addWidget(tabBar_);
     column->addWidget(tabRow);
-    column->addWidget(separatorLine(this));
+    column->addWidget(orvantaSeparatorLine(this));
 
     QWidget* header = filledRow(this, OrvantaPalette::css(OrvantaPalette::editorHeader), 43);
     auto* headerLayout = new QHBoxLayout(header);
@@ -84,7 +75,7 @@ OrvantaEditorWorkspace::OrvantaEditorWorkspace(OrvantaMainWindowState& state, Or
     headerLayout->addStretch(1);
     headerLayout->addWidget(chip, 0, Qt::AlignVCenter);
     column->addWidget(header);
-    column->addWidget(separatorLine(this));
+    column->addWidget(orvantaSeparatorLine(this));
 
     editorHost_ = new QWidget(this);
     editorHost_->setObjectName(QStringLiteral("editorHost"));

@@ -70,11 +70,7 @@ OrvantaFileExplorerPanel::OrvantaFileExplorerPanel(OrvantaMainWindowState& state
     header->addWidget(refreshButton_);
     header->addWidget(revealButton_);
     column->addLayout(header);
-    auto* line = new QWidget(this);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(OrvantaPalette::css(OrvantaPalette::separator)));
-    column->addWidget(line);
+    column->addWidget(orvantaSeparatorLine(this));
 
     body_ = new QStackedWidget(this);
     auto* placeholder = new QWidget(body_);

@@ -29,15 +29,6 @@
 using Field = OrvantaStateField;
 
 namespace {
-QWidget* separatorLine(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(OrvantaPalette::css(OrvantaPalette::separator)));
-    return line;
-}
-
 QLabel* statusLabel(QWidget* parent, const QString& text, bool monospaced, QFont::Weight weight = QFont::Normal)
 {
     auto* label = new QLabel(text, parent);
@@ -79,7 +70,7 @@ OrvantaMainWindow::OrvantaMainWindow(std::unique_ptr<OrvantaDocumentDialogs> dia
         central);
     column->addWidget(commandBar_);
     column->addWidget(buildWorkspaceSwitcher());
-    column->addWidget(separatorLine(central));
+    column->addWidget(orvantaSeparatorLine(central));
 
     workspaces_ = new QStackedWidget(central);
     editorRow_ = buildEditorRow();
@@ -90,7 +81,7 @@ OrvantaMainWindow::OrvantaMainWindow(std::unique_ptr<OrvantaDocumentDialogs> dia
     libraryBuilderSlot_->layout()->setContentsMargins(0, 0, 0, 0);
     workspaces_->addWidget(libraryBuilderSlot_);
     column->addWidget(workspaces_, 1);
-    column->addWidget(separatorLine(central));
+    column->addWidget(orvantaSeparatorLine(central));
     column->addWidget(buildStatusBar());
     setCentralWidget(central);
     buildMenus();

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QWidget>
 
 QString OrvantaPalette::css(const QColor& colour, double opacity)
 {
@@ -15,6 +16,15 @@ QFont orvantaFont(double points, QFont::Weight weight, bool monospaced)
     font.setPointSizeF(points * 0.75);
     font.setWeight(weight);
     return font;
+}
+
+QWidget* orvantaSeparatorLine(QWidget* parent, double opacity)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(OrvantaPalette::css(OrvantaPalette::separator, opacity)));
+    return line;
 }
 
 QPixmap orvantaDotPixmap(const QColor& colour, int diameter)

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPixmap>
 
+class QWidget;
+
 namespace OrvantaPalette {
 inline const QColor window{244, 246, 249};
 inline const QColor toolbar{248, 250, 252};
@@ -26,6 +28,9 @@ QString css(const QColor& colour, double opacity = 1.0);
 
 // A font of the given size in device-independent pixels (the layout's points).
 QFont orvantaFont(double points, QFont::Weight weight = QFont::Normal, bool monospaced = false);
+
+// A one-pixel horizontal line in the separator colour.
+QWidget* orvantaSeparatorLine(QWidget* parent, double opacity = 1.0);
 
 // A filled circle `diameter` pixels wide (the unsaved-changes and status dots).
 QPixmap orvantaDotPixmap(const QColor& colour, int diameter);

@@ -93,11 +93,7 @@ OrvantaSidePanelHost::OrvantaSidePanelHost(OrvantaMainWindowState& state, Orvant
         tabs_[panel] = tab;
     }
     column->addWidget(strip);
-    auto* line = new QWidget(this);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(OrvantaPalette::css(OrvantaPalette::separator)));
-    column->addWidget(line);
+    column->addWidget(orvantaSeparatorLine(this));
 
     stack_ = new QStackedWidget(this);
     quickHelp_ = new OrvantaQuickHelpPanel(state_, stack_);
