@@ -1,8 +1,8 @@
 #include "ExtensionProviders/AudioCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 
 std::optional<BasicRuntimeValue> AudioCompatibilityProvider::invoke(const std::string& member,
                                                                     const std::vector<BasicRuntimeValue>& arguments)

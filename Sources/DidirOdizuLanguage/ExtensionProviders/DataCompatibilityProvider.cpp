@@ -1,8 +1,8 @@
 #include "ExtensionProviders/DataCompatibilityProvider.hpp"
 
-#include "ExtensionProviders/NativeExtensionError.hpp"
+#include "Core/BasicArgumentReaders.hpp"
+#include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 
 std::optional<BasicRuntimeValue> DataCompatibilityProvider::invoke(const std::string& member,
                                                                    const std::vector<BasicRuntimeValue>& arguments)

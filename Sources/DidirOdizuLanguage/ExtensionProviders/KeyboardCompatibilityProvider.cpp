@@ -1,9 +1,9 @@
 #include "ExtensionProviders/KeyboardCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 
 bool KeyboardCompatibilityProvider::modifier(const std::string& name)

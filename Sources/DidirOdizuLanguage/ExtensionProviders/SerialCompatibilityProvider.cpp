@@ -1,8 +1,8 @@
 #include "ExtensionProviders/SerialCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileLocations.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 #include "Foundation/BasicUnicode.hpp"

@@ -2,6 +2,7 @@
 
 #include "Foundation/BasicUserLocale.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -21,24 +22,6 @@ std::size_t digitRunEnd(const std::u32string& text, std::size_t start)
 {
     while (start < text.size() && isDigit(text[start])) ++start;
     return start;
-}
-
-// The truth of a value written to the case-sensitivity switch.
-bool truth(const BasicRuntimeValue& value)
-{
-    switch (value.kind()) {
-    case BasicRuntimeValue::Kind::number: return value.numberPayload() != 0;
-    case BasicRuntimeValue::Kind::boolean: return value.booleanPayload();
-    case BasicRuntimeValue::Kind::string: {
-        const std::string& text = value.stringPayload();
-        const auto first = text.find_first_not_of(" \t\n\r\v\f");
-        if (first == std::string::npos) return false;
-        const auto last = text.find_last_not_of(" \t\n\r\v\f");
-        const std::string word = BasicUnicode::lowercased(text.substr(first, last - first + 1));
-        return word == "true" || word == "1" || word == "yes" || word == "on";
-    }
-    default: return false;
-    }
 }
 
 // The user's locale order, ignoring case, with runs of digits compared by value.
@@ -143,7 +126,7 @@ std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::str
 bool SortCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
     if (lowercasedMember(property) != "casesensitive") return false;
-    const bool on = truth(newValue);
+    const bool on = basicTruthValue(newValue);
     std::lock_guard<std::mutex> guard(lock_);
     isCaseSensitive_ = on;
     return true;
