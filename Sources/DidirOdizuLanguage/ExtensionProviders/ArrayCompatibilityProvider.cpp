@@ -353,3 +353,5 @@ BasicRuntimeValue ArrayCompatibilityProvider::load(const std::string& identifier
     *array = std::move(entries);
     return BasicRuntimeValue::number(static_cast<double>(array->size()));
 }
+
+std::vector<std::string> ArrayCompatibilityProvider::memberNames() { return ArrayMemberRows::table().names(); }

@@ -298,3 +298,5 @@ bool CSVFileCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, c
     csvPlaceholder_ = std::move(text);
     return true;
 }
+
+std::vector<std::string> CSVFileCompatibilityProvider::memberNames() { return CSVFileMemberRows::table().names(); }

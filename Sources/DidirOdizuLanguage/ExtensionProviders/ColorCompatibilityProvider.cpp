@@ -184,3 +184,5 @@ std::optional<BasicRuntimeValue> ColorCompatibilityProvider::invoke(const std::s
     if (const Member* found = members().find(lowercasedMember(member))) return (*found)(arguments, member);
     return std::nullopt;
 }
+
+std::vector<std::string> ColorCompatibilityProvider::memberNames() { return members().names(); }

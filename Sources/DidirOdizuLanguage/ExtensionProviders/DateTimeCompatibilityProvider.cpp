@@ -298,3 +298,5 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::value(const std:
 }
 
 bool DateTimeCompatibilityProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }
+
+std::vector<std::string> DateTimeCompatibilityProvider::memberNames() { return DateTimeMemberRows::table().names(); }

@@ -81,3 +81,5 @@ std::optional<BasicRuntimeValue> MathCompatibilityProvider::invoke(const std::st
     if (const Member* found = members().find(lowercasedMember(member))) return (*found)(a, arguments, member);
     return std::nullopt;
 }
+
+std::vector<std::string> MathCompatibilityProvider::memberNames() { return members().names(); }

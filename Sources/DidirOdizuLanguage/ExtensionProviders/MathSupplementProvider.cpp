@@ -103,3 +103,5 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::value(const std::string
     if (lowercasedMember(property) == "pi") return BasicRuntimeValue::number(pi);
     return std::nullopt;
 }
+
+std::vector<std::string> MathSupplementProvider::memberNames() { return members().names(); }

@@ -1,5 +1,6 @@
 #include "ExtensionProviders/SortCompatibilityProvider.hpp"
 
+#include "Core/BasicProviderMembers.hpp"
 #include "Foundation/BasicUserLocale.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
@@ -106,16 +107,34 @@ bool SortCompatibilityProvider::isCaseSensitive() const
     return isCaseSensitive_;
 }
 
+namespace {
+
+using Provider = SortCompatibilityProvider;
+
+const BasicProviderMembers<Provider>& members()
+{
+    static const BasicProviderMembers<Provider> rows = {
+        // The map is already in key order; the copy shares it.
+        {"ByIndex", [](Provider&, auto&, const auto& arguments) { return arguments.front(); }},
+        {"ByValue",
+         [](Provider& provider, auto&, const auto& arguments) {
+             return BasicRuntimeValue::array(
+                 Provider::byValue(arguments.front().arrayPayload(), provider.isCaseSensitive()));
+         }},
+    };
+    return rows;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::string& member,
                                                                    const std::vector<BasicRuntimeValue>& arguments)
 {
     if (arguments.empty() || !arguments.front().isArray()) return std::nullopt;
-    const std::string lower = lowercasedMember(member);
-    if (lower == "byindex") return arguments.front(); // the map is already in key order; the copy shares it
-    if (lower == "byvalue")
-        return BasicRuntimeValue::array(byValue(arguments.front().arrayPayload(), isCaseSensitive()));
-    return std::nullopt;
+    return basicAnswerMember(members(), *this, member, arguments);
 }
+
+std::vector<std::string> SortCompatibilityProvider::memberNames() { return members().names(); }
 
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::string& property)
 {

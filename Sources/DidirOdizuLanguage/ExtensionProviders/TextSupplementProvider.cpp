@@ -229,3 +229,5 @@ std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::strin
         return (*found)(TextCall{t, s, third, arguments, member});
     return std::nullopt;
 }
+
+std::vector<std::string> TextSupplementProvider::memberNames() { return members().names(); }
