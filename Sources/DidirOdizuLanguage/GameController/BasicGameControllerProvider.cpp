@@ -1,7 +1,7 @@
 #include "GameController/BasicGameControllerProvider.hpp"
-#include "Core/BasicProviderMembers.hpp"
 
 #include "Core/BasicExtensionError.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <cmath>
