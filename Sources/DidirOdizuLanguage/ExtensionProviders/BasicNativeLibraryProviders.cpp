@@ -2,6 +2,7 @@
 
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "ExtensionProviders/ArrayCompatibilityProvider.hpp"
+#include "ExtensionProviders/AudioCompatibilityProvider.hpp"
 #include "ExtensionProviders/BasicExpandedUtilityProviders.hpp"
 #include "ExtensionProviders/BasicHardwareLibraryProviders.hpp"
 #include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
@@ -99,9 +100,11 @@ std::vector<std::string> BasicNativeLibraryProviders::memberNames(std::string_vi
         {"colors", {ColorCompatibilityProvider::memberNames}},
         {"math", {MathSupplementProvider::memberNames, MathCompatibilityProvider::memberNames}},
         {"text", {TextSupplementProvider::memberNames}},
+        {"data", {DataCompatibilityProvider::memberNames}},
         {"files", {CSVFileCompatibilityProvider::memberNames}},
         {"datetime", {DateTimeClockProvider::memberNames, DateTimeCompatibilityProvider::memberNames}},
         {"system", {SystemInfoProvider::memberNames}},
+        {"audio", {AudioCompatibilityProvider::memberNames}},
         {"keyboard", {KeyboardCompatibilityProvider::memberNames}},
         {"serial", {SerialCompatibilityProvider::memberNames}},
         {"gamecontroller", {BasicGameControllerProvider::memberNames}},
