@@ -1,5 +1,7 @@
 #pragma once
-// One call of a built-in member as its handler sees it, with the argument readers.
+// One call of a built-in member as its handler sees it, with the argument readers
+// (Core/BasicArgumentReaders.cpp holds their logic and messages).
+#include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicValue.hpp"
 
 #include <cstddef>
@@ -39,9 +41,5 @@ struct BasicBuiltinCall {
     bool boolean(std::size_t index) const;
 };
 
-// The messages of the argument readers.
-namespace BasicBuiltinArgumentMessages {
-std::string missingArgument(std::string_view name, std::size_t index);
-std::string expectsNumericArguments(std::string_view name, std::size_t count);
-std::string requiresNumber(std::string_view name, const BasicValue& value);
-} // namespace BasicBuiltinArgumentMessages
+// The messages' earlier name, still used by the interpreter's operators.
+namespace BasicBuiltinArgumentMessages = BasicArgumentMessages;

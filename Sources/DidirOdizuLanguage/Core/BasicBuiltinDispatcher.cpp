@@ -36,39 +36,46 @@ void BasicBuiltinTable::addInputHook(BasicInputHook hook)
 
 void BasicBuiltinTable::addMember(std::string_view qualifiedName, BasicBuiltinMemberHandler handler)
 {
+    if (!handler) throw std::logic_error("Empty built-in member registered: " + std::string(qualifiedName));
+    BasicBuiltinMember& member = members_.add(qualifiedName, {});
+    member.qualifiedName = BasicUnicode::lowercased(qualifiedName);
+    member.handler = handler;
+}
+
+// The property's row, added on its first getter or setter.
+BasicBuiltinProperty& BasicBuiltinTable::propertyRow(std::string_view qualifiedName)
+{
     std::string key = BasicUnicode::lowercased(qualifiedName);
-    if (!handler || members_.count(key)) throw std::logic_error("Built-in member registered twice: " + key);
-    members_.emplace(key, BasicBuiltinMember{key, handler});
+    if (BasicBuiltinProperty* property = properties_.find(key)) return *property;
+    BasicBuiltinProperty& property = properties_.add(key, {});
+    property.qualifiedName = std::move(key);
+    return property;
 }
 
 void BasicBuiltinTable::addPropertyGetter(std::string_view qualifiedName, BasicBuiltinPropertyGetter getter)
 {
-    std::string key = BasicUnicode::lowercased(qualifiedName);
-    BasicBuiltinProperty& property = properties_[key];
-    if (!getter || property.getter) throw std::logic_error("Built-in property getter registered twice: " + key);
-    property.qualifiedName = key;
+    BasicBuiltinProperty& property = propertyRow(qualifiedName);
+    if (!getter || property.getter)
+        throw std::logic_error("Built-in property getter registered twice: " + property.qualifiedName);
     property.getter = getter;
 }
 
 void BasicBuiltinTable::addPropertySetter(std::string_view qualifiedName, BasicBuiltinPropertySetter setter,
                                           BasicBuiltinSetterStage stage)
 {
-    std::string key = BasicUnicode::lowercased(qualifiedName);
-    BasicBuiltinProperty& property = properties_[key];
-    if (!setter || property.setter) throw std::logic_error("Built-in property setter registered twice: " + key);
-    property.qualifiedName = key;
+    BasicBuiltinProperty& property = propertyRow(qualifiedName);
+    if (!setter || property.setter)
+        throw std::logic_error("Built-in property setter registered twice: " + property.qualifiedName);
     property.setter = setter;
     property.stage = stage;
 }
 
 const BasicBuiltinMember* BasicBuiltinTable::member(std::string_view lowercasedName) const
 {
-    auto found = members_.find(lowercasedName);
-    return found == members_.end() ? nullptr : &found->second;
+    return members_.find(lowercasedName);
 }
 
 const BasicBuiltinProperty* BasicBuiltinTable::property(std::string_view lowercasedName) const
 {
-    auto found = properties_.find(lowercasedName);
-    return found == properties_.end() ? nullptr : &found->second;
+    return properties_.find(lowercasedName);
 }

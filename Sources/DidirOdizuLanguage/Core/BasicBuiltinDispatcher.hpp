@@ -19,10 +19,10 @@
 // (std::logic_error when the table is built).
 #include "Core/BasicBuiltinArguments.hpp"
 #include "Core/BasicValue.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class BasicRuntime;
@@ -79,14 +79,15 @@ public:
     const BasicBuiltinProperty* property(std::string_view lowercasedName) const;
 
     std::size_t memberCount() const noexcept { return members_.size(); }
+    // Every member name and every property name, lower-cased and qualified, in byte order.
+    std::vector<std::string> memberNames() const { return members_.names(); }
+    std::vector<std::string> propertyNames() const { return properties_.names(); }
     const std::vector<BasicInputHook>& inputHooks() const noexcept { return inputHooks_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, BasicBuiltinMember, Hash, std::equal_to<>> members_;
-    std::unordered_map<std::string, BasicBuiltinProperty, Hash, std::equal_to<>> properties_;
+    BasicBuiltinProperty& propertyRow(std::string_view qualifiedName);
+
+    BasicMemberTable<BasicBuiltinMember> members_;
+    BasicMemberTable<BasicBuiltinProperty> properties_;
     std::vector<BasicInputHook> inputHooks_;
 };

@@ -6,6 +6,7 @@
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Core/BasicLibraryNamespaceCompatibility.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ BasicLibraryRuntimeRegistry::BasicLibraryRuntimeRegistry(
 void BasicLibraryRuntimeRegistry::registerProvider(std::shared_ptr<BasicLibraryRuntimeProvider> provider)
 {
     const std::string ns = BasicExtensionNamespaceRules::trimmed(provider->namespaceName());
-    if (!BasicExtensionNamespaceRules::isIdentifier(ns)) throw BasicExtensionError::invalidNamespace(ns);
+    if (!BasicIdentifierRule::isIdentifier(ns)) throw BasicExtensionError::invalidNamespace(ns);
     std::string key = lowered(ns);
     if (providersByNamespace_.count(key)) throw BasicExtensionError::duplicateNamespace(ns);
     providersByNamespace_.emplace(std::move(key), std::move(provider));

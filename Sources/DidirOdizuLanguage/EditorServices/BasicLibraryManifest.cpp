@@ -2,6 +2,7 @@
 
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicFileOperations.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -35,8 +36,8 @@ void combine(std::size_t& seed, std::size_t value)
 
 void validate(const BasicLibraryManifest& manifest)
 {
-    using BasicExtensionNamespaceRules::isIdentifier;
     using BasicExtensionNamespaceRules::trimmed;
+    using BasicIdentifierRule::isIdentifier;
 
     if (manifest.formatVersion != 1) throw BasicLibraryManifestError::unsupportedFormat(manifest.formatVersion);
     if (trimmed(manifest.name).empty() || manifest.entries.empty())

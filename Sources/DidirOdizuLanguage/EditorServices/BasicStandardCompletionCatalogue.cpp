@@ -1,8 +1,13 @@
 #include "EditorServices/BasicStandardCompletionCatalogue.hpp"
 
+#include "Core/BasicBuiltinDispatcher.hpp"
 #include "EditorServices/BasicStandardCompletionCatalogueRows.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
+#include "Foundation/BasicUnicode.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <optional>
 
 namespace {
@@ -46,9 +51,39 @@ BasicLibraryEntry makeEntry(const BasicStandardCompletionRow& row)
                              BasicLibraryExecutionStatus::native);
 }
 
-void append(std::vector<BasicLibraryEntry>& entries, std::span<const BasicStandardCompletionRow> rows)
+// Constant-initialised, so an installer running during static initialisation finds it set up.
+std::atomic<BasicIntelliSense::ProviderMemberNames> installedNames{nullptr};
+
+// Whether the runtime answers a method row: a built-in member, or a row of the namespace's
+// providers. A namespace whose providers list nothing keeps its rows.
+class AnsweredMethods {
+public:
+    explicit AnsweredMethods(BasicIntelliSense::ProviderMemberNames names) : names_(names) { }
+
+    bool answers(const BasicLibraryEntry& entry)
+    {
+        if (!names_ || entry.kind != "method") return true;
+        const std::string library = BasicUnicode::lowercased(entry.library);
+        const std::string member = BasicUnicode::lowercased(entry.name);
+        if (BasicBuiltinTable::shared().member(library + "." + member)) return true;
+        auto listed = providerMembers_.find(library);
+        if (listed == providerMembers_.end()) listed = providerMembers_.emplace(library, names_(library)).first;
+        return listed->second.empty() ||
+            std::find(listed->second.begin(), listed->second.end(), member) != listed->second.end();
+    }
+
+private:
+    BasicIntelliSense::ProviderMemberNames names_;
+    std::map<std::string, std::vector<std::string>> providerMembers_;
+};
+
+void append(std::vector<BasicLibraryEntry>& entries, std::span<const BasicStandardCompletionRow> rows,
+            AnsweredMethods& answered)
 {
-    for (const BasicStandardCompletionRow& row : rows) entries.push_back(makeEntry(row));
+    for (const BasicStandardCompletionRow& row : rows) {
+        BasicLibraryEntry entry = makeEntry(row);
+        if (answered.answers(entry)) entries.push_back(std::move(entry));
+    }
 }
 
 } // namespace
@@ -74,16 +109,25 @@ const std::vector<std::string>& keywords()
     return words;
 }
 
+void installProviderMemberNames(ProviderMemberNames names) noexcept
+{
+    installedNames.store(names, std::memory_order_release);
+}
+
+std::vector<BasicLibraryEntry> answeredEntries(ProviderMemberNames names)
+{
+    AnsweredMethods answered(names);
+    std::vector<BasicLibraryEntry> all;
+    all.reserve(BasicStandardCompletionRows::builtIn().size() + BasicStandardCompletionRows::supplementary().size());
+    append(all, BasicStandardCompletionRows::builtIn(), answered);
+    append(all, BasicStandardCompletionRows::supplementary(), answered);
+    return all;
+}
+
 const std::vector<BasicLibraryEntry>& standardEntries()
 {
-    static const std::vector<BasicLibraryEntry> entries = [] {
-        std::vector<BasicLibraryEntry> all;
-        all.reserve(BasicStandardCompletionRows::builtIn().size() +
-                    BasicStandardCompletionRows::supplementary().size());
-        append(all, BasicStandardCompletionRows::builtIn());
-        append(all, BasicStandardCompletionRows::supplementary());
-        return all;
-    }();
+    static const std::vector<BasicLibraryEntry> entries =
+        answeredEntries(installedNames.load(std::memory_order_acquire));
     return entries;
 }
 
@@ -95,7 +139,8 @@ const std::vector<BasicLibraryEntry>& entries()
 {
     static const std::vector<BasicLibraryEntry> supplementary = [] {
         std::vector<BasicLibraryEntry> rows;
-        append(rows, BasicStandardCompletionRows::supplementary());
+        AnsweredMethods answered(installedNames.load(std::memory_order_acquire));
+        append(rows, BasicStandardCompletionRows::supplementary(), answered);
         return rows;
     }();
     return supplementary;

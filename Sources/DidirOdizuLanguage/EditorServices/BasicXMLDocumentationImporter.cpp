@@ -3,6 +3,7 @@
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "EditorServices/BasicXMLEventReader.hpp"
 #include "Foundation/BasicFileOperations.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -16,8 +17,8 @@
 
 namespace {
 namespace fs = std::filesystem;
-using BasicExtensionNamespaceRules::isIdentifier;
 using BasicExtensionNamespaceRules::trimmed;
+using BasicIdentifierRule::isIdentifier;
 
 struct MemberDoc {
     std::string id;

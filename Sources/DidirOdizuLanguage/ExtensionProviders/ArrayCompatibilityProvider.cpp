@@ -3,10 +3,10 @@
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 
-#include "ExtensionProviders/NativeExtensionError.hpp"
+#include "Core/BasicArgumentReaders.hpp"
+#include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 #include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -221,9 +221,9 @@ struct ArrayMemberRows {
         return provider.load(identifier, argString(arguments, 1, member));
     }
 
-    static const ProviderMemberTable<Member>& table()
+    static const BasicMemberTable<Member>& table()
     {
-        static const ProviderMemberTable<Member> rows = {
+        static const BasicMemberTable<Member> rows = {
             {"Create", memberCreate},
             {"Delete", memberDelete},
             {"SetValue", memberSetValue},
@@ -353,3 +353,5 @@ BasicRuntimeValue ArrayCompatibilityProvider::load(const std::string& identifier
     *array = std::move(entries);
     return BasicRuntimeValue::number(static_cast<double>(array->size()));
 }
+
+std::vector<std::string> ArrayCompatibilityProvider::memberNames() { return ArrayMemberRows::table().names(); }

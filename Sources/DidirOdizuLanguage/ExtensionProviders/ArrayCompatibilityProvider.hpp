@@ -16,6 +16,8 @@ public:
     std::string namespaceName() const override { return "LDArray"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 
     // A value of a saved file: "n:", "b:", "z:" or any other "<c>:" prefix, else the whole text.
     static BasicRuntimeValue decode(const std::string& text);

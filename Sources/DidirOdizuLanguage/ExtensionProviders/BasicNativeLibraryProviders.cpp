@@ -2,20 +2,27 @@
 
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "ExtensionProviders/ArrayCompatibilityProvider.hpp"
+#include "ExtensionProviders/AudioCompatibilityProvider.hpp"
 #include "ExtensionProviders/BasicExpandedUtilityProviders.hpp"
 #include "ExtensionProviders/BasicHardwareLibraryProviders.hpp"
 #include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
+#include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
 #include "ExtensionProviders/ColorCompatibilityProvider.hpp"
 #include "ExtensionProviders/DataCompatibilityProvider.hpp"
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
+#include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
 #include "ExtensionProviders/GameWindowProviders.hpp"
+#include "ExtensionProviders/KeyboardCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
 #include "ExtensionProviders/ProjectFileProvider.hpp"
+#include "ExtensionProviders/SerialCompatibilityProvider.hpp"
+#include "ExtensionProviders/SortCompatibilityProvider.hpp"
 #include "ExtensionProviders/SystemInfoProvider.hpp"
 #include "ExtensionProviders/TextSupplementProvider.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "GameController/BasicGameControllerProvider.hpp"
 
 namespace {
@@ -82,4 +89,35 @@ std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>> BasicNativeLibraryProv
     providers.push_back(std::make_shared<BasicGameControllerProvider>(std::move(controllerState)));
     if (auto sort = named(expanded, "Sort")) providers.push_back(std::move(sort));
     return providers;
+}
+
+std::vector<std::string> BasicNativeLibraryProviders::memberNames(std::string_view namespaceName)
+{
+    // The providers with member rows that make puts under each namespace.
+    using Names = std::vector<std::string> (*)();
+    static const std::pair<std::string_view, std::vector<Names>> answering[] = {
+        {"arrays", {ArrayCompatibilityProvider::memberNames}},
+        {"colors", {ColorCompatibilityProvider::memberNames}},
+        {"math", {MathSupplementProvider::memberNames, MathCompatibilityProvider::memberNames}},
+        {"text", {TextSupplementProvider::memberNames}},
+        {"data", {DataCompatibilityProvider::memberNames}},
+        {"files", {CSVFileCompatibilityProvider::memberNames}},
+        {"datetime", {DateTimeClockProvider::memberNames, DateTimeCompatibilityProvider::memberNames}},
+        {"system", {SystemInfoProvider::memberNames}},
+        {"audio", {AudioCompatibilityProvider::memberNames}},
+        {"keyboard", {KeyboardCompatibilityProvider::memberNames}},
+        {"serial", {SerialCompatibilityProvider::memberNames}},
+        {"gamecontroller", {BasicGameControllerProvider::memberNames}},
+        {"sort", {SortCompatibilityProvider::memberNames}},
+    };
+    const std::string key = BasicUnicode::lowercased(namespaceName);
+    std::vector<std::string> names;
+    for (const auto& [name, providers] : answering) {
+        if (name != key) continue;
+        for (const Names provider : providers) {
+            std::vector<std::string> more = provider();
+            names.insert(names.end(), more.begin(), more.end());
+        }
+    }
+    return names;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,4 +33,8 @@ struct BasicNativeLibraryProviders {
          std::shared_ptr<BasicGameControllerState> controllerState,
          const std::vector<std::shared_ptr<BasicLibraryRuntimeProvider>>& additionalSystemProviders,
          std::shared_ptr<const BasicExecutionCancellation> cancellation = nullptr);
+
+    // The lower-cased member names that the providers of a canonical namespace answer from
+    // their member rows (any case); empty for a namespace whose providers list none.
+    static std::vector<std::string> memberNames(std::string_view namespaceName);
 };

@@ -1,12 +1,12 @@
 #include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicFileWriting.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -243,9 +243,9 @@ struct CSVFileMemberRows {
         return Value::array(std::move(lines));
     }
 
-    static const ProviderMemberTable<Member>& table()
+    static const BasicMemberTable<Member>& table()
     {
-        static const ProviderMemberTable<Member> rows = {
+        static const BasicMemberTable<Member> rows = {
             {"ReadCSV",
              [](const Provider& p, const std::string& m, const Arguments& a) {
                  return p.tableValue(Provider::parseCSV(textOf(p, m, a)));
@@ -298,3 +298,5 @@ bool CSVFileCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, c
     csvPlaceholder_ = std::move(text);
     return true;
 }
+
+std::vector<std::string> CSVFileCompatibilityProvider::memberNames() { return CSVFileMemberRows::table().names(); }

@@ -1,8 +1,8 @@
 #include "ExtensionProviders/ClipboardProviders.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 
 namespace {
 

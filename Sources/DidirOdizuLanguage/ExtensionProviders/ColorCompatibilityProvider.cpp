@@ -1,8 +1,8 @@
 #include "ExtensionProviders/ColorCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -158,9 +158,9 @@ BasicRuntimeValue setOpacity(const Arguments& arguments, const std::string& memb
     return BasicRuntimeValue::string(hexText({rgba[0], rgba[1], rgba[2], argInteger(arguments, 1, member)}));
 }
 
-const ProviderMemberTable<Member>& members()
+const BasicMemberTable<Member>& members()
 {
-    static const ProviderMemberTable<Member> table = {
+    static const BasicMemberTable<Member> table = {
         {"HSLtoRGB", hslToRGBMember},
         {"GetRed", [](const Arguments& a, const std::string& m) { return number(colourArgument(a, m)[0]); }},
         {"GetGreen", [](const Arguments& a, const std::string& m) { return number(colourArgument(a, m)[1]); }},
@@ -184,3 +184,5 @@ std::optional<BasicRuntimeValue> ColorCompatibilityProvider::invoke(const std::s
     if (const Member* found = members().find(lowercasedMember(member))) return (*found)(arguments, member);
     return std::nullopt;
 }
+
+std::vector<std::string> ColorCompatibilityProvider::memberNames() { return members().names(); }

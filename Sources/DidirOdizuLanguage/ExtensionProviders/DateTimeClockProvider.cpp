@@ -1,5 +1,6 @@
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
 
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicSystemInformation.hpp"
 #include "Foundation/BasicUserLocale.hpp"
@@ -40,12 +41,31 @@ std::string DateTimeClockProvider::localTimeText(std::time_t moment)
     return out;
 }
 
-std::optional<BasicRuntimeValue> DateTimeClockProvider::invoke(const std::string& member,
-                                                               const std::vector<BasicRuntimeValue>&)
+namespace {
+
+const BasicProviderMembers<DateTimeClockProvider>& members()
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "gmt") return BasicRuntimeValue::string(gmtText(std::time(nullptr)));
-    if (lower == "localtime") return BasicRuntimeValue::string(localTimeText(std::time(nullptr)));
-    if (lower == "tickcount") return BasicRuntimeValue::number(BasicSystemInformation::uptimeSeconds() * 1000);
-    return std::nullopt;
+    static const BasicProviderMembers<DateTimeClockProvider> rows = {
+        {"GMT",
+         [](auto&, auto&, auto&) {
+             return BasicRuntimeValue::string(DateTimeClockProvider::gmtText(std::time(nullptr)));
+         }},
+        {"LocalTime",
+         [](auto&, auto&, auto&) {
+             return BasicRuntimeValue::string(DateTimeClockProvider::localTimeText(std::time(nullptr)));
+         }},
+        {"TickCount",
+         [](auto&, auto&, auto&) { return BasicRuntimeValue::number(BasicSystemInformation::uptimeSeconds() * 1000); }},
+    };
+    return rows;
 }
+
+} // namespace
+
+std::optional<BasicRuntimeValue> DateTimeClockProvider::invoke(const std::string& member,
+                                                               const std::vector<BasicRuntimeValue>& arguments)
+{
+    return basicAnswerMember(members(), *this, member, arguments);
+}
+
+std::vector<std::string> DateTimeClockProvider::memberNames() { return members().names(); }

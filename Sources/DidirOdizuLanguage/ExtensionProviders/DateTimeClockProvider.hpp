@@ -10,6 +10,8 @@ public:
     std::string namespaceName() const override { return "PowerDate"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 
     // "HH:mm:ss" of the given moment in UTC.
     static std::string gmtText(std::time_t moment);

@@ -2,10 +2,10 @@
 
 #include "Foundation/BasicUserLocale.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -183,6 +183,11 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::component(const 
     return BasicRuntimeValue::string(nameAt(nameTables(locale).months, month ? *month : 0));
 }
 
+const BasicArgumentForm DateTimeCompatibilityProvider::argumentForm{
+    "DateTime.", [](const std::string& message) {
+        return std::make_exception_ptr(DateTimeProviderError::invalidArgument(message));
+    }};
+
 double DateTimeCompatibilityProvider::oaDate(const std::string& member,
                                              const std::vector<BasicRuntimeValue>& arguments) const
 {
@@ -191,7 +196,7 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
             "DateTime.OADate expects year, month, day, hour, minute and second.");
     long long parts[6];
     for (std::size_t index = 0; index < 6; ++index)
-        parts[index] = argInteger(arguments, index, member, ArgumentMessages::DateTime);
+        parts[index] = argInteger(arguments, index, member, DateTimeCompatibilityProvider::argumentForm);
     const auto invalid = DateTimeProviderError::invalidArgument("DateTime.OADate received an invalid calendar date.");
     for (long long part : parts)
         if (part < INT32_MIN || part > INT32_MAX) throw invalid;
@@ -219,11 +224,11 @@ struct DateTimeMemberRows {
 
         std::string text(std::size_t index) const
         {
-            return argString(arguments, index, member, ArgumentMessages::DateTime);
+            return argString(arguments, index, member, DateTimeCompatibilityProvider::argumentForm);
         }
         double number(std::size_t index) const
         {
-            return argNumber(arguments, index, member, ArgumentMessages::DateTime);
+            return argNumber(arguments, index, member, DateTimeCompatibilityProvider::argumentForm);
         }
         std::optional<BasicRuntimeValue> component(const char* lower) const
         {
@@ -232,10 +237,10 @@ struct DateTimeMemberRows {
     };
     using Member = std::optional<BasicRuntimeValue> (*)(const Call& call);
 
-    static const ProviderMemberTable<Member>& table()
+    static const BasicMemberTable<Member>& table()
     {
         using Value = BasicRuntimeValue;
-        static const ProviderMemberTable<Member> rows = {
+        static const BasicMemberTable<Member> rows = {
             {"Now",
              [](const Call&) {
                  return std::optional(Value::string(DateTimeCompatibilityProvider::displayText(nowSeconds())));
@@ -293,3 +298,5 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::value(const std:
 }
 
 bool DateTimeCompatibilityProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }
+
+std::vector<std::string> DateTimeCompatibilityProvider::memberNames() { return DateTimeMemberRows::table().names(); }

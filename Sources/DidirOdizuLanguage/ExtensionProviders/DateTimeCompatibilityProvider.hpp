@@ -1,6 +1,7 @@
 #pragma once
 // LDDateTime: dates as day numbers counted from an epoch, parsed from and shown as texts in
 // the user's locale and time zone.
+#include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicLibraryRuntimeProvider.hpp"
 
 #include <optional>
@@ -8,6 +9,9 @@
 
 class DateTimeCompatibilityProvider : public BasicLibraryRuntimeProvider {
 public:
+    // Argument failures: DateTimeProviderError, "DateTime.<member> ...".
+    static const BasicArgumentForm argumentForm;
+
     // 1900-01-01 00:00:00 UTC in seconds from the Unix epoch.
     static constexpr double defaultEpoch = -2'208'988'800.0;
 
@@ -18,6 +22,8 @@ public:
 
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 

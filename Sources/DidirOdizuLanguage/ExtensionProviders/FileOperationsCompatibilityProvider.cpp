@@ -1,9 +1,9 @@
 #include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
+#include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/FileProviderOperations.hpp"
-#include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"

@@ -1,9 +1,9 @@
 #include "ExtensionProviders/GameWindowProviders.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -138,6 +138,10 @@ BasicGraphicsShape GameControlsProvider::baseShape(std::string identifier, Kind 
     return shape;
 }
 
+const BasicArgumentForm GameControlsProvider::argumentForm{
+    "GameControls.",
+    [](const std::string& message) { return std::make_exception_ptr(BasicExtensionError::invalidManifest(message)); }};
+
 std::optional<BasicRuntimeValue> GameControlsProvider::invoke(const std::string& member,
                                                               const std::vector<BasicRuntimeValue>& arguments)
 {
@@ -156,7 +160,7 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
                                                            std::string identifier)
 {
     const auto at = [&](std::size_t index) {
-        return argNumber(arguments, index, member, ArgumentMessages::GameControls);
+        return argNumber(arguments, index, member, GameControlsProvider::argumentForm);
     };
     const auto require = [&](std::size_t count, const std::string& message) {
         if (arguments.size() < count) fail(message);
@@ -267,8 +271,8 @@ std::optional<BasicRuntimeValue> GameControlsProvider::modify(const std::string&
         shape = found->second;
     }
     if (lower == "move") {
-        shape.x = argNumber(arguments, 1, member, ArgumentMessages::GameControls);
-        shape.y = argNumber(arguments, 2, member, ArgumentMessages::GameControls);
+        shape.x = argNumber(arguments, 1, member, GameControlsProvider::argumentForm);
+        shape.y = argNumber(arguments, 2, member, GameControlsProvider::argumentForm);
     } else {
         shape.text = arguments[1].stringValue();
     }

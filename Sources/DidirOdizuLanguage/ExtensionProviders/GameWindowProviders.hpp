@@ -2,6 +2,7 @@
 // GameWindow (the graphics window's settings as properties) and GameControls (identified shapes
 // standing in for controls). Both speak to the window only through graphics events; neither
 // reads input.
+#include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicGraphicsConfiguration.hpp"
 #include "Core/BasicGraphicsShape.hpp"
 #include "Core/BasicLibraryRuntimeProvider.hpp"
@@ -48,6 +49,9 @@ private:
 
 class GameControlsProvider : public BasicLibraryRuntimeProvider {
 public:
+    // Argument failures: BasicExtensionError, "GameControls.<member> ...".
+    static const BasicArgumentForm argumentForm;
+
     explicit GameControlsProvider(BasicGraphicsWindowHandler handler) : handler_(std::move(handler)) { }
 
     std::string namespaceName() const override { return "GameControls"; }

@@ -1,9 +1,10 @@
 #include "ExtensionProviders/KeyboardCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 
 bool KeyboardCompatibilityProvider::modifier(const std::string& name)
@@ -19,18 +20,12 @@ bool KeyboardCompatibilityProvider::modifier(const std::string& name)
     return service->isActive(flag);
 }
 
-std::optional<BasicRuntimeValue> KeyboardCompatibilityProvider::invoke(const std::string& member,
-                                                                       const std::vector<BasicRuntimeValue>& arguments)
-{
-    const std::string lower = lowercasedMember(member);
-    if (lower == "altdown") return BasicRuntimeValue::boolean(modifier("option"));
-    if (lower == "ctrldown") return BasicRuntimeValue::boolean(modifier("control"));
-    if (lower == "shiftdown") return BasicRuntimeValue::boolean(modifier("shift"));
-    if (lower == "capsdown") return BasicRuntimeValue::boolean(modifier("capsLock"));
-    if (lower == "numdown") return BasicRuntimeValue::boolean(modifier("numericPad"));
-    if (lower == "scrolldown") return BasicRuntimeValue::boolean(false);
-    if (lower != "sendkeys") return std::nullopt;
+namespace {
 
+using Provider = KeyboardCompatibilityProvider;
+
+BasicRuntimeValue sendKeys(Provider&, const std::string&, const std::vector<BasicRuntimeValue>& arguments)
+{
     const std::string text = optionalString(arguments, 0);
     if (text.empty()) return BasicRuntimeValue::boolean(true);
     const auto service = BasicPlatformServices::keyboardService();
@@ -38,3 +33,27 @@ std::optional<BasicRuntimeValue> KeyboardCompatibilityProvider::invoke(const std
         throw HardwareLibraryError::permission(std::string(BasicPlatformWording::keyboardPermissionMessage));
     return BasicRuntimeValue::boolean(service->typeText(text));
 }
+
+const BasicProviderMembers<Provider>& members()
+{
+    static const BasicProviderMembers<Provider> rows = {
+        {"AltDown", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(Provider::modifier("option")); }},
+        {"CtrlDown", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(Provider::modifier("control")); }},
+        {"ShiftDown", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(Provider::modifier("shift")); }},
+        {"CapsDown", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(Provider::modifier("capsLock")); }},
+        {"NumDown", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(Provider::modifier("numericPad")); }},
+        {"ScrollDown", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(false); }},
+        {"SendKeys", sendKeys},
+    };
+    return rows;
+}
+
+} // namespace
+
+std::optional<BasicRuntimeValue> KeyboardCompatibilityProvider::invoke(const std::string& member,
+                                                                       const std::vector<BasicRuntimeValue>& arguments)
+{
+    return basicAnswerMember(members(), *this, member, arguments);
+}
+
+std::vector<std::string> KeyboardCompatibilityProvider::memberNames() { return members().names(); }

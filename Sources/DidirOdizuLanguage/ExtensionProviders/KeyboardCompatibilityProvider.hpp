@@ -9,6 +9,8 @@ public:
     std::string namespaceName() const override { return "PowerKeyboard"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 
     // Whether the named flag ("option", "control", "shift", "capsLock"; any other name: the
     // numeric keypad) is set now.

@@ -1,8 +1,8 @@
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 
 #include <cmath>
 
@@ -51,9 +51,9 @@ BasicRuntimeValue rotate(double cx, const Arguments& arguments, const std::strin
     return pair(cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c);
 }
 
-const ProviderMemberTable<Member>& members()
+const BasicMemberTable<Member>& members()
 {
-    static const ProviderMemberTable<Member> table = {
+    static const BasicMemberTable<Member> table = {
         {"Sin", [](double a, const Arguments&, const std::string&) { return number(std::sin(a * radiansPerDegree)); }},
         {"Cos", [](double a, const Arguments&, const std::string&) { return number(std::cos(a * radiansPerDegree)); }},
         {"Tan", [](double a, const Arguments&, const std::string&) { return number(std::tan(a * radiansPerDegree)); }},
@@ -81,3 +81,5 @@ std::optional<BasicRuntimeValue> MathCompatibilityProvider::invoke(const std::st
     if (const Member* found = members().find(lowercasedMember(member))) return (*found)(a, arguments, member);
     return std::nullopt;
 }
+
+std::vector<std::string> MathCompatibilityProvider::memberNames() { return members().names(); }

@@ -8,4 +8,6 @@ public:
     std::string namespaceName() const override { return "LDMath"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 };

@@ -1,8 +1,8 @@
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -21,9 +21,9 @@ struct Formula {
     Binary binary = nullptr;
 };
 
-const ProviderMemberTable<Formula>& members()
+const BasicMemberTable<Formula>& members()
 {
-    static const ProviderMemberTable<Formula> table = {
+    static const BasicMemberTable<Formula> table = {
         {"Abs", {[](double x) { return std::fabs(x); }}},
         {"ACos", {[](double x) { return std::acos(x); }}},
         {"ASin", {[](double x) { return std::asin(x); }}},
@@ -103,3 +103,5 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::value(const std::string
     if (lowercasedMember(property) == "pi") return BasicRuntimeValue::number(pi);
     return std::nullopt;
 }
+
+std::vector<std::string> MathSupplementProvider::memberNames() { return members().names(); }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the built-in extension providers: the path resolver and the value sorter
-// (the argument readers are in ProviderArguments.hpp).
+// (the argument readers are in Core/BasicArgumentReaders.hpp).
 #include "Core/BasicRuntimeValue.hpp"
 
 #include <cstddef>

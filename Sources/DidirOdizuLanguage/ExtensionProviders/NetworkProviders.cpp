@@ -1,9 +1,9 @@
 #include "ExtensionProviders/NetworkProviders.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/BasicNetworkRequest.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "ExtensionProviders/PlatformLibraryError.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"

@@ -1,9 +1,9 @@
 #include "ExtensionProviders/ProjectFileProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
+#include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/FileProviderOperations.hpp"
-#include "ExtensionProviders/NativeExtensionError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 

@@ -1,8 +1,8 @@
 #include "ExtensionProviders/SerialCompatibilityProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/HardwareLibraryError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicFileLocations.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -59,17 +59,40 @@ SerialCompatibilityProvider::SerialCompatibilityProvider(std::shared_ptr<const B
 
 SerialCompatibilityProvider::~SerialCompatibilityProvider() = default;
 
+const BasicProviderMembers<SerialCompatibilityProvider>& SerialCompatibilityProvider::members()
+{
+    using Provider = SerialCompatibilityProvider;
+    const auto availablePorts = [](Provider& p, auto&, auto&) { return p.availablePorts(); };
+    const auto openPort = [](Provider& p, auto&, const auto& arguments) { return p.openPort(arguments); };
+    const auto write = [](Provider& p, const auto& member, const auto& arguments) {
+        return p.write(member, arguments, false);
+    };
+    const auto writeLine = [](Provider& p, const auto& member, const auto& arguments) {
+        return p.write(member, arguments, true);
+    };
+    const auto read = [](Provider& p, auto&, const auto& arguments) { return p.read(arguments); };
+    const auto close = [](Provider& p, auto&, const auto& arguments) { return p.close(arguments); };
+    static const BasicProviderMembers<Provider> rows = {
+        {"AvailablePorts", availablePorts},
+        {"GetAvailablePorts", availablePorts},
+        {"OpenPort", openPort},
+        {"Write", write},
+        {"WriteLine", writeLine},
+        {"Read", read},
+        {"ReadAvailable", read},
+        {"ClosePort", close},
+        {"Close", close},
+    };
+    return rows;
+}
+
 std::optional<BasicRuntimeValue> SerialCompatibilityProvider::invoke(const std::string& member,
                                                                      const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "availableports" || lower == "getavailableports") return availablePorts();
-    if (lower == "openport") return openPort(arguments);
-    if (lower == "write" || lower == "writeline") return write(member, arguments, lower == "writeline");
-    if (lower == "read" || lower == "readavailable") return read(arguments);
-    if (lower == "closeport" || lower == "close") return close(arguments);
-    return std::nullopt;
+    return basicAnswerMember(members(), *this, member, arguments);
 }
+
+std::vector<std::string> SerialCompatibilityProvider::memberNames() { return members().names(); }
 
 BasicRuntimeValue SerialCompatibilityProvider::availablePorts() const
 {

@@ -4,6 +4,7 @@
 // path as the program wrote it. Reads wait in short slices, so a Stop ends a waiting Read.
 #include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicLibraryRuntimeProvider.hpp"
+#include "Core/BasicProviderMembers.hpp"
 
 #include <filesystem>
 #include <map>
@@ -30,11 +31,14 @@ public:
     std::string namespaceName() const override { return "PowerPorts"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 
     // The largest read of one Read call.
     static constexpr std::size_t readChunkBytes = 4096;
 
 private:
+    static const BasicProviderMembers<SerialCompatibilityProvider>& members();
     BasicRuntimeValue availablePorts() const;
     BasicRuntimeValue openPort(const std::vector<BasicRuntimeValue>& arguments);
     BasicRuntimeValue write(const std::string& member, const std::vector<BasicRuntimeValue>& arguments, bool newline);

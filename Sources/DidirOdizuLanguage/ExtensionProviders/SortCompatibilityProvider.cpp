@@ -1,7 +1,9 @@
 #include "ExtensionProviders/SortCompatibilityProvider.hpp"
 
+#include "Core/BasicProviderMembers.hpp"
 #include "Foundation/BasicUserLocale.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -21,24 +23,6 @@ std::size_t digitRunEnd(const std::u32string& text, std::size_t start)
 {
     while (start < text.size() && isDigit(text[start])) ++start;
     return start;
-}
-
-// The truth of a value written to the case-sensitivity switch.
-bool truth(const BasicRuntimeValue& value)
-{
-    switch (value.kind()) {
-    case BasicRuntimeValue::Kind::number: return value.numberPayload() != 0;
-    case BasicRuntimeValue::Kind::boolean: return value.booleanPayload();
-    case BasicRuntimeValue::Kind::string: {
-        const std::string& text = value.stringPayload();
-        const auto first = text.find_first_not_of(" \t\n\r\v\f");
-        if (first == std::string::npos) return false;
-        const auto last = text.find_last_not_of(" \t\n\r\v\f");
-        const std::string word = BasicUnicode::lowercased(text.substr(first, last - first + 1));
-        return word == "true" || word == "1" || word == "yes" || word == "on";
-    }
-    default: return false;
-    }
 }
 
 // The user's locale order, ignoring case, with runs of digits compared by value.
@@ -123,16 +107,34 @@ bool SortCompatibilityProvider::isCaseSensitive() const
     return isCaseSensitive_;
 }
 
+namespace {
+
+using Provider = SortCompatibilityProvider;
+
+const BasicProviderMembers<Provider>& members()
+{
+    static const BasicProviderMembers<Provider> rows = {
+        // The map is already in key order; the copy shares it.
+        {"ByIndex", [](Provider&, auto&, const auto& arguments) { return arguments.front(); }},
+        {"ByValue",
+         [](Provider& provider, auto&, const auto& arguments) {
+             return BasicRuntimeValue::array(
+                 Provider::byValue(arguments.front().arrayPayload(), provider.isCaseSensitive()));
+         }},
+    };
+    return rows;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::string& member,
                                                                    const std::vector<BasicRuntimeValue>& arguments)
 {
     if (arguments.empty() || !arguments.front().isArray()) return std::nullopt;
-    const std::string lower = lowercasedMember(member);
-    if (lower == "byindex") return arguments.front(); // the map is already in key order; the copy shares it
-    if (lower == "byvalue")
-        return BasicRuntimeValue::array(byValue(arguments.front().arrayPayload(), isCaseSensitive()));
-    return std::nullopt;
+    return basicAnswerMember(members(), *this, member, arguments);
 }
+
+std::vector<std::string> SortCompatibilityProvider::memberNames() { return members().names(); }
 
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::string& property)
 {
@@ -143,7 +145,7 @@ std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::str
 bool SortCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
     if (lowercasedMember(property) != "casesensitive") return false;
-    const bool on = truth(newValue);
+    const bool on = basicTruthValue(newValue);
     std::lock_guard<std::mutex> guard(lock_);
     isCaseSensitive_ = on;
     return true;

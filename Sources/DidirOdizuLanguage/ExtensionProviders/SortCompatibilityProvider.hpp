@@ -10,6 +10,8 @@ public:
     std::string namespaceName() const override { return "LDSort"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 

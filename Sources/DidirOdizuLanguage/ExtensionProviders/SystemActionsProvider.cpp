@@ -1,8 +1,8 @@
 #include "ExtensionProviders/SystemActionsProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "ExtensionProviders/PlatformLibraryError.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
 
 #include <algorithm>

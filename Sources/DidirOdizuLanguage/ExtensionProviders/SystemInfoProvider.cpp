@@ -1,5 +1,6 @@
 #include "ExtensionProviders/SystemInfoProvider.hpp"
 
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
 #include "Foundation/BasicSystemInformation.hpp"
@@ -58,17 +59,35 @@ std::uint64_t SystemInfoProvider::availablePhysicalMemory()
     return availablePhysicalMemory(text.str());
 }
 
-std::optional<BasicRuntimeValue> SystemInfoProvider::invoke(const std::string& member,
-                                                            const std::vector<BasicRuntimeValue>&)
+namespace {
+
+const BasicProviderMembers<SystemInfoProvider>& members()
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "compname") return BasicRuntimeValue::string(BasicSystemInformation::hostName());
-    if (lower == "osname")
-        return BasicRuntimeValue::string(std::string(BasicPlatformWording::operatingSystem) + " " +
-                                         BasicSystemInformation::operatingSystemVersion());
-    if (lower == "physicalmem") return BasicRuntimeValue::number(BasicSystemInformation::physicalMemoryBytes());
-    if (lower == "availablephysicalmem")
-        return BasicRuntimeValue::number(static_cast<double>(availablePhysicalMemory()));
-    if (lower == "displayname") return BasicRuntimeValue::string("Main Display"); // the language library sees no screen
-    return std::nullopt;
+    static const BasicProviderMembers<SystemInfoProvider> rows = {
+        {"CompName", [](auto&, auto&, auto&) { return BasicRuntimeValue::string(BasicSystemInformation::hostName()); }},
+        {"OSName",
+         [](auto&, auto&, auto&) {
+             return BasicRuntimeValue::string(std::string(BasicPlatformWording::operatingSystem) + " " +
+                                              BasicSystemInformation::operatingSystemVersion());
+         }},
+        {"PhysicalMem",
+         [](auto&, auto&, auto&) { return BasicRuntimeValue::number(BasicSystemInformation::physicalMemoryBytes()); }},
+        {"AvailablePhysicalMem",
+         [](auto&, auto&, auto&) {
+             return BasicRuntimeValue::number(static_cast<double>(SystemInfoProvider::availablePhysicalMemory()));
+         }},
+        // The language library sees no screen.
+        {"DisplayName", [](auto&, auto&, auto&) { return BasicRuntimeValue::string("Main Display"); }},
+    };
+    return rows;
 }
+
+} // namespace
+
+std::optional<BasicRuntimeValue> SystemInfoProvider::invoke(const std::string& member,
+                                                            const std::vector<BasicRuntimeValue>& arguments)
+{
+    return basicAnswerMember(members(), *this, member, arguments);
+}
+
+std::vector<std::string> SystemInfoProvider::memberNames() { return members().names(); }

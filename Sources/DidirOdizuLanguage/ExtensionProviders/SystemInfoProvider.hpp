@@ -10,6 +10,8 @@ public:
     std::string namespaceName() const override { return "PowerInformation"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 
     // Free plus inactive memory in bytes; 0 when the counters cannot be read.
     static std::uint64_t availablePhysicalMemory();

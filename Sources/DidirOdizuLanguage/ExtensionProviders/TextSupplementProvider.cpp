@@ -1,9 +1,9 @@
 #include "ExtensionProviders/TextSupplementProvider.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicProviderInterruption.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+#include "Foundation/BasicMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <unicode/regex.h>
@@ -175,9 +175,9 @@ Value insertSubText(const TextCall& call)
     return Value::string(call.t.substr(0, at) + call.s + call.t.substr(at));
 }
 
-const ProviderMemberTable<Member>& members()
+const BasicMemberTable<Member>& members()
 {
-    static const ProviderMemberTable<Member> table = {
+    static const BasicMemberTable<Member> table = {
         {"Append", [](const TextCall& c) { return Value::string(c.t + c.s); }},
         {"ConvertToLowerCase", [](const TextCall& c) { return Value::string(BasicUnicode::lowercased(c.t)); }},
         {"ConvertToUpperCase", [](const TextCall& c) { return Value::string(BasicUnicode::uppercased(c.t)); }},
@@ -229,3 +229,5 @@ std::optional<BasicRuntimeValue> TextSupplementProvider::invoke(const std::strin
         return (*found)(TextCall{t, s, third, arguments, member});
     return std::nullopt;
 }
+
+std::vector<std::string> TextSupplementProvider::memberNames() { return members().names(); }

@@ -1,6 +1,7 @@
 #include "GameController/BasicGameControllerProvider.hpp"
 
 #include "Core/BasicExtensionError.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <cmath>
@@ -75,55 +76,91 @@ BasicGameControllerProvider::BasicGameControllerProvider(std::shared_ptr<BasicGa
 {
 }
 
+namespace {
+
+using Provider = BasicGameControllerProvider;
+
+BasicRuntimeValue isButtonDown(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const std::string button = arguments.empty() ? std::string() : arguments[0].stringValue();
+    if (button.empty()) throw BasicExtensionError::invalidManifest(qualified(member) + " expects a button name.");
+    const auto index = optionalControllerIndex(arguments, 1, member);
+    return BasicRuntimeValue::boolean(provider.state()->isButtonDown(button, index));
+}
+
+BasicRuntimeValue getAxis(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const std::string axis = arguments.empty() ? std::string() : arguments[0].stringValue();
+    if (axis.empty()) throw BasicExtensionError::invalidManifest("GameController.GetAxis expects an axis name.");
+    const auto index = optionalControllerIndex(arguments, 1, member);
+    return BasicRuntimeValue::number(provider.state()->snapshotAt(index).axis(axis));
+}
+
+BasicRuntimeValue getCount(Provider& provider, const std::string&, const Arguments&)
+{
+    return number(provider.state()->count());
+}
+
+BasicRuntimeValue getName(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const auto index = optionalControllerIndex(arguments, 0, member);
+    return BasicRuntimeValue::string(provider.state()->snapshotAt(index).name);
+}
+
+BasicRuntimeValue selectController(Provider& provider, const std::string&, const Arguments& arguments)
+{
+    const std::optional<std::int64_t> index = arguments.empty() ? std::nullopt : finiteIndex(arguments[0]);
+    if (!index)
+        throw BasicExtensionError::invalidManifest(
+            "GameController.SelectController expects a one-based controller index.");
+    return BasicRuntimeValue::boolean(provider.state()->select(*index));
+}
+
+BasicRuntimeValue setButtonMapping(Provider& provider, const std::string&, const Arguments& arguments)
+{
+    if (arguments.size() < 2)
+        throw BasicExtensionError::invalidManifest(
+            "GameController.SetButtonMapping expects logical and physical button names.");
+    return BasicRuntimeValue::boolean(
+        provider.state()->setButtonMapping(arguments[0].stringValue(), arguments[1].stringValue()));
+}
+
+BasicRuntimeValue getButtonMapping(Provider& provider, const std::string&, const Arguments& arguments)
+{
+    if (arguments.empty())
+        throw BasicExtensionError::invalidManifest("GameController.GetButtonMapping expects a logical button name.");
+    const std::string logical = arguments[0].stringValue();
+    return BasicRuntimeValue::string(provider.state()->buttonMapping(logical).value_or(logical));
+}
+
+const BasicProviderMembers<Provider>& members()
+{
+    static const BasicProviderMembers<Provider> rows = {
+        {"IsButtonDown", isButtonDown},
+        {"GetButton", isButtonDown},
+        {"GetAxis", getAxis},
+        {"GetCount", getCount},
+        {"Count", getCount},
+        {"GetName", getName},
+        {"ControllerName", getName},
+        {"SelectController", selectController},
+        {"Select", selectController},
+        {"SetButtonMapping", setButtonMapping},
+        {"MapButton", setButtonMapping},
+        {"GetButtonMapping", getButtonMapping},
+    };
+    return rows;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> BasicGameControllerProvider::invoke(const std::string& member,
                                                                      const Arguments& arguments)
 {
-    const std::string key = BasicUnicode::lowercased(member);
-    BasicGameControllerState& state = *state_;
-
-    if (key == "isbuttondown" || key == "getbutton") {
-        const std::string button = arguments.empty() ? std::string() : arguments[0].stringValue();
-        if (button.empty()) throw BasicExtensionError::invalidManifest(qualified(member) + " expects a button name.");
-        const auto index = optionalControllerIndex(arguments, 1, member);
-        return BasicRuntimeValue::boolean(state.isButtonDown(button, index));
-    }
-    if (key == "getaxis") {
-        const std::string axis = arguments.empty() ? std::string() : arguments[0].stringValue();
-        if (axis.empty()) throw BasicExtensionError::invalidManifest("GameController.GetAxis expects an axis name.");
-        const auto index = optionalControllerIndex(arguments, 1, member);
-        return BasicRuntimeValue::number(state.snapshotAt(index).axis(axis));
-    }
-    if (key == "getcount" || key == "count") return number(state.count());
-    if (key == "getname" || key == "controllername") {
-        const auto index = optionalControllerIndex(arguments, 0, member);
-        return BasicRuntimeValue::string(state.snapshotAt(index).name);
-    }
-    if (key == "selectcontroller" || key == "select") {
-        const std::optional<std::int64_t> index = arguments.empty() ? std::nullopt : finiteIndex(arguments[0]);
-        if (!index) {
-            throw BasicExtensionError::invalidManifest(
-                "GameController.SelectController expects a one-based controller index.");
-        }
-        return BasicRuntimeValue::boolean(state.select(*index));
-    }
-    if (key == "setbuttonmapping" || key == "mapbutton") {
-        if (arguments.size() < 2) {
-            throw BasicExtensionError::invalidManifest(
-                "GameController.SetButtonMapping expects logical and physical button names.");
-        }
-        return BasicRuntimeValue::boolean(
-            state.setButtonMapping(arguments[0].stringValue(), arguments[1].stringValue()));
-    }
-    if (key == "getbuttonmapping") {
-        if (arguments.empty()) {
-            throw BasicExtensionError::invalidManifest(
-                "GameController.GetButtonMapping expects a logical button name.");
-        }
-        const std::string logical = arguments[0].stringValue();
-        return BasicRuntimeValue::string(state.buttonMapping(logical).value_or(logical));
-    }
-    return std::nullopt;
+    return basicAnswerMember(members(), *this, member, arguments);
 }
+
+std::vector<std::string> BasicGameControllerProvider::memberNames() { return members().names(); }
 
 std::optional<BasicRuntimeValue> BasicGameControllerProvider::value(const std::string& property)
 {

@@ -13,6 +13,8 @@ public:
     std::string namespaceName() const override { return "GameController"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
     // Every property is read-only.
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;

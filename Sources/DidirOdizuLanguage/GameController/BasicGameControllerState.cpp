@@ -1,6 +1,5 @@
 #include "GameController/BasicGameControllerState.hpp"
 
-#include "Core/BasicBuiltinArguments.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicExtensionNamespaceRules.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -77,10 +78,9 @@ BasicExecutableExtensionManifest BasicExecutableExtensionManifest::load(const st
 void BasicExecutableExtensionManifest::validate() const
 {
     if (formatVersion != 1) throw BasicExtensionError::unsupportedManifestVersion(formatVersion);
-    if (!BasicExtensionNamespaceRules::isIdentifier(namespaceName))
-        throw BasicExtensionError::invalidNamespace(namespaceName);
+    if (!BasicIdentifierRule::isIdentifier(namespaceName)) throw BasicExtensionError::invalidNamespace(namespaceName);
     if (BasicExtensionNamespaceRules::trimmed(name).empty() ||
-        !BasicExtensionNamespaceRules::isIdentifier(providerType, /*allowDots=*/true))
+        !BasicIdentifierRule::isIdentifier(providerType, /*allowDots=*/true))
         throw BasicExtensionError::invalidManifest("An extension needs a name and a valid Swift provider type.");
 }
 

@@ -7,6 +7,7 @@
 #include "EditorServices/BasicLibraryManifest.hpp"
 #include "EditorServices/BasicStringCommentRegions.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Packages/BasicPackageRegex.hpp"
 
@@ -49,7 +50,7 @@ std::optional<std::vector<std::string>> parameterNames(const std::string& list)
         const std::string piece = BasicExtensionNamespaceRules::trimmed(
             std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty()) {
-            if (!BasicExtensionNamespaceRules::isIdentifier(piece)) return std::nullopt;
+            if (!BasicIdentifierRule::isIdentifier(piece)) return std::nullopt;
             names.push_back(piece);
         }
         if (comma == std::string::npos) return names;
@@ -78,8 +79,8 @@ std::map<std::string, std::string> dictionarySummaries(const fs::path& package)
 std::vector<BasicLibraryEntry> BasicSourceLibraryLoader::topLevelIntelliSenseEntries(std::string_view source,
                                                                                      std::string_view namespaceName)
 {
-    static const BasicPackageRegex subLine(
-        R"re((?im)^[ \t]*Sub[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*(?:\(([^)\r\n]*)\))?)re");
+    static const BasicPackageRegex subLine(R"re((?im)^[ \t]*Sub[ \t]+()re" + std::string(BasicIdentifierRule::pattern) +
+                                           R"re()[ \t]*(?:\(([^)\r\n]*)\))?)re");
     const std::string prefix = BasicUnicode::lowercased(namespaceName) + "_";
     std::set<std::string> taken;
     std::vector<BasicLibraryEntry> entries;

@@ -3,6 +3,7 @@
 
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicFileOperations.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Packages/BasicPackageRegex.hpp"
 
@@ -62,7 +63,8 @@ std::string_view trimmedBlanks(std::string_view line)
 // The lower-cased names the program's Import lines give.
 std::set<std::string> importedNames(std::string_view programText)
 {
-    static const BasicPackageRegex importLine(R"re((?i)^Import\s+(?:\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_]*)))re");
+    static const BasicPackageRegex importLine(R"re((?i)^Import\s+(?:\"([^\"]+)\"|()re" +
+                                              std::string(BasicIdentifierRule::pattern) + "))");
     static const BasicPackageRegex keyword(R"re((?i)^Import\s+)re");
     std::set<std::string> names;
     for (std::string_view line : linesAtLineFeeds(programText)) {

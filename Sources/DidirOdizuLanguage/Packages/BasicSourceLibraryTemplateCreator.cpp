@@ -2,6 +2,7 @@
 
 #include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicFileOperations.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 #include "Packages/BasicSourceLibraryError.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
 
@@ -60,7 +61,7 @@ fs::path BasicSourceLibraryTemplateCreator::create(std::string_view nameText, st
     const std::string name = BasicExtensionNamespaceRules::trimmed(nameText);
     const std::string ns = BasicExtensionNamespaceRules::trimmed(namespaceText);
     if (name.empty()) throw BasicSourceLibraryError::invalidManifest("Give your library a name.");
-    if (!BasicExtensionNamespaceRules::isIdentifier(ns))
+    if (!BasicIdentifierRule::isIdentifier(ns))
         throw BasicSourceLibraryError::invalidManifest(
             "The namespace must be a BASIC identifier beginning with a letter or underscore.");
 

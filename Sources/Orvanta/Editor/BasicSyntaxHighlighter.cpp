@@ -3,6 +3,7 @@
 #include "Editor/BasicEditorText.hpp"
 #include "EditorServices/BasicStandardCompletionCatalogue.hpp"
 #include "EditorServices/BasicStringCommentRegions.hpp"
+#include "Foundation/BasicIdentifierRule.hpp"
 
 #include <QSet>
 
@@ -119,10 +120,12 @@ BasicSyntaxHighlighter::Rules BasicSyntaxHighlighter::makeRules(const std::vecto
     add(QStringLiteral("LDShapes"));
 
     Rules rules;
-    rules.identifier = QRegularExpression(QStringLiteral("(?i)\\b[A-Za-z_][A-Za-z0-9_]*\\b"), ruleOptions);
+    const QString identifier = QString::fromUtf8(BasicIdentifierRule::pattern.data(),
+                                                 static_cast<qsizetype>(BasicIdentifierRule::pattern.size()));
+    rules.identifier = QRegularExpression(QStringLiteral("(?i)\\b") + identifier + QStringLiteral("\\b"), ruleOptions);
     rules.keyword = QRegularExpression(alternation(keywordWords()), ruleOptions);
     rules.library = QRegularExpression(alternation(libraries), ruleOptions);
-    rules.member = QRegularExpression(QStringLiteral("(?<=\\.)[A-Za-z_][A-Za-z0-9_]*"), ruleOptions);
+    rules.member = QRegularExpression(QStringLiteral("(?<=\\.)") + identifier, ruleOptions);
     rules.number = QRegularExpression(QStringLiteral("\\b[0-9]+(?:\\.[0-9]+)?\\b"), ruleOptions);
     for (QRegularExpression* rule : {&rules.identifier, &rules.keyword, &rules.library, &rules.member, &rules.number})
         rule->optimize();

@@ -8,6 +8,7 @@
 
 #include "EditorServices/BasicCompletionQuery.hpp"
 #include "EditorServices/BasicStandardCompletionCatalogue.hpp"
+#include "ExtensionProviders/BasicNativeLibraryProviders.hpp"
 
 namespace {
 
@@ -132,6 +133,30 @@ TEST(CompletionCatalogueTests, KeywordsAndClassicLibraries)
     for (const BasicLibraryEntry& entry : BasicIntelliSense::standardEntries()) libraries.insert(entry.library);
     for (const std::string& name : classic) EXPECT_TRUE(libraries.count(name)) << name;
     EXPECT_EQ(libraries.size(), 29u);
+}
+
+// Extension methods are offered because a provider's member row answers them; the catalogue
+// gives their texts and order.
+TEST(CompletionCatalogueTests, ExtensionMethodsAreThoseTheProvidersRowsAnswer)
+{
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(BasicIntelliSense::completions("", std::string("sort"), BasicIntelliSense::standardEntries()),
+              (Texts{"ByIndex(", "ByValue(", "CaseSensitive"}));
+    EXPECT_EQ(BasicIntelliSense::answeredEntries(BasicNativeLibraryProviders::memberNames).size(), 350u);
+
+    // Without the ByValue row of the Sort provider the method is not offered; its property
+    // stays, and a built-in member (Keyboard.IsKeyDown) stays without any provider row.
+    const auto withoutByValue = [](std::string_view library) -> std::vector<std::string> {
+        if (library == "sort") return {"byindex"};
+        if (library == "keyboard") return {"altdown"};
+        return BasicNativeLibraryProviders::memberNames(library);
+    };
+    const std::vector<BasicLibraryEntry> entries = BasicIntelliSense::answeredEntries(withoutByValue);
+    EXPECT_EQ(BasicIntelliSense::completions("", std::string("Sort"), entries), (Texts{"ByIndex(", "CaseSensitive"}));
+    EXPECT_EQ(BasicIntelliSense::completions("", std::string("Keyboard"), entries), (Texts{"AltDown(", "IsKeyDown("}));
+    EXPECT_EQ(entries.size(), 350u - 1 - 5);
+    // No names at all: every row stays.
+    EXPECT_EQ(BasicIntelliSense::answeredEntries(nullptr).size(), 350u);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // LDArray: named arrays kept for the program, their identifiers, sorting, searching and files.
 #include "ExtensionProviderTestSupport.hpp"
 
+#include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/ArrayCompatibilityProvider.hpp"
-#include "ExtensionProviders/NativeExtensionError.hpp"
 
 #include <gtest/gtest.h>
 

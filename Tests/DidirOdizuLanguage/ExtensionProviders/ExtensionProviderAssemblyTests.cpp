@@ -2,13 +2,15 @@
 // and the helpers every provider shares.
 #include "ExtensionProviderTestSupport.hpp"
 
+#include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicLibraryRuntimeRegistry.hpp"
+#include "Core/NativeExtensionError.hpp"
+#include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/DateTimeProviderError.hpp"
-#include "ExtensionProviders/NativeExtensionError.hpp"
+#include "ExtensionProviders/GameWindowProviders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
-#include "ExtensionProviders/ProviderArguments.hpp"
 #include "Foundation/BasicUserDirectories.hpp"
 #include "GameController/BasicGameControllerProvider.hpp"
 
@@ -148,20 +150,21 @@ TEST(ExtensionProviderAssembly, ArgumentReadersThrowTheErrorOfTheirMessageForm)
         return {Thrown::nothing, ""};
     };
     struct Case {
-        ArgumentMessages form;
+        const BasicArgumentForm& form;
         bool number;
         std::size_t index;
         Thrown type;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {ArgumentMessages::Generic, false, 1, Thrown::native, "Add is missing argument 2."},
-        {ArgumentMessages::Generic, true, 0, Thrown::native, "Add expects a numeric argument at position 1."},
-        {ArgumentMessages::DateTime, false, 1, Thrown::dateTime, "DateTime.Add is missing argument 2."},
-        {ArgumentMessages::DateTime, true, 0, Thrown::dateTime,
+        {BasicArgumentForm::provider, false, 1, Thrown::native, "Add is missing argument 2."},
+        {BasicArgumentForm::provider, true, 0, Thrown::native, "Add expects a numeric argument at position 1."},
+        {DateTimeCompatibilityProvider::argumentForm, false, 1, Thrown::dateTime,
+         "DateTime.Add is missing argument 2."},
+        {DateTimeCompatibilityProvider::argumentForm, true, 0, Thrown::dateTime,
          "DateTime.Add expects a numeric argument at position 1."},
-        {ArgumentMessages::GameControls, false, 1, Thrown::extension, "GameControls.Add is missing argument 2."},
-        {ArgumentMessages::GameControls, true, 0, Thrown::extension,
+        {GameControlsProvider::argumentForm, false, 1, Thrown::extension, "GameControls.Add is missing argument 2."},
+        {GameControlsProvider::argumentForm, true, 0, Thrown::extension,
          "GameControls.Add expects a numeric argument at position 1."},
     };
     const std::vector<Value> arguments = {Value::string("x")};
@@ -175,7 +178,7 @@ TEST(ExtensionProviderAssembly, ArgumentReadersThrowTheErrorOfTheirMessageForm)
         EXPECT_EQ(type, c.type) << c.message;
         EXPECT_EQ(message, c.message);
     }
-    EXPECT_EQ(thrown([&] { argInteger(arguments, 0, "Add", ArgumentMessages::DateTime); }).second,
+    EXPECT_EQ(thrown([&] { argInteger(arguments, 0, "Add", DateTimeCompatibilityProvider::argumentForm); }).second,
               "DateTime.Add expects a numeric argument at position 1.");
 }
 

@@ -1,9 +1,9 @@
 // MathPlus, LDMath and TextPlus, reached by their own names and through Math and Text.
 #include "ExtensionProviderTestSupport.hpp"
 
+#include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathSupplementProvider.hpp"
-#include "ExtensionProviders/NativeExtensionError.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The error the built-in extension providers throw; its what() is the text the user sees.
+// The error the extension providers throw; its what() is the text the user sees.
 #include <stdexcept>
 #include <string>
 

@@ -1,13 +1,13 @@
-// The member rows of a provider: case-insensitive names, listing, and refusal of twins.
-#include "ExtensionProviders/ProviderMemberTable.hpp"
+// Member rows: case-insensitive names, listing, and refusal of twins.
+#include "Foundation/BasicMemberTable.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Table = ProviderMemberTable<int>;
+using Table = BasicMemberTable<int>;
 
-TEST(ProviderMemberTable, NamesAreLowerCasedOnceAndListedInOrder)
+TEST(BasicMemberTable, NamesAreLowerCasedOnceAndListedInOrder)
 {
     const Table table = {{"GetValue", 1}, {"ÄRGER", 2}, {"add", 3}};
     ASSERT_NE(table.find("getvalue"), nullptr);
@@ -19,13 +19,13 @@ TEST(ProviderMemberTable, NamesAreLowerCasedOnceAndListedInOrder)
     EXPECT_EQ(table.names(), (std::vector<std::string>{"add", "getvalue", "ärger"}));
 }
 
-TEST(ProviderMemberTable, ANameRegisteredTwiceInAnyCaseIsRefused)
+TEST(BasicMemberTable, ANameRegisteredTwiceInAnyCaseIsRefused)
 {
     try {
         const Table table = {{"Sort", 1}, {"SORT", 2}};
         FAIL() << "a twin was accepted";
     } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "Provider member registered twice: sort");
+        EXPECT_STREQ(error.what(), "Member registered twice: sort");
     }
 }
 
