@@ -1,6 +1,7 @@
 #include "Shell/OrvantaMainWindow.hpp"
 
 #include "Editor/BasicCodeEditorCommandRouter.hpp"
+#include "Editor/BasicCodeTextView.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandBar.hpp"
@@ -107,8 +108,14 @@ void OrvantaMainWindow::buildMenus()
     file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, qApp, &QApplication::closeAllWindows);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Undo"), QKeySequence::Undo, this,
-                    [] { onFocusedText([](auto* w) { w->undo(); }); });
+    QAction* undo = edit->addAction(QStringLiteral("Undo"), QKeySequence::Undo, this,
+                                    [] { onFocusedText([](auto* w) { w->undo(); }); });
+    // The code editor names the step Undo takes back ("Undo Typing", "Undo Delete Backward").
+    connect(edit, &QMenu::aboutToShow, this, [undo] {
+        auto* code = qobject_cast<BasicCodeTextView*>(QApplication::focusWidget());
+        undo->setText(code && code->document()->isUndoAvailable() ? QStringLiteral("Undo ") + code->undoActionName()
+                                                                  : QStringLiteral("Undo"));
+    });
     edit->addAction(QStringLiteral("Redo"), QKeySequence::Redo, this,
                     [] { onFocusedText([](auto* w) { w->redo(); }); });
     edit->addSeparator();

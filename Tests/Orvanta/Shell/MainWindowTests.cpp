@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -118,6 +119,29 @@ TEST(MainWindow, TheMenusOfferNoNewItemAndTheThreeCaretCommands)
             for (QAction* item : menu->menu()->actions())
                 if (item->text().contains("Caret") || item->text().startsWith("Split")) item->trigger();
     EXPECT_EQ(shown.window.state().editorDocuments.front().source, EditorDocument::helloWorldSource());
+}
+
+TEST(MainWindow, TheEditMenuNamesTheStepUndoTakesBack)
+{
+    ShownWindow shown;
+    QMenu* edit = nullptr;
+    for (QAction* menu : shown.window.menuBar()->actions())
+        if (menu->text() == "&Edit") edit = menu->menu();
+    ASSERT_NE(edit, nullptr);
+    auto undoText = [&] {
+        Q_EMIT edit->aboutToShow();
+        return edit->actions().front()->text();
+    };
+    QPlainTextEdit* view = shown.editorView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 5000));
+    EXPECT_EQ(undoText(), "Undo") << "nothing typed yet";
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, "x");
+    EXPECT_EQ(undoText(), "Undo Typing");
+    edit->actions().front()->trigger();
+    EXPECT_EQ(shown.window.state().editorDocuments.front().source, EditorDocument::helloWorldSource());
+    EXPECT_EQ(undoText(), "Undo");
 }
 
 TEST(MainWindow, TypingUpdatesTheDocumentTheDirtyMarksAndTheCaretPosition)
