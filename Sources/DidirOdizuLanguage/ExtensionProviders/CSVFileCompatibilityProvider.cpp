@@ -1,6 +1,7 @@
 #include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
@@ -272,6 +273,25 @@ struct CSVFileMemberRows {
         };
         return rows;
     }
+
+    static const BasicProviderProperties<CSVFileCompatibilityProvider>& properties()
+    {
+        using Provider = CSVFileCompatibilityProvider;
+        static const BasicProviderProperties<Provider> rows = {
+            {"CSVPlaceholder",
+             {[](Provider& p) {
+                  std::lock_guard<std::mutex> guard(p.lock_);
+                  return BasicRuntimeValue::string(p.csvPlaceholder_);
+              },
+              [](Provider& p, const BasicRuntimeValue& newValue) {
+                  std::string text = newValue.stringValue();
+                  std::lock_guard<std::mutex> guard(p.lock_);
+                  p.csvPlaceholder_ = std::move(text);
+                  return true;
+              }}},
+        };
+        return rows;
+    }
 };
 
 std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std::string& member,
@@ -285,18 +305,12 @@ std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std:
 
 std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) != "csvplaceholder") return std::nullopt;
-    std::lock_guard<std::mutex> guard(lock_);
-    return BasicRuntimeValue::string(csvPlaceholder_);
+    return basicReadProperty(CSVFileMemberRows::properties(), *this, property);
 }
 
 bool CSVFileCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
-    if (lowercasedMember(property) != "csvplaceholder") return false;
-    std::string text = newValue.stringValue();
-    std::lock_guard<std::mutex> guard(lock_);
-    csvPlaceholder_ = std::move(text);
-    return true;
+    return basicWriteProperty(CSVFileMemberRows::properties(), *this, newValue, property);
 }
 
 std::vector<std::string> CSVFileCompatibilityProvider::memberNames() { return CSVFileMemberRows::table().names(); }

@@ -3,6 +3,7 @@
 #include "Foundation/BasicUserLocale.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicMemberTable.hpp"
@@ -278,6 +279,23 @@ struct DateTimeMemberRows {
         };
         return rows;
     }
+
+    static const BasicProviderProperties<DateTimeCompatibilityProvider>& properties()
+    {
+        static const BasicProviderProperties<DateTimeCompatibilityProvider> rows = {
+            {"Now",
+             {[](DateTimeCompatibilityProvider& provider) {
+                  return BasicRuntimeValue::string(provider.displayText(nowSeconds()));
+              },
+              nullptr}},
+            {"NowOADate",
+             {[](DateTimeCompatibilityProvider& provider) {
+                  return BasicRuntimeValue::number(provider.days(nowSeconds()));
+              },
+              nullptr}},
+        };
+        return rows;
+    }
 };
 
 std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::invoke(const std::string& member,
@@ -291,12 +309,7 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::invoke(const std
 
 std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::value(const std::string& property)
 {
-    const std::string lower = lowercasedMember(property);
-    if (lower == "now") return BasicRuntimeValue::string(displayText(nowSeconds()));
-    if (lower == "nowoadate") return BasicRuntimeValue::number(days(nowSeconds()));
-    return std::nullopt;
+    return basicReadProperty(DateTimeMemberRows::properties(), *this, property);
 }
-
-bool DateTimeCompatibilityProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }
 
 std::vector<std::string> DateTimeCompatibilityProvider::memberNames() { return DateTimeMemberRows::table().names(); }

@@ -25,7 +25,6 @@ public:
     // The member names, lower-cased.
     static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
-    bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 
     // Seconds from the Unix epoch of a date text (a day number, ISO 8601 internet date-time,
     // the locale's short date and medium time, or one of a few fixed patterns); throws

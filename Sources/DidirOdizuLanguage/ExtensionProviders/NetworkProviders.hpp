@@ -34,6 +34,9 @@ public:
     std::string namespaceName() const override { return "Network"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
+    const NetworkProviderSettings& settings() const noexcept { return settings_; }
 
 private:
     NetworkProviderSettings settings_;
@@ -45,6 +48,9 @@ public:
     std::string namespaceName() const override { return "PowerNetwork"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
+    const NetworkProviderSettings& settings() const noexcept { return settings_; }
 
 private:
     NetworkProviderSettings settings_;
