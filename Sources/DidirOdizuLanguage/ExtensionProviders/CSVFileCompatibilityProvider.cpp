@@ -15,10 +15,10 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
