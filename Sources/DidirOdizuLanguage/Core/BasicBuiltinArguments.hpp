@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class BasicRuntime;
@@ -39,6 +40,21 @@ struct BasicBuiltinCall {
     // The boolean coercion of the argument (false when absent): numbers non-zero, booleans
     // themselves, texts "true", "yes", "1" or "on" after trimming, in any case.
     bool boolean(std::size_t index) const;
+
+    // `member` of as many numeric arguments as it takes, read in order with number().
+    template <class Result, class... Numbers> Result applyToNumbers(Result (*member)(Numbers...)) const
+    {
+        return applyToNumbers(member, std::index_sequence_for<Numbers...>());
+    }
+
+private:
+    template <class Result, class... Numbers, std::size_t... Index>
+    Result applyToNumbers(Result (*member)(Numbers...), std::index_sequence<Index...>) const
+    {
+        // A braced list is evaluated from left to right, so a failure names the first bad argument.
+        const double numbers[] = {number(Index)...};
+        return member(numbers[Index]...);
+    }
 };
 
 // The messages' earlier name, still used by the interpreter's operators.

@@ -54,10 +54,10 @@ struct BasicBuiltinMember {
     BasicBuiltinMemberHandler handler = nullptr;
 };
 
-struct BasicBuiltinProperty {
+// Without a getter the property is not readable through the table; without a setter it is
+// read-only (the value is only stored).
+struct BasicBuiltinProperty : BasicPropertyRow<BasicBuiltinPropertyGetter, BasicBuiltinPropertySetter> {
     std::string qualifiedName; // lower-cased
-    BasicBuiltinPropertyGetter getter = nullptr; // absent: not readable through the table
-    BasicBuiltinPropertySetter setter = nullptr; // absent: read-only (the value is only stored)
     BasicBuiltinSetterStage stage = BasicBuiltinSetterStage::afterProviders;
 };
 

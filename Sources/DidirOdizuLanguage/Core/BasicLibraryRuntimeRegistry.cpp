@@ -4,7 +4,6 @@
 
 #include "Core/BasicCompositeLibraryRuntimeProvider.hpp"
 #include "Core/BasicExtensionError.hpp"
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Core/BasicLibraryNamespaceCompatibility.hpp"
 #include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -45,7 +44,7 @@ BasicLibraryRuntimeRegistry::BasicLibraryRuntimeRegistry(
 
 void BasicLibraryRuntimeRegistry::registerProvider(std::shared_ptr<BasicLibraryRuntimeProvider> provider)
 {
-    const std::string ns = BasicExtensionNamespaceRules::trimmed(provider->namespaceName());
+    const std::string ns(BasicUnicode::trimmed(provider->namespaceName()));
     if (!BasicIdentifierRule::isIdentifier(ns)) throw BasicExtensionError::invalidNamespace(ns);
     std::string key = lowered(ns);
     if (providersByNamespace_.count(key)) throw BasicExtensionError::duplicateNamespace(ns);

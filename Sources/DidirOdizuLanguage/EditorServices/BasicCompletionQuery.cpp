@@ -1,6 +1,5 @@
 #include "EditorServices/BasicCompletionQuery.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "EditorServices/BasicLibraryManifest.hpp"
 #include "EditorServices/BasicStandardCompletionCatalogue.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -74,7 +73,7 @@ std::vector<std::string> deduplicatedLibraryNames(const std::vector<std::string>
     std::vector<std::string> kept;
     std::unordered_set<std::string> seen;
     for (const std::string& name : names) {
-        std::string trimmed = BasicExtensionNamespaceRules::trimmed(name);
+        std::string trimmed(BasicUnicode::trimmed(name));
         if (trimmed.empty() || !seen.insert(lowercased(trimmed)).second) continue;
         kept.push_back(std::move(trimmed));
     }

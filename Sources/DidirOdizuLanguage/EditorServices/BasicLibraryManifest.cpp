@@ -1,6 +1,5 @@
 #include "EditorServices/BasicLibraryManifest.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
@@ -36,8 +35,8 @@ void combine(std::size_t& seed, std::size_t value)
 
 void validate(const BasicLibraryManifest& manifest)
 {
-    using BasicExtensionNamespaceRules::trimmed;
     using BasicIdentifierRule::isIdentifier;
+    using BasicUnicode::trimmed;
 
     if (manifest.formatVersion != 1) throw BasicLibraryManifestError::unsupportedFormat(manifest.formatVersion);
     if (trimmed(manifest.name).empty() || manifest.entries.empty())
@@ -45,8 +44,8 @@ void validate(const BasicLibraryManifest& manifest)
 
     std::unordered_set<std::string> seen;
     for (const BasicLibraryEntry& entry : manifest.entries) {
-        const std::string library = trimmed(entry.library);
-        const std::string name = trimmed(entry.name);
+        const std::string library(trimmed(entry.library));
+        const std::string name(trimmed(entry.name));
         if (!isIdentifier(library) || !isIdentifier(name) || trimmed(entry.signature).empty() ||
             trimmed(entry.insertText).empty())
             throw BasicLibraryManifestError::invalidManifest(

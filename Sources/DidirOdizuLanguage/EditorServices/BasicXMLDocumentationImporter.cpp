@@ -1,6 +1,5 @@
 #include "EditorServices/BasicXMLDocumentationImporter.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "EditorServices/BasicXMLEventReader.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicIdentifierRule.hpp"
@@ -17,7 +16,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-using BasicExtensionNamespaceRules::trimmed;
 using BasicIdentifierRule::isIdentifier;
 
 struct MemberDoc {
@@ -378,7 +376,7 @@ BasicLibraryManifest importFile(const fs::path& file, const std::optional<std::s
 
     std::optional<std::string> library;
     if (libraryName) {
-        std::string name = trimmed(*libraryName);
+        std::string name(BasicUnicode::trimmed(*libraryName));
         if (!name.empty()) library = std::move(name);
     }
     std::vector<BasicLibraryEntry> entries = makeEntries(delegate.members, library);

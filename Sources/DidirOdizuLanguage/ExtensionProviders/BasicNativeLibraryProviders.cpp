@@ -7,6 +7,7 @@
 #include "ExtensionProviders/BasicHardwareLibraryProviders.hpp"
 #include "ExtensionProviders/BasicPlatformLibraryProviders.hpp"
 #include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
+#include "ExtensionProviders/ClipboardProviders.hpp"
 #include "ExtensionProviders/ColorCompatibilityProvider.hpp"
 #include "ExtensionProviders/DataCompatibilityProvider.hpp"
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
@@ -17,9 +18,11 @@
 #include "ExtensionProviders/MathCompatibilityProvider.hpp"
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 #include "ExtensionProviders/MouseInfoProvider.hpp"
+#include "ExtensionProviders/NetworkProviders.hpp"
 #include "ExtensionProviders/ProjectFileProvider.hpp"
 #include "ExtensionProviders/SerialCompatibilityProvider.hpp"
 #include "ExtensionProviders/SortCompatibilityProvider.hpp"
+#include "ExtensionProviders/SystemActionsProvider.hpp"
 #include "ExtensionProviders/SystemInfoProvider.hpp"
 #include "ExtensionProviders/TextSupplementProvider.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -101,12 +104,19 @@ std::vector<std::string> BasicNativeLibraryProviders::memberNames(std::string_vi
         {"math", {MathSupplementProvider::memberNames, MathCompatibilityProvider::memberNames}},
         {"text", {TextSupplementProvider::memberNames}},
         {"data", {DataCompatibilityProvider::memberNames}},
-        {"files", {CSVFileCompatibilityProvider::memberNames}},
+        {"files",
+         {FileOperationsCompatibilityProvider::memberNames, ProjectFileProvider::memberNames,
+          CSVFileCompatibilityProvider::memberNames}},
         {"datetime", {DateTimeClockProvider::memberNames, DateTimeCompatibilityProvider::memberNames}},
-        {"system", {SystemInfoProvider::memberNames}},
+        {"system", {SystemInfoProvider::memberNames, SystemActionsProvider::memberNames}},
+        {"mouse", {MouseInfoProvider::memberNames}},
+        {"network", {BasicNetworkProvider::memberNames, NetworkCompatibilityProvider::memberNames}},
+        {"clipboard", {ClipboardCompatibilityProvider::memberNames, GenericClipboardProvider::memberNames}},
         {"audio", {AudioCompatibilityProvider::memberNames}},
         {"keyboard", {KeyboardCompatibilityProvider::memberNames}},
         {"serial", {SerialCompatibilityProvider::memberNames}},
+        {"gamewindow", {GameWindowPropertiesProvider::memberNames}},
+        {"gamecontrols", {GameControlsProvider::memberNames}},
         {"gamecontroller", {BasicGameControllerProvider::memberNames}},
         {"sort", {SortCompatibilityProvider::memberNames}},
     };

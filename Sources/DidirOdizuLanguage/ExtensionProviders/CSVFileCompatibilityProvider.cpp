@@ -1,6 +1,7 @@
 #include "ExtensionProviders/CSVFileCompatibilityProvider.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/DateTimeCompatibilityProvider.hpp"
 #include "ExtensionProviders/FileProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -76,20 +78,15 @@ bool isLineBreak(char32_t codePoint)
     return (codePoint >= 0x0A && codePoint <= 0x0D) || codePoint == 0x85 || codePoint == 0x2028 || codePoint == 0x2029;
 }
 
-std::string fileTime(const std::filesystem::path& path, const std::string& lower)
+// One time stamp of a file, shown as a date text; empty when the file system does not keep it.
+template <unsigned Kept, statx_timestamp statx::*Stamp> std::string fileTime(const std::filesystem::path& path)
 {
     struct statx info { };
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &info) != 0)
         throw BasicPlatformError("Could not read the attributes of " + BasicFileWriting::quoted(path), errno);
-    const struct statx_timestamp* stamp = nullptr;
-    if (lower == "creationtime")
-        stamp = (info.stx_mask & STATX_BTIME) ? &info.stx_btime : nullptr;
-    else if (lower == "accesstime")
-        stamp = (info.stx_mask & STATX_ATIME) ? &info.stx_atime : nullptr;
-    else
-        stamp = (info.stx_mask & STATX_MTIME) ? &info.stx_mtime : nullptr;
-    if (!stamp) return "";
-    return DateTimeCompatibilityProvider::displayText(static_cast<double>(stamp->tv_sec) + stamp->tv_nsec / 1e9);
+    if (!(info.stx_mask & Kept)) return "";
+    const statx_timestamp& stamp = info.*Stamp;
+    return DateTimeCompatibilityProvider::displayText(static_cast<double>(stamp.tv_sec) + stamp.tv_nsec / 1e9);
 }
 
 } // namespace
@@ -259,16 +256,35 @@ struct CSVFileMemberRows {
              }},
             {"CreationTime",
              [](const Provider& p, const std::string& m, const Arguments& a) {
-                 return Value::string(fileTime(p.resolvedPath(m, a), "creationtime"));
+                 return Value::string(fileTime<STATX_BTIME, &statx::stx_btime>(p.resolvedPath(m, a)));
              }},
             {"AccessTime",
              [](const Provider& p, const std::string& m, const Arguments& a) {
-                 return Value::string(fileTime(p.resolvedPath(m, a), "accesstime"));
+                 return Value::string(fileTime<STATX_ATIME, &statx::stx_atime>(p.resolvedPath(m, a)));
              }},
             {"ModifiedTime",
              [](const Provider& p, const std::string& m, const Arguments& a) {
-                 return Value::string(fileTime(p.resolvedPath(m, a), "modifiedtime"));
+                 return Value::string(fileTime<STATX_MTIME, &statx::stx_mtime>(p.resolvedPath(m, a)));
              }},
+        };
+        return rows;
+    }
+
+    static const BasicProviderProperties<CSVFileCompatibilityProvider>& properties()
+    {
+        using Provider = CSVFileCompatibilityProvider;
+        static const BasicProviderProperties<Provider> rows = {
+            {"CSVPlaceholder",
+             {[](Provider& p) {
+                  std::lock_guard<std::mutex> guard(p.lock_);
+                  return BasicRuntimeValue::string(p.csvPlaceholder_);
+              },
+              [](Provider& p, const BasicRuntimeValue& newValue) {
+                  std::string text = newValue.stringValue();
+                  std::lock_guard<std::mutex> guard(p.lock_);
+                  p.csvPlaceholder_ = std::move(text);
+                  return true;
+              }}},
         };
         return rows;
     }
@@ -277,26 +293,17 @@ struct CSVFileMemberRows {
 std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::invoke(const std::string& member,
                                                                       const std::vector<BasicRuntimeValue>& arguments)
 {
-    using Rows = CSVFileMemberRows;
-    if (const Rows::Member* found = Rows::table().find(lowercasedMember(member)))
-        return (*found)(*this, member, arguments);
-    return std::nullopt;
+    return basicAnswerMember(CSVFileMemberRows::table(), std::as_const(*this), member, arguments);
 }
 
 std::optional<BasicRuntimeValue> CSVFileCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) != "csvplaceholder") return std::nullopt;
-    std::lock_guard<std::mutex> guard(lock_);
-    return BasicRuntimeValue::string(csvPlaceholder_);
+    return basicReadProperty(CSVFileMemberRows::properties(), *this, property);
 }
 
 bool CSVFileCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
-    if (lowercasedMember(property) != "csvplaceholder") return false;
-    std::string text = newValue.stringValue();
-    std::lock_guard<std::mutex> guard(lock_);
-    csvPlaceholder_ = std::move(text);
-    return true;
+    return basicWriteProperty(CSVFileMemberRows::properties(), *this, newValue, property);
 }
 
 std::vector<std::string> CSVFileCompatibilityProvider::memberNames() { return CSVFileMemberRows::table().names(); }

@@ -1,29 +1,61 @@
 #include "ExtensionProviders/ClipboardProviders.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/BasicPlatformServices.hpp"
-#include "ExtensionProviders/NativeExtensionSupport.hpp"
 
 namespace {
 
-// The members both providers share; nothing for any other name.
-std::optional<BasicRuntimeValue> clipboardMember(const std::string& lower,
-                                                 const std::vector<BasicRuntimeValue>& arguments)
+using Provider = BasicLibraryRuntimeProvider;
+using Arguments = std::vector<BasicRuntimeValue>;
+
+BasicRuntimeValue clear(Provider&, const std::string&, const Arguments&)
+{
+    if (const auto service = BasicPlatformServices::clipboardService()) service->clear();
+    return BasicRuntimeValue::boolean(true);
+}
+
+BasicRuntimeValue containsText(Provider&, const std::string&, const Arguments&)
 {
     const auto service = BasicPlatformServices::clipboardService();
-    if (lower == "clear") {
-        if (service) service->clear();
-        return BasicRuntimeValue::boolean(true);
-    }
-    if (lower == "containstext") return BasicRuntimeValue::boolean(service && service->containsText());
-    if (lower == "containsimage") return BasicRuntimeValue::boolean(service && service->containsImage());
-    if (lower == "settext") {
-        const std::string text = optionalString(arguments, 0);
-        if (!service) return BasicRuntimeValue::boolean(false);
-        service->clear();
-        return BasicRuntimeValue::boolean(service->setText(text));
-    }
-    return std::nullopt;
+    return BasicRuntimeValue::boolean(service && service->containsText());
+}
+
+BasicRuntimeValue containsImage(Provider&, const std::string&, const Arguments&)
+{
+    const auto service = BasicPlatformServices::clipboardService();
+    return BasicRuntimeValue::boolean(service && service->containsImage());
+}
+
+BasicRuntimeValue setText(Provider&, const std::string&, const Arguments& arguments)
+{
+    const auto service = BasicPlatformServices::clipboardService();
+    const std::string text = optionalString(arguments, 0);
+    if (!service) return BasicRuntimeValue::boolean(false);
+    service->clear();
+    return BasicRuntimeValue::boolean(service->setText(text));
+}
+
+// The members both providers share.
+const BasicProviderMembers<Provider>& clipboardMembers()
+{
+    static const BasicProviderMembers<Provider> rows = {
+        {"Clear", clear},
+        {"ContainsText", containsText},
+        {"ContainsImage", containsImage},
+        {"SetText", setText},
+    };
+    return rows;
+}
+
+const BasicProviderMembers<Provider>& compatibilityMembers()
+{
+    static const BasicProviderMembers<Provider> rows = [] {
+        BasicProviderMembers<Provider> all = clipboardMembers();
+        all.add("ContainsAudio", [](auto&, auto&, auto&) { return BasicRuntimeValue::boolean(false); });
+        return all;
+    }();
+    return rows;
 }
 
 } // namespace
@@ -31,13 +63,15 @@ std::optional<BasicRuntimeValue> clipboardMember(const std::string& lower,
 std::optional<BasicRuntimeValue> ClipboardCompatibilityProvider::invoke(const std::string& member,
                                                                         const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "containsaudio") return BasicRuntimeValue::boolean(false);
-    return clipboardMember(lower, arguments);
+    return basicAnswerMember(compatibilityMembers(), static_cast<Provider&>(*this), member, arguments);
 }
+
+std::vector<std::string> ClipboardCompatibilityProvider::memberNames() { return compatibilityMembers().names(); }
 
 std::optional<BasicRuntimeValue> GenericClipboardProvider::invoke(const std::string& member,
                                                                   const std::vector<BasicRuntimeValue>& arguments)
 {
-    return clipboardMember(lowercasedMember(member), arguments);
+    return basicAnswerMember(clipboardMembers(), static_cast<Provider&>(*this), member, arguments);
 }
+
+std::vector<std::string> GenericClipboardProvider::memberNames() { return clipboardMembers().names(); }

@@ -8,6 +8,8 @@ public:
     std::string namespaceName() const override { return "PowerClipboard"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 };
 
 class GenericClipboardProvider : public BasicLibraryRuntimeProvider {
@@ -15,4 +17,6 @@ public:
     std::string namespaceName() const override { return "Clipboard"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 };

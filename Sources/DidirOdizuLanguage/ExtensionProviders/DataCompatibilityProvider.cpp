@@ -30,6 +30,14 @@ const BasicProviderMembers<Provider>& members()
     return rows;
 }
 
+const BasicProviderProperties<Provider>& properties()
+{
+    static const BasicProviderProperties<Provider> rows = {
+        {"Version", {[](Provider&) { return BasicRuntimeValue::string("1.0.0-native"); }, nullptr}},
+    };
+    return rows;
+}
+
 } // namespace
 
 std::optional<BasicRuntimeValue> DataCompatibilityProvider::invoke(const std::string& member,
@@ -42,6 +50,5 @@ std::vector<std::string> DataCompatibilityProvider::memberNames() { return membe
 
 std::optional<BasicRuntimeValue> DataCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) == "version") return BasicRuntimeValue::string("1.0.0-native");
-    return std::nullopt;
+    return basicReadProperty(properties(), *this, property);
 }

@@ -3,6 +3,7 @@
 #include "Foundation/BasicUserLocale.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/DateTimeProviderError.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicMemberTable.hpp"
@@ -150,37 +151,20 @@ std::string DateTimeCompatibilityProvider::displayText(double unixSeconds)
     return utf8(text);
 }
 
-std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::component(const std::string& lower,
-                                                                          double dayNumber) const
+BasicRuntimeValue DateTimeCompatibilityProvider::component(double dayNumber,
+                                                           BasicRuntimeValue (*read)(const CalendarField& field)) const
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(
         icu::Calendar::createInstance(icu::TimeZone::createDefault(), basicUserLocale(), status));
     if (U_FAILURE(status) || !calendar) return BasicRuntimeValue::number(0);
     calendar->setTime(seconds(dayNumber) * 1000.0, status);
-    auto field = [&](UCalendarDateFields which) -> std::optional<int32_t> {
+    return read([&](int which) -> std::optional<int32_t> {
         UErrorCode fieldStatus = status;
-        const int32_t value = calendar->get(which, fieldStatus);
+        const int32_t value = calendar->get(static_cast<UCalendarDateFields>(which), fieldStatus);
         if (U_FAILURE(fieldStatus)) return std::nullopt;
         return value;
-    };
-    auto number = [&](UCalendarDateFields which, int offset) {
-        const auto value = field(which);
-        return BasicRuntimeValue::number(value ? *value + offset : 0);
-    };
-    if (lower == "getyear") return number(UCAL_YEAR, 0);
-    if (lower == "getmonth") return number(UCAL_MONTH, 1);
-    if (lower == "getday") return number(UCAL_DATE, 0);
-    if (lower == "gethour") return number(UCAL_HOUR_OF_DAY, 0);
-    if (lower == "getminute") return number(UCAL_MINUTE, 0);
-    if (lower == "getsecond") return number(UCAL_SECOND, 0);
-    const icu::Locale locale = basicUserLocale();
-    if (lower == "getdayname") {
-        const auto weekday = field(UCAL_DAY_OF_WEEK);
-        return BasicRuntimeValue::string(nameAt(nameTables(locale).weekdays, (weekday ? *weekday : 1) - 1));
-    }
-    const auto month = field(UCAL_MONTH); // zero-based in the calendar
-    return BasicRuntimeValue::string(nameAt(nameTables(locale).months, month ? *month : 0));
+    });
 }
 
 const BasicArgumentForm DateTimeCompatibilityProvider::argumentForm{
@@ -230,12 +214,36 @@ struct DateTimeMemberRows {
         {
             return argNumber(arguments, index, member, DateTimeCompatibilityProvider::argumentForm);
         }
-        std::optional<BasicRuntimeValue> component(const char* lower) const
-        {
-            return provider.component(lower, number(0));
-        }
     };
     using Member = std::optional<BasicRuntimeValue> (*)(const Call& call);
+    using Field = DateTimeCompatibilityProvider::CalendarField;
+
+    // The calendar field of the day number in the first argument, plus `Offset`; 0 when the
+    // calendar cannot tell.
+    template <UCalendarDateFields Which, int Offset> static std::optional<BasicRuntimeValue> part(const Call& call)
+    {
+        return call.provider.component(call.number(0), [](const Field& field) {
+            const auto value = field(Which);
+            return BasicRuntimeValue::number(value ? *value + Offset : 0);
+        });
+    }
+
+    static std::optional<BasicRuntimeValue> dayName(const Call& call)
+    {
+        return call.provider.component(call.number(0), [](const Field& field) {
+            const auto weekday = field(UCAL_DAY_OF_WEEK);
+            return BasicRuntimeValue::string(
+                nameAt(nameTables(basicUserLocale()).weekdays, (weekday ? *weekday : 1) - 1));
+        });
+    }
+
+    static std::optional<BasicRuntimeValue> monthName(const Call& call)
+    {
+        return call.provider.component(call.number(0), [](const Field& field) {
+            const auto month = field(UCAL_MONTH); // zero-based in the calendar
+            return BasicRuntimeValue::string(nameAt(nameTables(basicUserLocale()).months, month ? *month : 0));
+        });
+    }
 
     static const BasicMemberTable<Member>& table()
     {
@@ -267,14 +275,31 @@ struct DateTimeMemberRows {
              }},
             {"OADate",
              [](const Call& c) { return std::optional(Value::number(c.provider.oaDate(c.member, c.arguments))); }},
-            {"GetYear", [](const Call& c) { return c.component("getyear"); }},
-            {"GetMonth", [](const Call& c) { return c.component("getmonth"); }},
-            {"GetDay", [](const Call& c) { return c.component("getday"); }},
-            {"GetHour", [](const Call& c) { return c.component("gethour"); }},
-            {"GetMinute", [](const Call& c) { return c.component("getminute"); }},
-            {"GetSecond", [](const Call& c) { return c.component("getsecond"); }},
-            {"GetDayName", [](const Call& c) { return c.component("getdayname"); }},
-            {"GetMonthName", [](const Call& c) { return c.component("getmonthname"); }},
+            {"GetYear", part<UCAL_YEAR, 0>},
+            {"GetMonth", part<UCAL_MONTH, 1>},
+            {"GetDay", part<UCAL_DATE, 0>},
+            {"GetHour", part<UCAL_HOUR_OF_DAY, 0>},
+            {"GetMinute", part<UCAL_MINUTE, 0>},
+            {"GetSecond", part<UCAL_SECOND, 0>},
+            {"GetDayName", dayName},
+            {"GetMonthName", monthName},
+        };
+        return rows;
+    }
+
+    static const BasicProviderProperties<DateTimeCompatibilityProvider>& properties()
+    {
+        static const BasicProviderProperties<DateTimeCompatibilityProvider> rows = {
+            {"Now",
+             {[](DateTimeCompatibilityProvider& provider) {
+                  return BasicRuntimeValue::string(provider.displayText(nowSeconds()));
+              },
+              nullptr}},
+            {"NowOADate",
+             {[](DateTimeCompatibilityProvider& provider) {
+                  return BasicRuntimeValue::number(provider.days(nowSeconds()));
+              },
+              nullptr}},
         };
         return rows;
     }
@@ -291,12 +316,7 @@ std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::invoke(const std
 
 std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::value(const std::string& property)
 {
-    const std::string lower = lowercasedMember(property);
-    if (lower == "now") return BasicRuntimeValue::string(displayText(nowSeconds()));
-    if (lower == "nowoadate") return BasicRuntimeValue::number(days(nowSeconds()));
-    return std::nullopt;
+    return basicReadProperty(DateTimeMemberRows::properties(), *this, property);
 }
-
-bool DateTimeCompatibilityProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }
 
 std::vector<std::string> DateTimeCompatibilityProvider::memberNames() { return DateTimeMemberRows::table().names(); }

@@ -4,6 +4,8 @@
 #include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicLibraryRuntimeProvider.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,7 +27,6 @@ public:
     // The member names, lower-cased.
     static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
-    bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 
     // Seconds from the Unix epoch of a date text (a day number, ISO 8601 internet date-time,
     // the locale's short date and medium time, or one of a few fixed patterns); throws
@@ -39,7 +40,11 @@ private:
 
     double days(double unixSeconds) const { return (unixSeconds - epoch_) / 86'400.0; }
     double seconds(double dayNumber) const { return epoch_ + dayNumber * 86'400.0; }
-    std::optional<BasicRuntimeValue> component(const std::string& lower, double dayNumber) const;
+    // A reader of one calendar field (a UCalendarDateFields); nothing when the calendar cannot tell.
+    using CalendarField = std::function<std::optional<std::int32_t>(int which)>;
+    // What `read` makes of the calendar set to the day number, in the user's time zone and
+    // locale; 0 when no calendar can be made.
+    BasicRuntimeValue component(double dayNumber, BasicRuntimeValue (*read)(const CalendarField& field)) const;
     double oaDate(const std::string& member, const std::vector<BasicRuntimeValue>& arguments) const;
 
     double epoch_;

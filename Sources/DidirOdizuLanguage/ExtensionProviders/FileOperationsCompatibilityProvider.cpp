@@ -1,6 +1,7 @@
 #include "ExtensionProviders/FileOperationsCompatibilityProvider.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "Core/NativeExtensionError.hpp"
 #include "ExtensionProviders/FileProviderOperations.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,20 +59,163 @@ fs::path newTemporaryFile()
     return path;
 }
 
+using Provider = const FileOperationsCompatibilityProvider;
+using Arguments = std::vector<BasicRuntimeValue>;
+
+BasicRuntimeValue appendContents(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const fs::path file = provider.path(arguments, 0, member);
+    const std::string text = argString(arguments, 1, member);
+    ops::createParentFolders(file);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) throw BasicPlatformError("Could not open the file " + BasicFileWriting::quoted(file), errno);
+    ::close(fd);
+    ops::appendToFile(file, text);
+    return yes;
+}
+
+BasicRuntimeValue writeContents(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const std::string text = argString(arguments, 1, member);
+    const fs::path file = provider.path(arguments, 0, member);
+    FileProviderOperations::requireReplaceable(provider.workingDirectory(), file);
+    ops::writeAtomically(file, text);
+    return yes;
+}
+
+template <bool (*Test)(const fs::file_status&)>
+BasicRuntimeValue exists(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    std::error_code ignored;
+    return BasicRuntimeValue::boolean(Test(fs::status(provider.path(arguments, 0, member), ignored)));
+}
+bool isAnything(const fs::file_status& status) { return fs::exists(status); }
+bool isFolder(const fs::file_status& status) { return fs::is_directory(status); }
+
+template <bool Move>
+BasicRuntimeValue transfer(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const fs::path source = provider.path(arguments, 0, member);
+    FileProviderOperations::transfer(provider.workingDirectory(), source, provider.path(arguments, 1, member), Move);
+    return yes;
+}
+
+BasicRuntimeValue remove(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    FileProviderOperations::remove(provider.workingDirectory(), provider.path(arguments, 0, member));
+    return yes;
+}
+
+BasicRuntimeValue createDirectory(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    ops::createFolder(provider.path(arguments, 0, member));
+    return yes;
+}
+
+BasicRuntimeValue fileExtension(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const std::string extension = provider.path(arguments, 0, member).extension().string();
+    return BasicRuntimeValue::string(extension.empty() ? extension : extension.substr(1));
+}
+
+BasicRuntimeValue readLine(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const std::string text = ops::readText(provider.path(arguments, 0, member));
+    return BasicRuntimeValue::string(basicLineOfText(text, lineNumber(argNumber(arguments, 1, member))));
+}
+
+template <BasicFileLineChange Change>
+BasicRuntimeValue changeLine(Provider& provider, const std::string& member, const Arguments& arguments)
+{
+    const fs::path file = provider.path(arguments, 0, member);
+    const std::string text = ops::readText(file);
+    const std::int64_t line = lineNumber(argNumber(arguments, 1, member));
+    const std::string contents = argString(arguments, 2, member);
+    ops::writeAtomically(file, basicTextWithLineChanged(file, &text, line, contents, Change));
+    return yes;
+}
+
+const BasicProviderMembers<Provider>& members()
+{
+    using Value = BasicRuntimeValue;
+    static const BasicProviderMembers<Provider> rows = {
+        {"AppendContents", appendContents},
+        {"ReadContents",
+         [](Provider& p, const std::string& m, const Arguments& a) {
+             return Value::string(ops::readText(p.path(a, 0, m)));
+         }},
+        {"WriteContents", writeContents},
+        {"FileExists", exists<isAnything>},
+        {"DirectoryExists", exists<isFolder>},
+        {"CopyFile", transfer<false>},
+        {"MoveFile", transfer<true>},
+        {"DeleteFile", remove},
+        {"DeleteDirectory", remove},
+        {"CreateDirectory", createDirectory},
+        {"GetFileExtension", fileExtension},
+        {"GetFileName",
+         [](Provider& p, const std::string& m, const Arguments& a) {
+             return Value::string(p.path(a, 0, m).filename().string());
+         }},
+        {"GetParentDirectory",
+         [](Provider& p, const std::string& m, const Arguments& a) {
+             return Value::string(p.path(a, 0, m).parent_path().string());
+         }},
+        {"GetTemporaryFilePath", [](auto&, auto&, auto&) { return Value::string(newTemporaryFile().string()); }},
+        {"GetNumberOfLines",
+         [](Provider& p, const std::string& m, const Arguments& a) {
+             return Value::number(static_cast<double>(ops::splitLines(ops::readText(p.path(a, 0, m))).size()));
+         }},
+        {"ReadLine", readLine},
+        {"WriteLine", changeLine<BasicFileLineChange::replace>},
+        {"InsertLine", changeLine<BasicFileLineChange::insert>},
+        {"GetFiles",
+         [](Provider& p, const std::string& m, const Arguments& a) {
+             return listing(ops::listFolder(p.path(a, 0, m), false));
+         }},
+        {"GetDirectories",
+         [](Provider& p, const std::string& m, const Arguments& a) {
+             return listing(ops::listFolder(p.path(a, 0, m), true));
+         }},
+        {"GetAllFiles",
+         [](Provider& p, const std::string& m, const Arguments& a) { return listing(allEntries(p.path(a, 0, m))); }},
+    };
+    return rows;
+}
+
+const BasicProviderProperties<Provider>& properties()
+{
+    static const BasicProviderProperties<Provider> rows = {
+        {"LastError",
+         {[](Provider&) {
+              return BasicRuntimeValue::string(
+                  BasicSettingsStore::readString(FileOperationsCompatibilityProvider::lastErrorKey, ""));
+          },
+          nullptr}},
+    };
+    return rows;
+}
+
 } // namespace
+
+fs::path FileOperationsCompatibilityProvider::path(const std::vector<BasicRuntimeValue>& arguments, std::size_t index,
+                                                   const std::string& member) const
+{
+    return projectURL(argString(arguments, index, member), workingDirectory_);
+}
 
 std::optional<BasicRuntimeValue> FileOperationsCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) != "lasterror") return std::nullopt;
-    return BasicRuntimeValue::string(BasicSettingsStore::readString(lastErrorKey, ""));
+    return basicReadProperty(properties(), std::as_const(*this), property);
 }
 
 std::optional<BasicRuntimeValue>
 FileOperationsCompatibilityProvider::invoke(const std::string& member, const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
+    const auto* row = members().find(lowercasedMember(member));
+    if (!row) return std::nullopt;
     try {
-        return perform(lower, member, arguments);
+        return (*row)(*this, member, arguments);
     } catch (const std::exception& error) {
         const std::string description = error.what();
         try {
@@ -82,74 +227,4 @@ FileOperationsCompatibilityProvider::invoke(const std::string& member, const std
     }
 }
 
-std::optional<BasicRuntimeValue>
-FileOperationsCompatibilityProvider::perform(const std::string& lower, const std::string& member,
-                                             const std::vector<BasicRuntimeValue>& arguments)
-{
-    const auto path = [&](std::size_t index) {
-        return projectURL(argString(arguments, index, member), workingDirectory_);
-    };
-
-    if (lower == "appendcontents") {
-        const fs::path file = path(0);
-        const std::string text = argString(arguments, 1, member);
-        ops::createParentFolders(file);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) throw BasicPlatformError("Could not open the file " + BasicFileWriting::quoted(file), errno);
-        ::close(fd);
-        ops::appendToFile(file, text);
-        return yes;
-    }
-    if (lower == "readcontents") return BasicRuntimeValue::string(ops::readText(path(0)));
-    if (lower == "writecontents") {
-        const std::string text = argString(arguments, 1, member);
-        const fs::path file = path(0);
-        FileProviderOperations::requireReplaceable(workingDirectory_, file);
-        ops::writeAtomically(file, text);
-        return yes;
-    }
-    if (lower == "fileexists" || lower == "directoryexists") {
-        std::error_code ignored;
-        const fs::file_status status = fs::status(path(0), ignored);
-        return BasicRuntimeValue::boolean(lower == "fileexists" ? fs::exists(status) : fs::is_directory(status));
-    }
-    if (lower == "copyfile" || lower == "movefile") {
-        const fs::path source = path(0);
-        FileProviderOperations::transfer(workingDirectory_, source, path(1), lower == "movefile");
-        return yes;
-    }
-    if (lower == "deletefile" || lower == "deletedirectory") {
-        FileProviderOperations::remove(workingDirectory_, path(0));
-        return yes;
-    }
-    if (lower == "createdirectory") {
-        ops::createFolder(path(0));
-        return yes;
-    }
-    if (lower == "getfileextension") {
-        const std::string extension = path(0).extension().string();
-        return BasicRuntimeValue::string(extension.empty() ? extension : extension.substr(1));
-    }
-    if (lower == "getfilename") return BasicRuntimeValue::string(path(0).filename().string());
-    if (lower == "getparentdirectory") return BasicRuntimeValue::string(path(0).parent_path().string());
-    if (lower == "gettemporaryfilepath") return BasicRuntimeValue::string(newTemporaryFile().string());
-    if (lower == "getnumberoflines")
-        return BasicRuntimeValue::number(static_cast<double>(ops::splitLines(ops::readText(path(0))).size()));
-    if (lower == "readline") {
-        const std::string text = ops::readText(path(0));
-        return BasicRuntimeValue::string(basicLineOfText(text, lineNumber(argNumber(arguments, 1, member))));
-    }
-    if (lower == "writeline" || lower == "insertline") {
-        const fs::path file = path(0);
-        const std::string text = ops::readText(file);
-        const std::int64_t line = lineNumber(argNumber(arguments, 1, member));
-        const std::string contents = argString(arguments, 2, member);
-        const auto change = lower == "writeline" ? BasicFileLineChange::replace : BasicFileLineChange::insert;
-        ops::writeAtomically(file, basicTextWithLineChanged(file, &text, line, contents, change));
-        return yes;
-    }
-    if (lower == "getfiles") return listing(ops::listFolder(path(0), false));
-    if (lower == "getdirectories") return listing(ops::listFolder(path(0), true));
-    if (lower == "getallfiles") return listing(allEntries(path(0)));
-    return std::nullopt;
-}
+std::vector<std::string> FileOperationsCompatibilityProvider::memberNames() { return members().names(); }

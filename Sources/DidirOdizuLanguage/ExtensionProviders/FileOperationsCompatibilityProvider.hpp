@@ -20,9 +20,14 @@ public:
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
+
+    const std::filesystem::path& workingDirectory() const noexcept { return workingDirectory_; }
+    // The argument at `index` as a path, relative ones below the working directory.
+    std::filesystem::path path(const std::vector<BasicRuntimeValue>& arguments, std::size_t index,
+                               const std::string& member) const;
 
 private:
-    std::optional<BasicRuntimeValue> perform(const std::string& lower, const std::string& member,
-                                             const std::vector<BasicRuntimeValue>& arguments);
     std::filesystem::path workingDirectory_;
 };

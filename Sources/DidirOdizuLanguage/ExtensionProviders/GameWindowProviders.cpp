@@ -3,6 +3,7 @@
 #include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicExtensionError.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -74,54 +75,97 @@ bool GameWindowProviderState::change(const std::function<bool(BasicGraphicsConfi
     return true;
 }
 
-std::optional<BasicRuntimeValue> GameWindowPropertiesProvider::invoke(const std::string& member,
-                                                                      const std::vector<BasicRuntimeValue>&)
+namespace {
+
+using Arguments = std::vector<BasicRuntimeValue>;
+using Window = GameWindowProviderState;
+
+const BasicProviderMembers<Window>& windowMembers()
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "show" || lower == "activate" || lower == "clear") return yes;
-    return std::nullopt;
+    static const BasicProviderMembers<Window> rows = {
+        {"Show", [](auto&, auto&, auto&) { return yes; }},
+        {"Activate", [](auto&, auto&, auto&) { return yes; }},
+        {"Clear", [](auto&, auto&, auto&) { return yes; }},
+    };
+    return rows;
 }
+
+// A setting a write changes, when the value suits it.
+template <class Field, Field BasicGraphicsConfiguration::*Setting, bool (*Suits)(const BasicRuntimeValue&),
+          Field (*Read)(const BasicRuntimeValue&)>
+bool write(Window& window, const BasicRuntimeValue& newValue)
+{
+    if (!Suits(newValue)) return false;
+    const Field field = Read(newValue);
+    return window.change([&](BasicGraphicsConfiguration& c) { return c.*Setting = field, true; });
+}
+
+bool anything(const BasicRuntimeValue&) { return true; }
+bool positive(const BasicRuntimeValue& value)
+{
+    const std::optional<double> number = value.numberValue();
+    return number && *number > 0;
+}
+bool finite(const BasicRuntimeValue& value)
+{
+    const std::optional<double> number = value.numberValue();
+    return number && std::isfinite(*number);
+}
+std::string text(const BasicRuntimeValue& value) { return value.stringValue(); }
+double number(const BasicRuntimeValue& value) { return *value.numberValue(); }
+bool flag(const BasicRuntimeValue& value)
+{
+    if (value.isNumber()) return value.numberPayload() != 0;
+    if (value.isBoolean()) return value.booleanPayload();
+    if (!value.isString()) return false;
+    const std::string lowered = BasicUnicode::lowercased(value.stringPayload());
+    return lowered == "true" || lowered == "1" || lowered == "yes";
+}
+
+template <auto Setting> BasicRuntimeValue readText(Window& window)
+{
+    return BasicRuntimeValue::string(window.configuration().*Setting);
+}
+template <auto Setting> BasicRuntimeValue readNumber(Window& window)
+{
+    return BasicRuntimeValue::number(window.configuration().*Setting);
+}
+
+const BasicProviderProperties<Window>& windowProperties()
+{
+    using C = BasicGraphicsConfiguration;
+    static const BasicProviderProperties<Window> rows = {
+        {"Title", {readText<&C::title>, write<std::string, &C::title, anything, text>}},
+        {"Width", {readNumber<&C::width>, write<double, &C::width, positive, number>}},
+        {"Height", {readNumber<&C::height>, write<double, &C::height, positive, number>}},
+        {"Top", {readNumber<&C::top>, write<double, &C::top, finite, number>}},
+        {"Left", {readNumber<&C::left>, write<double, &C::left, finite, number>}},
+        {"BackgroundColor", {readText<&C::backgroundColor>, write<std::string, &C::backgroundColor, anything, text>}},
+        {"CanResize",
+         {[](Window& window) { return BasicRuntimeValue::boolean(window.configuration().canResize); },
+          write<bool, &C::canResize, anything, flag>}},
+    };
+    return rows;
+}
+
+} // namespace
+
+std::optional<BasicRuntimeValue> GameWindowPropertiesProvider::invoke(const std::string& member,
+                                                                      const std::vector<BasicRuntimeValue>& arguments)
+{
+    return basicAnswerMember(windowMembers(), *state_, member, arguments);
+}
+
+std::vector<std::string> GameWindowPropertiesProvider::memberNames() { return windowMembers().names(); }
 
 std::optional<BasicRuntimeValue> GameWindowPropertiesProvider::value(const std::string& property)
 {
-    const std::string lower = lowercasedMember(property);
-    const BasicGraphicsConfiguration configuration = state_->configuration();
-    if (lower == "title") return BasicRuntimeValue::string(configuration.title);
-    if (lower == "width") return BasicRuntimeValue::number(configuration.width);
-    if (lower == "height") return BasicRuntimeValue::number(configuration.height);
-    if (lower == "top") return BasicRuntimeValue::number(configuration.top);
-    if (lower == "left") return BasicRuntimeValue::number(configuration.left);
-    if (lower == "backgroundcolor") return BasicRuntimeValue::string(configuration.backgroundColor);
-    if (lower == "canresize") return BasicRuntimeValue::boolean(configuration.canResize);
-    return std::nullopt;
+    return basicReadProperty(windowProperties(), *state_, property);
 }
 
 bool GameWindowPropertiesProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
-    const std::string lower = lowercasedMember(property);
-    const std::optional<double> asNumber = newValue.numberValue();
-    const bool positive = asNumber && *asNumber > 0;
-    if (lower == "title") return state_->change([&](auto& c) { return c.title = newValue.stringValue(), true; });
-    if (lower == "backgroundcolor")
-        return state_->change([&](auto& c) { return c.backgroundColor = newValue.stringValue(), true; });
-    if (lower == "width") return positive && state_->change([&](auto& c) { return c.width = *asNumber, true; });
-    if (lower == "height") return positive && state_->change([&](auto& c) { return c.height = *asNumber, true; });
-    const bool finite = asNumber && std::isfinite(*asNumber);
-    if (lower == "top") return finite && state_->change([&](auto& c) { return c.top = *asNumber, true; });
-    if (lower == "left") return finite && state_->change([&](auto& c) { return c.left = *asNumber, true; });
-    if (lower == "canresize") {
-        bool flag = false;
-        if (newValue.isNumber())
-            flag = newValue.numberPayload() != 0;
-        else if (newValue.isBoolean())
-            flag = newValue.booleanPayload();
-        else if (newValue.isString()) {
-            const std::string lowered = BasicUnicode::lowercased(newValue.stringPayload());
-            flag = lowered == "true" || lowered == "1" || lowered == "yes";
-        }
-        return state_->change([&](auto& c) { return c.canResize = flag, true; });
-    }
-    return false;
+    return basicWriteProperty(windowProperties(), *state_, newValue, property);
 }
 
 BasicGraphicsShape GameControlsProvider::baseShape(std::string identifier, Kind kind)
@@ -142,54 +186,73 @@ const BasicArgumentForm GameControlsProvider::argumentForm{
     "GameControls.",
     [](const std::string& message) { return std::make_exception_ptr(BasicExtensionError::invalidManifest(message)); }};
 
-std::optional<BasicRuntimeValue> GameControlsProvider::invoke(const std::string& member,
-                                                              const std::vector<BasicRuntimeValue>& arguments)
-{
+// One GameControls call: the member as written, its arguments and the shape number it took.
+struct GameControlsCall {
+    GameControlsProvider& provider;
+    const std::string& member;
+    const std::vector<BasicRuntimeValue>& arguments;
     std::string identifier;
-    {
-        std::lock_guard guard(counterLock_);
-        identifier = "GameControl" + std::to_string(nextID_++);
-    }
-    const std::string lower = lowercasedMember(member);
-    if (lower.starts_with("add")) return add(lower, member, arguments, std::move(identifier));
-    return modify(lower, member, arguments);
-}
 
-std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lower, const std::string& member,
-                                                           const std::vector<BasicRuntimeValue>& arguments,
-                                                           std::string identifier)
-{
-    const auto at = [&](std::size_t index) {
+    double number(std::size_t index) const
+    {
         return argNumber(arguments, index, member, GameControlsProvider::argumentForm);
-    };
-    const auto require = [&](std::size_t count, const std::string& message) {
+    }
+    // Fails with `message` when fewer than `count` arguments are given.
+    void require(std::size_t count, const std::string& message) const
+    {
         if (arguments.size() < count) fail(message);
-    };
-    BasicGraphicsShape shape;
-    if (lower == "addrectangle" || lower == "addellipse") {
-        require(4, "GameControls." + member + " expects x, y, width and height.");
-        shape = baseShape(std::move(identifier), lower == "addrectangle" ? Kind::rectangle : Kind::ellipse);
-        shape.x = at(0);
-        shape.y = at(1);
-        shape.width = at(2);
-        shape.height = at(3);
-    } else if (lower == "addline") {
-        require(4, "GameControls.AddLine expects x1, y1, x2 and y2.");
-        const double x1 = at(0), y1 = at(1), x2 = at(2), y2 = at(3);
-        shape = withCorners(baseShape(std::move(identifier), Kind::line), {{x1, y1}, {x2, y2}});
+    }
+    BasicGraphicsShape shape(Kind kind) const { return GameControlsProvider::baseShape(identifier, kind); }
+};
+
+struct GameControlsRows {
+    using Call = GameControlsCall;
+    using Member = std::optional<BasicRuntimeValue> (*)(const Call& call);
+
+    // A member that adds the shape `Make` builds and answers its identifier.
+    template <BasicGraphicsShape (*Make)(const Call&)> static std::optional<BasicRuntimeValue> adding(const Call& call)
+    {
+        const BasicGraphicsShape shape = Make(call);
+        call.provider.store(shape);
+        return BasicRuntimeValue::string(shape.id);
+    }
+
+    template <Kind Box> static BasicGraphicsShape box(const Call& call)
+    {
+        call.require(4, "GameControls." + call.member + " expects x, y, width and height.");
+        BasicGraphicsShape shape = call.shape(Box);
+        shape.x = call.number(0);
+        shape.y = call.number(1);
+        shape.width = call.number(2);
+        shape.height = call.number(3);
+        return shape;
+    }
+
+    static BasicGraphicsShape line(const Call& call)
+    {
+        call.require(4, "GameControls.AddLine expects x1, y1, x2 and y2.");
+        const double x1 = call.number(0), y1 = call.number(1), x2 = call.number(2), y2 = call.number(3);
+        BasicGraphicsShape shape = withCorners(call.shape(Kind::line), {{x1, y1}, {x2, y2}});
         shape.strokeWidth = 2;
-    } else if (lower == "addtriangle") {
-        require(6, "GameControls.AddTriangle expects six coordinates.");
+        return shape;
+    }
+
+    static BasicGraphicsShape triangle(const Call& call)
+    {
+        call.require(6, "GameControls.AddTriangle expects six coordinates.");
         std::vector<BasicGraphicsPoint> corners;
         for (std::size_t i = 0; i < 6; i += 2) {
-            const double x = at(i);
-            corners.push_back({x, at(i + 1)});
+            const double x = call.number(i);
+            corners.push_back({x, call.number(i + 1)});
         }
-        shape = withCorners(baseShape(std::move(identifier), Kind::triangle), corners);
-    } else if (lower == "addpolygon") {
-        const auto* points = optionalArray(arguments, 0);
-        if (!points || arguments.size() < 3) fail("GameControls.AddPolygon expects a point array, x and y.");
-        const double x = at(1), y = at(2);
+        return withCorners(call.shape(Kind::triangle), corners);
+    }
+
+    static BasicGraphicsShape polygon(const Call& call)
+    {
+        const auto* points = optionalArray(call.arguments, 0);
+        if (!points || call.arguments.size() < 3) fail("GameControls.AddPolygon expects a point array, x and y.");
+        const double x = call.number(1), y = call.number(2);
         std::vector<std::pair<std::int64_t, const BasicRuntimeValue*>> ordered;
         for (const auto& [key, value] : *points) ordered.emplace_back(keyOrder(key), &value);
         std::stable_sort(ordered.begin(), ordered.end(),
@@ -205,80 +268,138 @@ std::optional<BasicRuntimeValue> GameControlsProvider::add(const std::string& lo
             corners.push_back({x + *vx, y + *vy});
         }
         if (corners.size() < 3) fail("GameControls.AddPolygon needs at least three X/Y points.");
-        shape = withCorners(baseShape(std::move(identifier), Kind::triangle), corners);
-    } else if (lower == "addprogressbar" || lower == "addslider") {
-        require(5, "GameControls." + member + " expects value, x, y, width and height.");
-        const double value = std::clamp(at(0), 0.0, 100.0);
-        shape = baseShape(std::move(identifier), Kind::rectangle);
-        shape.x = at(1);
-        shape.y = at(2);
-        shape.width = at(3);
-        shape.height = at(4);
+        return withCorners(call.shape(Kind::triangle), corners);
+    }
+
+    // A progress bar or slider: a box showing its value, 0 to 100, as a percentage.
+    static BasicGraphicsShape gauge(const Call& call)
+    {
+        call.require(5, "GameControls." + call.member + " expects value, x, y, width and height.");
+        const double value = std::clamp(call.number(0), 0.0, 100.0);
+        BasicGraphicsShape shape = call.shape(Kind::rectangle);
+        shape.x = call.number(1);
+        shape.y = call.number(2);
+        shape.width = call.number(3);
+        shape.height = call.number(4);
         shape.text = std::to_string(static_cast<int>(std::trunc(value))) + "%";
         shape.fillColor = "#E5E7EB";
         shape.strokeColor = "#555555";
-    } else if (lower == "addradiobutton" || lower == "addcheckbox" || lower == "addpasswordbox" ||
-               lower == "addmultilinetextbox" || lower == "addbutton" || lower == "addtextbox") {
-        require(3, "GameControls." + member + " expects text, x and y.");
-        const bool wide = lower != "addbutton" && lower != "addtextbox";
-        shape = baseShape(std::move(identifier), Kind::rectangle);
-        shape.text = optionalString(arguments, 0);
-        shape.x = at(1);
-        shape.y = at(2);
-        shape.width = arguments.size() == 3 ? (wide ? 180 : 120) : at(3);
-        shape.height = arguments.size() >= 5 ? at(4) : (wide ? 28 : 30);
-        shape.fillColor = wide ? "#F2F4F7" : "#E5E7EB";
-        shape.strokeColor = wide ? "#777777" : "#555555";
-    } else if (lower == "addtext") {
-        require(3, "GameControls.AddText expects text, x and y.");
-        shape = baseShape(std::move(identifier), Kind::text);
-        shape.text = optionalString(arguments, 0);
-        shape.x = at(1);
-        shape.y = at(2);
+        return shape;
+    }
+
+    // A box with a text; the wide ones (check and radio boxes, multi-line and password boxes)
+    // are larger and lighter by default.
+    template <bool Wide> static BasicGraphicsShape labelled(const Call& call)
+    {
+        call.require(3, "GameControls." + call.member + " expects text, x and y.");
+        const std::size_t count = call.arguments.size();
+        BasicGraphicsShape shape = call.shape(Kind::rectangle);
+        shape.text = optionalString(call.arguments, 0);
+        shape.x = call.number(1);
+        shape.y = call.number(2);
+        shape.width = count == 3 ? (Wide ? 180 : 120) : call.number(3);
+        shape.height = count >= 5 ? call.number(4) : (Wide ? 28 : 30);
+        shape.fillColor = Wide ? "#F2F4F7" : "#E5E7EB";
+        shape.strokeColor = Wide ? "#777777" : "#555555";
+        return shape;
+    }
+
+    static BasicGraphicsShape text(const Call& call)
+    {
+        call.require(3, "GameControls.AddText expects text, x and y.");
+        BasicGraphicsShape shape = call.shape(Kind::text);
+        shape.text = optionalString(call.arguments, 0);
+        shape.x = call.number(1);
+        shape.y = call.number(2);
         shape.width = std::max(80.0, 9.0 * static_cast<double>(BasicUnicode::characterCount(shape.text)));
         shape.height = 24;
         shape.fontName = "System";
         shape.fontSize = 14;
-    } else {
-        return std::nullopt;
+        return shape;
     }
-    const std::string result = shape.id;
-    store(shape);
-    return BasicRuntimeValue::string(result);
-}
 
-std::optional<BasicRuntimeValue> GameControlsProvider::modify(const std::string& lower, const std::string& member,
-                                                              const std::vector<BasicRuntimeValue>& arguments)
-{
-    if (lower == "remove" || lower == "removecontrol" || lower == "removeshape") {
-        if (arguments.empty()) return BasicRuntimeValue::boolean(false);
-        if (handler_) handler_(BasicGraphicsEvent::removeShape(arguments[0].stringValue()));
+    static std::optional<BasicRuntimeValue> remove(const Call& call)
+    {
+        if (call.arguments.empty()) return BasicRuntimeValue::boolean(false);
+        if (call.provider.handler_)
+            call.provider.handler_(BasicGraphicsEvent::removeShape(call.arguments[0].stringValue()));
         return yes;
     }
-    if (lower == "move") {
-        if (arguments.size() < 3) return std::nullopt;
-    } else if (lower == "settext") {
-        if (arguments.size() < 2) return BasicRuntimeValue::boolean(false);
-    } else {
-        return std::nullopt;
-    }
-    BasicGraphicsShape shape;
+
+    // Changes the stored shape the first argument names; false when there is none.
+    static BasicRuntimeValue changing(const Call& call, void (*change)(const Call&, BasicGraphicsShape&))
     {
-        // Only the one shape is copied, so a move costs the same among any number of shapes.
-        std::lock_guard guard(cacheLock_);
-        const auto found = cache_.find(arguments[0].stringValue());
-        if (found == cache_.end()) return BasicRuntimeValue::boolean(false);
-        shape = found->second;
+        BasicGraphicsShape shape;
+        {
+            // Only the one shape is copied, so a move costs the same among any number of shapes.
+            std::lock_guard guard(call.provider.cacheLock_);
+            const auto found = call.provider.cache_.find(call.arguments[0].stringValue());
+            if (found == call.provider.cache_.end()) return BasicRuntimeValue::boolean(false);
+            shape = found->second;
+        }
+        change(call, shape);
+        call.provider.store(shape);
+        return yes;
     }
-    if (lower == "move") {
-        shape.x = argNumber(arguments, 1, member, GameControlsProvider::argumentForm);
-        shape.y = argNumber(arguments, 2, member, GameControlsProvider::argumentForm);
-    } else {
-        shape.text = arguments[1].stringValue();
+
+    static std::optional<BasicRuntimeValue> move(const Call& call)
+    {
+        if (call.arguments.size() < 3) return std::nullopt;
+        return changing(call, [](const Call& c, BasicGraphicsShape& shape) {
+            shape.x = c.number(1);
+            shape.y = c.number(2);
+        });
     }
-    store(shape);
-    return yes;
+
+    static std::optional<BasicRuntimeValue> setText(const Call& call)
+    {
+        if (call.arguments.size() < 2) return BasicRuntimeValue::boolean(false);
+        return changing(call,
+                        [](const Call& c, BasicGraphicsShape& shape) { shape.text = c.arguments[1].stringValue(); });
+    }
+
+    static const BasicMemberTable<Member>& table()
+    {
+        static const BasicMemberTable<Member> rows = {
+            {"AddRectangle", adding<box<Kind::rectangle>>},
+            {"AddEllipse", adding<box<Kind::ellipse>>},
+            {"AddLine", adding<line>},
+            {"AddTriangle", adding<triangle>},
+            {"AddPolygon", adding<polygon>},
+            {"AddProgressBar", adding<gauge>},
+            {"AddSlider", adding<gauge>},
+            {"AddRadioButton", adding<labelled<true>>},
+            {"AddCheckBox", adding<labelled<true>>},
+            {"AddPasswordBox", adding<labelled<true>>},
+            {"AddMultilineTextBox", adding<labelled<true>>},
+            {"AddButton", adding<labelled<false>>},
+            {"AddTextBox", adding<labelled<false>>},
+            {"AddText", adding<text>},
+            {"Remove", remove},
+            {"RemoveControl", remove},
+            {"RemoveShape", remove},
+            {"Move", move},
+            {"SetText", setText},
+        };
+        return rows;
+    }
+};
+
+std::optional<BasicRuntimeValue> GameControlsProvider::invoke(const std::string& member,
+                                                              const std::vector<BasicRuntimeValue>& arguments)
+{
+    std::string identifier;
+    {
+        // Every call takes a number, answered or not.
+        std::lock_guard guard(counterLock_);
+        identifier = "GameControl" + std::to_string(nextID_++);
+    }
+    const GameControlsRows::Member* row = GameControlsRows::table().find(lowercasedMember(member));
+    if (!row) return std::nullopt;
+    return (*row)(GameControlsCall{*this, member, arguments, std::move(identifier)});
 }
+
+std::vector<std::string> GameControlsProvider::memberNames() { return GameControlsRows::table().names(); }
 
 void GameControlsProvider::store(const BasicGraphicsShape& shape)
 {

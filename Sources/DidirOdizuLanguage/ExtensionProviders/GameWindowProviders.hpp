@@ -40,6 +40,8 @@ public:
     std::string namespaceName() const override { return "GameWindow"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 
@@ -61,11 +63,11 @@ public:
     // The shape every adding member starts from.
     static BasicGraphicsShape baseShape(std::string identifier, BasicGraphicsShape::Kind kind);
 
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
+
 private:
-    std::optional<BasicRuntimeValue> add(const std::string& lower, const std::string& member,
-                                         const std::vector<BasicRuntimeValue>& arguments, std::string identifier);
-    std::optional<BasicRuntimeValue> modify(const std::string& lower, const std::string& member,
-                                            const std::vector<BasicRuntimeValue>& arguments);
+    friend struct GameControlsRows;
     void store(const BasicGraphicsShape& shape);
 
     BasicGraphicsWindowHandler handler_;

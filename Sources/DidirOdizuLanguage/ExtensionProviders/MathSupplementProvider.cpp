@@ -1,6 +1,7 @@
 #include "ExtensionProviders/MathSupplementProvider.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicMemberTable.hpp"
 
@@ -15,10 +16,13 @@ constexpr double pi = 3.141592653589793;
 using Unary = double (*)(double);
 using Binary = double (*)(double, double);
 
-// A member's formula: of its first argument, or of its first two.
+using Test = bool (*)(double);
+
+// A member's formula: of its first argument, or of its first two; or a test of the first.
 struct Formula {
     Unary unary = nullptr;
     Binary binary = nullptr;
+    Test test = nullptr;
 };
 
 const BasicMemberTable<Formula>& members()
@@ -55,8 +59,41 @@ const BasicMemberTable<Formula>& members()
               const double scale = std::pow(10.0, y);
               return std::round(x * scale) / scale;
           }}},
+        {"IsNumberNegative", {nullptr, nullptr, [](double x) { return x < 0; }}},
     };
     return table;
+}
+
+using Arguments = std::vector<BasicRuntimeValue>;
+
+// The number the first argument's text reads as, if any.
+std::optional<double> number(const Arguments& arguments)
+{
+    return BasicRuntimeValue::string(optionalString(arguments, 0)).numberValue();
+}
+
+// The members that read their first argument as text rather than as a number.
+const BasicProviderMembers<MathSupplementProvider>& textMembers()
+{
+    static const BasicProviderMembers<MathSupplementProvider> rows = {
+        {"IsNumber",
+         [](auto&, auto&, const Arguments& arguments) {
+             return BasicRuntimeValue::boolean(number(arguments).has_value());
+         }},
+        {"ToNumber",
+         [](auto&, auto&, const Arguments& arguments) {
+             return BasicRuntimeValue::number(number(arguments).value_or(0));
+         }},
+    };
+    return rows;
+}
+
+const BasicProviderProperties<MathSupplementProvider>& properties()
+{
+    static const BasicProviderProperties<MathSupplementProvider> rows = {
+        {"Pi", {[](auto&) { return BasicRuntimeValue::number(pi); }, nullptr}},
+    };
+    return rows;
 }
 
 } // namespace
@@ -83,25 +120,25 @@ std::optional<BasicRuntimeValue> MathSupplementProvider::invoke(const std::strin
                                                                 const std::vector<BasicRuntimeValue>& arguments)
 {
     const std::string lower = lowercasedMember(member);
-    if (lower == "isnumber" || lower == "tonumber") {
-        const std::string text = optionalString(arguments, 0);
-        const auto number = BasicRuntimeValue::string(text).numberValue();
-        if (lower == "isnumber") return BasicRuntimeValue::boolean(number.has_value());
-        return BasicRuntimeValue::number(number.value_or(0));
-    }
+    if (const auto* row = textMembers().find(lower)) return (*row)(*this, member, arguments);
+    // Every other name, answered or not, reads its first argument as a number first.
     const double x = argNumber(arguments, 0, member);
-    if (lower == "isnumbernegative") return BasicRuntimeValue::boolean(x < 0);
     const Formula* formula = members().find(lower);
     if (!formula) return std::nullopt;
+    if (formula->test) return BasicRuntimeValue::boolean(formula->test(x));
     if (formula->unary) return BasicRuntimeValue::number(formula->unary(x));
     return BasicRuntimeValue::number(formula->binary(x, argNumber(arguments, 1, member)));
-    return std::nullopt;
 }
 
 std::optional<BasicRuntimeValue> MathSupplementProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) == "pi") return BasicRuntimeValue::number(pi);
-    return std::nullopt;
+    return basicReadProperty(properties(), *this, property);
 }
 
-std::vector<std::string> MathSupplementProvider::memberNames() { return members().names(); }
+std::vector<std::string> MathSupplementProvider::memberNames()
+{
+    std::vector<std::string> names = members().names();
+    const std::vector<std::string> more = textMembers().names();
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}

@@ -1,9 +1,10 @@
 #include "ExtensionProviders/MouseInfoProvider.hpp"
 
-#include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Core/BasicProviderMembers.hpp"
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -22,17 +23,42 @@ void MouseInfoProvider::setSharedPointerReader(PointerReader reader)
     sharedReader() = std::move(reader);
 }
 
-std::optional<BasicRuntimeValue> MouseInfoProvider::invoke(const std::string& member,
-                                                           const std::vector<BasicRuntimeValue>&)
+MousePointerReading MouseInfoProvider::reading() const
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower != "mousex" && lower != "mousey") return std::nullopt;
     PointerReader reader = reader_;
     if (!reader) {
         std::lock_guard guard(sharedReaderLock);
         reader = sharedReader();
     }
-    const MousePointerReading reading = (reader ? reader() : std::nullopt).value_or(MousePointerReading{});
-    if (lower == "mousex") return BasicRuntimeValue::number(reading.x);
-    return BasicRuntimeValue::number(std::max(0.0, reading.primaryScreenHeight - reading.upwardY));
+    return (reader ? reader() : std::nullopt).value_or(MousePointerReading{});
 }
+
+namespace {
+
+using Arguments = std::vector<BasicRuntimeValue>;
+
+const BasicProviderMembers<const MouseInfoProvider>& members()
+{
+    static const BasicProviderMembers<const MouseInfoProvider> rows = {
+        {"MouseX",
+         [](const MouseInfoProvider& provider, const std::string&, const Arguments&) {
+             return BasicRuntimeValue::number(provider.reading().x);
+         }},
+        {"MouseY",
+         [](const MouseInfoProvider& provider, const std::string&, const Arguments&) {
+             const MousePointerReading reading = provider.reading();
+             return BasicRuntimeValue::number(std::max(0.0, reading.primaryScreenHeight - reading.upwardY));
+         }},
+    };
+    return rows;
+}
+
+} // namespace
+
+std::optional<BasicRuntimeValue> MouseInfoProvider::invoke(const std::string& member,
+                                                           const std::vector<BasicRuntimeValue>& arguments)
+{
+    return basicAnswerMember(members(), std::as_const(*this), member, arguments);
+}
+
+std::vector<std::string> MouseInfoProvider::memberNames() { return members().names(); }

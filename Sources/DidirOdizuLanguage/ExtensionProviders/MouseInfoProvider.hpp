@@ -26,6 +26,11 @@ public:
     std::string namespaceName() const override { return "PowerMouse"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
+
+    // The pointer now, through the provider's own reader or the shared one.
+    MousePointerReading reading() const;
 
 private:
     PointerReader reader_;

@@ -1,6 +1,7 @@
 #include "ExtensionProviders/NetworkProviders.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/BasicNetworkRequest.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "ExtensionProviders/PlatformLibraryError.hpp"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,63 +117,107 @@ BasicRuntimeValue ping(const NetworkProviderSettings& settings, const std::strin
     }
 }
 
+using Arguments = std::vector<BasicRuntimeValue>;
+
+BasicRuntimeValue getWebPageContents(const BasicNetworkProvider& provider, const std::string&,
+                                     const Arguments& arguments)
+{
+    BasicNetworkRequest request;
+    request.url = validatedURL(optionalString(arguments, 0));
+    request.timeout = provider.settings().timeouts.page;
+    const BasicNetworkResponse response = perform(provider.settings(), request);
+    if (!successful(response, 200, 399))
+        throw PlatformLibraryError::request("Network.GetWebPageContents received an unsuccessful HTTP response.");
+    return BasicRuntimeValue::string(BasicUnicode::replacingInvalidUTF8(response.body));
+}
+
+const BasicProviderMembers<const BasicNetworkProvider>& networkMembers()
+{
+    using Provider = const BasicNetworkProvider;
+    static const BasicProviderMembers<Provider> rows = {
+        {"GetWebPageContents", getWebPageContents},
+        {"DownloadFile",
+         [](Provider& provider, const std::string&, const Arguments& arguments) {
+             return download(provider.settings(), arguments);
+         }},
+        {"Ping",
+         [](Provider& provider, const std::string&, const Arguments& arguments) {
+             return ping(provider.settings(), validatedURL(optionalString(arguments, 0)));
+         }},
+    };
+    return rows;
+}
+
+BasicRuntimeValue isAvailable(const NetworkCompatibilityProvider& provider, const std::string&, const Arguments&)
+{
+    BasicNetworkRequest request;
+    request.url = provider.settings().availabilityURL;
+    request.timeout = provider.settings().timeouts.availability;
+    try {
+        perform(provider.settings(), request);
+        return BasicRuntimeValue::boolean(true);
+    } catch (const std::exception&) {
+        return BasicRuntimeValue::boolean(false);
+    }
+}
+
+BasicRuntimeValue pingHost(const NetworkCompatibilityProvider& provider, const std::string&, const Arguments& arguments)
+{
+    if (arguments.empty()) return BasicRuntimeValue::boolean(false);
+    std::string target = arguments[0].stringValue();
+    if (!target.starts_with("http")) target = "https://" + target;
+    // Only an http or https address is ever contacted.
+    if (!BasicNetworkRequests::isWebURLWithHost(target)) return BasicRuntimeValue::boolean(false);
+    return ping(provider.settings(), target);
+}
+
+BasicRuntimeValue uploadFile(const NetworkCompatibilityProvider& provider, const std::string&,
+                             const Arguments& arguments)
+{
+    if (arguments.size() < 2)
+        throw PlatformLibraryError::request("Network.UploadFile expects a local path and destination URL.");
+    const NetworkProviderSettings& settings = provider.settings();
+    BasicNetworkRequest request;
+    request.method = "PUT";
+    request.uploadFile = projectURL(arguments[0].stringValue(), settings.workingDirectory);
+    request.url = validatedURL(arguments[1].stringValue());
+    request.timeout = settings.timeouts.upload;
+    try {
+        return BasicRuntimeValue::boolean(successful(perform(settings, request), 200, 299));
+    } catch (const BasicPlatformError& error) {
+        throw PlatformLibraryError::request(error.what());
+    }
+}
+
+const BasicProviderMembers<const NetworkCompatibilityProvider>& compatibilityMembers()
+{
+    using Provider = const NetworkCompatibilityProvider;
+    static const BasicProviderMembers<Provider> rows = {
+        {"IsAvailable", isAvailable},
+        {"Ping", pingHost},
+        {"DownloadFile",
+         [](Provider& provider, const std::string&, const Arguments& arguments) {
+             return download(provider.settings(), arguments);
+         }},
+        {"UploadFile", uploadFile},
+    };
+    return rows;
+}
+
 } // namespace
 
 std::optional<BasicRuntimeValue> BasicNetworkProvider::invoke(const std::string& member,
                                                               const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "getwebpagecontents") {
-        BasicNetworkRequest request;
-        request.url = validatedURL(optionalString(arguments, 0));
-        request.timeout = settings_.timeouts.page;
-        const BasicNetworkResponse response = perform(settings_, request);
-        if (!successful(response, 200, 399))
-            throw PlatformLibraryError::request("Network.GetWebPageContents received an unsuccessful HTTP response.");
-        return BasicRuntimeValue::string(BasicUnicode::replacingInvalidUTF8(response.body));
-    }
-    if (lower == "downloadfile") return download(settings_, arguments);
-    if (lower == "ping") return ping(settings_, validatedURL(optionalString(arguments, 0)));
-    return std::nullopt;
+    return basicAnswerMember(networkMembers(), std::as_const(*this), member, arguments);
 }
+
+std::vector<std::string> BasicNetworkProvider::memberNames() { return networkMembers().names(); }
 
 std::optional<BasicRuntimeValue> NetworkCompatibilityProvider::invoke(const std::string& member,
                                                                       const std::vector<BasicRuntimeValue>& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower == "isavailable") {
-        BasicNetworkRequest request;
-        request.url = settings_.availabilityURL;
-        request.timeout = settings_.timeouts.availability;
-        try {
-            perform(settings_, request);
-            return BasicRuntimeValue::boolean(true);
-        } catch (const std::exception&) {
-            return BasicRuntimeValue::boolean(false);
-        }
-    }
-    if (lower == "ping") {
-        if (arguments.empty()) return BasicRuntimeValue::boolean(false);
-        std::string target = arguments[0].stringValue();
-        if (!target.starts_with("http")) target = "https://" + target;
-        // Only an http or https address is ever contacted.
-        if (!BasicNetworkRequests::isWebURLWithHost(target)) return BasicRuntimeValue::boolean(false);
-        return ping(settings_, target);
-    }
-    if (lower == "downloadfile") return download(settings_, arguments);
-    if (lower == "uploadfile") {
-        if (arguments.size() < 2)
-            throw PlatformLibraryError::request("Network.UploadFile expects a local path and destination URL.");
-        BasicNetworkRequest request;
-        request.method = "PUT";
-        request.uploadFile = projectURL(arguments[0].stringValue(), settings_.workingDirectory);
-        request.url = validatedURL(arguments[1].stringValue());
-        request.timeout = settings_.timeouts.upload;
-        try {
-            return BasicRuntimeValue::boolean(successful(perform(settings_, request), 200, 299));
-        } catch (const BasicPlatformError& error) {
-            throw PlatformLibraryError::request(error.what());
-        }
-    }
-    return std::nullopt;
+    return basicAnswerMember(compatibilityMembers(), std::as_const(*this), member, arguments);
 }
+
+std::vector<std::string> NetworkCompatibilityProvider::memberNames() { return compatibilityMembers().names(); }

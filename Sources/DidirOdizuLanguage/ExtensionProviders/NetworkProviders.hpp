@@ -28,24 +28,32 @@ struct NetworkProviderSettings {
     std::size_t maximumDownloadBytes = std::size_t(1) * 1024u * 1024u * 1024u;
 };
 
-class BasicNetworkProvider : public BasicLibraryRuntimeProvider {
+// What both providers hold: the run's settings.
+class BasicNetworkProviderBase : public BasicLibraryRuntimeProvider {
 public:
-    explicit BasicNetworkProvider(NetworkProviderSettings settings) : settings_(std::move(settings)) { }
-    std::string namespaceName() const override { return "Network"; }
-    std::optional<BasicRuntimeValue> invoke(const std::string& member,
-                                            const std::vector<BasicRuntimeValue>& arguments) override;
+    explicit BasicNetworkProviderBase(NetworkProviderSettings settings) : settings_(std::move(settings)) { }
+    const NetworkProviderSettings& settings() const noexcept { return settings_; }
 
 private:
     NetworkProviderSettings settings_;
 };
 
-class NetworkCompatibilityProvider : public BasicLibraryRuntimeProvider {
+class BasicNetworkProvider : public BasicNetworkProviderBase {
 public:
-    explicit NetworkCompatibilityProvider(NetworkProviderSettings settings) : settings_(std::move(settings)) { }
+    using BasicNetworkProviderBase::BasicNetworkProviderBase;
+    std::string namespaceName() const override { return "Network"; }
+    std::optional<BasicRuntimeValue> invoke(const std::string& member,
+                                            const std::vector<BasicRuntimeValue>& arguments) override;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
+};
+
+class NetworkCompatibilityProvider : public BasicNetworkProviderBase {
+public:
+    using BasicNetworkProviderBase::BasicNetworkProviderBase;
     std::string namespaceName() const override { return "PowerNetwork"; }
     std::optional<BasicRuntimeValue> invoke(const std::string& member,
                                             const std::vector<BasicRuntimeValue>& arguments) override;
-
-private:
-    NetworkProviderSettings settings_;
+    // The member names, lower-cased.
+    static std::vector<std::string> memberNames();
 };

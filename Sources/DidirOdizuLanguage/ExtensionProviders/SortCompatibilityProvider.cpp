@@ -136,17 +136,35 @@ std::optional<BasicRuntimeValue> SortCompatibilityProvider::invoke(const std::st
 
 std::vector<std::string> SortCompatibilityProvider::memberNames() { return members().names(); }
 
+void SortCompatibilityProvider::setCaseSensitive(bool on)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    isCaseSensitive_ = on;
+}
+
+namespace {
+
+const BasicProviderProperties<Provider>& properties()
+{
+    static const BasicProviderProperties<Provider> rows = {
+        {"CaseSensitive",
+         {[](Provider& provider) { return BasicRuntimeValue::boolean(provider.isCaseSensitive()); },
+          [](Provider& provider, const BasicRuntimeValue& newValue) {
+              provider.setCaseSensitive(basicTruthValue(newValue));
+              return true;
+          }}},
+    };
+    return rows;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> SortCompatibilityProvider::value(const std::string& property)
 {
-    if (lowercasedMember(property) == "casesensitive") return BasicRuntimeValue::boolean(isCaseSensitive());
-    return std::nullopt;
+    return basicReadProperty(properties(), *this, property);
 }
 
 bool SortCompatibilityProvider::setValue(const BasicRuntimeValue& newValue, const std::string& property)
 {
-    if (lowercasedMember(property) != "casesensitive") return false;
-    const bool on = basicTruthValue(newValue);
-    std::lock_guard<std::mutex> guard(lock_);
-    isCaseSensitive_ = on;
-    return true;
+    return basicWriteProperty(properties(), *this, newValue, property);
 }

@@ -16,6 +16,7 @@ public:
     bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 
     bool isCaseSensitive() const;
+    void setCaseSensitive(bool on);
 
     // The values of `values` under keys "1", "2", ... in ascending order of their text forms.
     static BasicRuntimeValue::Array byValue(const BasicRuntimeValue::Array& values, bool caseSensitive);

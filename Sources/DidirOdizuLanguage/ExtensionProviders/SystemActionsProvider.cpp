@@ -1,11 +1,13 @@
 #include "ExtensionProviders/SystemActionsProvider.hpp"
 
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "ExtensionProviders/PlatformLibraryError.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
 
 #include <algorithm>
+#include <utility>
 
 bool SystemActionsProvider::isWebURL(const std::string& text)
 {
@@ -20,26 +22,55 @@ bool SystemActionsProvider::isWebURL(const std::string& text)
     });
 }
 
-std::optional<BasicRuntimeValue> SystemActionsProvider::invoke(const std::string& member,
-                                                               const std::vector<BasicRuntimeValue>& arguments)
+namespace {
+
+using Arguments = std::vector<BasicRuntimeValue>;
+
+// The destination the call names; an empty one fails.
+std::string destination(const std::string& member, const Arguments& arguments)
 {
-    const std::string lower = lowercasedMember(member);
-    if (lower != "openwebsite" && lower != "runapp") return std::nullopt;
+    std::string text = optionalString(arguments, 0);
+    if (text.empty()) throw PlatformLibraryError::request("System." + member + " needs a destination.");
+    return text;
+}
 
-    const std::string destination = optionalString(arguments, 0);
-    if (destination.empty()) throw PlatformLibraryError::request("System." + member + " needs a destination.");
-
-    std::string target;
-    if (lower == "openwebsite") {
-        if (!isWebURL(destination))
-            throw PlatformLibraryError::request("System.OpenWebsite accepts only http:// or https:// URLs.");
-        target = destination;
-    } else {
-        target = projectURL(destination, workingDirectory_).string();
-    }
+BasicRuntimeValue open(const std::string& member, const std::string& target)
+{
     try {
         return BasicRuntimeValue::boolean(BasicExternalOpener::open(target) == BasicExternalOpener::Outcome::started);
     } catch (const std::exception& error) {
         throw PlatformLibraryError::request("System." + member + " failed: " + error.what());
     }
 }
+
+BasicRuntimeValue openWebsite(const SystemActionsProvider&, const std::string& member, const Arguments& arguments)
+{
+    const std::string address = destination(member, arguments);
+    if (!SystemActionsProvider::isWebURL(address))
+        throw PlatformLibraryError::request("System.OpenWebsite accepts only http:// or https:// URLs.");
+    return open(member, address);
+}
+
+BasicRuntimeValue runApp(const SystemActionsProvider& provider, const std::string& member, const Arguments& arguments)
+{
+    return open(member, projectURL(destination(member, arguments), provider.workingDirectory()).string());
+}
+
+const BasicProviderMembers<const SystemActionsProvider>& members()
+{
+    static const BasicProviderMembers<const SystemActionsProvider> rows = {
+        {"OpenWebsite", openWebsite},
+        {"RunApp", runApp},
+    };
+    return rows;
+}
+
+} // namespace
+
+std::optional<BasicRuntimeValue> SystemActionsProvider::invoke(const std::string& member,
+                                                               const std::vector<BasicRuntimeValue>& arguments)
+{
+    return basicAnswerMember(members(), std::as_const(*this), member, arguments);
+}
+
+std::vector<std::string> SystemActionsProvider::memberNames() { return members().names(); }

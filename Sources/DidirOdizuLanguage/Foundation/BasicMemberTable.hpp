@@ -2,7 +2,8 @@
 // Rows of named members, as the built-in library and the providers answer them: each name is
 // lower-cased once when its row is added, a look-up takes the lower-cased name without
 // allocating, and the names can be listed (completion). Adding one name twice, in any case, is
-// a programming error (std::logic_error when the table is built).
+// a programming error (std::logic_error when the table is built). Properties are rows of the same
+// table whose handler is a getter and a setter (BasicPropertyRow).
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -68,4 +69,11 @@ private:
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
     };
     std::unordered_map<std::string, Handler, Hash, std::equal_to<>> rows_;
+};
+
+// A property's row: how it is read and how it is written. Without a getter the property cannot
+// be read through the table; without a setter it cannot be written.
+template <class Getter, class Setter> struct BasicPropertyRow {
+    Getter getter = nullptr;
+    Setter setter = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -41,24 +43,6 @@ std::optional<std::int64_t> optionalControllerIndex(const Arguments& arguments, 
 }
 
 BasicRuntimeValue number(std::int64_t value) { return BasicRuntimeValue::number(static_cast<double>(value)); }
-
-std::optional<std::string> axisForProperty(const std::string& key)
-{
-    static const std::pair<const char*, const char*> axes[] = {
-        {"leftstickx", "LeftStickX"},
-        {"leftsticky", "LeftStickY"},
-        {"rightstickx", "RightStickX"},
-        {"rightsticky", "RightStickY"},
-        {"lefttrigger", "LeftTrigger"},
-        {"righttrigger", "RightTrigger"},
-        {"dpadx", "DPadX"},
-        {"dpady", "DPadY"},
-    };
-    for (const auto& [propertyKey, axisName] : axes) {
-        if (key == propertyKey) return std::string(axisName);
-    }
-    return std::nullopt;
-}
 
 // The property name without its last `count` characters.
 std::string droppingLastCharacters(const std::string& text, std::size_t count)
@@ -162,26 +146,64 @@ std::optional<BasicRuntimeValue> BasicGameControllerProvider::invoke(const std::
 
 std::vector<std::string> BasicGameControllerProvider::memberNames() { return members().names(); }
 
+namespace {
+
+using Provider = BasicGameControllerProvider;
+using Properties = BasicProviderProperties<Provider>;
+
+constexpr std::string_view axisNames[] = {"LeftStickX",  "LeftStickY",   "RightStickX", "RightStickY",
+                                          "LeftTrigger", "RightTrigger", "DPadX",       "DPadY"};
+
+template <std::size_t Axis> BasicRuntimeValue axisValue(Provider& provider)
+{
+    return BasicRuntimeValue::number(provider.state()->snapshot().axis(axisNames[Axis]));
+}
+
+template <std::size_t... Axes> void addAxes(Properties& rows, std::index_sequence<Axes...>)
+{
+    (rows.add(axisNames[Axes], {axisValue<Axes>, nullptr}), ...);
+}
+
+BasicRuntimeValue count(Provider& provider) { return number(provider.state()->count()); }
+BasicRuntimeValue activeIndex(Provider& provider) { return number(provider.state()->activeIndex()); }
+BasicRuntimeValue name(Provider& provider) { return BasicRuntimeValue::string(provider.state()->snapshot().name); }
+
+const Properties& properties()
+{
+    static const Properties rows = [] {
+        Properties all = {
+            {"Count", {count, nullptr}},
+            {"ControllerCount", {count, nullptr}},
+            {"ActiveIndex", {activeIndex, nullptr}},
+            {"SelectedIndex", {activeIndex, nullptr}},
+            {"LastEventControllerIndex",
+             {[](Provider& provider) { return number(provider.state()->lastEventControllerIndex()); }, nullptr}},
+            {"LastEventControllerName",
+             {[](Provider& provider) { return BasicRuntimeValue::string(provider.state()->lastEventControllerName()); },
+              nullptr}},
+            {"IsConnected",
+             {[](Provider& provider) { return BasicRuntimeValue::boolean(provider.state()->snapshot().isConnected); },
+              nullptr}},
+            {"Name", {name, nullptr}},
+            {"ControllerName", {name, nullptr}},
+        };
+        addAxes(all, std::make_index_sequence<std::size(axisNames)>());
+        return all;
+    }();
+    return rows;
+}
+
+} // namespace
+
 std::optional<BasicRuntimeValue> BasicGameControllerProvider::value(const std::string& property)
 {
-    const std::string key = BasicUnicode::lowercased(property);
-    BasicGameControllerState& state = *state_;
-
-    if (key == "count" || key == "controllercount") return number(state.count());
-    if (key == "activeindex" || key == "selectedindex") return number(state.activeIndex());
-    if (key == "lasteventcontrollerindex") return number(state.lastEventControllerIndex());
-    if (key == "lasteventcontrollername") return BasicRuntimeValue::string(state.lastEventControllerName());
-    if (key == "isconnected") return BasicRuntimeValue::boolean(state.snapshot().isConnected);
-    if (key == "name" || key == "controllername") return BasicRuntimeValue::string(state.snapshot().name);
-    if (const std::optional<std::string> axis = axisForProperty(key)) {
-        return BasicRuntimeValue::number(state.snapshot().axis(*axis));
-    }
+    if (auto named = basicReadProperty(properties(), *this, property)) return named;
+    // "<button>ButtonDown" for any button name.
     static const std::string suffix = "buttondown";
+    const std::string key = BasicUnicode::lowercased(property);
     if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
         const std::string button = droppingLastCharacters(property, suffix.size());
-        return BasicRuntimeValue::boolean(state.isButtonDown(button, std::nullopt));
+        return BasicRuntimeValue::boolean(state_->isButtonDown(button, std::nullopt));
     }
     return std::nullopt;
 }
-
-bool BasicGameControllerProvider::setValue(const BasicRuntimeValue&, const std::string&) { return false; }

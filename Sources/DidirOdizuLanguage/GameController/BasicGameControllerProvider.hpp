@@ -17,7 +17,6 @@ public:
     static std::vector<std::string> memberNames();
     std::optional<BasicRuntimeValue> value(const std::string& property) override;
     // Every property is read-only.
-    bool setValue(const BasicRuntimeValue& newValue, const std::string& property) override;
 
     const std::shared_ptr<BasicGameControllerState>& state() const noexcept { return state_; }
 

@@ -4,24 +4,21 @@
 #include "Library/BasicMathMembers.hpp"
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
-template <double (*Member)(double)> BasicValue unary(BasicRuntime&, const BasicBuiltinCall& call)
+// A member of numbers only: its numeric arguments read in order, its result a number or a truth.
+template <auto Member> BasicValue numeric(BasicRuntime&, const BasicBuiltinCall& call)
 {
-    return BasicValue::number(Member(call.number(0)));
-}
-
-template <double (*Member)(double, double)> BasicValue binary(BasicRuntime&, const BasicBuiltinCall& call)
-{
-    const double x = call.number(0);
-    const double y = call.number(1);
-    return BasicValue::number(Member(x, y));
-}
-
-template <bool (*Member)(double)> BasicValue test(BasicRuntime&, const BasicBuiltinCall& call)
-{
-    return BasicValue::boolean(Member(call.number(0)));
+    const auto result = call.applyToNumbers(Member);
+    if constexpr (std::is_same_v<decltype(result), const bool>)
+        return BasicValue::boolean(result);
+    else
+        return BasicValue::number(result);
 }
 
 BasicValue randomNumber(BasicRuntime& runtime, const BasicBuiltinCall& call)
@@ -49,28 +46,30 @@ BasicValue remainder(BasicRuntime& runtime, const BasicBuiltinCall& call)
 void registerMathBuiltins(BasicBuiltinTable& table)
 {
     namespace M = BasicMathMembers;
-    table.addMember("Math.Abs", unary<M::abs>);
-    table.addMember("Math.Floor", unary<M::floor>);
-    table.addMember("Math.Ceiling", unary<M::ceiling>);
-    table.addMember("Math.Round", unary<M::round>);
-    table.addMember("Math.SquareRoot", unary<M::squareRoot>);
-    table.addMember("Math.Power", binary<M::power>);
-    table.addMember("Math.Max", binary<M::max>);
-    table.addMember("Math.Min", binary<M::min>);
-    table.addMember("Math.GetRandomNumber", randomNumber);
-    table.addMember("Math.Sin", unary<M::sin>);
-    table.addMember("Math.Cos", unary<M::cos>);
-    table.addMember("Math.Tan", unary<M::tan>);
-    table.addMember("Math.ArcSin", unary<M::arcSin>);
-    table.addMember("Math.ArcCos", unary<M::arcCos>);
-    table.addMember("Math.ArcTan", unary<M::arcTan>);
-    table.addMember("Math.Log", unary<M::log>);
-    table.addMember("Math.NaturalLog", unary<M::naturalLog>);
-    table.addMember("Math.IsEven", test<M::isEven>);
-    table.addMember("Math.IsOdd", test<M::isOdd>);
-    table.addMember("Math.Remainder", remainder);
-    table.addMember("Math.GetDegrees", unary<M::degrees>);
-    table.addMember("Math.GetRadians", unary<M::radians>);
+    static constexpr std::pair<std::string_view, BasicBuiltinMemberHandler> members[] = {
+        {"Abs", numeric<M::abs>},
+        {"Floor", numeric<M::floor>},
+        {"Ceiling", numeric<M::ceiling>},
+        {"Round", numeric<M::round>},
+        {"SquareRoot", numeric<M::squareRoot>},
+        {"Power", numeric<M::power>},
+        {"Max", numeric<M::max>},
+        {"Min", numeric<M::min>},
+        {"GetRandomNumber", randomNumber},
+        {"Sin", numeric<M::sin>},
+        {"Cos", numeric<M::cos>},
+        {"Tan", numeric<M::tan>},
+        {"ArcSin", numeric<M::arcSin>},
+        {"ArcCos", numeric<M::arcCos>},
+        {"ArcTan", numeric<M::arcTan>},
+        {"Log", numeric<M::log>},
+        {"NaturalLog", numeric<M::naturalLog>},
+        {"IsEven", numeric<M::isEven>},
+        {"IsOdd", numeric<M::isOdd>},
+        {"Remainder", remainder},
+        {"GetDegrees", numeric<M::degrees>},
+        {"GetRadians", numeric<M::radians>}};
+    for (const auto& [name, handler] : members) table.addMember("Math." + std::string(name), handler);
 
     table.addPropertyGetter("Math.Pi", [](BasicRuntime&) { return BasicValue::number(BasicMathMembers::pi); });
     table.addPropertyGetter("Math.E", [](BasicRuntime&) { return BasicValue::number(2.718281828459045); });

@@ -4,7 +4,6 @@
 #include "Foundation/BasicPlatformError.hpp"
 
 #include "Core/BasicExtensionError.hpp"
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicIdentifierRule.hpp"
 #include "Foundation/BasicJSONInteger.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -79,8 +78,7 @@ void BasicExecutableExtensionManifest::validate() const
 {
     if (formatVersion != 1) throw BasicExtensionError::unsupportedManifestVersion(formatVersion);
     if (!BasicIdentifierRule::isIdentifier(namespaceName)) throw BasicExtensionError::invalidNamespace(namespaceName);
-    if (BasicExtensionNamespaceRules::trimmed(name).empty() ||
-        !BasicIdentifierRule::isIdentifier(providerType, /*allowDots=*/true))
+    if (BasicUnicode::trimmed(name).empty() || !BasicIdentifierRule::isIdentifier(providerType, /*allowDots=*/true))
         throw BasicExtensionError::invalidManifest("An extension needs a name and a valid Swift provider type.");
 }
 

@@ -1,7 +1,6 @@
 #include "Packages/BasicModuleLoader.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Packages/BasicModuleError.hpp"
@@ -55,7 +54,7 @@ fs::path BasicModuleLoader::standardizedResolvedPath(const fs::path& path)
 std::optional<fs::path> BasicModuleLoader::resolve(std::string_view name, const fs::path& importerDirectory,
                                                    const fs::path& projectDirectory)
 {
-    const std::string trimmed = BasicExtensionNamespaceRules::trimmed(name);
+    const std::string trimmed(BasicUnicode::trimmed(name));
     if (trimmed.empty()) throw BasicModuleError(BasicModuleError::Kind::invalidName);
     if (trimmed.front() == '/' || trimmed.find('\\') != std::string::npos)
         throw BasicModuleError(BasicModuleError::Kind::pathOutsideProject);
@@ -99,7 +98,7 @@ std::string BasicModuleLoader::readSource(const fs::path& path)
 {
     std::string text = BasicBoundedFileReader::read(path, maximumSourceBytes);
     if (text.size() > maximumSourceBytes) throw BasicModuleError(BasicModuleError::Kind::sourceTooLarge);
-    if (!BasicUnicode::isValidUTF8(text) || BasicExtensionNamespaceRules::trimmed(text).empty())
+    if (!BasicUnicode::isValidUTF8(text) || BasicUnicode::trimmed(text).empty())
         throw BasicModuleError(BasicModuleError::Kind::invalidSource);
     return text;
 }

@@ -2,7 +2,6 @@
 // topLevelIntelliSenseEntries.
 #include "Packages/BasicSourceLibraryLoader.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "EditorServices/BasicCompletionQuery.hpp"
 #include "EditorServices/BasicLibraryManifest.hpp"
 #include "EditorServices/BasicStringCommentRegions.hpp"
@@ -47,8 +46,8 @@ std::optional<std::vector<std::string>> parameterNames(const std::string& list)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
-        const std::string piece = BasicExtensionNamespaceRules::trimmed(
-            std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string piece(BasicUnicode::trimmed(
+            std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (!piece.empty()) {
             if (!BasicIdentifierRule::isIdentifier(piece)) return std::nullopt;
             names.push_back(piece);

@@ -1,7 +1,6 @@
 #include "Packages/BasicSourceLibraryLoader.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -85,7 +84,7 @@ BasicSourceLibraryPackageSource BasicSourceLibraryLoader::source(const fs::path&
         throw BasicSourceLibraryError::missingSource();
     }
     if (text.size() > maximumSourceBytes) throw BasicSourceLibraryError::sourceTooLarge();
-    if (!BasicUnicode::isValidUTF8(text) || BasicExtensionNamespaceRules::trimmed(text).empty())
+    if (!BasicUnicode::isValidUTF8(text) || BasicUnicode::trimmed(text).empty())
         throw BasicSourceLibraryError::missingSource();
     return {std::move(manifest), std::move(text)};
 }
@@ -93,7 +92,7 @@ BasicSourceLibraryPackageSource BasicSourceLibraryLoader::source(const fs::path&
 BasicImportedSourceLibraryPackage BasicSourceLibraryLoader::importedPackage(std::string_view name,
                                                                             const fs::path& libraryDirectory)
 {
-    const std::string trimmed = BasicExtensionNamespaceRules::trimmed(name);
+    const std::string trimmed(BasicUnicode::trimmed(name));
     if (!isLibraryName(trimmed))
         throw BasicSourceLibraryError::invalidManifest("Import expects a library name or namespace, not a path.");
 

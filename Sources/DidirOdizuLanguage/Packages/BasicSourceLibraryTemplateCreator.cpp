@@ -1,8 +1,8 @@
 #include "Packages/BasicSourceLibraryTemplateCreator.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicIdentifierRule.hpp"
+#include "Foundation/BasicUnicode.hpp"
 #include "Packages/BasicSourceLibraryError.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
 
@@ -58,8 +58,8 @@ std::string readme(const std::string& name)
 fs::path BasicSourceLibraryTemplateCreator::create(std::string_view nameText, std::string_view namespaceText,
                                                    const fs::path& folder)
 {
-    const std::string name = BasicExtensionNamespaceRules::trimmed(nameText);
-    const std::string ns = BasicExtensionNamespaceRules::trimmed(namespaceText);
+    const std::string name(BasicUnicode::trimmed(nameText));
+    const std::string ns(BasicUnicode::trimmed(namespaceText));
     if (name.empty()) throw BasicSourceLibraryError::invalidManifest("Give your library a name.");
     if (!BasicIdentifierRule::isIdentifier(ns))
         throw BasicSourceLibraryError::invalidManifest(

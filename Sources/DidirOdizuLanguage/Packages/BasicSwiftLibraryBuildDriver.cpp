@@ -2,7 +2,6 @@
 // lib<product>.so with its side files.
 #include "Packages/BasicSwiftLibraryCompiler.hpp"
 
-#include "Core/BasicExtensionNamespaceRules.hpp"
 #include "Foundation/BasicBoundedFileReader.hpp"
 #include "Foundation/BasicFileOperations.hpp"
 #include "Foundation/BasicPlatformError.hpp"
@@ -24,8 +23,6 @@ namespace {
 
 // The largest Package.swift or earlier bridge file read here.
 constexpr std::uintmax_t maximumTextBytes = 4 * 1024 * 1024;
-
-std::string trimmed(std::string_view text) { return BasicExtensionNamespaceRules::trimmed(text); }
 
 BasicSwiftToolRun requireSuccess(BasicSwiftToolRun run)
 {
@@ -160,12 +157,12 @@ BasicSwiftLibraryBuildResult BasicSwiftLibraryCompiler::compile(const fs::path& 
     const BasicSwiftToolRun build = requireSuccess(BasicSwiftToolRunner::run(
         swiftExecutable,
         {"build", "--package-path", packagePath, "--configuration", config, "--product", manifest.product}, package));
-    const fs::path products =
-        trimmed(requireSuccess(BasicSwiftToolRunner::run(swiftExecutable,
-                                                         {"build", "--package-path", packagePath, "--configuration",
-                                                          config, "--show-bin-path"},
-                                                         package))
-                    .output);
+    const fs::path products = std::string(
+        BasicUnicode::trimmed(requireSuccess(BasicSwiftToolRunner::run(swiftExecutable,
+                                                                       {"build", "--package-path", packagePath,
+                                                                        "--configuration", config, "--show-bin-path"},
+                                                                       package))
+                                  .output));
 
     std::optional<fs::path> artifact;
     std::error_code error;
@@ -203,8 +200,8 @@ BasicSwiftLibraryBuildResult BasicSwiftLibraryCompiler::compile(const fs::path& 
     metadata.configuration = config;
     metadata.artifact = destination.filename().string();
     metadata.platform = std::string(BasicSwiftLibraryBuildMetadata::currentPlatform);
-    metadata.architecture = trimmed(machine.output);
-    metadata.swiftVersion = trimmed(version.output);
+    metadata.architecture = BasicUnicode::trimmed(machine.output);
+    metadata.swiftVersion = BasicUnicode::trimmed(version.output);
     metadata.minimumOrvantaVersion = manifest.minimumOrvantaVersion;
     metadata.minimumSDKVersion = manifest.minimumSDKVersion;
     metadata.requestedCapabilities = manifest.capabilities;

@@ -159,4 +159,35 @@ TEST(CompletionCatalogueTests, ExtensionMethodsAreThoseTheProvidersRowsAnswer)
     EXPECT_EQ(BasicIntelliSense::answeredEntries(nullptr).size(), 350u);
 }
 
+// The names completion checks are those of the rows each namespace's providers answer, in
+// provider order.
+TEST(CompletionCatalogueTests, ProviderMemberNamesComeFromTheirRows)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        std::string_view library;
+        Names names;
+    } cases[] = {
+        {"Mouse", {"mousex", "mousey"}},
+        {"GAMEWINDOW", {"activate", "clear", "show"}},
+        {"Network",
+         {"downloadfile", "getwebpagecontents", "ping", "downloadfile", "isavailable", "ping", "uploadfile"}},
+        {"Clipboard",
+         {"clear", "containsaudio", "containsimage", "containstext", "settext", "clear", "containsimage",
+          "containstext", "settext"}},
+        {"NoSuchLibrary", {}},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(BasicNativeLibraryProviders::memberNames(entry.library), entry.names) << entry.library;
+
+    const Names system = BasicNativeLibraryProviders::memberNames("System");
+    ASSERT_GE(system.size(), 2u);
+    EXPECT_EQ(Names(system.end() - 2, system.end()), (Names{"openwebsite", "runapp"}));
+    const Names controls = BasicNativeLibraryProviders::memberNames("GameControls");
+    EXPECT_EQ(controls.size(), 19u);
+    const Names files = BasicNativeLibraryProviders::memberNames("Files");
+    for (const char* name : {"appendcontents", "getallfiles", "relocate", "renamefile", "readcsv"})
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+}
+
 } // namespace

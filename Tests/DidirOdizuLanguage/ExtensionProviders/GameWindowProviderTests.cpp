@@ -1,7 +1,9 @@
 // GameWindow and GameControls in whole runs, watching the graphics events they send.
 #include "ExtensionProviderTestSupport.hpp"
 
+#include "Core/BasicExtensionError.hpp"
 #include "Core/BasicGraphicsEvent.hpp"
+#include "ExtensionProviders/GameWindowProviders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -132,4 +134,26 @@ TEST(GameWindowProviders, ArgumentFailuresNameTheMemberAndSendNothing)
             EXPECT_EQ(recorded.run.error, entry.error) << entry.call;
         EXPECT_TRUE(recorded.shapes().empty()) << entry.call;
     }
+}
+
+// Every call takes the next shape number, whether it adds a shape, changes one or answers
+// nothing; Move with fewer than three arguments is not answered at all.
+TEST(GameWindowProviders, EveryControlsCallUsesUpOneShapeNumber)
+{
+    GameControlsProvider controls(nullptr);
+    const auto call = [&](const std::string& member, std::vector<BasicRuntimeValue> arguments) {
+        return controls.invoke(member, arguments);
+    };
+    const auto number = [](double value) { return BasicRuntimeValue::number(value); };
+    const auto text = [](const std::string& value) { return BasicRuntimeValue::string(value); };
+
+    EXPECT_EQ(call("AddText", {text("a"), number(0), number(0)})->stringValue(), "GameControl1");
+    EXPECT_FALSE(call("Move", {text("GameControl1"), number(2)}).has_value());
+    EXPECT_FALSE(call("NoSuchMember", {}).has_value());
+    EXPECT_EQ(call("REMOVE", {})->stringValue(), "False");
+    EXPECT_EQ(call("SetText", {text("GameControl1")})->stringValue(), "False");
+    EXPECT_EQ(call("move", {text("GameControl1"), number(1), number(1)})->stringValue(), "True");
+    EXPECT_EQ(call("addbutton", {text("b"), number(0), number(0)})->stringValue(), "GameControl7");
+    EXPECT_THROW(call("AddLine", {number(1)}), BasicExtensionError);
+    EXPECT_EQ(call("AddEllipse", {number(1), number(1), number(1), number(1)})->stringValue(), "GameControl9");
 }
