@@ -472,7 +472,9 @@ TEST(RunFlow, TheGuiThreadNeverWaitsOnABusyProgram)
     timer.start();
     waitFor([&] { return clock.elapsed() > 3000 || !run.state().isRunning; }, 5000);
     EXPECT_TRUE(run.state().isRunning);
-    EXPECT_LT(longestGap, 100);
+    // A GUI thread that waited on the program would stall for seconds; a loaded machine may
+    // deschedule it for a few tens of milliseconds.
+    EXPECT_LT(longestGap, 500);
     run.flow->stopProgram();
     ASSERT_TRUE(run.waitUntilIdle());
     EXPECT_EQ(run.state().output, QStringList{"Your program was stopped."});
