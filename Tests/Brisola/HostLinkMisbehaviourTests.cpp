@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../NativeFixtures/InstalledPackageFixture.hpp"
 #include "Packages/BasicSwiftLibraryInstalledStore.hpp"
 #include "Packages/BasicSwiftLibraryRuntimeError.hpp"
 #include "Packages/HostLink/BasicSwiftLibraryXPCProvider.hpp"
@@ -46,24 +47,9 @@ protected:
     // An installed package; with `artifact` it carries a (fake) compiled library.
     BasicSwiftLibraryInstalledRecord add(const std::string& namespaceName, bool artifact = true)
     {
-        const fs::path package = root / "store" / (namespaceName + ".swlib");
-        fs::create_directories(package / "Artifacts");
-        const nlohmann::json manifest = {{"formatVersion", 1},
-                                         {"name", namespaceName},
-                                         {"version", "1.0.0"},
-                                         {"namespace", namespaceName},
-                                         {"product", namespaceName},
-                                         {"providerType", namespaceName},
-                                         {"summary", ""},
-                                         {"minimumOrvantaVersion", "0.8.0"},
-                                         {"minimumSDKVersion", "1.0.0"},
-                                         {"capabilities", nlohmann::json::array()},
-                                         {"dependencies", nlohmann::json::array()}};
-        std::ofstream(package / "manifest.json") << manifest.dump();
-        auto metadata = nlohmann::json::parse(
-            BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest)));
-        metadata["artifact"] = "lib" + namespaceName + ".so";
-        std::ofstream(package / "Artifacts/build-metadata.json") << metadata.dump();
+        const fs::path package = InstalledPackageFixture::write(
+            root / "store", InstalledPackageFixture::manifest(namespaceName, namespaceName),
+            "lib" + namespaceName + ".so");
         if (artifact) std::ofstream(package / "Artifacts" / ("lib" + namespaceName + ".so")) << "compiled";
         return {namespaceName, namespaceName, namespaceName, "1.0.0", package, true};
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../NativeFixtures/InstalledPackageFixture.hpp"
 #include "Packages/BasicSwiftLibraryInstalledStore.hpp"
 #include "Packages/BasicSwiftLibraryRuntimeError.hpp"
 #include "Packages/HostLink/BasicSwiftLibraryXPCProvider.hpp"
@@ -39,21 +40,6 @@ void stopProcess(pid_t pid)
     FAIL() << "the process did not stop";
 }
 
-nlohmann::json manifestOf(const std::string& name, const std::string& namespaceName)
-{
-    return {{"formatVersion", 1},
-            {"name", name},
-            {"version", "1.0.0"},
-            {"namespace", namespaceName},
-            {"product", namespaceName},
-            {"providerType", namespaceName},
-            {"summary", ""},
-            {"minimumOrvantaVersion", "0.8.0"},
-            {"minimumSDKVersion", "1.0.0"},
-            {"capabilities", {"system.info"}},
-            {"dependencies", nlohmann::json::array()}};
-}
-
 class NativeRunLink : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,12 +58,8 @@ protected:
     // A host-linked install: manifest and metadata, no compiled library.
     BasicSwiftLibraryInstalledRecord addLinked(const std::string& name, const std::string& namespaceName)
     {
-        const fs::path package = root / (name + ".swlib");
-        fs::create_directories(package / "Artifacts");
-        const auto manifest = manifestOf(name, namespaceName);
-        std::ofstream(package / "manifest.json") << manifest.dump();
-        std::ofstream(package / "Artifacts/build-metadata.json")
-            << BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest));
+        const fs::path package = InstalledPackageFixture::write(
+            root, InstalledPackageFixture::manifest(name, namespaceName, {"system.info"}));
         return {name, name, namespaceName, "1.0.0", package, true};
     }
 

@@ -1,5 +1,6 @@
 // The run flow with the installed-store loader: an enabled library answers from its own Brisola,
 // a broken one becomes a "Native libraries" warning line while the run goes on.
+#include "../../NativeFixtures/InstalledPackageFixture.hpp"
 #include "Run/RunFlowTestSupport.hpp"
 #include "Run/RunInstalledNativeLibraries.hpp"
 
@@ -22,24 +23,9 @@ namespace fs = std::filesystem;
 // compiled package whose library is missing.
 void install(const fs::path& store, const std::string& namespaceName, bool hostLinked)
 {
-    const fs::path package = store / (namespaceName + ".swlib");
-    fs::create_directories(package / "Artifacts");
-    const nlohmann::json manifest = {{"formatVersion", 1},
-                                     {"name", namespaceName},
-                                     {"version", "1.0.0"},
-                                     {"namespace", namespaceName},
-                                     {"product", namespaceName},
-                                     {"providerType", namespaceName},
-                                     {"summary", ""},
-                                     {"minimumOrvantaVersion", "0.8.0"},
-                                     {"minimumSDKVersion", "1.0.0"},
-                                     {"capabilities", nlohmann::json::array()},
-                                     {"dependencies", nlohmann::json::array()}};
-    std::ofstream(package / "manifest.json") << manifest.dump();
-    auto metadata = nlohmann::json::parse(
-        BasicSwiftLibraryInstalledStore::hostLinkedBuildMetadata(BasicSwiftLibraryManifest::fromJSON(manifest)));
-    if (!hostLinked) metadata["artifact"] = "lib" + namespaceName + ".so";
-    std::ofstream(package / "Artifacts/build-metadata.json") << metadata.dump();
+    InstalledPackageFixture::write(store, InstalledPackageFixture::manifest(namespaceName, namespaceName),
+                                   hostLinked ? std::nullopt
+                                              : std::optional<std::string>("lib" + namespaceName + ".so"));
     BasicSwiftLibraryInstalledStore(store).setEnabled(true, namespaceName);
 }
 
