@@ -105,6 +105,13 @@ public:
         return *this;
     }
     [[gnu::always_inline]] ~BasicValue() { release(); }
+    // Replaces this value by a number in place (the engine's arithmetic).
+    [[gnu::always_inline]] void assignNumber(double value) noexcept
+    {
+        if (isCounted()) releaseCounted();
+        raw_[0] = static_cast<std::uint64_t>(Tag::number);
+        raw_[1] = std::bit_cast<std::uint64_t>(value);
+    }
 
     // From a provider's value: case by case, arrays element by element with every key.
     // Throws BasicValueNestingError for arrays nested deeper than maximumConversionDepth.
@@ -119,6 +126,9 @@ public:
     bool isBoolean() const noexcept { return tag() == Tag::boolean; }
     bool isArray() const noexcept { return tag() == Tag::array; }
     bool isNull() const noexcept { return tag() == Tag::null; }
+    // The marker of a variable slot that was never set; never a value of the language.
+    static BasicValue unset() noexcept { return hole(); }
+    bool isUnset() const noexcept { return tag() == Tag::hole; }
 
     // --- payloads (precondition: the matching kind) ----------------------------------
     double numberPayload() const noexcept { return std::bit_cast<double>(raw_[1]); }
