@@ -114,6 +114,8 @@ BasicRuntime::diagnosticContext(std::optional<BasicExecutionLimitClassification>
 {
     BasicExecutionDiagnosticContext context;
     const BasicLoopDiagnosticFrame* loop = loopFrames.empty() ? nullptr : &loopFrames.back();
+    // Writing the pending calls changes how the call stack is kept, not what it is.
+    const_cast<BasicRuntime*>(this)->writePendingCalls();
     if (!callStack.empty()) context.currentSubroutine = callStack.back();
     context.callStack = callStack;
     context.callStackLocations = callStackLocations;
@@ -269,6 +271,7 @@ std::map<std::string, std::string> BasicRuntime::debugVariableSnapshot() const
 
 BasicDebugSnapshotDetails BasicRuntime::debugDetails() const
 {
+    const_cast<BasicRuntime*>(this)->writePendingCalls();
     return BasicDebugSnapshotDetails{debugVariableSnapshot(), callStack, debugLoopDescription()};
 }
 

@@ -117,6 +117,8 @@ public:
     std::int64_t callDepth = 0;
     std::int64_t invocationDepth = 0;
     // currentSourceLocation: see currentSourceLocation() / setCurrentSourceLocation().
+    // The call stack as shown: Sub calls of the engine are written in only when something reads
+    // it (see writePendingCalls); pendingCallCount() tells how many are not yet.
     std::vector<std::string> callStack;
     std::vector<BasicSourceLocation> callStackLocations;
     std::optional<std::string> activeEventType;
@@ -211,6 +213,9 @@ public:
     static std::optional<std::pair<std::string, std::vector<const BasicExpression*>>>
     arrayAssignmentPath(const BasicExpression& target);
     void recordLoopIteration() noexcept;
+    // Writes the Sub calls not yet in callStack / callStackLocations into them.
+    void writePendingCalls();
+    std::size_t pendingCallCount() const noexcept { return callFrames_.size() - writtenCalls_; }
     BasicExecutionDiagnosticContext
     diagnosticContext(std::optional<BasicExecutionLimitClassification> classification = std::nullopt) const;
 
@@ -252,10 +257,14 @@ public:
     void emitTextWindow(const BasicTextWindowEvent& event);
 
 private:
-    // The frame of a running Sub: its parameters, in registers of the engine's value stack.
+    // The frame of a running Sub: its parameters, in registers of the engine's value stack,
+    // and the name it was called by (for the call stack).
     struct CallFrame {
         const BasicSubroutine* subroutine;
         BasicValue* parameters;
+        std::string_view name;
+        std::uint32_t registerCount; // of the Sub's code, emptied when it returns
+        bool switchedNamespace; // the caller's module namespace is on savedNamespaces_
     };
     // A Sub call made inside one run of the engine: where the caller continues.
     struct MachineFrame {
@@ -265,7 +274,6 @@ private:
         std::size_t stackChunk;
         std::uint32_t destination;
         std::size_t loopFrameCount;
-        std::optional<std::string> moduleNamespace; // the caller's
     };
 
     // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
@@ -345,14 +353,13 @@ private:
     // stack when the current one is full (then current).
     BasicValue* stackWindow(BasicValue* from, std::size_t count);
     void useStackChunk(std::size_t chunk) noexcept;
-    // The checks and bookkeeping of a Sub call whose arguments are in `parameters`; returns
-    // the caller's module namespace.
-    std::optional<std::string> enterSubroutine(const BasicSubroutine& subroutine, std::string_view name,
-                                               BasicValue* parameters, std::size_t count);
-    void leaveSubroutine(std::optional<std::string>&& callerNamespace);
+    // The checks and bookkeeping of a Sub call whose arguments are in `parameters`.
+    void enterSubroutine(const BasicSubroutine& subroutine, std::string_view name, BasicValue* parameters,
+                         std::size_t count, std::uint32_t registerCount);
+    void leaveSubroutine();
     void unwindMachine(std::size_t frameBase);
-    // Leaves the Sub of the innermost machine frame; returns where its value goes.
-    std::uint32_t returnFromMachineFrame(const BasicCode*& code, const BasicInstruction*& ip, BasicValue*& registers);
+    // Leaves the Sub of the innermost machine frame; returns the frame (where the caller goes on).
+    MachineFrame returnFromMachineFrame();
     void markGlobalSet(std::uint32_t id);
     void ensureGlobals(std::uint32_t highest);
     bool appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement);
@@ -373,7 +380,9 @@ private:
 
     std::vector<BasicValue> globals_; // indexed by interned name id; never set: BasicValue::unset()
     std::vector<std::uint32_t> setGlobalIds_; // ids whose slot was ever set, in order
-    std::vector<CallFrame> callFrames_; // the frames above the global frame
+    std::vector<CallFrame> callFrames_; // the frames above the global frame, innermost last
+    std::size_t writtenCalls_ = 0; // the first frames that are written into callStack
+    std::vector<std::optional<std::string>> savedNamespaces_; // of callers, when a call switched it
     std::size_t frameCount_ = 1;
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;

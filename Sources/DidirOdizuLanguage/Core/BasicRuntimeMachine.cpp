@@ -103,46 +103,55 @@ BasicValue* BasicRuntime::stackWindow(BasicValue* from, std::size_t count)
     return stackChunks_[next].values.get();
 }
 
-std::optional<std::string> BasicRuntime::enterSubroutine(const BasicSubroutine& subroutine, std::string_view name,
-                                                         BasicValue* parameters, std::size_t count)
+void BasicRuntime::enterSubroutine(const BasicSubroutine& subroutine, std::string_view name, BasicValue* parameters,
+                                   std::size_t count, std::uint32_t registerCount)
 {
-    if (callDepth >= activeCallDepthLimit)
+    if (callDepth >= activeCallDepthLimit) [[unlikely]]
         throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
                          ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
-    if (count != subroutine.parameters.size())
+    if (count != subroutine.parameters.size()) [[unlikely]]
         throw runtimeError("Subroutine '" + std::string(name) + "' expects " +
                            std::to_string(subroutine.parameters.size()) + " argument(s), received " +
                            std::to_string(count) + ".");
     callDepth += 1;
-    if (subroutine.moduleNamespace && name.find('.') == std::string_view::npos)
-        callStack.push_back(*subroutine.moduleNamespace + "." + std::string(name));
-    else
-        callStack.emplace_back(name);
-    callStackLocations.push_back(subroutine.declarationLocation);
-    callFrames_.push_back(CallFrame{&subroutine, parameters});
+    const bool switchNamespace = activeModuleNamespace || subroutine.moduleNamespace;
+    callFrames_.push_back(CallFrame{&subroutine, parameters, name, registerCount, switchNamespace});
     frameCount_ += 1;
-    std::optional<std::string> callerNamespace;
-    if (activeModuleNamespace || subroutine.moduleNamespace) {
-        callerNamespace = std::move(activeModuleNamespace);
+    if (switchNamespace) [[unlikely]] {
+        savedNamespaces_.push_back(std::move(activeModuleNamespace));
         activeModuleNamespace = subroutine.moduleNamespace;
     }
-    return callerNamespace;
 }
 
-void BasicRuntime::leaveSubroutine(std::optional<std::string>&& callerNamespace)
+void BasicRuntime::writePendingCalls()
+{
+    for (; writtenCalls_ < callFrames_.size(); ++writtenCalls_) {
+        const CallFrame& call = callFrames_[writtenCalls_];
+        if (call.subroutine->moduleNamespace && call.name.find('.') == std::string_view::npos)
+            callStack.push_back(*call.subroutine->moduleNamespace + "." + std::string(call.name));
+        else
+            callStack.emplace_back(call.name);
+        callStackLocations.push_back(call.subroutine->declarationLocation);
+    }
+}
+
+void BasicRuntime::leaveSubroutine()
 {
     const CallFrame frame = callFrames_.back();
+    if (writtenCalls_ == callFrames_.size()) [[unlikely]] {
+        writtenCalls_ -= 1;
+        if (!callStack.empty()) callStack.pop_back();
+        if (!callStackLocations.empty()) callStackLocations.pop_back();
+    }
     callFrames_.pop_back();
     frameCount_ -= 1;
     callDepth -= 1;
-    if (activeModuleNamespace || callerNamespace) activeModuleNamespace = std::move(callerNamespace);
-    if (!callStack.empty()) callStack.pop_back();
-    if (!callStackLocations.empty()) callStackLocations.pop_back();
+    if (frame.switchedNamespace) [[unlikely]] {
+        activeModuleNamespace = std::move(savedNamespaces_.back());
+        savedNamespaces_.pop_back();
+    }
     // The registers of the Sub are emptied: nothing it held outlives the call.
-    const std::uint32_t count = frame.subroutine->code
-        ? frame.subroutine->code->registerCount
-        : static_cast<std::uint32_t>(frame.subroutine->parameters.size());
-    for (std::uint32_t index = 0; index < count; ++index) frame.parameters[index] = BasicValue();
+    for (std::uint32_t index = 0; index < frame.registerCount; ++index) frame.parameters[index] = BasicValue();
 }
 
 BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
@@ -163,9 +172,9 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
         }
     } restoreStack{*this, savedTop, savedChunk};
     for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = arguments[index];
-    std::optional<std::string> callerNamespace;
     try {
-        callerNamespace = enterSubroutine(subroutine, name, window, arguments.size());
+        enterSubroutine(subroutine, name, window, arguments.size(),
+                        std::max<std::uint32_t>(code.registerCount, arguments.size()));
     } catch (...) {
         for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = BasicValue();
         throw;
@@ -174,10 +183,10 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
     try {
         flow = runCode(code, window);
     } catch (...) {
-        leaveSubroutine(std::move(callerNamespace));
+        leaveSubroutine();
         throw;
     }
-    leaveSubroutine(std::move(callerNamespace));
+    leaveSubroutine();
     return flow.isReturned() ? std::move(flow.value) : BasicValue();
 }
 
@@ -205,29 +214,21 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
     return runCode(code, window);
 }
 
-std::uint32_t BasicRuntime::returnFromMachineFrame(const BasicCode*& code, const BasicInstruction*& ip,
-                                                   BasicValue*& registers)
+BasicRuntime::MachineFrame BasicRuntime::returnFromMachineFrame()
 {
-    MachineFrame& frame = machineFrames_.back();
-    loopFrames.resize(frame.loopFrameCount);
-    leaveSubroutine(std::move(frame.moduleNamespace));
-    invocationDepth -= 1;
-    code = frame.code;
-    ip = frame.returnTo;
-    registers = frame.registers;
-    useStackChunk(frame.stackChunk);
-    const std::uint32_t destination = frame.destination;
+    const MachineFrame frame = machineFrames_.back();
     machineFrames_.pop_back();
-    stackTop_ = registers + code->registerCount;
-    return destination;
+    if (loopFrames.size() != frame.loopFrameCount) loopFrames.resize(frame.loopFrameCount);
+    leaveSubroutine();
+    invocationDepth -= 1;
+    useStackChunk(frame.stackChunk);
+    stackTop_ = frame.registers + frame.code->registerCount;
+    return frame;
 }
 
 void BasicRuntime::unwindMachine(std::size_t frameBase)
 {
-    const BasicCode* code = nullptr;
-    const BasicInstruction* ip = nullptr;
-    BasicValue* registers = nullptr;
-    while (machineFrames_.size() > frameBase) returnFromMachineFrame(code, ip, registers);
+    while (machineFrames_.size() > frameBase) returnFromMachineFrame();
 }
 
 bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
@@ -309,9 +310,9 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     auto drop = [this](std::uint32_t operand) [[gnu::always_inline]] {
         if (Operand::kind(operand) == Operand::temporary) bases_[0][Operand::index(operand)] = BasicValue();
     };
-    auto restoreBases = [&] {
-        bases_[Operand::temporary] = bases_[Operand::parameter] = registers;
-        bases_[Operand::constant] = const_cast<BasicValue*>(code->constants.data());
+    auto useFrame = [this](BasicValue* frameRegisters, const BasicCode* frameCode) [[gnu::always_inline]] {
+        bases_[Operand::temporary] = bases_[Operand::parameter] = frameRegisters;
+        bases_[Operand::constant] = const_cast<BasicValue*>(frameCode->constants.data());
     };
 
 #define DISPATCH() goto* labels[static_cast<unsigned>(ip->op)]
@@ -487,15 +488,18 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             if (cache.builtin) {
                 InvocationDepthGuard guard(invocationDepth);
                 value = invokeBuiltin(*cache.builtin, cache.writtenName, span);
-            } else if (const BasicSubroutine* subroutine = resolveSubroutine(cache)) {
+            } else if (const BasicSubroutine* subroutine = !activeModuleNamespace && cache.runtime == this &&
+                               cache.generation == subroutineGeneration_ && cache.subroutineCount == subroutines.size()
+                           ? cache.subroutine
+                           : resolveSubroutine(cache)) {
                 // A register window: the arguments become the Sub's first registers.
                 const BasicCode& callee = subroutineCode(*subroutine);
                 const std::size_t callerChunk = stackChunk_;
                 BasicValue* window = stackWindow(arguments, std::max<std::size_t>(callee.registerCount, count));
                 invocationDepth += 1;
-                std::optional<std::string> callerNamespace;
                 try {
-                    callerNamespace = enterSubroutine(*subroutine, cache.writtenName, window, count);
+                    enterSubroutine(*subroutine, cache.writtenName, window, count,
+                                    std::max<std::uint32_t>(callee.registerCount, count));
                 } catch (...) {
                     invocationDepth -= 1;
                     useStackChunk(callerChunk);
@@ -504,12 +508,11 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
                 // In a new chunk the arguments move over.
                 if (window != arguments)
                     for (std::size_t index = 0; index < count; ++index) window[index] = std::move(arguments[index]);
-                machineFrames_.push_back(MachineFrame{code, ip + 1, registers, callerChunk, ip->a, loopFrames.size(),
-                                                      std::move(callerNamespace)});
+                machineFrames_.push_back(MachineFrame{code, ip + 1, registers, callerChunk, ip->a, loopFrames.size()});
                 code = &callee;
                 registers = window;
                 stackTop_ = registers + code->registerCount;
-                restoreBases();
+                useFrame(registers, code);
                 ip = code->instructions.data();
                 DISPATCH();
             } else {
@@ -624,8 +627,12 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         returning = BasicValue();
         goto leaveFrame;
     leaveFrame : {
-        const std::uint32_t destination = returnFromMachineFrame(code, ip, registers);
-        restoreBases();
+        const MachineFrame frame = returnFromMachineFrame();
+        code = frame.code;
+        ip = frame.returnTo;
+        registers = frame.registers;
+        const std::uint32_t destination = frame.destination;
+        useFrame(registers, code);
         if (destination != Operand::none) put(destination, std::move(returning));
         DISPATCH();
     }

@@ -79,7 +79,8 @@ void BasicRuntime::runDebuggerGate()
     {
         const BasicWaitMeter meter(dispatchExcludedWaitSeconds);
         auto build = [this] { return debugDetails(); };
-        mustEnd = debugSession->beforeStatement(currentSourceLocation(), callStack.size(), executedStatements, build);
+        mustEnd = debugSession->beforeStatement(currentSourceLocation(), callStack.size() + pendingCallCount(),
+                                                executedStatements, build);
     }
     if (mustEnd) cancellation->cancel();
 }
