@@ -50,13 +50,13 @@ constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
     X(appendToSelf) /* s = s + ... on a text in place; skip to a when done; node: the assignment */                    \
     X(tree) /* runs the statement in node through the tree evaluator */                                                \
     X(forNumber) /* requires a number in temporary a; node: the For statement, count: which bound */                   \
-    X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c; leave to b */                            \
+    X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c (flags 1: an id); leave to b */           \
     X(forLoop) /* the next iteration of the For loop of forPrepare a, or leave to b */                                 \
     X(whilePrepare) /* enters a While loop; leave to a */                                                              \
     X(loopIteration) /* counts an iteration of the innermost loop */                                                   \
     X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \
     X(loopEnd) /* leaves the innermost loop */                                                                         \
-    X(returnValue) /* returns b (none: nothing) from the code */                                                       \
+    X(returnValue) /* returns b (none: nothing) from the code; flags 1: reads the clock first when due */              \
     X(end) /* the end of the code */
 
 enum class BasicOpcode : std::uint8_t {
@@ -67,7 +67,7 @@ enum class BasicOpcode : std::uint8_t {
 
 struct BasicInstruction {
     BasicOpcode op;
-    std::uint8_t flags = 0; // forPrepare/forLoop: 1 when the variable is stored by id through the frames
+    std::uint8_t flags = 0; // see the opcode
     std::uint16_t count = 0;
     std::uint32_t a = 0;
     std::uint32_t b = 0;

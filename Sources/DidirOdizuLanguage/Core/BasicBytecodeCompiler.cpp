@@ -284,8 +284,8 @@ private:
             }
             const std::uint32_t mark = nextTemporary_;
             const std::uint32_t value = operand(*returned.value);
-            if (containsCall(*returned.value)) emit({Op::clockCheck});
-            emit({Op::returnValue, 0, 0, 0, value});
+            // The clock reading a call may have made due comes first (flag 1).
+            emit({Op::returnValue, static_cast<std::uint8_t>(containsCall(*returned.value) ? 1 : 0), 0, 0, value});
             nextTemporary_ = mark;
             break;
         }

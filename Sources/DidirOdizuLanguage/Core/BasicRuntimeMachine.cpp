@@ -77,13 +77,13 @@ void BasicRuntime::ensureGlobals(std::uint32_t highest)
 
 void BasicRuntime::markGlobalSet(std::uint32_t id) { setGlobalIds_.push_back(id); }
 
-void BasicRuntime::useStackChunk(std::size_t chunk) noexcept
+[[gnu::always_inline]] inline void BasicRuntime::useStackChunk(std::size_t chunk) noexcept
 {
     stackChunk_ = chunk;
     stackEnd_ = stackChunks_[chunk].values.get() + stackChunks_[chunk].size;
 }
 
-BasicValue* BasicRuntime::stackWindow(BasicValue* from, std::size_t count)
+[[gnu::always_inline]] inline BasicValue* BasicRuntime::stackWindow(BasicValue* from, std::size_t count)
 {
     if (from && from + count <= stackEnd_) return from;
     // The next chunk, made or replaced when too small; the registers below never move.
@@ -103,8 +103,9 @@ BasicValue* BasicRuntime::stackWindow(BasicValue* from, std::size_t count)
     return stackChunks_[next].values.get();
 }
 
-void BasicRuntime::enterSubroutine(const BasicSubroutine& subroutine, std::string_view name, BasicValue* parameters,
-                                   std::size_t count, std::uint32_t registerCount)
+[[gnu::always_inline]] inline void BasicRuntime::enterSubroutine(const BasicSubroutine& subroutine,
+                                                                 std::string_view name, BasicValue* parameters,
+                                                                 std::size_t count, std::uint32_t registerCount)
 {
     if (callDepth >= activeCallDepthLimit) [[unlikely]]
         throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
@@ -135,7 +136,7 @@ void BasicRuntime::writePendingCalls()
     }
 }
 
-void BasicRuntime::leaveSubroutine()
+[[gnu::always_inline]] inline void BasicRuntime::leaveSubroutine()
 {
     const CallFrame frame = callFrames_.back();
     if (writtenCalls_ == callFrames_.size()) [[unlikely]] {
@@ -151,7 +152,7 @@ void BasicRuntime::leaveSubroutine()
         savedNamespaces_.pop_back();
     }
     // The registers of the Sub are emptied: nothing it held outlives the call.
-    for (std::uint32_t index = 0; index < frame.registerCount; ++index) frame.parameters[index] = BasicValue();
+    for (std::uint32_t index = 0; index < frame.registerCount; ++index) frame.parameters[index].clear();
 }
 
 BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
@@ -214,7 +215,7 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
     return runCode(code, window);
 }
 
-BasicRuntime::MachineFrame BasicRuntime::returnFromMachineFrame()
+[[gnu::always_inline]] inline BasicRuntime::MachineFrame BasicRuntime::returnFromMachineFrame()
 {
     const MachineFrame frame = machineFrames_.back();
     machineFrames_.pop_back();
@@ -288,18 +289,21 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     BasicFlow result;
     BasicValue returning; // the value a Sub gives back to its caller
 
-    auto at = [this](std::uint32_t operand) [[gnu::always_inline]] -> BasicValue& {
+    auto at = [this](std::uint32_t operand) __attribute__((always_inline))->BasicValue&
+    {
         return bases_[Operand::kind(operand)][Operand::index(operand)];
     };
     // Stores into a register or a global slot (only global slots are ever unset: a slot set
     // for the first time is recorded).
-    auto put = [this](std::uint32_t operand, BasicValue value) [[gnu::always_inline]] {
+    auto put = [this](std::uint32_t operand, BasicValue value) __attribute__((always_inline))
+    {
         BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
         if (slot.isUnset()) [[unlikely]]
             markGlobalSet(Operand::index(operand));
         slot = std::move(value);
     };
-    auto putNumber = [this](std::uint32_t operand, double number) [[gnu::always_inline]] {
+    auto putNumber = [this](std::uint32_t operand, double number) __attribute__((always_inline))
+    {
         BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
         if (slot.isUnset()) [[unlikely]]
             markGlobalSet(Operand::index(operand));
@@ -307,10 +311,12 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     };
     // A temporary operand is emptied once used, so that it holds no text or array a later
     // in-place change would have to copy.
-    auto drop = [this](std::uint32_t operand) [[gnu::always_inline]] {
+    auto drop = [this](std::uint32_t operand) __attribute__((always_inline))
+    {
         if (Operand::kind(operand) == Operand::temporary) bases_[0][Operand::index(operand)] = BasicValue();
     };
-    auto useFrame = [this](BasicValue* frameRegisters, const BasicCode* frameCode) [[gnu::always_inline]] {
+    auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
+    {
         bases_[Operand::temporary] = bases_[Operand::parameter] = frameRegisters;
         bases_[Operand::constant] = const_cast<BasicValue*>(frameCode->constants.data());
     };
@@ -602,6 +608,8 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         NEXT();
 
     op_returnValue:
+        if (ip->flags && clockDue_) [[unlikely]]
+            readClockForGate();
         returning = BasicValue();
         if (ip->b != Operand::none) {
             BasicValue& value = at(ip->b);

@@ -104,6 +104,8 @@ public:
         return *this;
     }
     [[gnu::always_inline]] ~BasicValue() { release(); }
+    // Becomes null, releasing a text or array.
+    [[gnu::always_inline]] void clear() noexcept { release(); }
     // Replaces this value by a number in place (the engine's arithmetic).
     [[gnu::always_inline]] void assignNumber(double value) noexcept
     {
