@@ -59,8 +59,9 @@ Op arithmeticOpcode(BasicBinaryOperator op)
 
 class Compiler {
 public:
-    Compiler(BasicCode& code, std::span<const std::uint32_t> parameters, bool direct)
-        : code_(code), parameters_(parameters), direct_(direct),
+    Compiler(BasicCode& code, std::span<const std::uint32_t> parameters, bool direct,
+             BasicFunctionRef<void()> checkStack)
+        : code_(code), parameters_(parameters), direct_(direct), checkStack_(checkStack),
           nextTemporary_(static_cast<std::uint32_t>(parameters.size()))
     {
         code_.registerCount = nextTemporary_;
@@ -68,6 +69,7 @@ public:
 
     void statements(const BasicStatementList& list)
     {
+        if (!list.empty()) checkStack_();
         for (const BasicStatementPointer& pointer : list) statement(*pointer);
     }
 
@@ -79,6 +81,7 @@ private:
     BasicCode& code_;
     std::span<const std::uint32_t> parameters_;
     bool direct_;
+    BasicFunctionRef<void()> checkStack_;
     std::uint32_t nextTemporary_;
 
     std::uint32_t here() const { return static_cast<std::uint32_t>(code_.instructions.size()); }
@@ -149,6 +152,8 @@ private:
 
     void into(const BasicExpression& expression, std::uint32_t destination)
     {
+        // Only a tall subtree can recurse deep enough to matter.
+        if (expression.depth > 32) checkStack_();
         const std::uint32_t mark = nextTemporary_;
         switch (expression.kind) {
         case BasicExpressionKind::number:
@@ -220,6 +225,7 @@ private:
     // Jumps (fixups added to `whenFalse`) unless `condition` is true.
     void jumpUnless(const BasicExpression& condition, Fixups& whenFalse)
     {
+        if (condition.depth > 32) checkStack_();
         const std::uint32_t mark = nextTemporary_;
         if (const auto* binary = condition.asIf<BasicBinaryExpression>()) {
             Op op;
@@ -430,12 +436,13 @@ private:
 } // namespace
 
 std::unique_ptr<BasicCode> BasicBytecodeCompiler::compile(const BasicStatementList& statements,
-                                                          std::span<const std::uint32_t> parameters, bool direct)
+                                                          std::span<const std::uint32_t> parameters, bool direct,
+                                                          BasicFunctionRef<void()> checkStack)
 {
     auto code = std::make_unique<BasicCode>();
     code->statementCount = statements.size();
     code->firstSerial = statements.empty() ? 0 : statements.front()->serial;
-    Compiler compiler(*code, parameters, direct);
+    Compiler compiler(*code, parameters, direct, checkStack);
     compiler.statements(statements);
     compiler.finish();
     return code;

@@ -56,7 +56,7 @@ const BasicCode& BasicRuntime::compiledCode(const BasicStatementList& statements
     // A list whose statements changed since (a new program in the same vector) is compiled anew.
     const std::uint64_t firstSerial = statements.empty() ? 0 : statements.front()->serial;
     if (!slot || slot->statementCount != statements.size() || slot->firstSerial != firstSerial)
-        slot = BasicBytecodeCompiler::compile(statements, parameters, direct);
+        slot = BasicBytecodeCompiler::compile(statements, parameters, direct, [this] { checkNativeStack(); });
     ensureGlobals(slot->highestGlobal);
     return *slot;
 }
