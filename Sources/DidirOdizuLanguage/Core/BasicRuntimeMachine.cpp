@@ -529,7 +529,11 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             }
         }
         for (std::size_t index = 0; index < count; ++index) arguments[index] = BasicValue();
-        if (ip->a != Operand::none) put(ip->a, std::move(value));
+        // Locals are not destroyed when the dispatch jumps away: a dropped result is released here.
+        if (ip->a != Operand::none)
+            put(ip->a, std::move(value));
+        else
+            value.clear();
         NEXT();
     }
 
@@ -641,7 +645,10 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         registers = frame.registers;
         const std::uint32_t destination = frame.destination;
         useFrame(registers, code);
-        if (destination != Operand::none) put(destination, std::move(returning));
+        if (destination != Operand::none)
+            put(destination, std::move(returning));
+        else
+            returning.clear();
         DISPATCH();
     }
 
