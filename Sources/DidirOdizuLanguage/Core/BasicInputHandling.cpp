@@ -186,6 +186,7 @@ void BasicRuntime::dispatchRegisteredEvent(std::string_view eventKey)
     };
     std::string displayName = eventDisplayName(key);
     std::string callStackEntry = "EventHandler(" + name + ")";
+    writePendingCalls();
     callStack.reserve(callStack.size() + 1);
     callStackLocations.reserve(callStackLocations.size() + 1);
     Restore restore{*this, activeEventType, activeCallDepthLimit, activeModuleNamespace};

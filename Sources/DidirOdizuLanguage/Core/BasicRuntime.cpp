@@ -1,5 +1,6 @@
 #include "Core/BasicRuntime.hpp"
 
+#include "Core/BasicBytecode.hpp"
 #include "Core/BasicDebugSession.hpp"
 #include "Core/BasicDebugSnapshot.hpp"
 #include "Core/BasicLibraryRuntimeBoundedExternalWaitProvider.hpp"
@@ -53,7 +54,6 @@ BasicRuntime::BasicRuntime()
       currentLocation_(&initialLocation_)
 {
     dispatchStartedAtUptime = systemUptime();
-    frames_.resize(1);
     subroutineGeneration_ = nextSubroutineGeneration();
 }
 
@@ -74,6 +74,7 @@ void BasicRuntime::beginDispatch()
     dispatchStartedAtUptime = systemUptime();
     dispatchExcludedWaitSeconds = 0;
     observedReentrantRendering = false;
+    gateLimit_ = -1;
 }
 
 void BasicRuntime::execute(const BasicStatementList& statements)
@@ -113,6 +114,8 @@ BasicRuntime::diagnosticContext(std::optional<BasicExecutionLimitClassification>
 {
     BasicExecutionDiagnosticContext context;
     const BasicLoopDiagnosticFrame* loop = loopFrames.empty() ? nullptr : &loopFrames.back();
+    // Writing the pending calls changes how the call stack is kept, not what it is.
+    const_cast<BasicRuntime*>(this)->writePendingCalls();
     if (!callStack.empty()) context.currentSubroutine = callStack.back();
     context.callStack = callStack;
     context.callStackLocations = callStackLocations;
@@ -196,12 +199,16 @@ BasicLanguageError BasicRuntime::executionLimitError(BasicExecutionLimitKind lim
     return runtimeError(std::move(message), classification, limitKind);
 }
 
+BasicLanguageError BasicRuntime::nestingError() const
+{
+    return runtimeError("The program nests expressions, blocks or calls too deeply. Execution was stopped to "
+                        "protect the runtime from stack exhaustion.");
+}
+
 void BasicRuntime::checkNativeStack() const
 {
     const char* limit = lowestUsableStackAddress();
-    if (limit && static_cast<const char*>(__builtin_frame_address(0)) < limit)
-        throw runtimeError("The program nests expressions, blocks or calls too deeply. Execution was stopped to "
-                           "protect the runtime from stack exhaustion.");
+    if (limit && static_cast<const char*>(__builtin_frame_address(0)) < limit) throw nestingError();
 }
 
 std::optional<std::string> BasicRuntime::readInput(const std::string& prompt)
@@ -250,17 +257,21 @@ std::map<std::string, std::string> BasicRuntime::debugVariableSnapshot() const
         std::string text = value.stringValue();
         return text.empty() ? std::string("(empty)") : text;
     };
-    for (std::uint32_t id : setGlobalIds_) snapshot[BasicNameTable::text(id)] = display(globals_[id].value);
-    for (std::size_t frame = 1; frame < frameCount_; ++frame)
-        for (const FrameEntry& entry : frames_[frame])
-            snapshot["Local " + std::to_string(frame) + " \xC2\xB7 " + BasicNameTable::text(entry.id)] =
-                display(entry.value);
+    for (std::uint32_t id : setGlobalIds_) snapshot[BasicNameTable::text(id)] = display(globals_[id]);
+    for (std::size_t frame = 1; frame < frameCount_; ++frame) {
+        const CallFrame& call = callFrames_[frame - 1];
+        const std::vector<std::uint32_t>& ids = call.subroutine->parameterIds;
+        for (std::size_t index = 0; index < ids.size(); ++index)
+            snapshot["Local " + std::to_string(frame) + " \xC2\xB7 " + BasicNameTable::text(ids[index])] =
+                display(call.parameters[index]);
+    }
     for (const auto& [key, value] : properties) snapshot["Property \xC2\xB7 " + key] = display(value);
     return snapshot;
 }
 
 BasicDebugSnapshotDetails BasicRuntime::debugDetails() const
 {
+    const_cast<BasicRuntime*>(this)->writePendingCalls();
     return BasicDebugSnapshotDetails{debugVariableSnapshot(), callStack, debugLoopDescription()};
 }
 
@@ -268,9 +279,12 @@ std::map<std::string, BasicValue> BasicRuntime::frameVariables(std::size_t frame
 {
     std::map<std::string, BasicValue> variables;
     if (frame == 0) {
-        for (std::uint32_t id : setGlobalIds_) variables[BasicNameTable::text(id)] = globals_[id].value;
+        for (std::uint32_t id : setGlobalIds_) variables[BasicNameTable::text(id)] = globals_[id];
     } else if (frame < frameCount_) {
-        for (const FrameEntry& entry : frames_[frame]) variables[BasicNameTable::text(entry.id)] = entry.value;
+        const CallFrame& call = callFrames_[frame - 1];
+        const std::vector<std::uint32_t>& ids = call.subroutine->parameterIds;
+        for (std::size_t index = 0; index < ids.size(); ++index)
+            variables[BasicNameTable::text(ids[index])] = call.parameters[index];
     }
     return variables;
 }

@@ -43,6 +43,8 @@
 #include <vector>
 
 class BasicDebugSession;
+struct BasicCode;
+struct BasicInstruction;
 class BasicLibraryRuntimeProvider;
 class BasicRuntimeTimerDriver;
 struct BasicBuiltinMember;
@@ -68,6 +70,7 @@ struct BasicLoopDiagnosticFrame {
 
 // A declared Sub.
 struct BasicSubroutine {
+    mutable const BasicCode* code = nullptr; // compiled on first call
     std::vector<std::string> parameters; // as written
     std::vector<std::uint32_t> parameterIds; // interned lower-cased parameter names
     const BasicStatementList* body = nullptr; // points into the syntax tree
@@ -114,6 +117,8 @@ public:
     std::int64_t callDepth = 0;
     std::int64_t invocationDepth = 0;
     // currentSourceLocation: see currentSourceLocation() / setCurrentSourceLocation().
+    // The call stack as shown: Sub calls of the engine are written in only when something reads
+    // it (see writePendingCalls); pendingCallCount() tells how many are not yet.
     std::vector<std::string> callStack;
     std::vector<BasicSourceLocation> callStackLocations;
     std::optional<std::string> activeEventType;
@@ -208,6 +213,9 @@ public:
     static std::optional<std::pair<std::string, std::vector<const BasicExpression*>>>
     arrayAssignmentPath(const BasicExpression& target);
     void recordLoopIteration() noexcept;
+    // Writes the Sub calls not yet in callStack / callStackLocations into them.
+    void writePendingCalls();
+    std::size_t pendingCallCount() const noexcept { return callFrames_.size() - writtenCalls_; }
     BasicExecutionDiagnosticContext
     diagnosticContext(std::optional<BasicExecutionLimitClassification> classification = std::nullopt) const;
 
@@ -249,32 +257,42 @@ public:
     void emitTextWindow(const BasicTextWindowEvent& event);
 
 private:
-    struct GlobalSlot {
-        BasicValue value;
-        bool isSet = false;
+    // The frame of a running Sub: its parameters, in registers of the engine's value stack,
+    // and the name it was called by (for the call stack).
+    struct CallFrame {
+        const BasicSubroutine* subroutine;
+        BasicValue* parameters;
+        std::string_view name;
+        std::uint32_t registerCount; // of the Sub's code, emptied when it returns
+        bool switchedNamespace; // the caller's module namespace is on savedNamespaces_
     };
-    struct FrameEntry {
-        std::uint32_t id = 0;
-        BasicValue value;
+    // A Sub call made inside one run of the engine: where the caller continues.
+    struct MachineFrame {
+        const BasicCode* code;
+        const BasicInstruction* returnTo;
+        BasicValue* registers;
+        std::size_t stackChunk;
+        std::uint32_t destination;
+        std::size_t loopFrameCount;
     };
-    using Frame = std::vector<FrameEntry>;
 
     // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
     const BasicValue* findVariable(std::uint32_t id) const
     {
         if (frameCount_ == 1 && !activeModuleNamespace) [[likely]]
-            return id < globals_.size() && globals_[id].isSet ? &globals_[id].value : nullptr;
+            return id < globals_.size() && !globals_[id].isUnset() ? &globals_[id] : nullptr;
         return findVariableSlow(id);
     }
     void storeVariable(std::uint32_t id, BasicValue value)
     {
-        if (frameCount_ == 1 && !activeModuleNamespace && id < globals_.size() && globals_[id].isSet) [[likely]] {
-            globals_[id].value = std::move(value);
+        if (frameCount_ == 1 && !activeModuleNamespace && id < globals_.size() && !globals_[id].isUnset()) [[likely]] {
+            globals_[id] = std::move(value);
             return;
         }
         storeVariableSlow(id, std::move(value));
     }
     const BasicValue* findVariableSlow(std::uint32_t id) const;
+    BasicValue* parameterSlot(std::uint32_t id) const; // in the frame of the running Sub
     void storeVariableSlow(std::uint32_t id, BasicValue value);
     BasicValue* globalSlotFor(std::uint32_t id);
     std::uint32_t moduleVariableId(std::uint32_t id) const;
@@ -294,11 +312,17 @@ private:
     void assignIndex(const BasicIndexExpression& target, BasicValue value);
 
     template <class Statements> BasicFlow runStatementSequence(const Statements& statements);
+    // The per-statement gate: false for a quiet stop (cancel or Program.End); throws at a limit.
+    bool passGate(const BasicStatement& statement);
     void readClockForGate();
     // The wall clock is read before every this many statements, and right after a statement
     // that called a built-in member or a provider.
-    static constexpr std::int32_t statementsPerClockReading = 1024;
-    void clockReadingDue() noexcept { clockCountdown_ = -1; }
+    static constexpr std::int64_t statementsPerClockReading = 1024;
+    void clockReadingDue() noexcept
+    {
+        clockDue_ = true;
+        gateLimit_ = -1;
+    }
     BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
     bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
     BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
@@ -315,25 +339,70 @@ private:
     BasicValue invokeBuiltin(const BasicBuiltinMember& builtin, std::string_view name,
                              std::span<const BasicValue> arguments);
     const BasicSubroutine* findSubroutine(std::string_view lowercasedName) const;
+    const BasicSubroutine* resolveSubroutine(BasicCallCache& cache);
     BasicValue callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
                               std::span<const BasicValue> arguments);
+
+    // ---- the engine (Core/BasicRuntimeMachine.cpp) ---------------------------------------
+    const BasicCode& compiledCode(const BasicStatementList& statements, std::span<const std::uint32_t> parameters,
+                                  bool direct);
+    const BasicCode& subroutineCode(const BasicSubroutine& subroutine);
+    // Runs code whose registers start at `registers` (parameters filled in).
+    BasicFlow runCode(const BasicCode& code, BasicValue* registers);
+    // A window of `count` registers at `from`, or at the start of the next chunk of the value
+    // stack when the current one is full (then current).
+    BasicValue* stackWindow(BasicValue* from, std::size_t count);
+    void useStackChunk(std::size_t chunk) noexcept;
+    // The checks and bookkeeping of a Sub call whose arguments are in `parameters`.
+    void enterSubroutine(const BasicSubroutine& subroutine, std::string_view name, BasicValue* parameters,
+                         std::size_t count, std::uint32_t registerCount);
+    void leaveSubroutine();
+    void unwindMachine(std::size_t frameBase);
+    // Leaves the Sub of the innermost machine frame; returns the frame (where the caller goes on).
+    MachineFrame returnFromMachineFrame();
+    void markGlobalSet(std::uint32_t id);
+    void ensureGlobals(std::uint32_t highest);
+    bool appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement);
+    void storeElement(std::uint32_t id, const BasicExpression& target, BasicValue* keys, std::size_t count,
+                      BasicValue& value);
+    BasicValue binarySlow(const BasicInstruction& instruction, const BasicValue& left, const BasicValue& right);
+    bool compareSlow(const BasicInstruction& instruction, const BasicValue& left, const BasicValue& right);
     std::optional<BasicValue> invokeProviderMember(BasicCallCache& cache, std::span<const BasicValue> arguments);
     BasicLanguageError unknownMethodError(std::string_view name) const;
     BasicLanguageError depthError(std::string message) const;
     void checkNativeStack() const;
+    BasicLanguageError nestingError() const;
     void checkArrayNesting(const BasicValue& stored, std::size_t levelsAbove) const;
     BasicValue readMember(const BasicMemberCache& member);
     void writeMember(const BasicMemberCache& member, const BasicValue& value);
     void writeTextWindowProperty(std::string_view rest, const BasicValue& value);
     BasicDebugSnapshotDetails debugDetails() const;
 
-    std::vector<GlobalSlot> globals_; // indexed by interned name id
+    std::vector<BasicValue> globals_; // indexed by interned name id; never set: BasicValue::unset()
     std::vector<std::uint32_t> setGlobalIds_; // ids whose slot was ever set, in order
-    std::vector<Frame> frames_; // frames_[0] unused: the global frame is globals_
+    std::vector<CallFrame> callFrames_; // the frames above the global frame, innermost last
+    std::size_t writtenCalls_ = 0; // the first frames that are written into callStack
+    std::vector<std::optional<std::string>> savedNamespaces_; // of callers, when a call switched it
     std::size_t frameCount_ = 1;
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;
     std::uint64_t subroutineGeneration_ = 0;
-    std::int32_t clockCountdown_ = 0; // statements until the gate reads the clock again
+    // The gate's fast path runs while statementsInCurrentDispatch stays below gateLimit_ and
+    // nothing asks for attention; the slow path redoes every check in order.
+    std::int64_t gateLimit_ = -1;
+    std::int64_t clockAt_ = 0; // executedStatements at which the gate reads the clock again
+    bool clockDue_ = false; // a call asked for a clock reading right after its statement
+    std::unordered_map<const BasicStatementList*, std::unique_ptr<BasicCode>> compiled_[2]; // [direct]
+    std::vector<MachineFrame> machineFrames_;
+    struct StackChunk {
+        std::unique_ptr<BasicValue[]> values;
+        std::size_t size;
+    };
+    std::vector<StackChunk> stackChunks_; // the value stack; chunks never move
+    std::size_t stackChunk_ = 0; // the chunk stackTop_ is in
+    BasicValue* stackTop_ = nullptr; // the first free register of the value stack
+    BasicValue* stackEnd_ = nullptr; // the end of its current chunk
+    // Where operands of each kind (BasicOperand) point: registers, globals, constants, registers.
+    BasicValue* bases_[4] = {};
     static std::uint64_t nextSubroutineGeneration() noexcept;
 };

@@ -38,39 +38,43 @@ std::uint32_t BasicRuntime::moduleVariableId(std::uint32_t id) const
                                   BasicNameTable::text(id));
 }
 
+BasicValue* BasicRuntime::parameterSlot(std::uint32_t id) const
+{
+    if (frameCount_ == 1) return nullptr;
+    const CallFrame& frame = callFrames_.back();
+    const std::vector<std::uint32_t>& ids = frame.subroutine->parameterIds;
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        if (ids[index] == id) return &frame.parameters[index];
+    return nullptr;
+}
+
 const BasicValue* BasicRuntime::findVariableSlow(std::uint32_t id) const
 {
-    if (frameCount_ > 1) {
-        for (const FrameEntry& entry : frames_[frameCount_ - 1])
-            if (entry.id == id) return &entry.value;
-    }
+    if (const BasicValue* parameter = parameterSlot(id)) return parameter;
     if (activeModuleNamespace) {
         const std::uint32_t moduleId = moduleVariableId(id);
-        if (moduleId < globals_.size() && globals_[moduleId].isSet) return &globals_[moduleId].value;
+        if (moduleId < globals_.size() && !globals_[moduleId].isUnset()) return &globals_[moduleId];
     }
-    if (id < globals_.size() && globals_[id].isSet) return &globals_[id].value;
+    if (id < globals_.size() && !globals_[id].isUnset()) return &globals_[id];
     return nullptr;
 }
 
 BasicValue* BasicRuntime::globalSlotFor(std::uint32_t id)
 {
-    if (id >= globals_.size()) globals_.resize(std::max<std::size_t>(id + 1, globals_.size() * 2));
-    GlobalSlot& slot = globals_[id];
-    if (!slot.isSet) {
-        slot.isSet = true;
+    ensureGlobals(id);
+    BasicValue& slot = globals_[id];
+    if (slot.isUnset()) {
+        slot = BasicValue();
         setGlobalIds_.push_back(id);
     }
-    return &slot.value;
+    return &slot;
 }
 
 void BasicRuntime::storeVariableSlow(std::uint32_t id, BasicValue value)
 {
-    if (frameCount_ > 1) {
-        for (FrameEntry& entry : frames_[frameCount_ - 1])
-            if (entry.id == id) {
-                entry.value = std::move(value);
-                return;
-            }
+    if (BasicValue* parameter = parameterSlot(id)) {
+        *parameter = std::move(value);
+        return;
     }
     if (activeModuleNamespace) {
         const std::string name = BasicNameTable::text(id);
@@ -133,16 +137,13 @@ void BasicRuntime::checkArrayNesting(const BasicValue& stored, std::size_t level
 
 BasicValue& BasicRuntime::variableSlotForUpdate(std::uint32_t id)
 {
-    if (frameCount_ > 1) {
-        for (FrameEntry& entry : frames_[frameCount_ - 1])
-            if (entry.id == id) return entry.value;
-    }
+    if (BasicValue* parameter = parameterSlot(id)) return *parameter;
     if (activeModuleNamespace) {
         const std::uint32_t moduleId = moduleVariableId(id);
-        const bool moduleSet = moduleId < globals_.size() && globals_[moduleId].isSet;
+        const bool moduleSet = moduleId < globals_.size() && !globals_[moduleId].isUnset();
         BasicValue* slot = globalSlotFor(moduleId);
         // A module's first write starts from what a read would give: the global of that name.
-        if (!moduleSet && id < globals_.size() && globals_[id].isSet) *slot = globals_[id].value;
+        if (!moduleSet && id < globals_.size() && !globals_[id].isUnset()) *slot = globals_[id];
         return *slot;
     }
     return *globalSlotFor(id);
@@ -151,12 +152,9 @@ BasicValue& BasicRuntime::variableSlotForUpdate(std::uint32_t id)
 void BasicRuntime::afterVariableUpdate(std::uint32_t id)
 {
     if (!activeModuleNamespace) return;
-    if (frameCount_ > 1) {
-        for (const FrameEntry& entry : frames_[frameCount_ - 1])
-            if (entry.id == id) return;
-    }
+    if (parameterSlot(id)) return;
     const std::string exportKey = BasicUnicode::lowercased(*activeModuleNamespace) + "." + BasicNameTable::text(id);
-    if (exportedModuleValues.count(exportKey)) properties[exportKey] = globals_[moduleVariableId(id)].value;
+    if (exportedModuleValues.count(exportKey)) properties[exportKey] = globals_[moduleVariableId(id)];
 }
 
 void BasicRuntime::assignIndex(const BasicIndexExpression& target, BasicValue value)

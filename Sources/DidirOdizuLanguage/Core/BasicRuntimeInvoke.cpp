@@ -55,22 +55,23 @@ BasicValue BasicRuntime::invokeCached(BasicCallCache& cache, std::span<const Bas
                          ") exceeded. The call was stopped before exhausting the thread stack.");
     InvocationDepthGuard guard(invocationDepth);
     if (cache.builtin) return invokeBuiltin(*cache.builtin, cache.writtenName, arguments);
-    const BasicSubroutine* subroutine;
-    if (!activeModuleNamespace) {
-        if (cache.runtime != this || cache.generation != subroutineGeneration_ ||
-            cache.subroutineCount != subroutines.size()) {
-            cache.subroutine = findSubroutine(cache.lowercasedName);
-            cache.runtime = this;
-            cache.generation = subroutineGeneration_;
-            cache.subroutineCount = subroutines.size();
-        }
-        subroutine = cache.subroutine;
-    } else {
-        subroutine = findSubroutine(cache.lowercasedName);
-    }
-    if (subroutine) return callSubroutine(*subroutine, cache.writtenName, arguments);
+    if (const BasicSubroutine* subroutine = resolveSubroutine(cache))
+        return callSubroutine(*subroutine, cache.writtenName, arguments);
     if (std::optional<BasicValue> result = invokeProviderMember(cache, arguments)) return std::move(*result);
     throw unknownMethodError(cache.writtenName);
+}
+
+const BasicSubroutine* BasicRuntime::resolveSubroutine(BasicCallCache& cache)
+{
+    if (activeModuleNamespace) return findSubroutine(cache.lowercasedName);
+    if (cache.runtime != this || cache.generation != subroutineGeneration_ ||
+        cache.subroutineCount != subroutines.size()) {
+        cache.subroutine = findSubroutine(cache.lowercasedName);
+        cache.runtime = this;
+        cache.generation = subroutineGeneration_;
+        cache.subroutineCount = subroutines.size();
+    }
+    return cache.subroutine;
 }
 
 BasicValue BasicRuntime::invoke(std::string_view name, std::span<const BasicValue> arguments)
@@ -108,52 +109,6 @@ const BasicSubroutine* BasicRuntime::findSubroutine(std::string_view lowercasedN
     }
     auto found = subroutines.find(lowercasedName);
     return found == subroutines.end() ? nullptr : &found->second;
-}
-
-BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
-                                        std::span<const BasicValue> arguments)
-{
-    if (callDepth >= activeCallDepthLimit)
-        throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
-                         ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
-    if (arguments.size() != subroutine.parameters.size())
-        throw runtimeError("Subroutine '" + std::string(name) + "' expects " +
-                           std::to_string(subroutine.parameters.size()) + " argument(s), received " +
-                           std::to_string(arguments.size()) + ".");
-
-    callDepth += 1;
-    if (subroutine.moduleNamespace && name.find('.') == std::string_view::npos)
-        callStack.push_back(*subroutine.moduleNamespace + "." + std::string(name));
-    else
-        callStack.emplace_back(name);
-    callStackLocations.push_back(subroutine.declarationLocation);
-
-    if (frames_.size() <= frameCount_) frames_.emplace_back();
-    Frame& frame = frames_[frameCount_];
-    frame.clear();
-    for (std::size_t index = 0; index < arguments.size(); ++index)
-        frame.push_back(FrameEntry{subroutine.parameterIds[index], arguments[index]});
-    frameCount_ += 1;
-
-    std::optional<std::string> rememberedNamespace = std::move(activeModuleNamespace);
-    activeModuleNamespace = subroutine.moduleNamespace;
-
-    struct Unwind {
-        BasicRuntime& runtime;
-        std::optional<std::string>& rememberedNamespace;
-        ~Unwind()
-        {
-            runtime.frameCount_ -= 1;
-            runtime.frames_[runtime.frameCount_].clear();
-            runtime.callDepth -= 1;
-            runtime.activeModuleNamespace = std::move(rememberedNamespace);
-            if (!runtime.callStack.empty()) runtime.callStack.pop_back();
-            if (!runtime.callStackLocations.empty()) runtime.callStackLocations.pop_back();
-        }
-    } unwind{*this, rememberedNamespace};
-
-    BasicFlow flow = executeStatements(*subroutine.body);
-    return flow.isReturned() ? std::move(flow.value) : BasicValue();
 }
 
 std::optional<BasicValue> BasicRuntime::invokeProviderMember(BasicCallCache& cache,

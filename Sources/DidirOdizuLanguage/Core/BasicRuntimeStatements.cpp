@@ -79,7 +79,8 @@ void BasicRuntime::runDebuggerGate()
     {
         const BasicWaitMeter meter(dispatchExcludedWaitSeconds);
         auto build = [this] { return debugDetails(); };
-        mustEnd = debugSession->beforeStatement(currentSourceLocation(), callStack.size(), executedStatements, build);
+        mustEnd = debugSession->beforeStatement(currentSourceLocation(), callStack.size() + pendingCallCount(),
+                                                executedStatements, build);
     }
     if (mustEnd) cancellation->cancel();
 }
@@ -91,29 +92,36 @@ inline const BasicStatement& statementOf(const BasicStatement* pointer) { return
 
 } // namespace
 
+bool BasicRuntime::passGate(const BasicStatement& statement)
+{
+    if (cancellation->isCancelled() || programEnded) return false;
+    currentLocation_ = &statement.location;
+    if (statementsInCurrentDispatch >= statementLimit)
+        throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+    if (clockDue_ || executedStatements >= clockAt_) readClockForGate();
+    if (debugSession && !debugSession->passesQuietly(statement.location, executedStatements)) {
+        runDebuggerGate();
+        if (cancellation->isCancelled()) return false;
+    }
+    executedStatements += 1;
+    statementsInCurrentDispatch += 1;
+    // The fast path may run until the budget or the next clock reading is due.
+    gateLimit_ =
+        debugSession ? -1 : std::min(statementLimit, statementsInCurrentDispatch + (clockAt_ - executedStatements));
+    return true;
+}
+
 template <class Statements> BasicFlow BasicRuntime::runStatementSequence(const Statements& statements)
 {
     if (statements.empty()) return BasicFlow::normal();
     checkNativeStack();
-    BasicExecutionCancellation& cancel = *cancellation;
     for (const auto& element : statements) {
         const BasicStatement& statement = statementOf(element);
-        if (cancel.isCancelled() || programEnded) return BasicFlow::normal();
-        currentLocation_ = &statement.location;
-        if (statementsInCurrentDispatch >= statementLimit)
-            throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        if (--clockCountdown_ < 0) [[unlikely]]
-            readClockForGate();
-        if (debugSession && !debugSession->passesQuietly(statement.location, executedStatements)) {
-            runDebuggerGate();
-            if (cancel.isCancelled()) return BasicFlow::normal();
-        }
-        executedStatements += 1;
-        statementsInCurrentDispatch += 1;
+        if (!passGate(statement)) return BasicFlow::normal();
         BasicFlow flow = executeStatement(statement);
         // A statement that called into the library may have taken long: the clock is read
         // right after it instead of at the next countdown.
-        if (clockCountdown_ < 0) [[unlikely]]
+        if (clockDue_) [[unlikely]]
             readClockForGate();
         if (flow.isReturned()) return flow;
     }
@@ -122,13 +130,9 @@ template <class Statements> BasicFlow BasicRuntime::runStatementSequence(const S
 
 void BasicRuntime::readClockForGate()
 {
-    clockCountdown_ = statementsPerClockReading;
+    clockDue_ = false;
+    clockAt_ = executedStatements + statementsPerClockReading;
     checkWallClock(systemUptime());
-}
-
-BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
-{
-    return runStatementSequence(statements);
 }
 
 BasicFlow BasicRuntime::executeStatement(const BasicStatement& statement)
@@ -263,9 +267,9 @@ BasicFlow BasicRuntime::executeExpressionStatement(const BasicExpressionStatemen
 BasicFlow BasicRuntime::executeConditional(const BasicConditionalStatement& statement)
 {
     for (const BasicConditionalBranch& branch : statement.branches) {
-        if (evaluate(*branch.condition).truthy()) return executeStatements(branch.body);
+        if (evaluate(*branch.condition).truthy()) return runStatementSequence(branch.body);
     }
-    if (statement.elseBody) return executeStatements(*statement.elseBody);
+    if (statement.elseBody) return runStatementSequence(*statement.elseBody);
     return BasicFlow::normal();
 }
 
@@ -321,7 +325,7 @@ BasicFlow BasicRuntime::executeWhileLoop(const BasicWhileLoopStatement& statemen
         if (!evaluate(*statement.condition).truthy()) return BasicFlow::normal();
         loopFrames[frameIndex].iterations += 1;
         totalLoopIterations += 1;
-        BasicFlow flow = executeStatements(statement.body);
+        BasicFlow flow = runStatementSequence(statement.body);
         if (flow.isReturned()) return flow;
         if (statementLimit < loopFrames[frameIndex].iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);

@@ -10,6 +10,7 @@
 #include "Foundation/BasicName.hpp"
 #include "Foundation/BasicSourceLocation.hpp"
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -209,9 +210,19 @@ enum class BasicStatementKind : unsigned char {
     returnValue,
 };
 
+// A number no other statement of the process gets.
+inline std::uint64_t basicStatementSerial() noexcept
+{
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 struct BasicStatement {
     const BasicStatementKind kind;
     BasicSourceLocation location; // first token of the statement
+    // Tells this statement from one that later occupies its memory (compiled code is cached
+    // by the address of its statement list).
+    const std::uint64_t serial = basicStatementSerial();
 
     virtual ~BasicStatement() = default;
     BasicStatement(const BasicStatement&) = delete;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,15 +57,13 @@ public:
     static BasicValue number(double value) noexcept
     {
         BasicValue v;
-        v.setTag(Tag::number);
-        v.raw_[1] = std::bit_cast<std::uint64_t>(value);
+        v.storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
         return v;
     }
     static BasicValue boolean(bool value) noexcept
     {
         BasicValue v;
-        v.setTag(Tag::boolean);
-        v.raw_[1] = value ? 1 : 0;
+        v.storeWords(static_cast<std::uint64_t>(Tag::boolean), value ? 1 : 0);
         return v;
     }
     static BasicValue text(std::string_view utf8);
@@ -105,6 +104,14 @@ public:
         return *this;
     }
     [[gnu::always_inline]] ~BasicValue() { release(); }
+    // Becomes null, releasing a text or array.
+    [[gnu::always_inline]] void clear() noexcept { release(); }
+    // Replaces this value by a number in place (the engine's arithmetic).
+    [[gnu::always_inline]] void assignNumber(double value) noexcept
+    {
+        if (isCounted()) releaseCounted();
+        storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
+    }
 
     // From a provider's value: case by case, arrays element by element with every key.
     // Throws BasicValueNestingError for arrays nested deeper than maximumConversionDepth.
@@ -119,6 +126,9 @@ public:
     bool isBoolean() const noexcept { return tag() == Tag::boolean; }
     bool isArray() const noexcept { return tag() == Tag::array; }
     bool isNull() const noexcept { return tag() == Tag::null; }
+    // The marker of a variable slot that was never set; never a value of the language.
+    static BasicValue unset() noexcept { return hole(); }
+    bool isUnset() const noexcept { return tag() == Tag::hole; }
 
     // --- payloads (precondition: the matching kind) ----------------------------------
     double numberPayload() const noexcept { return std::bit_cast<double>(raw_[1]); }
@@ -237,6 +247,14 @@ private:
     // Sets the tag of a value that is not an inline text (the rest of the header is zeroed).
     void setTag(Tag t) noexcept { raw_[0] = static_cast<std::uint64_t>(t); }
     bool isCounted() const noexcept { return tag() >= Tag::heapText; }
+    // Both words in one 16-byte store: a whole-value copy that follows (one 16-byte load)
+    // is then forwarded from the store instead of waiting for it to retire.
+    [[gnu::always_inline]] void storeWords(std::uint64_t first, std::uint64_t second) noexcept
+    {
+        using Words = std::uint64_t __attribute__((vector_size(16)));
+        const Words words = {first, second};
+        std::memcpy(raw_, &words, sizeof words);
+    }
     void copyBytesFrom(const BasicValue& other) noexcept
     {
         raw_[0] = other.raw_[0];

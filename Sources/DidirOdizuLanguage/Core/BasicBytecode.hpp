@@ -1,0 +1,87 @@
+#pragma once
+// The register code a statement list is compiled to once per run (Core/BasicBytecodeCompiler)
+// and that the engine runs (Core/BasicRuntimeMachine.cpp).
+//
+// An operand names a value: a register of the running code (temporary or parameter), a slot of
+// the global frame or a constant. Its kind sits in the low two bits, its index above them.
+#include "Core/BasicValue.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace BasicOperand {
+enum Kind : std::uint32_t { temporary = 0, global = 1, constant = 2, parameter = 3 };
+constexpr std::uint32_t none = 0xFFFFFFFFu; // no destination: the result is dropped
+constexpr std::uint32_t make(Kind kind, std::uint32_t index) { return (index << 2) | kind; }
+constexpr Kind kind(std::uint32_t operand) { return static_cast<Kind>(operand & 3); }
+constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
+} // namespace BasicOperand
+
+// One list per opcode, in the order of the dispatch table.
+#define BASIC_OPCODES(X)                                                                                               \
+    X(statement) /* the per-statement gate; node: the statement */                                                     \
+    X(clockCheck) /* reads the clock when a call made it due */                                                        \
+    X(move) /* a = b */                                                                                                \
+    X(loadVariable) /* a = the variable b (interned id) through the frames */                                          \
+    X(storeVariable) /* the variable a (interned id) = b, through the frames */                                        \
+    X(add) /* a = b + c; node: the binary expression (also for the ops below) */                                       \
+    X(subtract)                                                                                                        \
+    X(multiply)                                                                                                        \
+    X(divide)                                                                                                          \
+    X(modulo)                                                                                                          \
+    X(binary) /* a = b op c for the other operators */                                                                 \
+    X(jumpUnlessLess) /* jump to a unless b < c (and the other fused compare-and-branch ops) */                        \
+    X(jumpUnlessGreater)                                                                                               \
+    X(jumpUnlessLessEqual)                                                                                             \
+    X(jumpUnlessGreaterEqual)                                                                                          \
+    X(jumpUnlessEqual)                                                                                                 \
+    X(jumpUnlessNotEqual)                                                                                              \
+    X(jumpUnlessTrue) /* jump to a unless b is true */                                                                 \
+    X(jumpIfTrue) /* jump to a if b is true */                                                                         \
+    X(jump) /* jump to a */                                                                                            \
+    X(truth) /* a = the truth of b as a boolean */                                                                     \
+    X(negate) /* a = -b; node: the unary expression */                                                                 \
+    X(plus) /* a = +b */                                                                                               \
+    X(logicalNot) /* a = Not b */                                                                                      \
+    X(index) /* a = b[c] */                                                                                            \
+    X(member) /* a = the member read; node: the member expression */                                                   \
+    X(call) /* a = the call with `count` arguments from temporary b on; node: the call expression */                   \
+    X(setIndex) /* variable c [keys from temporary b, `count` of them] = temporary a; node: the target */              \
+    X(appendToSelf) /* s = s + ... on a text in place; skip to a when done; node: the assignment */                    \
+    X(tree) /* runs the statement in node through the tree evaluator */                                                \
+    X(forNumber) /* requires a number in temporary a; node: the For statement, count: which bound */                   \
+    X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c (flags 1: an id); leave to b */           \
+    X(forLoop) /* the next iteration of the For loop of forPrepare a, or leave to b */                                 \
+    X(whilePrepare) /* enters a While loop; leave to a */                                                              \
+    X(loopIteration) /* counts an iteration of the innermost loop */                                                   \
+    X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \
+    X(loopEnd) /* leaves the innermost loop */                                                                         \
+    X(returnValue) /* returns b (none: nothing) from the code; flags 1: reads the clock first when due */              \
+    X(end) /* the end of the code */
+
+enum class BasicOpcode : std::uint8_t {
+#define BASIC_OPCODE_ENUM(name) name,
+    BASIC_OPCODES(BASIC_OPCODE_ENUM)
+#undef BASIC_OPCODE_ENUM
+};
+
+struct BasicInstruction {
+    BasicOpcode op;
+    std::uint8_t flags = 0; // see the opcode
+    std::uint16_t count = 0;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::uint32_t c = 0;
+    const void* node = nullptr; // the syntax node the instruction came from
+};
+
+// The compiled form of one statement list.
+struct BasicCode {
+    // What the list held when compiled: its size and the serial of its first statement.
+    std::size_t statementCount = 0;
+    std::uint64_t firstSerial = 0;
+    std::vector<BasicInstruction> instructions;
+    std::vector<BasicValue> constants;
+    std::uint32_t registerCount = 0; // parameters first, then temporaries
+    std::uint32_t highestGlobal = 0; // the highest global slot the code names directly
+};

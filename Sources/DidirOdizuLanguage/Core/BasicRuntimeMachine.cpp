@@ -1,0 +1,672 @@
+// The engine: runs compiled register code. Sub calls made by the code are register windows
+// on the value stack, without native recursion; built-ins that call back into the program,
+// event handlers and the tree evaluator's calls enter a nested run.
+#include "Core/BasicRuntime.hpp"
+
+#include "Core/BasicBytecode.hpp"
+#include "Core/BasicBytecodeCompiler.hpp"
+#include "Core/BasicRuntimeCaches.hpp"
+#include "Foundation/BasicNameTable.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+namespace Operand = BasicOperand;
+
+constexpr std::size_t stackChunkSize = 4096;
+// The value stack of a run holds at most this many registers (512 KB): 64 Sub calls deep, each
+// with 512 registers. Code that needs more (tall expressions in deep recursion) stops with the
+// nesting error.
+constexpr std::size_t maximumStackRegisters = 32 * 1024;
+
+const BasicValue nullValue;
+
+// A variable slot read as a value: never set reads as null.
+inline const BasicValue& readable(const BasicValue& value) { return value.isUnset() ? nullValue : value; }
+
+inline double exactModulo(double x, double y)
+{
+    constexpr double exactLimit = 9007199254740992.0; // 2^53
+    if (std::fabs(x) <= exactLimit && std::fabs(y) <= exactLimit) {
+        const auto a = static_cast<std::int64_t>(x);
+        const auto b = static_cast<std::int64_t>(y);
+        if (static_cast<double>(a) == x && static_cast<double>(b) == y) {
+            const std::int64_t r = a % b;
+            if (r == 0) return std::signbit(x) ? -0.0 : 0.0;
+            return static_cast<double>(r);
+        }
+    }
+    return std::fmod(x, y);
+}
+
+struct InvocationDepthGuard {
+    std::int64_t& depth;
+    explicit InvocationDepthGuard(std::int64_t& depth_) : depth(depth_) { depth += 1; }
+    ~InvocationDepthGuard() { depth -= 1; }
+};
+
+} // namespace
+
+const BasicCode& BasicRuntime::compiledCode(const BasicStatementList& statements,
+                                            std::span<const std::uint32_t> parameters, bool direct)
+{
+    std::unique_ptr<BasicCode>& slot = compiled_[direct ? 1 : 0][&statements];
+    // A list whose statements changed since (a new program in the same vector) is compiled anew.
+    const std::uint64_t firstSerial = statements.empty() ? 0 : statements.front()->serial;
+    if (!slot || slot->statementCount != statements.size() || slot->firstSerial != firstSerial)
+        slot = BasicBytecodeCompiler::compile(statements, parameters, direct, [this] { checkNativeStack(); });
+    ensureGlobals(slot->highestGlobal);
+    return *slot;
+}
+
+const BasicCode& BasicRuntime::subroutineCode(const BasicSubroutine& subroutine)
+{
+    if (!subroutine.code)
+        subroutine.code = &compiledCode(*subroutine.body, subroutine.parameterIds, !subroutine.moduleNamespace);
+    return *subroutine.code;
+}
+
+void BasicRuntime::ensureGlobals(std::uint32_t highest)
+{
+    if (highest < globals_.size()) return;
+    globals_.resize(std::max<std::size_t>(highest + 1, globals_.size() * 2), BasicValue::unset());
+    bases_[Operand::global] = globals_.data();
+}
+
+void BasicRuntime::markGlobalSet(std::uint32_t id) { setGlobalIds_.push_back(id); }
+
+[[gnu::always_inline]] inline void BasicRuntime::useStackChunk(std::size_t chunk) noexcept
+{
+    stackChunk_ = chunk;
+    stackEnd_ = stackChunks_[chunk].values.get() + stackChunks_[chunk].size;
+}
+
+[[gnu::always_inline]] inline BasicValue* BasicRuntime::stackWindow(BasicValue* from, std::size_t count)
+{
+    if (from && from + count <= stackEnd_) return from;
+    // The next chunk, made or replaced when too small; the registers below never move.
+    const std::size_t next = stackChunks_.empty() ? 0 : stackChunk_ + 1;
+    std::size_t below = 0;
+    for (std::size_t chunk = 0; chunk < next; ++chunk) below += stackChunks_[chunk].size;
+    if (next > 0 && below + std::max(stackChunkSize, count) > maximumStackRegisters) throw nestingError();
+    if (next == stackChunks_.size() || stackChunks_[next].size < count) {
+        const std::size_t size = std::max(stackChunkSize, count);
+        StackChunk chunk{std::make_unique<BasicValue[]>(size), size};
+        if (next == stackChunks_.size())
+            stackChunks_.push_back(std::move(chunk));
+        else
+            stackChunks_[next] = std::move(chunk);
+    }
+    useStackChunk(next);
+    return stackChunks_[next].values.get();
+}
+
+[[gnu::always_inline]] inline void BasicRuntime::enterSubroutine(const BasicSubroutine& subroutine,
+                                                                 std::string_view name, BasicValue* parameters,
+                                                                 std::size_t count, std::uint32_t registerCount)
+{
+    if (callDepth >= activeCallDepthLimit) [[unlikely]]
+        throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
+                         ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
+    if (count != subroutine.parameters.size()) [[unlikely]]
+        throw runtimeError("Subroutine '" + std::string(name) + "' expects " +
+                           std::to_string(subroutine.parameters.size()) + " argument(s), received " +
+                           std::to_string(count) + ".");
+    callDepth += 1;
+    const bool switchNamespace = activeModuleNamespace || subroutine.moduleNamespace;
+    callFrames_.push_back(CallFrame{&subroutine, parameters, name, registerCount, switchNamespace});
+    frameCount_ += 1;
+    if (switchNamespace) [[unlikely]] {
+        savedNamespaces_.push_back(std::move(activeModuleNamespace));
+        activeModuleNamespace = subroutine.moduleNamespace;
+    }
+}
+
+void BasicRuntime::writePendingCalls()
+{
+    for (; writtenCalls_ < callFrames_.size(); ++writtenCalls_) {
+        const CallFrame& call = callFrames_[writtenCalls_];
+        if (call.subroutine->moduleNamespace && call.name.find('.') == std::string_view::npos)
+            callStack.push_back(*call.subroutine->moduleNamespace + "." + std::string(call.name));
+        else
+            callStack.emplace_back(call.name);
+        callStackLocations.push_back(call.subroutine->declarationLocation);
+    }
+}
+
+[[gnu::always_inline]] inline void BasicRuntime::leaveSubroutine()
+{
+    const CallFrame frame = callFrames_.back();
+    if (writtenCalls_ == callFrames_.size()) [[unlikely]] {
+        writtenCalls_ -= 1;
+        if (!callStack.empty()) callStack.pop_back();
+        if (!callStackLocations.empty()) callStackLocations.pop_back();
+    }
+    callFrames_.pop_back();
+    frameCount_ -= 1;
+    callDepth -= 1;
+    if (frame.switchedNamespace) [[unlikely]] {
+        activeModuleNamespace = std::move(savedNamespaces_.back());
+        savedNamespaces_.pop_back();
+    }
+    // The registers of the Sub are emptied: nothing it held outlives the call.
+    for (std::uint32_t index = 0; index < frame.registerCount; ++index) frame.parameters[index].clear();
+}
+
+BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
+                                        std::span<const BasicValue> arguments)
+{
+    const BasicCode& code = subroutineCode(subroutine);
+    BasicValue* const savedTop = stackTop_;
+    const std::size_t savedChunk = stackChunk_;
+    BasicValue* window = stackWindow(stackTop_, std::max<std::size_t>(code.registerCount, arguments.size()));
+    struct RestoreStack {
+        BasicRuntime& runtime;
+        BasicValue* top;
+        std::size_t chunk;
+        ~RestoreStack()
+        {
+            runtime.stackTop_ = top;
+            runtime.useStackChunk(chunk);
+        }
+    } restoreStack{*this, savedTop, savedChunk};
+    for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = arguments[index];
+    try {
+        enterSubroutine(subroutine, name, window, arguments.size(),
+                        std::max<std::uint32_t>(code.registerCount, arguments.size()));
+    } catch (...) {
+        for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = BasicValue();
+        throw;
+    }
+    BasicFlow flow;
+    try {
+        flow = runCode(code, window);
+    } catch (...) {
+        leaveSubroutine();
+        throw;
+    }
+    leaveSubroutine();
+    return flow.isReturned() ? std::move(flow.value) : BasicValue();
+}
+
+BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
+{
+    // Names resolve in the code itself only where the frames cannot change their meaning.
+    const bool direct = frameCount_ == 1 && !activeModuleNamespace;
+    const BasicCode& code = compiledCode(statements, {}, direct);
+    BasicValue* const savedTop = stackTop_;
+    const std::size_t savedChunk = stackChunk_;
+    BasicValue* window = stackWindow(stackTop_, code.registerCount);
+    struct Restore {
+        BasicRuntime& runtime;
+        BasicValue* window;
+        std::uint32_t count;
+        BasicValue* top;
+        std::size_t chunk;
+        ~Restore()
+        {
+            for (std::uint32_t index = 0; index < count; ++index) window[index] = BasicValue();
+            runtime.stackTop_ = top;
+            runtime.useStackChunk(chunk);
+        }
+    } restore{*this, window, code.registerCount, savedTop, savedChunk};
+    return runCode(code, window);
+}
+
+[[gnu::always_inline]] inline BasicRuntime::MachineFrame BasicRuntime::returnFromMachineFrame()
+{
+    const MachineFrame frame = machineFrames_.back();
+    machineFrames_.pop_back();
+    if (loopFrames.size() != frame.loopFrameCount) loopFrames.resize(frame.loopFrameCount);
+    leaveSubroutine();
+    invocationDepth -= 1;
+    useStackChunk(frame.stackChunk);
+    stackTop_ = frame.registers + frame.code->registerCount;
+    return frame;
+}
+
+void BasicRuntime::unwindMachine(std::size_t frameBase)
+{
+    while (machineFrames_.size() > frameBase) returnFromMachineFrame();
+}
+
+bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
+{
+    const BasicValue& stored = bases_[Operand::kind(destination)][Operand::index(destination)];
+    if (!stored.isText()) return false;
+    return assignSelfAddition(id, *statement.value);
+}
+
+void BasicRuntime::storeElement(std::uint32_t id, const BasicExpression& target, BasicValue* keys, std::size_t count,
+                                BasicValue& value)
+{
+    (void)target;
+    checkArrayNesting(value, count);
+    BasicValue& slot = variableSlotForUpdate(id);
+    BasicValueArray* level = &slot.makeMutableArray();
+    for (std::size_t position = 0; position + 1 < count; ++position)
+        level = &level->slot(keys[position]).makeMutableArray();
+    level->slot(keys[count - 1]) = std::move(value);
+    afterVariableUpdate(id);
+}
+
+BasicValue BasicRuntime::binarySlow(const BasicInstruction& instruction, const BasicValue& left,
+                                    const BasicValue& right)
+{
+    const auto& binary = *static_cast<const BasicBinaryExpression*>(instruction.node);
+    return applyBinary(binary.op, binary.operatorText, readable(left), readable(right));
+}
+
+bool BasicRuntime::compareSlow(const BasicInstruction& instruction, const BasicValue& left, const BasicValue& right)
+{
+    return binarySlow(instruction, left, right).truthy();
+}
+
+BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryRegisters)
+{
+    static const void* const labels[] = {
+#define BASIC_OPCODE_LABEL(name) &&op_##name,
+        BASIC_OPCODES(BASIC_OPCODE_LABEL)
+#undef BASIC_OPCODE_LABEL
+    };
+    // Runs nest natively only through built-ins that call back and nested dispatches.
+    checkNativeStack();
+    const std::size_t frameBase = machineFrames_.size();
+    const BasicCode* code = &entryCode;
+    BasicValue* registers = entryRegisters;
+    const BasicInstruction* ip = code->instructions.data();
+    BasicValue* const savedTop = stackTop_;
+    const std::size_t loopBase = loopFrames.size();
+    BasicValue* const savedRegisters = bases_[Operand::temporary];
+    const BasicValue* const savedConstants = bases_[Operand::constant];
+    stackTop_ = registers + code->registerCount;
+    bases_[Operand::temporary] = bases_[Operand::parameter] = registers;
+    bases_[Operand::constant] = const_cast<BasicValue*>(code->constants.data());
+    bases_[Operand::global] = globals_.data();
+    gateLimit_ = -1;
+    BasicFlow result;
+    BasicValue returning; // the value a Sub gives back to its caller
+
+    auto at = [this](std::uint32_t operand) __attribute__((always_inline))->BasicValue&
+    {
+        return bases_[Operand::kind(operand)][Operand::index(operand)];
+    };
+    // Stores into a register or a global slot (only global slots are ever unset: a slot set
+    // for the first time is recorded).
+    auto put = [this](std::uint32_t operand, BasicValue value) __attribute__((always_inline))
+    {
+        BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
+        if (slot.isUnset()) [[unlikely]]
+            markGlobalSet(Operand::index(operand));
+        slot = std::move(value);
+    };
+    auto putNumber = [this](std::uint32_t operand, double number) __attribute__((always_inline))
+    {
+        BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
+        if (slot.isUnset()) [[unlikely]]
+            markGlobalSet(Operand::index(operand));
+        slot.assignNumber(number);
+    };
+    // A temporary operand is emptied once used, so that it holds no text or array a later
+    // in-place change would have to copy.
+    auto drop = [this](std::uint32_t operand) __attribute__((always_inline))
+    {
+        if (Operand::kind(operand) == Operand::temporary) bases_[0][Operand::index(operand)] = BasicValue();
+    };
+    auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
+    {
+        bases_[Operand::temporary] = bases_[Operand::parameter] = frameRegisters;
+        bases_[Operand::constant] = const_cast<BasicValue*>(frameCode->constants.data());
+    };
+
+#define DISPATCH() goto* labels[static_cast<unsigned>(ip->op)]
+#define NEXT()                                                                                                         \
+    do {                                                                                                               \
+        ++ip;                                                                                                          \
+        DISPATCH();                                                                                                    \
+    } while (0)
+#define JUMP(target)                                                                                                   \
+    do {                                                                                                               \
+        ip = code->instructions.data() + (target);                                                                     \
+        DISPATCH();                                                                                                    \
+    } while (0)
+
+    try {
+        DISPATCH();
+
+    op_statement : {
+        const auto& statement = *static_cast<const BasicStatement*>(ip->node);
+        if (statementsInCurrentDispatch >= gateLimit_ || programEnded || cancellation->isCancelled()) [[unlikely]] {
+            if (!passGate(statement)) goto quietStop;
+        } else {
+            currentLocation_ = &statement.location;
+            executedStatements += 1;
+            statementsInCurrentDispatch += 1;
+        }
+        NEXT();
+    }
+    op_clockCheck:
+        if (clockDue_) [[unlikely]]
+            readClockForGate();
+        NEXT();
+    op_move:
+        put(ip->a, readable(at(ip->b)));
+        NEXT();
+    op_loadVariable : {
+        const BasicValue* value = findVariable(ip->b);
+        put(ip->a, value ? *value : BasicValue());
+        NEXT();
+    }
+    op_storeVariable : {
+        BasicValue value = std::move(at(ip->b));
+        storeVariable(ip->a, std::move(value));
+        NEXT();
+    }
+
+#define ARITHMETIC(name, expression)                                                                                   \
+    op_##name:                                                                                                         \
+    {                                                                                                                  \
+        const BasicValue& left = at(ip->b);                                                                            \
+        const BasicValue& right = at(ip->c);                                                                           \
+        if (left.isNumber() && right.isNumber()) [[likely]] {                                                          \
+            const double x = left.numberPayload();                                                                     \
+            const double y = right.numberPayload();                                                                    \
+            (void)x;                                                                                                   \
+            (void)y;                                                                                                   \
+            if (expression) {                                                                                          \
+                NEXT();                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto binarySlowPath;                                                                                           \
+    }
+        ARITHMETIC(add, (putNumber(ip->a, x + y), true))
+        ARITHMETIC(subtract, (putNumber(ip->a, x - y), true))
+        ARITHMETIC(multiply, (putNumber(ip->a, x * y), true))
+        ARITHMETIC(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
+        ARITHMETIC(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
+#undef ARITHMETIC
+    op_binary:
+    binarySlowPath : {
+        BasicValue value = binarySlow(*ip, at(ip->b), at(ip->c));
+        drop(ip->b);
+        drop(ip->c);
+        put(ip->a, std::move(value));
+        NEXT();
+    }
+
+#define COMPARE(name, test, needsOrdinaryNumbers)                                                                      \
+    op_##name:                                                                                                         \
+    {                                                                                                                  \
+        const BasicValue& left = at(ip->b);                                                                            \
+        const BasicValue& right = at(ip->c);                                                                           \
+        bool holds;                                                                                                    \
+        if (left.isNumber() && right.isNumber() &&                                                                     \
+            (!(needsOrdinaryNumbers) || (!std::isnan(left.numberPayload()) && !std::isnan(right.numberPayload()))))    \
+            [[likely]] {                                                                                               \
+            const double x = left.numberPayload();                                                                     \
+            const double y = right.numberPayload();                                                                    \
+            holds = (test);                                                                                            \
+        } else {                                                                                                       \
+            holds = compareSlow(*ip, left, right);                                                                     \
+            drop(ip->b);                                                                                               \
+            drop(ip->c);                                                                                               \
+        }                                                                                                              \
+        if (!holds) JUMP(ip->a);                                                                                       \
+        NEXT();                                                                                                        \
+    }
+        COMPARE(jumpUnlessLess, x < y, false)
+        COMPARE(jumpUnlessGreater, !(x == y) && !(x < y), false)
+        COMPARE(jumpUnlessLessEqual, x == y || x < y, false)
+        COMPARE(jumpUnlessGreaterEqual, !(x < y), false)
+        COMPARE(jumpUnlessEqual, x == y, true)
+        COMPARE(jumpUnlessNotEqual, x != y, true)
+#undef COMPARE
+
+    op_jumpUnlessTrue : {
+        const BasicValue& value = at(ip->b);
+        const bool holds = value.isBoolean() ? value.booleanPayload() : readable(value).truthy();
+        drop(ip->b);
+        if (!holds) JUMP(ip->a);
+        NEXT();
+    }
+    op_jumpIfTrue : {
+        const BasicValue& value = at(ip->b);
+        const bool holds = value.isBoolean() ? value.booleanPayload() : readable(value).truthy();
+        drop(ip->b);
+        if (holds) JUMP(ip->a);
+        NEXT();
+    }
+    op_jump:
+        JUMP(ip->a);
+    op_truth : {
+        const bool holds = readable(at(ip->b)).truthy();
+        drop(ip->b);
+        put(ip->a, BasicValue::boolean(holds));
+        NEXT();
+    }
+    op_negate : {
+        const BasicValue& value = at(ip->b);
+        const double number = value.isNumber() ? value.numberPayload() : requireNumber(readable(value), "Unary minus");
+        drop(ip->b);
+        putNumber(ip->a, -number);
+        NEXT();
+    }
+    op_plus : {
+        const BasicValue& value = at(ip->b);
+        const double number = value.isNumber() ? value.numberPayload() : requireNumber(readable(value), "Unary plus");
+        drop(ip->b);
+        putNumber(ip->a, number);
+        NEXT();
+    }
+    op_logicalNot : {
+        const bool holds = readable(at(ip->b)).truthy();
+        drop(ip->b);
+        put(ip->a, BasicValue::boolean(!holds));
+        NEXT();
+    }
+    op_index : {
+        const BasicValue* element = readable(at(ip->b)).element(readable(at(ip->c)));
+        BasicValue value = element ? *element : BasicValue();
+        drop(ip->b);
+        drop(ip->c);
+        put(ip->a, std::move(value));
+        NEXT();
+    }
+    op_member:
+        put(ip->a, readMember(basicMemberCache(*static_cast<const BasicMemberExpression*>(ip->node))));
+        NEXT();
+
+    op_call : {
+        const auto& call = *static_cast<const BasicCallExpression*>(ip->node);
+        BasicCallCache& cache = basicCallCache(call);
+        BasicValue* arguments = registers + Operand::index(ip->b);
+        const std::size_t count = ip->count;
+        const std::span<BasicValue> span(arguments, count);
+        BasicValue value;
+        if (cache.inPlaceArrayCall != BasicCallCache::InPlaceArrayCall::none) {
+            evaluateInPlaceArrayCall(call, cache.lowercasedName, span);
+        } else {
+            if (invocationDepth >= maximumInvocationDepth)
+                throw depthError("Maximum nested runtime invocation depth (" + std::to_string(maximumInvocationDepth) +
+                                 ") exceeded. The call was stopped before exhausting the thread stack.");
+            if (cache.builtin) {
+                InvocationDepthGuard guard(invocationDepth);
+                value = invokeBuiltin(*cache.builtin, cache.writtenName, span);
+            } else if (const BasicSubroutine* subroutine = !activeModuleNamespace && cache.runtime == this &&
+                               cache.generation == subroutineGeneration_ && cache.subroutineCount == subroutines.size()
+                           ? cache.subroutine
+                           : resolveSubroutine(cache)) {
+                // A register window: the arguments become the Sub's first registers.
+                const BasicCode& callee = subroutineCode(*subroutine);
+                const std::size_t callerChunk = stackChunk_;
+                BasicValue* window = stackWindow(arguments, std::max<std::size_t>(callee.registerCount, count));
+                invocationDepth += 1;
+                try {
+                    enterSubroutine(*subroutine, cache.writtenName, window, count,
+                                    std::max<std::uint32_t>(callee.registerCount, count));
+                } catch (...) {
+                    invocationDepth -= 1;
+                    useStackChunk(callerChunk);
+                    throw;
+                }
+                // In a new chunk the arguments move over.
+                if (window != arguments)
+                    for (std::size_t index = 0; index < count; ++index) window[index] = std::move(arguments[index]);
+                machineFrames_.push_back(MachineFrame{code, ip + 1, registers, callerChunk, ip->a, loopFrames.size()});
+                code = &callee;
+                registers = window;
+                stackTop_ = registers + code->registerCount;
+                useFrame(registers, code);
+                ip = code->instructions.data();
+                DISPATCH();
+            } else {
+                InvocationDepthGuard guard(invocationDepth);
+                std::optional<BasicValue> provided = invokeProviderMember(cache, span);
+                if (!provided) throw unknownMethodError(cache.writtenName);
+                value = std::move(*provided);
+            }
+        }
+        for (std::size_t index = 0; index < count; ++index) arguments[index] = BasicValue();
+        // Locals are not destroyed when the dispatch jumps away: a dropped result is released here.
+        if (ip->a != Operand::none)
+            put(ip->a, std::move(value));
+        else
+            value.clear();
+        NEXT();
+    }
+
+    op_setIndex : {
+        BasicValue* keys = registers + Operand::index(ip->b);
+        BasicValue& value = at(ip->a);
+        storeElement(ip->c, *static_cast<const BasicExpression*>(ip->node), keys, ip->count, value);
+        for (std::size_t index = 0; index < ip->count; ++index) keys[index] = BasicValue();
+        value = BasicValue();
+        NEXT();
+    }
+    op_appendToSelf:
+        if (appendToSelf(ip->b, ip->c, *static_cast<const BasicAssignmentStatement*>(ip->node))) JUMP(ip->a);
+        NEXT();
+    op_tree:
+        executeStatement(*static_cast<const BasicStatement*>(ip->node));
+        NEXT();
+
+    op_forNumber : {
+        static constexpr std::string_view names[] = {"For start", "For end", "For step"};
+        BasicValue& value = at(ip->a);
+        if (!value.isNumber()) value.assignNumber(requireNumber(readable(value), names[ip->count]));
+        NEXT();
+    }
+    op_forPrepare : {
+        BasicValue* loop = &at(ip->a);
+        if (loop[2].numberPayload() == 0) throw runtimeError("For loop Step cannot be zero.");
+        pushLoopFrame("For");
+        if (cancellation->isCancelled()) JUMP(ip->b);
+        goto forTest;
+    }
+    op_forLoop : {
+        BasicValue* loop = &at(ip->a);
+        if (statementLimit < loopFrames.back().iterations)
+            throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+        loop[0].assignNumber(loop[0].numberPayload() + loop[2].numberPayload());
+        if (cancellation->isCancelled()) NEXT();
+        goto forTest;
+    }
+    forTest : {
+        // Shared by forPrepare (leaving to b) and forLoop (leaving to the next instruction).
+        const BasicValue* loop = &at(ip->a);
+        const bool first = ip->op == BasicOpcode::forPrepare;
+        const double counter = loop[0].numberPayload();
+        const double end = loop[1].numberPayload();
+        const bool done = programEnded || (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end));
+        if (done) {
+            if (first) JUMP(ip->b);
+            NEXT();
+        }
+        BasicLoopDiagnosticFrame& frame = loopFrames.back();
+        frame.iterations += 1;
+        totalLoopIterations += 1;
+        if (ip->flags)
+            storeVariable(ip->c, BasicValue::number(counter));
+        else
+            putNumber(ip->c, counter);
+        if (first) NEXT();
+        JUMP(ip->b);
+    }
+    op_whilePrepare:
+        pushLoopFrame("While");
+        if (cancellation->isCancelled() || programEnded) JUMP(ip->a);
+        NEXT();
+    op_loopIteration:
+        loopFrames.back().iterations += 1;
+        totalLoopIterations += 1;
+        NEXT();
+    op_whileBack:
+        if (statementLimit < loopFrames.back().iterations)
+            throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+        if (cancellation->isCancelled() || programEnded) JUMP(ip->b);
+        JUMP(ip->a);
+    op_loopEnd:
+        loopFrames.pop_back();
+        NEXT();
+
+    op_returnValue:
+        if (ip->flags && clockDue_) [[unlikely]]
+            readClockForGate();
+        returning = BasicValue();
+        if (ip->b != Operand::none) {
+            BasicValue& value = at(ip->b);
+            if (Operand::kind(ip->b) == Operand::temporary)
+                returning = std::move(value);
+            else
+                returning = readable(value);
+        }
+        if (machineFrames_.size() == frameBase) {
+            result = BasicFlow::returned(std::move(returning));
+            goto finish;
+        }
+        goto leaveFrame;
+    op_end:
+        // The end of a Sub gives back nothing.
+        if (machineFrames_.size() == frameBase) goto finish;
+        returning = BasicValue();
+        goto leaveFrame;
+    quietStop:
+        // Cancel or Program.End: the run ends; a Sub in it gives back nothing to its caller,
+        // whose statement ends at its next gate.
+        if (machineFrames_.size() == frameBase) goto finish;
+        returning = BasicValue();
+        goto leaveFrame;
+    leaveFrame : {
+        const MachineFrame frame = returnFromMachineFrame();
+        code = frame.code;
+        ip = frame.returnTo;
+        registers = frame.registers;
+        const std::uint32_t destination = frame.destination;
+        useFrame(registers, code);
+        if (destination != Operand::none)
+            put(destination, std::move(returning));
+        else
+            returning.clear();
+        DISPATCH();
+    }
+
+    finish:;
+    } catch (...) {
+        unwindMachine(frameBase);
+        loopFrames.resize(loopBase);
+        stackTop_ = savedTop;
+        bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;
+        bases_[Operand::constant] = const_cast<BasicValue*>(savedConstants);
+        throw;
+    }
+#undef DISPATCH
+#undef NEXT
+#undef JUMP
+    loopFrames.resize(loopBase);
+    stackTop_ = savedTop;
+    bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;
+    bases_[Operand::constant] = const_cast<BasicValue*>(savedConstants);
+    return result;
+}

@@ -1,0 +1,148 @@
+// The compiled engine: evaluation order around calls, Sub windows, quiet stops inside Subs,
+// code compiled anew for a new program and a cancel from another thread.
+#include "RuntimeTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <limits>
+#include <thread>
+
+namespace {
+
+struct EngineCase {
+    const char* name;
+    const char* source;
+    const char* output; // output, then "error: <message>" when the run fails
+};
+
+class EnginePrograms : public ::testing::TestWithParam<EngineCase> { };
+
+TEST_P(EnginePrograms, ProduceTheirOutput)
+{
+    EXPECT_EQ(runProgram(GetParam().source), GetParam().output) << GetParam().name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; }
+
+// Bump adds 10 to x and gives 5.
+#define BUMP "Sub Bump\n x = x + 10\n Return 5\nEndSub\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, EnginePrograms,
+    ::testing::Values(
+        EngineCase{"LeftOperandIsReadBeforeTheCallOnItsRight",
+                   BUMP "x = 1\ny = x + Bump()\nTextWindow.Write(y + \" \" + x)", "6 11"},
+        EngineCase{"ComparisonReadsItsLeftOperandFirst",
+                   BUMP "x = 1\nIf x < Bump() - 4 Then\n TextWindow.Write(\"no\")\nEndIf\nTextWindow.Write(x)", "11"},
+        EngineCase{"KeyBeforeArray", BUMP "x = 1\na[5] = \"k\"\nTextWindow.Write(a[Bump()] + x)", "k11"},
+        EngineCase{"AssignedValueBeforeTheKeys",
+                   "Sub K\n TextWindow.Write(\"k\")\n Return 1\nEndSub\nSub V\n TextWindow.Write(\"v\")\n Return "
+                   "2\nEndSub\na[K()][K()] = V()\nTextWindow.Write(a[1][1])",
+                   "vkk2"},
+        EngineCase{"AndOrSkipTheirRightSide",
+                   "Sub S\n TextWindow.Write(\"s\")\n Return \"True\"\nEndSub\nx = 0 And S()\ny = \"True\" Or "
+                   "S()\nTextWindow.Write(x + \" \" + y)\nIf 1 = 2 And S() Then\nEndIf",
+                   "False True"},
+        EngineCase{"UnsetVariablesReadAsNothing", "TextWindow.Write(\"[\" + u + \"]\" + (u + 1) + (u = \"\"))",
+                   "[]1True"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Subs, EnginePrograms,
+    ::testing::Values(
+        EngineCase{
+            "ParametersShadowGlobalsOthersAreGlobal",
+            "Sub P(n)\n n = n * 2\n g = n\n Return n\nEndSub\nn = 1\nTextWindow.Write(P(4) + \" \" + n + \" \" + "
+            "g)",
+            "8 1 8"},
+        EngineCase{"AnArrayParameterIsTheCallersCopy",
+                   "Sub Change(list)\n list[1] = 9\n Return list[1]\nEndSub\na[1] = 1\nTextWindow.Write(Change(a) + "
+                   "\" \" + a[1])",
+                   "9 1"},
+        EngineCase{
+            "RecursionKeepsEachCallsParameters",
+            "Sub F(n)\n If n < 2 Then\n  Return n\n EndIf\n Return F(n - 1) + F(n - 2)\nEndSub\nTextWindow.Write("
+            "F(15))",
+            "610"},
+        EngineCase{"ASubEndingWithoutReturnGivesNothing",
+                   "Sub N\n t = 1\nEndSub\nTextWindow.Write(\"[\" + N() + \"]\")", "[]"},
+        EngineCase{"ReturnInALoopLeavesTheSubAndItsLoop",
+                   "Sub Find\n For i = 1 To 10\n  While 1\n   Return i\n  EndWhile\n EndFor\nEndSub\nTextWindow.Write("
+                   "Find() + Find())",
+                   "2"},
+        EngineCase{"ReturnAtTheTopEndsTheProgram",
+                   "For i = 1 To 3\n TextWindow.Write(i)\n If i = 2 Then\n  Return\n EndIf\nEndFor\nTextWindow.Write("
+                   "\"x\")",
+                   "12"},
+        EngineCase{
+            "TextAppendedToAParameter",
+            "Sub T(s)\n For i = 1 To 3\n  s = s + i + \",\"\n EndFor\n Return s\nEndSub\nTextWindow.Write(T(\">\"))",
+            ">1,2,3,"},
+        EngineCase{"EndInsideASubLetsTheCallingStatementFinish",
+                   "Sub Stop\n Program.End()\n TextWindow.Write(\"after\")\nEndSub\nTextWindow.Write(\"x\" + Stop() + "
+                   "\"y\")\nTextWindow.Write(\"z\")",
+                   "xy"},
+        EngineCase{"ArgumentCountIsCheckedAfterTheArguments",
+                   "Sub G(a, b)\nEndSub\nSub A\n TextWindow.Write(\"a\")\nEndSub\nG(A())",
+                   "aerror: Subroutine 'G' expects 2 argument(s), received 1."}),
+    caseName);
+
+TEST(EngineTest, ANewProgramInTheSameListRunsItsOwnCode)
+{
+    RuntimeRun run;
+    run.run("TextWindow.Write(1)");
+    run.run("TextWindow.Write(2)");
+    run.run("Sub S\n TextWindow.Write(3)\nEndSub\nS()");
+    run.run("Sub S\n TextWindow.Write(4)\nEndSub\nS()");
+    EXPECT_EQ(run.runtime->output, "1234");
+    EXPECT_FALSE(run.error);
+}
+
+TEST(EngineTest, ErrorsInsideSubsUnwindTheirWindows)
+{
+    RuntimeRun run;
+    run.run("Sub F(n)\n If n = 3 Then\n  x = n - \"q\"\n EndIf\n F(n + 1)\nEndSub\nFor i = 1 To 2\n F(1)\nEndFor");
+    EXPECT_EQ(run.errorMessage(), "Subtraction requires a number; received 'q'.");
+    EXPECT_EQ(run.error->token.line, 3);
+    ASSERT_TRUE(run.error->executionContext);
+    EXPECT_EQ(run.error->executionContext->callStack, (std::vector<std::string>{"F", "F", "F"}));
+    EXPECT_EQ(run.runtime->callDepth, 0);
+    EXPECT_EQ(run.runtime->invocationDepth, 0);
+    EXPECT_TRUE(run.runtime->callStack.empty());
+    EXPECT_TRUE(run.runtime->loopFrames.empty());
+    EXPECT_EQ(run.runtime->variableFrameCount(), 1u);
+    // The record runs on afterwards.
+    run.error.reset();
+    run.run("Sub G(a)\n Return a + 1\nEndSub\nTextWindow.Write(G(1))");
+    EXPECT_FALSE(run.error);
+    EXPECT_EQ(run.runtime->output, "2");
+}
+
+TEST(EngineTest, ACancelFromAnotherThreadStopsRecursionInALoop)
+{
+    RuntimeRun run;
+    run.runtime->statementLimit = std::numeric_limits<std::int64_t>::max();
+    run.runtime->executionTimeout = 600;
+    std::promise<void> started;
+    bool signalled = false;
+    run.runtime->textWindowHandler = [&](const BasicTextWindowEvent&) {
+        if (!signalled) started.set_value();
+        signalled = true;
+    };
+    std::future<void> running = started.get_future();
+    std::thread canceller([&] {
+        running.wait();
+        run.runtime->cancellation->cancel();
+    });
+    run.run("Sub D(n)\n If n > 0 Then\n  Return D(n - 1) + 1\n EndIf\n Return 0\nEndSub\nTextWindow.Write(\"go\")\n"
+            "While \"True\"\n x = D(20)\nEndWhile\nTextWindow.Write(\"never\")");
+    canceller.join();
+    EXPECT_FALSE(run.error);
+    EXPECT_EQ(run.runtime->output, "go");
+    EXPECT_EQ(run.runtime->callDepth, 0);
+    EXPECT_TRUE(run.runtime->callStack.empty());
+    EXPECT_TRUE(run.runtime->loopFrames.empty());
+}
+
+} // namespace
