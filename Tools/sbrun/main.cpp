@@ -11,6 +11,7 @@
 #include "Packages/BasicSourceLibraryLoader.hpp"
 
 #include <atomic>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -150,5 +151,12 @@ int main(int argc, char** argv)
     const int reported = report(result.diagnostics);
     const int status = pausedByFailure ? 1 : reported;
     if (options->stats) std::cerr << "statements: " << result.executedStatements << "\n";
+    // Once the output is out, the process ends without tearing down the run's values one by one
+    // (a million array entries take noticeable time). Native libraries' helpers end normally.
+    if (!options->nativeLibraryDirectory) {
+        std::cerr.flush();
+        if (graphicsOut.is_open()) graphicsOut.close();
+        std::_Exit(status);
+    }
     return status;
 }
