@@ -7,6 +7,7 @@
 // remembering the spelling first written, in a flat table in insertion order with an
 // open-addressing index; the array text orders the keys itself.
 #include "Core/BasicValue.hpp"
+#include "Foundation/BasicLargePages.hpp"
 #include "Foundation/BasicNumberText.hpp"
 
 #include <cstdint>
@@ -120,8 +121,8 @@ private:
     // Text keys in insertion order (removed ones stay as holes until the table is rebuilt) and
     // their index: 0 for a free slot, removedTextSlot, or a position in texts_ plus one.
     // At most half of the index is in use, so a probe always ends.
-    std::vector<TextEntry> texts_;
-    std::vector<std::uint32_t> textIndex_;
+    std::vector<TextEntry, BasicLargePages::Allocator<TextEntry>> texts_;
+    std::vector<std::uint32_t, BasicLargePages::Allocator<std::uint32_t>> textIndex_;
     std::size_t textCount_ = 0;
 
     BasicValue detached(BasicValue value) const

@@ -20,7 +20,8 @@ std::vector<std::string> keysInVisitOrder(const BasicValueArray& array)
 TEST(BasicValueArrayTextKeys, ManyKeysWrittenRemovedAndWrittenAgainAreAllFound)
 {
     BasicValueArray array;
-    constexpr int count = 20000;
+    // Enough keys that the entries and the index take the large-page allocations.
+    constexpr int count = 200000;
     for (int n = 0; n < count; ++n) array.set(keyOf(n), BasicValue::number(n));
     ASSERT_EQ(array.size(), static_cast<std::size_t>(count));
     // Remove every key but each seventh, so the table compacts itself on the way.
