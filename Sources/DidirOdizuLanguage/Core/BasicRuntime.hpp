@@ -154,6 +154,12 @@ public:
     bool textWindowVisible = false;
     bool graphicsWindowVisible = false;
     bool programEnded = false;
+    // Program.End: the gate stops the run quietly before the next statement.
+    void endProgram() noexcept
+    {
+        programEnded = true;
+        gateLimit_ = -1;
+    }
     BasicLibraryRuntimeRegistry extensionRegistry;
     std::filesystem::path workingDirectory;
     std::shared_ptr<BasicExecutionCancellation> cancellation;
@@ -259,21 +265,19 @@ public:
 private:
     // The frame of a running Sub: its parameters, in registers of the engine's value stack,
     // and the name it was called by (for the call stack).
+    // One Sub call. A call the engine made itself also records where its caller goes on.
     struct CallFrame {
         const BasicSubroutine* subroutine;
         BasicValue* parameters;
         std::string_view name;
         std::uint32_t registerCount; // of the Sub's code, emptied when it returns
         bool switchedNamespace; // the caller's module namespace is on savedNamespaces_
-    };
-    // A Sub call made inside one run of the engine: where the caller continues.
-    struct MachineFrame {
-        const BasicCode* code;
-        const BasicInstruction* returnTo;
-        BasicValue* registers;
-        std::size_t stackChunk;
-        std::uint32_t destination;
-        std::size_t loopFrameCount;
+        std::uint32_t callerChunk = 0; // the value-stack chunk of the caller's registers
+        std::uint32_t destination = 0; // the caller's operand that receives the result
+        std::uint32_t loopFrameCount = 0; // of the caller
+        const BasicCode* callerCode = nullptr;
+        const BasicInstruction* returnTo = nullptr;
+        BasicValue* callerRegisters = nullptr;
     };
 
     // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
@@ -353,13 +357,15 @@ private:
     // stack when the current one is full (then current).
     BasicValue* stackWindow(BasicValue* from, std::size_t count);
     void useStackChunk(std::size_t chunk) noexcept;
-    // The checks and bookkeeping of a Sub call whose arguments are in `parameters`.
-    void enterSubroutine(const BasicSubroutine& subroutine, std::string_view name, BasicValue* parameters,
-                         std::size_t count, std::uint32_t registerCount);
+    // The checks and bookkeeping of a Sub call.
+    // `frame` names the Sub, its registers (arguments first) and, for a call the engine made,
+    // where the caller goes on; `count` is the number of arguments.
+    void enterSubroutine(CallFrame frame, std::size_t count);
     void leaveSubroutine();
     void unwindMachine(std::size_t frameBase);
-    // Leaves the Sub of the innermost machine frame; returns the frame (where the caller goes on).
-    MachineFrame returnFromMachineFrame();
+    // Leaves the Sub of the innermost call the engine made; returns its frame (where the caller
+    // goes on).
+    CallFrame returnFromMachineFrame();
     void markGlobalSet(std::uint32_t id);
     void ensureGlobals(std::uint32_t highest);
     bool appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement);
@@ -393,7 +399,6 @@ private:
     std::int64_t clockAt_ = 0; // executedStatements at which the gate reads the clock again
     bool clockDue_ = false; // a call asked for a clock reading right after its statement
     std::unordered_map<const BasicStatementList*, std::unique_ptr<BasicCode>> compiled_[2]; // [direct]
-    std::vector<MachineFrame> machineFrames_;
     struct StackChunk {
         std::unique_ptr<BasicValue[]> values;
         std::size_t size;

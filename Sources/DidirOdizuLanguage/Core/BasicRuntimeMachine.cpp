@@ -103,10 +103,10 @@ void BasicRuntime::markGlobalSet(std::uint32_t id) { setGlobalIds_.push_back(id)
     return stackChunks_[next].values.get();
 }
 
-[[gnu::always_inline]] inline void BasicRuntime::enterSubroutine(const BasicSubroutine& subroutine,
-                                                                 std::string_view name, BasicValue* parameters,
-                                                                 std::size_t count, std::uint32_t registerCount)
+[[gnu::always_inline]] inline void BasicRuntime::enterSubroutine(CallFrame frame, std::size_t count)
 {
+    const BasicSubroutine& subroutine = *frame.subroutine;
+    const std::string_view name = frame.name;
     if (callDepth >= activeCallDepthLimit) [[unlikely]]
         throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
                          ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
@@ -116,7 +116,8 @@ void BasicRuntime::markGlobalSet(std::uint32_t id) { setGlobalIds_.push_back(id)
                            std::to_string(count) + ".");
     callDepth += 1;
     const bool switchNamespace = activeModuleNamespace || subroutine.moduleNamespace;
-    callFrames_.push_back(CallFrame{&subroutine, parameters, name, registerCount, switchNamespace});
+    frame.switchedNamespace = switchNamespace;
+    callFrames_.push_back(frame);
     frameCount_ += 1;
     if (switchNamespace) [[unlikely]] {
         savedNamespaces_.push_back(std::move(activeModuleNamespace));
@@ -138,7 +139,10 @@ void BasicRuntime::writePendingCalls()
 
 [[gnu::always_inline]] inline void BasicRuntime::leaveSubroutine()
 {
-    const CallFrame frame = callFrames_.back();
+    const CallFrame& top = callFrames_.back();
+    BasicValue* const parameters = top.parameters;
+    const std::uint32_t registerCount = top.registerCount;
+    const bool switchedNamespace = top.switchedNamespace;
     if (writtenCalls_ == callFrames_.size()) [[unlikely]] {
         writtenCalls_ -= 1;
         if (!callStack.empty()) callStack.pop_back();
@@ -147,12 +151,12 @@ void BasicRuntime::writePendingCalls()
     callFrames_.pop_back();
     frameCount_ -= 1;
     callDepth -= 1;
-    if (frame.switchedNamespace) [[unlikely]] {
+    if (switchedNamespace) [[unlikely]] {
         activeModuleNamespace = std::move(savedNamespaces_.back());
         savedNamespaces_.pop_back();
     }
     // The registers of the Sub are emptied: nothing it held outlives the call.
-    for (std::uint32_t index = 0; index < frame.registerCount; ++index) frame.parameters[index].clear();
+    for (std::uint32_t index = 0; index < registerCount; ++index) parameters[index].clear();
 }
 
 BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::string_view name,
@@ -174,8 +178,9 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
     } restoreStack{*this, savedTop, savedChunk};
     for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = arguments[index];
     try {
-        enterSubroutine(subroutine, name, window, arguments.size(),
-                        std::max<std::uint32_t>(code.registerCount, arguments.size()));
+        enterSubroutine(
+            CallFrame{&subroutine, window, name, std::max<std::uint32_t>(code.registerCount, arguments.size()), false},
+            arguments.size());
     } catch (...) {
         for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = BasicValue();
         throw;
@@ -215,21 +220,20 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
     return runCode(code, window);
 }
 
-[[gnu::always_inline]] inline BasicRuntime::MachineFrame BasicRuntime::returnFromMachineFrame()
+[[gnu::always_inline]] inline BasicRuntime::CallFrame BasicRuntime::returnFromMachineFrame()
 {
-    const MachineFrame frame = machineFrames_.back();
-    machineFrames_.pop_back();
+    const CallFrame frame = callFrames_.back();
     if (loopFrames.size() != frame.loopFrameCount) loopFrames.resize(frame.loopFrameCount);
     leaveSubroutine();
     invocationDepth -= 1;
-    useStackChunk(frame.stackChunk);
-    stackTop_ = frame.registers + frame.code->registerCount;
+    useStackChunk(frame.callerChunk);
+    stackTop_ = frame.callerRegisters + frame.callerCode->registerCount;
     return frame;
 }
 
 void BasicRuntime::unwindMachine(std::size_t frameBase)
 {
-    while (machineFrames_.size() > frameBase) returnFromMachineFrame();
+    while (callFrames_.size() > frameBase) returnFromMachineFrame();
 }
 
 bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
@@ -273,7 +277,9 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     };
     // Runs nest natively only through built-ins that call back and nested dispatches.
     checkNativeStack();
-    const std::size_t frameBase = machineFrames_.size();
+    // The calls above this one are the ones this run makes itself: a call from native code
+    // leaves its frame before it returns or throws.
+    const std::size_t frameBase = callFrames_.size();
     const BasicCode* code = &entryCode;
     BasicValue* registers = entryRegisters;
     const BasicInstruction* ip = code->instructions.data();
@@ -286,6 +292,8 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     bases_[Operand::constant] = const_cast<BasicValue*>(code->constants.data());
     bases_[Operand::global] = globals_.data();
     gateLimit_ = -1;
+    // Program.End and a due clock reading lower gateLimit_; only a cancel comes from outside.
+    const BasicExecutionCancellation* const cancel = cancellation.get();
     BasicFlow result;
     BasicValue returning; // the value a Sub gives back to its caller
 
@@ -338,7 +346,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 
     op_statement : {
         const auto& statement = *static_cast<const BasicStatement*>(ip->node);
-        if (statementsInCurrentDispatch >= gateLimit_ || programEnded || cancellation->isCancelled()) [[unlikely]] {
+        if (statementsInCurrentDispatch >= gateLimit_ || cancel->isCancelled()) [[unlikely]] {
             if (!passGate(statement)) goto quietStop;
         } else {
             currentLocation_ = &statement.location;
@@ -504,8 +512,11 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
                 BasicValue* window = stackWindow(arguments, std::max<std::size_t>(callee.registerCount, count));
                 invocationDepth += 1;
                 try {
-                    enterSubroutine(*subroutine, cache.writtenName, window, count,
-                                    std::max<std::uint32_t>(callee.registerCount, count));
+                    enterSubroutine(CallFrame{subroutine, window, cache.writtenName,
+                                              std::max<std::uint32_t>(callee.registerCount, count), false,
+                                              static_cast<std::uint32_t>(callerChunk), ip->a,
+                                              static_cast<std::uint32_t>(loopFrames.size()), code, ip + 1, registers},
+                                    count);
                 } catch (...) {
                     invocationDepth -= 1;
                     useStackChunk(callerChunk);
@@ -514,7 +525,6 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
                 // In a new chunk the arguments move over.
                 if (window != arguments)
                     for (std::size_t index = 0; index < count; ++index) window[index] = std::move(arguments[index]);
-                machineFrames_.push_back(MachineFrame{code, ip + 1, registers, callerChunk, ip->a, loopFrames.size()});
                 code = &callee;
                 registers = window;
                 stackTop_ = registers + code->registerCount;
@@ -562,7 +572,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         BasicValue* loop = &at(ip->a);
         if (loop[2].numberPayload() == 0) throw runtimeError("For loop Step cannot be zero.");
         pushLoopFrame("For");
-        if (cancellation->isCancelled()) JUMP(ip->b);
+        if (cancel->isCancelled()) JUMP(ip->b);
         goto forTest;
     }
     op_forLoop : {
@@ -570,7 +580,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (statementLimit < loopFrames.back().iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
         loop[0].assignNumber(loop[0].numberPayload() + loop[2].numberPayload());
-        if (cancellation->isCancelled()) NEXT();
+        if (cancel->isCancelled()) NEXT();
         goto forTest;
     }
     forTest : {
@@ -596,7 +606,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     }
     op_whilePrepare:
         pushLoopFrame("While");
-        if (cancellation->isCancelled() || programEnded) JUMP(ip->a);
+        if (cancel->isCancelled() || programEnded) JUMP(ip->a);
         NEXT();
     op_loopIteration:
         loopFrames.back().iterations += 1;
@@ -605,7 +615,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     op_whileBack:
         if (statementLimit < loopFrames.back().iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        if (cancellation->isCancelled() || programEnded) JUMP(ip->b);
+        if (cancel->isCancelled() || programEnded) JUMP(ip->b);
         JUMP(ip->a);
     op_loopEnd:
         loopFrames.pop_back();
@@ -622,27 +632,27 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             else
                 returning = readable(value);
         }
-        if (machineFrames_.size() == frameBase) {
+        if (callFrames_.size() == frameBase) {
             result = BasicFlow::returned(std::move(returning));
             goto finish;
         }
         goto leaveFrame;
     op_end:
         // The end of a Sub gives back nothing.
-        if (machineFrames_.size() == frameBase) goto finish;
+        if (callFrames_.size() == frameBase) goto finish;
         returning = BasicValue();
         goto leaveFrame;
     quietStop:
         // Cancel or Program.End: the run ends; a Sub in it gives back nothing to its caller,
         // whose statement ends at its next gate.
-        if (machineFrames_.size() == frameBase) goto finish;
+        if (callFrames_.size() == frameBase) goto finish;
         returning = BasicValue();
         goto leaveFrame;
     leaveFrame : {
-        const MachineFrame frame = returnFromMachineFrame();
-        code = frame.code;
+        const CallFrame frame = returnFromMachineFrame();
+        code = frame.callerCode;
         ip = frame.returnTo;
-        registers = frame.registers;
+        registers = frame.callerRegisters;
         const std::uint32_t destination = frame.destination;
         useFrame(registers, code);
         if (destination != Operand::none)

@@ -61,7 +61,7 @@ BasicValue delay(BasicRuntime& runtime, const BasicBuiltinCall& call)
 
 BasicValue end(BasicRuntime& runtime, const BasicBuiltinCall&)
 {
-    runtime.programEnded = true;
+    runtime.endProgram();
     return BasicValue();
 }
 

@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Sub Stop\n Program.End()\n TextWindow.Write(\"after\")\nEndSub\nTextWindow.Write(\"x\" + Stop() + "
                    "\"y\")\nTextWindow.Write(\"z\")",
                    "xy"},
+        EngineCase{
+            "EndInALoopStopsBeforeTheNextStatement",
+            "i = 0\nWhile 1\n i = i + 1\n If i = 5 Then\n  Program.End()\n EndIf\n TextWindow.Write(i)\nEndWhile",
+            "1234"},
         EngineCase{"ArgumentCountIsCheckedAfterTheArguments",
                    "Sub G(a, b)\nEndSub\nSub A\n TextWindow.Write(\"a\")\nEndSub\nG(A())",
                    "aerror: Subroutine 'G' expects 2 argument(s), received 1."}),
