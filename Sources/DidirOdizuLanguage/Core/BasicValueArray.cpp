@@ -11,7 +11,11 @@ namespace {
 // Index values that are not texts and not whole numbers spell their key through their text form.
 std::string nonIntegerKeyText(const BasicValue& index) { return index.stringValue(); }
 
-std::size_t textKeyHash(std::string_view key) noexcept { return std::hash<std::string_view>()(key); }
+std::uint32_t textKeyHash(std::string_view key) noexcept
+{
+    const std::size_t hash = std::hash<std::string_view>()(key);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
 } // namespace
 
@@ -38,6 +42,7 @@ void BasicValueArray::clear() noexcept
     texts_.clear();
     textIndex_.clear();
     textCount_ = 0;
+    spellings_.clear();
 }
 
 // --- lookup ----------------------------------------------------------------------------------
@@ -59,7 +64,7 @@ BasicValue* BasicValueArray::findIntegerSlot(std::int64_t key)
     return found == sparse_.end() ? nullptr : &found->second;
 }
 
-std::size_t BasicValueArray::findTextPosition(std::string_view canonicalKey, std::size_t hash) const noexcept
+std::size_t BasicValueArray::findTextPosition(std::string_view canonicalKey, std::uint32_t hash) const noexcept
 {
     if (textIndex_.empty()) return noTextPosition;
     const std::size_t mask = textIndex_.size() - 1;
@@ -68,7 +73,7 @@ std::size_t BasicValueArray::findTextPosition(std::string_view canonicalKey, std
         if (slot == 0) return noTextPosition;
         if (slot != removedTextSlot) {
             const TextEntry& entry = texts_[slot - 1];
-            if (entry.hash == hash && entry.key == canonicalKey) return slot - 1;
+            if (entry.hash == hash && entry.key.textPayload() == canonicalKey) return slot - 1;
         }
     }
 }
@@ -77,7 +82,8 @@ void BasicValueArray::rebuildTextIndex(std::size_t minimumEntries)
 {
     if (textCount_ != texts_.size()) std::erase_if(texts_, [](const TextEntry& entry) { return entry.value.isHole(); });
     const std::size_t wanted = std::max(minimumEntries, texts_.size());
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 4 * wanted));
+    // At most half full, at least a quarter after a rebuild.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 2 * wanted));
     textIndex_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
     for (std::size_t position = 0; position < texts_.size(); ++position) {
@@ -190,7 +196,7 @@ BasicValue& BasicValueArray::slot(std::string_view key)
     const bool ascii = BasicUnicode::isASCII(key);
     std::string canonical = ascii ? std::string() : BasicUnicode::nfc(key);
     const std::string_view canonicalKey = ascii ? key : std::string_view(canonical);
-    const std::size_t hash = textKeyHash(canonicalKey);
+    const std::uint32_t hash = textKeyHash(canonicalKey);
     const std::size_t found = findTextPosition(canonicalKey, hash);
     if (found != noTextPosition) return texts_[found].value;
     if (2 * (texts_.size() + 1) > textIndex_.size()) rebuildTextIndex(texts_.size() + 1);
@@ -200,10 +206,13 @@ BasicValue& BasicValueArray::slot(std::string_view key)
     TextEntry& entry = texts_.emplace_back();
     entry.hash = hash;
     if (ascii) {
-        entry.key.assign(key);
+        entry.key = BasicValue::text(key);
     } else {
-        if (canonical != key) entry.spelling.assign(key);
-        entry.key = std::move(canonical);
+        if (canonical != key) {
+            spellings_.emplace_back(key);
+            entry.spelling = static_cast<std::uint32_t>(spellings_.size());
+        }
+        entry.key = BasicValue::text(std::move(canonical));
     }
     textIndex_[probe] = static_cast<std::uint32_t>(texts_.size());
     ++textCount_;
@@ -240,7 +249,7 @@ bool BasicValueArray::remove(std::string_view key)
     if (textCount_ == 0) return false;
     const std::string canonical = BasicUnicode::isASCII(key) ? std::string() : BasicUnicode::nfc(key);
     const std::string_view canonicalKey = canonical.empty() ? key : std::string_view(canonical);
-    const std::size_t hash = textKeyHash(canonicalKey);
+    const std::uint32_t hash = textKeyHash(canonicalKey);
     const std::size_t position = findTextPosition(canonicalKey, hash);
     if (position == noTextPosition) return false;
     const std::size_t mask = textIndex_.size() - 1;
@@ -250,12 +259,12 @@ bool BasicValueArray::remove(std::string_view key)
     TextEntry& entry = texts_[position];
     entry.value = BasicValue::hole();
     entry.key.clear();
-    entry.key.shrink_to_fit();
-    entry.spelling.clear();
+    if (entry.spelling != 0) std::string().swap(spellings_[entry.spelling - 1]);
     --textCount_;
     if (textCount_ == 0) {
         texts_.clear();
         textIndex_.clear();
+        spellings_.clear();
     } else if (texts_.size() >= 32 && 2 * textCount_ < texts_.size()) {
         rebuildTextIndex(textCount_);
     }
@@ -291,7 +300,7 @@ void BasicValueArray::forEach(const std::function<void(const BasicValueArrayKey&
     key.integer = 0;
     for (const TextEntry& entry : texts_) {
         if (entry.value.isHole()) continue;
-        key.text = entry.written();
+        key.text = written(entry);
         visit(key, entry.value);
     }
 }
@@ -317,7 +326,7 @@ std::vector<BasicValueArray::Entry> BasicValueArray::entriesInTextOrder() const
     }
     for (const TextEntry& entry : texts_) {
         if (entry.value.isHole()) continue;
-        const std::string_view spelling = entry.written();
+        const std::string_view spelling = written(entry);
         const Entry item{{false, 0, spelling}, &entry.value};
         if (auto integer = BasicNumberText::integerKeyValue(spelling)) {
             integers.push_back({*integer, item});

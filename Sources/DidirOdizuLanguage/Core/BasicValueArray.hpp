@@ -104,13 +104,17 @@ public:
 
 private:
     friend class BasicValue;
+    // 40 bytes: a short key lives inside the entry.
     struct TextEntry {
-        std::size_t hash; // of `key`
-        std::string key; // canonical (NFC) form
-        std::string spelling; // empty when the same as `key`
+        BasicValue key; // canonical (NFC) form, a text
         BasicValue value; // a hole once the key was removed
-        std::string_view written() const noexcept { return spelling.empty() ? key : spelling; }
+        std::uint32_t hash; // of `key`
+        std::uint32_t spelling = 0; // 0 when written as `key`, else its position in spellings_ + 1
     };
+    std::string_view written(const TextEntry& entry) const noexcept
+    {
+        return entry.spelling == 0 ? entry.key.textPayload() : std::string_view(spellings_[entry.spelling - 1]);
+    }
     static constexpr std::uint32_t removedTextSlot = UINT32_MAX;
     static constexpr std::size_t noTextPosition = SIZE_MAX;
 
@@ -124,6 +128,7 @@ private:
     std::vector<TextEntry, BasicLargePages::Allocator<TextEntry>> texts_;
     std::vector<std::uint32_t, BasicLargePages::Allocator<std::uint32_t>> textIndex_;
     std::size_t textCount_ = 0;
+    std::vector<std::string> spellings_; // of keys first written other than in canonical form
 
     BasicValue detached(BasicValue value) const
     {
@@ -134,7 +139,7 @@ private:
     const BasicValue* findSparse(std::int64_t key) const;
     BasicValue& slotIntegerSlow(std::int64_t key);
     BasicValue* findTextSlot(std::string_view key);
-    std::size_t findTextPosition(std::string_view canonicalKey, std::size_t hash) const noexcept;
+    std::size_t findTextPosition(std::string_view canonicalKey, std::uint32_t hash) const noexcept;
     void rebuildTextIndex(std::size_t minimumEntries);
     bool growDenseTo(std::int64_t key);
     template <class Visit> void forEachMutable(Visit&& visit);

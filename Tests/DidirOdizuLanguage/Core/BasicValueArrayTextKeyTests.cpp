@@ -82,6 +82,27 @@ TEST(BasicValueArrayTextKeys, EmptyAndCanonicallyEquivalentKeysAreOneKeyEach)
     EXPECT_EQ(keysInVisitOrder(array), (std::vector<std::string>{"again"}));
 }
 
+TEST(BasicValueArrayTextKeys, SpellingsOutliveTheCompactionOfTheTable)
+{
+    // Keys long enough to be kept outside their entry, among short ones, two of them spelled
+    // in decomposed form; removing most keys compacts the table.
+    const std::string longPrefix = "a key longer than the inline text of an entry ";
+    BasicValueArray array;
+    array.set(std::string_view("Cafe\xCC\x81"), BasicValue::number(-1));
+    for (int n = 0; n < 200; ++n) array.set((n % 2 ? longPrefix : "") + keyOf(n), BasicValue::number(n));
+    array.set(longPrefix + "Cafe\xCC\x81", BasicValue::number(-2));
+    for (int n = 0; n < 200; ++n)
+        if (n % 50 != 1) {
+            ASSERT_TRUE(array.remove((n % 2 ? longPrefix : "") + keyOf(n))) << n;
+        }
+    EXPECT_EQ(keysInVisitOrder(array),
+              (std::vector<std::string>{"Cafe\xCC\x81", longPrefix + "k1", longPrefix + "k51", longPrefix + "k101",
+                                        longPrefix + "k151", longPrefix + "Cafe\xCC\x81"}));
+    EXPECT_EQ(array.find(std::string_view("Caf\xC3\xA9"))->numberPayload(), -1);
+    EXPECT_EQ(array.find(longPrefix + "Caf\xC3\xA9")->numberPayload(), -2);
+    EXPECT_EQ(array.find(longPrefix + "k151")->numberPayload(), 151);
+}
+
 TEST(BasicValueArrayTextKeys, ACopyKeepsItsKeysWhenTheOriginalChanges)
 {
     BasicValue original = BasicValue::emptyArray();
