@@ -1,12 +1,9 @@
 #include "ExtensionProviders/DateTimeClockProvider.hpp"
 
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicICUi18n.hpp"
 #include "Foundation/BasicSystemInformation.hpp"
 #include "Foundation/BasicUserLocale.hpp"
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,20 +21,22 @@ std::string DateTimeClockProvider::gmtText(std::time_t moment)
 
 std::string DateTimeClockProvider::localTimeText(std::time_t moment)
 {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, basicUserLocale()));
-    if (!format) {
+    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
+    UErrorCode status = U_ZERO_ERROR;
+    const BasicICUi18n::DateFormat format(
+        icu == nullptr
+            ? nullptr
+            : icu->udatOpen(UDAT_MEDIUM, UDAT_NONE, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
+    if (!format || U_FAILURE(status)) {
         std::tm parts{};
         localtime_r(&moment, &parts);
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", parts.tm_hour, parts.tm_min, parts.tm_sec);
         return buffer;
     }
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(moment) * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* error) {
+        return icu->udatFormat(format.get(), static_cast<UDate>(moment) * 1000.0, buffer, capacity, nullptr, error);
+    });
 }
 
 std::optional<BasicRuntimeValue> DateTimeClockProvider::invoke(const std::string& member,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <unicode/uvernum.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -181,13 +182,15 @@ TEST_F(SbrunTest, KeptAliveRunEndsWithOneOnceAFailingHandlerPausedEvents)
     EXPECT_NE(outcome.err.find("Events are paused."), std::string::npos) << outcome.err;
 }
 
-// The network library is opened by the first transfer, not at start: with a broken libcurl first
-// on the library path a program without transfers runs, and a transfer fails with the reason.
+// The network, cryptography and ICU i18n libraries are opened on first use, not at start: with
+// broken copies first on the library path a plain program runs, and a transfer fails with the
+// reason.
 TEST_F(SbrunTest, AnUnloadableNetworkLibraryFailsOnlyTheTransfer)
 {
     const fs::path libraries = folder_ / "libraries";
     fs::create_directories(libraries);
-    write("libraries/libcurl.so.4", "not a library");
+    for (const char* name : {"libcurl.so.4", "libcrypto.so.3", "libicui18n.so." U_ICU_VERSION_SHORT})
+        write("libraries/" + std::string(name), "not a library");
     write("data.txt", "payload");
     environment_ = "LD_LIBRARY_PATH=" + quoted(libraries.string()) + " ";
     const std::string loadFailure =
