@@ -21,12 +21,12 @@ std::string DateTimeClockProvider::gmtText(std::time_t moment)
 
 std::string DateTimeClockProvider::localTimeText(std::time_t moment)
 {
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
     const BasicICUi18n::DateFormat format(
-        icu == nullptr
+        i18n == nullptr
             ? nullptr
-            : icu->udatOpen(UDAT_MEDIUM, UDAT_NONE, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
+            : i18n->udatOpen(UDAT_MEDIUM, UDAT_NONE, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
     if (!format || U_FAILURE(status)) {
         std::tm parts{};
         localtime_r(&moment, &parts);
@@ -35,7 +35,7 @@ std::string DateTimeClockProvider::localTimeText(std::time_t moment)
         return buffer;
     }
     return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* error) {
-        return icu->udatFormat(format.get(), static_cast<UDate>(moment) * 1000.0, buffer, capacity, nullptr, error);
+        return i18n->udatFormat(format.get(), static_cast<UDate>(moment) * 1000.0, buffer, capacity, nullptr, error);
     });
 }
 

@@ -46,12 +46,12 @@ std::optional<double> finiteNumber(const std::string& text)
 // Reads the whole text with `format` (strict), giving seconds from the Unix epoch.
 std::optional<double> parseWhole(UDateFormat* format, const std::string& text)
 {
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
-    icu.udatSetLenient(format, false);
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
+    i18n.udatSetLenient(format, false);
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     int32_t position = 0;
     UErrorCode status = U_ZERO_ERROR;
-    const UDate date = icu.udatParse(format, unicode.getBuffer(), unicode.length(), &position, &status);
+    const UDate date = i18n.udatParse(format, unicode.getBuffer(), unicode.length(), &position, &status);
     if (U_FAILURE(status) || position != unicode.length()) return std::nullopt;
     return date / 1000.0;
 }
@@ -59,12 +59,12 @@ std::optional<double> parseWhole(UDateFormat* format, const std::string& text)
 // A format of `pattern` in the locale, in the default time zone.
 DateFormat patternFormat(const char* pattern, const char* locale)
 {
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-    if (icu == nullptr) return nullptr;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return nullptr;
     const icu::UnicodeString source(pattern, -1, US_INV);
     UErrorCode status = U_ZERO_ERROR;
     DateFormat format(
-        icu->udatOpen(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, source.getBuffer(), source.length(), &status));
+        i18n->udatOpen(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, source.getBuffer(), source.length(), &status));
     if (U_FAILURE(status)) return nullptr;
     return format;
 }
@@ -80,22 +80,22 @@ std::optional<double> parseInternetDateTime(const std::string& text)
 {
     const DateFormat format = patternFormat("yyyy-MM-dd'T'HH:mm:ssXXX", "en_US_POSIX");
     if (!format) return std::nullopt;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    const Calendar gregorianInGMT(icu.ucalOpen(u"GMT", -1, nullptr, UCAL_GREGORIAN, &status));
+    const Calendar gregorianInGMT(i18n.ucalOpen(u"GMT", -1, nullptr, UCAL_GREGORIAN, &status));
     if (U_FAILURE(status) || !gregorianInGMT) return std::nullopt;
-    icu.udatSetCalendar(format.get(), gregorianInGMT.get());
+    i18n.udatSetCalendar(format.get(), gregorianInGMT.get());
     return parseWhole(format.get(), text);
 }
 
 // Short date and medium time in the user's locale and the default time zone.
 DateFormat displayFormat()
 {
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-    if (icu == nullptr) return nullptr;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     DateFormat format(
-        icu->udatOpen(UDAT_MEDIUM, UDAT_SHORT, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
+        i18n->udatOpen(UDAT_MEDIUM, UDAT_SHORT, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
     if (U_FAILURE(status)) return nullptr;
     return format;
 }
@@ -109,12 +109,12 @@ struct NameTables {
 // Names `first` up to before `end` (and before the list's end) of one kind of `format`'s symbols.
 std::vector<std::string> symbols(UDateFormat* format, UDateFormatSymbolType type, int32_t first, int32_t end)
 {
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     std::vector<std::string> names;
-    const int32_t count = std::min(icu.udatCountSymbols(format, type), end);
+    const int32_t count = std::min(i18n.udatCountSymbols(format, type), end);
     for (int32_t index = first; index < count; ++index)
         names.push_back(BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
-            return icu.udatGetSymbols(format, type, index, buffer, capacity, status);
+            return i18n.udatGetSymbols(format, type, index, buffer, capacity, status);
         }));
     return names;
 }
@@ -131,11 +131,11 @@ const NameTables& nameTables(const icu::Locale& locale)
     icu::Locale gregorian(locale);
     UErrorCode status = U_ZERO_ERROR;
     gregorian.setKeywordValue("calendar", "gregorian", status);
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
     const DateFormat format(
-        icu == nullptr || U_FAILURE(status)
+        i18n == nullptr || U_FAILURE(status)
             ? nullptr
-            : icu->udatOpen(UDAT_DEFAULT, UDAT_DEFAULT, gregorian.getName(), nullptr, -1, nullptr, 0, &status));
+            : i18n->udatOpen(UDAT_DEFAULT, UDAT_DEFAULT, gregorian.getName(), nullptr, -1, nullptr, 0, &status));
     if (format && U_SUCCESS(status)) {
         // The weekday list has an empty entry first, then Sunday (1) to Saturday (7).
         names.weekdays = symbols(format.get(), UDAT_WEEKDAYS, UCAL_SUNDAY, UCAL_SATURDAY + 1);
@@ -179,15 +179,15 @@ std::string DateTimeCompatibilityProvider::displayText(double unixSeconds)
 std::optional<BasicRuntimeValue> DateTimeCompatibilityProvider::component(const std::string& lower,
                                                                           double dayNumber) const
 {
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
     const Calendar calendar(
-        icu == nullptr ? nullptr : icu->ucalOpen(nullptr, 0, basicUserLocale().getName(), UCAL_DEFAULT, &status));
+        i18n == nullptr ? nullptr : i18n->ucalOpen(nullptr, 0, basicUserLocale().getName(), UCAL_DEFAULT, &status));
     if (U_FAILURE(status) || !calendar) return BasicRuntimeValue::number(0);
-    icu->ucalSetMillis(calendar.get(), seconds(dayNumber) * 1000.0, &status);
+    i18n->ucalSetMillis(calendar.get(), seconds(dayNumber) * 1000.0, &status);
     auto field = [&](UCalendarDateFields which) -> std::optional<int32_t> {
         UErrorCode fieldStatus = status;
-        const int32_t value = icu->ucalGet(calendar.get(), which, &fieldStatus);
+        const int32_t value = i18n->ucalGet(calendar.get(), which, &fieldStatus);
         if (U_FAILURE(fieldStatus)) return std::nullopt;
         return value;
     };
@@ -222,20 +222,20 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
     const auto invalid = DateTimeProviderError::invalidArgument("DateTime.OADate received an invalid calendar date.");
     for (long long part : parts)
         if (part < INT32_MIN || part > INT32_MAX) throw invalid;
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-    if (icu == nullptr) throw invalid;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) throw invalid;
     UErrorCode status = U_ZERO_ERROR;
-    const Calendar calendar(icu->ucalOpen(nullptr, 0, nullptr, UCAL_GREGORIAN, &status));
+    const Calendar calendar(i18n->ucalOpen(nullptr, 0, nullptr, UCAL_GREGORIAN, &status));
     if (U_FAILURE(status) || !calendar) throw invalid;
     UCalendar* gregorian = calendar.get();
-    icu->ucalClear(gregorian);
-    icu->ucalSet(gregorian, UCAL_EXTENDED_YEAR, static_cast<int32_t>(parts[0]));
-    icu->ucalSet(gregorian, UCAL_MONTH, static_cast<int32_t>(parts[1] - 1));
-    icu->ucalSet(gregorian, UCAL_DATE, static_cast<int32_t>(parts[2]));
-    icu->ucalSet(gregorian, UCAL_HOUR_OF_DAY, static_cast<int32_t>(parts[3]));
-    icu->ucalSet(gregorian, UCAL_MINUTE, static_cast<int32_t>(parts[4]));
-    icu->ucalSet(gregorian, UCAL_SECOND, static_cast<int32_t>(parts[5]));
-    const UDate date = icu->ucalGetMillis(gregorian, &status);
+    i18n->ucalClear(gregorian);
+    i18n->ucalSet(gregorian, UCAL_EXTENDED_YEAR, static_cast<int32_t>(parts[0]));
+    i18n->ucalSet(gregorian, UCAL_MONTH, static_cast<int32_t>(parts[1] - 1));
+    i18n->ucalSet(gregorian, UCAL_DATE, static_cast<int32_t>(parts[2]));
+    i18n->ucalSet(gregorian, UCAL_HOUR_OF_DAY, static_cast<int32_t>(parts[3]));
+    i18n->ucalSet(gregorian, UCAL_MINUTE, static_cast<int32_t>(parts[4]));
+    i18n->ucalSet(gregorian, UCAL_SECOND, static_cast<int32_t>(parts[5]));
+    const UDate date = i18n->ucalGetMillis(gregorian, &status);
     if (U_FAILURE(status) || !std::isfinite(date)) throw invalid;
     return days(date / 1000.0);
 }

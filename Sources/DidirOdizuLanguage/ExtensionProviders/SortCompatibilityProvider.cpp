@@ -41,10 +41,10 @@ BasicICUi18n::Owned<UCollator> caseInsensitiveNumericCollator()
 {
     BasicICUi18n::Owned<UCollator> collator = BasicICUi18n::openUserCollator();
     if (!collator) return nullptr;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    icu.ucolSetStrength(collator.get(), UCOL_SECONDARY);
-    icu.ucolSetAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    i18n.ucolSetStrength(collator.get(), UCOL_SECONDARY);
+    i18n.ucolSetAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     return collator;
 }
 

@@ -61,16 +61,16 @@ UBool continueMatching(const void*, int32_t) { return !BasicProviderInterruption
 // limit. `input` must outlive it.
 BasicICUi18n::Owned<URegularExpression> matcher(const std::string& pattern, const icu::UnicodeString& input)
 {
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-    if (icu == nullptr) return nullptr;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return nullptr;
     const icu::UnicodeString source = icu::UnicodeString::fromUTF8(pattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     BasicICUi18n::Owned<URegularExpression> created(
-        icu->uregexOpen(source.getBuffer(), source.length(), 0, &parseError, &status));
+        i18n->uregexOpen(source.getBuffer(), source.length(), 0, &parseError, &status));
     if (U_FAILURE(status)) return nullptr;
-    icu->uregexSetText(created.get(), input.getBuffer(), input.length(), &status);
-    icu->uregexSetMatchCallback(created.get(), continueMatching, nullptr, &status);
+    i18n->uregexSetText(created.get(), input.getBuffer(), input.length(), &status);
+    i18n->uregexSetMatchCallback(created.get(), continueMatching, nullptr, &status);
     if (U_FAILURE(status)) return nullptr;
     return created;
 }
@@ -80,13 +80,13 @@ std::string regexReplace(const std::string& text, const std::string& pattern, co
     const auto input = icu::UnicodeString::fromUTF8(text);
     auto compiled = matcher(pattern, input);
     if (!compiled) return text;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     const auto with = icu::UnicodeString::fromUTF8(replacement);
     bool failed = false;
     std::string replaced = BasicICUi18n::utf8Result(
         [&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
             const int32_t length =
-                icu.uregexReplaceAll(compiled.get(), with.getBuffer(), with.length(), buffer, capacity, status);
+                i18n.uregexReplaceAll(compiled.get(), with.getBuffer(), with.length(), buffer, capacity, status);
             failed = U_FAILURE(*status) && *status != U_BUFFER_OVERFLOW_ERROR;
             return length;
         },

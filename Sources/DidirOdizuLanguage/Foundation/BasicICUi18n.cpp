@@ -78,13 +78,13 @@ void BasicICUi18n::CalendarCloser::operator()(UCalendar* calendar) const noexcep
 
 BasicICUi18n::Owned<UCollator> BasicICUi18n::openUserCollator()
 {
-    const BasicICUi18nFunctions* icu = functions();
-    if (icu == nullptr) return nullptr;
+    const BasicICUi18nFunctions* i18n = functions();
+    if (i18n == nullptr) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    Owned<UCollator> collator(icu->ucolOpen(basicCollationLocale().getName(), &status));
+    Owned<UCollator> collator(i18n->ucolOpen(basicCollationLocale().getName(), &status));
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
-        collator.reset(icu->ucolOpen("", &status)); // the root collator
+        collator.reset(i18n->ucolOpen("", &status)); // the root collator
         if (U_FAILURE(status)) collator.reset();
     }
     return collator;

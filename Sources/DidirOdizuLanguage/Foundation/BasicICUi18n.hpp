@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-// Each member is the ICU function of that name.
+// Each member is the ICU function of that name in camel case: ucolOpen is ucol_open.
 struct BasicICUi18nFunctions {
     decltype(&ucol_open) ucolOpen;
     decltype(&ucol_close) ucolClose;

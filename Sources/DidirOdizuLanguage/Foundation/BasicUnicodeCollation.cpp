@@ -12,12 +12,12 @@ Collator makeCollator(bool caseInsensitive)
 {
     Collator collator = BasicICUi18n::openUserCollator();
     if (!collator) return nullptr;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     if (caseInsensitive) {
-        icu.ucolSetStrength(collator.get(), UCOL_SECONDARY);
+        i18n.ucolSetStrength(collator.get(), UCOL_SECONDARY);
     } else {
         UErrorCode status = U_ZERO_ERROR;
-        icu.ucolSetAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        i18n.ucolSetAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     }
     return collator;
 }

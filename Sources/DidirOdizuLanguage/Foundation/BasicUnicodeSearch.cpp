@@ -35,14 +35,14 @@ CaseInsensitiveSearch::CaseInsensitiveSearch(std::string_view pattern)
     state_->loweredPattern = lowercased(pattern);
     state_->collator = BasicICUi18n::openUserCollator();
     if (!state_->collator) return;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
-    icu.ucolSetStrength(state_->collator.get(), UCOL_SECONDARY);
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
+    i18n.ucolSetStrength(state_->collator.get(), UCOL_SECONDARY);
     // The search needs a text to start with; each question replaces it.
     state_->text = icu::UnicodeString(u" ");
     UErrorCode status = U_ZERO_ERROR;
-    state_->search.reset(icu.usearchOpenFromCollator(state_->pattern.getBuffer(), state_->pattern.length(),
-                                                     state_->text.getBuffer(), state_->text.length(),
-                                                     state_->collator.get(), nullptr, &status));
+    state_->search.reset(i18n.usearchOpenFromCollator(state_->pattern.getBuffer(), state_->pattern.length(),
+                                                      state_->text.getBuffer(), state_->text.length(),
+                                                      state_->collator.get(), nullptr, &status));
     if (U_FAILURE(status)) state_->search.reset();
 }
 
@@ -53,12 +53,12 @@ bool CaseInsensitiveSearch::isFoundIn(std::string_view text)
     if (emptyPattern_) return true;
     if (text.empty()) return false;
     if (!state_->search) return lowercased(text).find(state_->loweredPattern) != std::string::npos;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
     state_->text = unicodeText(text);
-    icu.usearchSetText(state_->search.get(), state_->text.getBuffer(), state_->text.length(), &status);
+    i18n.usearchSetText(state_->search.get(), state_->text.getBuffer(), state_->text.length(), &status);
     if (U_FAILURE(status)) return lowercased(text).find(state_->loweredPattern) != std::string::npos;
-    const int32_t found = icu.usearchFirst(state_->search.get(), &status);
+    const int32_t found = i18n.usearchFirst(state_->search.get(), &status);
     return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 

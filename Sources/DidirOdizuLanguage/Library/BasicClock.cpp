@@ -49,7 +49,7 @@ std::u16string utf16(const std::string& text)
 // A zone ID for ICU's calls: nullptr picks the user's time zone.
 const UChar* zoneOrDefault(const std::u16string& zoneID) { return zoneID.empty() ? nullptr : zoneID.data(); }
 
-Formatters& formattersFor(const BasicICUi18nFunctions& icu, const Settings& settings)
+Formatters& formattersFor(const BasicICUi18nFunctions& i18n, const Settings& settings)
 {
     thread_local Formatters cached;
     const std::string locale = settings.localeID.empty()
@@ -57,7 +57,7 @@ Formatters& formattersFor(const BasicICUi18nFunctions& icu, const Settings& sett
         : std::string(icu::Locale::createCanonical(settings.localeID.c_str()).getName());
     const std::string zone = settings.timeZoneID.empty()
         ? BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
-              return icu.ucalGetDefaultTimeZone(buffer, capacity, status);
+              return i18n.ucalGetDefaultTimeZone(buffer, capacity, status);
           })
         : settings.timeZoneID;
     std::string key = locale + "|" + (settings.timeZoneID.empty() ? "default:" : "") + zone;
@@ -69,22 +69,22 @@ Formatters& formattersFor(const BasicICUi18nFunctions& icu, const Settings& sett
     if (!settings.timeZoneID.empty()) cached.zoneID = utf16(settings.timeZoneID);
     const UChar* zoneID = zoneOrDefault(cached.zoneID);
     UErrorCode status = U_ZERO_ERROR;
-    cached.calendar.reset(icu.ucalOpen(zoneID, -1, locale.c_str(), UCAL_DEFAULT, &status));
+    cached.calendar.reset(i18n.ucalOpen(zoneID, -1, locale.c_str(), UCAL_DEFAULT, &status));
     if (U_FAILURE(status) || !cached.calendar) {
         status = U_ZERO_ERROR;
-        cached.calendar.reset(icu.ucalOpen(zoneID, -1, "", UCAL_DEFAULT, &status)); // the root locale
+        cached.calendar.reset(i18n.ucalOpen(zoneID, -1, "", UCAL_DEFAULT, &status)); // the root locale
         if (U_FAILURE(status)) cached.calendar.reset();
     }
     return cached;
 }
 
-UDateFormat* format(const BasicICUi18nFunctions& icu, Formatters& formatters, bool isDate)
+UDateFormat* format(const BasicICUi18nFunctions& i18n, Formatters& formatters, bool isDate)
 {
     BasicICUi18n::DateFormat& slot = isDate ? formatters.dateFormat : formatters.timeFormat;
     if (!slot) {
         UErrorCode status = U_ZERO_ERROR;
-        slot.reset(icu.udatOpen(isDate ? UDAT_NONE : UDAT_MEDIUM, isDate ? UDAT_SHORT : UDAT_NONE,
-                                formatters.locale.c_str(), zoneOrDefault(formatters.zoneID), -1, nullptr, 0, &status));
+        slot.reset(i18n.udatOpen(isDate ? UDAT_NONE : UDAT_MEDIUM, isDate ? UDAT_SHORT : UDAT_NONE,
+                                 formatters.locale.c_str(), zoneOrDefault(formatters.zoneID), -1, nullptr, 0, &status));
         if (U_FAILURE(status)) slot.reset();
     }
     return slot.get();
@@ -92,15 +92,15 @@ UDateFormat* format(const BasicICUi18nFunctions& icu, Formatters& formatters, bo
 
 // Entry `index` of a kind of the locale's calendar names, raised to the first entry and held to
 // the last.
-std::string nameAt(const BasicICUi18nFunctions& icu, Formatters& formatters, UDateFormatSymbolType type, int32_t index)
+std::string nameAt(const BasicICUi18nFunctions& i18n, Formatters& formatters, UDateFormatSymbolType type, int32_t index)
 {
     // A date format's symbols are those of the locale's calendar.
-    UDateFormat* names = format(icu, formatters, true);
+    UDateFormat* names = format(i18n, formatters, true);
     if (names == nullptr) return {};
-    const int32_t count = icu.udatCountSymbols(names, type);
+    const int32_t count = i18n.udatCountSymbols(names, type);
     if (count <= 0) return {};
     return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
-        return icu.udatGetSymbols(names, type, std::clamp(index, 0, count - 1), buffer, capacity, status);
+        return i18n.udatGetSymbols(names, type, std::clamp(index, 0, count - 1), buffer, capacity, status);
     });
 }
 
@@ -162,16 +162,16 @@ Value value(Member member, Instant instant, const Settings& settings)
     default: break;
     }
 
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-    Formatters* formatters = icu == nullptr ? nullptr : &formattersFor(*icu, settings);
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    Formatters* formatters = i18n == nullptr ? nullptr : &formattersFor(*i18n, settings);
     UCalendar* calendar = formatters == nullptr ? nullptr : formatters->calendar.get();
     const UDate when = flooredEpochMilliseconds(instant);
     UErrorCode status = U_ZERO_ERROR;
-    if (calendar != nullptr) icu->ucalSetMillis(calendar, when, &status);
+    if (calendar != nullptr) i18n->ucalSetMillis(calendar, when, &status);
     auto field = [&](UCalendarDateFields which) {
         if (calendar == nullptr) return 0;
         UErrorCode fieldStatus = U_ZERO_ERROR;
-        int32_t result = icu->ucalGet(calendar, which, &fieldStatus);
+        int32_t result = i18n->ucalGet(calendar, which, &fieldStatus);
         return U_SUCCESS(fieldStatus) ? result : 0;
     };
 
@@ -184,19 +184,19 @@ Value value(Member member, Instant instant, const Settings& settings)
     case Member::second: return static_cast<double>(field(UCAL_SECOND));
     case Member::monthName:
         if (calendar == nullptr) return std::string();
-        return nameAt(*icu, *formatters, UDAT_MONTHS, field(UCAL_MONTH));
+        return nameAt(*i18n, *formatters, UDAT_MONTHS, field(UCAL_MONTH));
     case Member::weekDay:
     case Member::dayOfWeek:
         if (calendar == nullptr) return std::string();
         // ICU's list has an empty entry first and then Sunday (1) to Saturday (7), so the
         // calendar's weekday number indexes it directly.
-        return nameAt(*icu, *formatters, UDAT_WEEKDAYS, std::max(field(UCAL_DAY_OF_WEEK), 1));
+        return nameAt(*i18n, *formatters, UDAT_WEEKDAYS, std::max(field(UCAL_DAY_OF_WEEK), 1));
     case Member::date:
     case Member::time: {
-        UDateFormat* formatter = calendar == nullptr ? nullptr : format(*icu, *formatters, member == Member::date);
+        UDateFormat* formatter = calendar == nullptr ? nullptr : format(*i18n, *formatters, member == Member::date);
         if (formatter == nullptr) return std::string();
         return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* error) {
-            return icu->udatFormat(formatter, when, buffer, capacity, nullptr, error);
+            return i18n->udatFormat(formatter, when, buffer, capacity, nullptr, error);
         });
     }
     default: return 0.0;

@@ -27,12 +27,12 @@ void BasicPackageRegex::Close::operator()(URegularExpression* compiled) const no
 
 BasicPackageRegex::BasicPackageRegex(std::string_view pattern)
 {
-    const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-    if (icu == nullptr) return;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return;
     const icu::UnicodeString source = utf16(pattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    compiled_.reset(icu->uregexOpen(source.getBuffer(), source.length(), 0, &parseError, &status));
+    compiled_.reset(i18n->uregexOpen(source.getBuffer(), source.length(), 0, &parseError, &status));
     if (U_FAILURE(status)) compiled_.reset();
 }
 
@@ -59,25 +59,25 @@ std::vector<BasicPackageRegex::Match> BasicPackageRegex::matches(std::u16string_
 {
     std::vector<Match> result;
     if (!compiled_) return result;
-    const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    const BasicICUi18n::Owned<URegularExpression> matcher(icu.uregexClone(compiled_.get(), &status));
+    const BasicICUi18n::Owned<URegularExpression> matcher(i18n.uregexClone(compiled_.get(), &status));
     if (U_FAILURE(status) || !matcher) return result;
     // ICU refuses a null text, which an empty view may carry.
-    icu.uregexSetText(matcher.get(), text.empty() ? u"" : text.data(), static_cast<int32_t>(text.size()), &status);
-    const int32_t groupCount = icu.uregexGroupCount(matcher.get(), &status);
+    i18n.uregexSetText(matcher.get(), text.empty() ? u"" : text.data(), static_cast<int32_t>(text.size()), &status);
+    const int32_t groupCount = i18n.uregexGroupCount(matcher.get(), &status);
     if (U_FAILURE(status)) return result;
-    while (icu.uregexFindNext(matcher.get(), &status) && U_SUCCESS(status)) {
+    while (i18n.uregexFindNext(matcher.get(), &status) && U_SUCCESS(status)) {
         Match match;
-        const int32_t start = icu.uregexStart(matcher.get(), 0, &status);
-        const int32_t end = icu.uregexEnd(matcher.get(), 0, &status);
+        const int32_t start = i18n.uregexStart(matcher.get(), 0, &status);
+        const int32_t end = i18n.uregexEnd(matcher.get(), 0, &status);
         if (U_FAILURE(status)) break;
         match.start = static_cast<std::size_t>(start);
         match.end = static_cast<std::size_t>(end);
         match.text = utf8(text, start, end);
         for (int32_t group = 1; group <= groupCount; ++group) {
-            const int32_t groupStart = icu.uregexStart(matcher.get(), group, &status);
-            const int32_t groupEnd = icu.uregexEnd(matcher.get(), group, &status);
+            const int32_t groupStart = i18n.uregexStart(matcher.get(), group, &status);
+            const int32_t groupEnd = i18n.uregexEnd(matcher.get(), group, &status);
             if (U_FAILURE(status)) break;
             if (groupStart < 0)
                 match.groups.emplace_back();

@@ -12,26 +12,26 @@ class Pattern {
 public:
     explicit Pattern(const char* source)
     {
-        const BasicICUi18nFunctions* icu = BasicICUi18n::functions();
-        if (icu == nullptr) return;
+        const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+        if (i18n == nullptr) return;
         const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(source);
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError{};
-        compiled_.reset(icu->uregexOpen(pattern.getBuffer(), pattern.length(), 0, &parseError, &status));
+        compiled_.reset(i18n->uregexOpen(pattern.getBuffer(), pattern.length(), 0, &parseError, &status));
         if (U_FAILURE(status)) compiled_.reset();
     }
 
     bool search(std::string_view text) const
     {
         if (!compiled_) return false;
-        const BasicICUi18nFunctions& icu = *BasicICUi18n::functions();
+        const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
         const icu::UnicodeString input =
             icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
         UErrorCode status = U_ZERO_ERROR;
-        const BasicICUi18n::Owned<URegularExpression> matcher(icu.uregexClone(compiled_.get(), &status));
+        const BasicICUi18n::Owned<URegularExpression> matcher(i18n.uregexClone(compiled_.get(), &status));
         if (U_FAILURE(status) || !matcher) return false;
-        icu.uregexSetText(matcher.get(), input.getBuffer(), input.length(), &status);
-        const bool found = icu.uregexFindNext(matcher.get(), &status);
+        i18n.uregexSetText(matcher.get(), input.getBuffer(), input.length(), &status);
+        const bool found = i18n.uregexFindNext(matcher.get(), &status);
         return U_SUCCESS(status) && found;
     }
 
