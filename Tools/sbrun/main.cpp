@@ -11,22 +11,33 @@
 #include "Packages/BasicSourceLibraryLoader.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
+// Plain system calls: a file stream's first use costs more than reading a short program.
 std::optional<std::string> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        // Like a stream, a read error ends the text (a folder reads as empty).
+        if (got <= 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
 }
 
 int report(const std::vector<BasicDiagnostic>& diagnostics)

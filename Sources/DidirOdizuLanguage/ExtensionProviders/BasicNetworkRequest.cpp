@@ -1,13 +1,11 @@
 #include "ExtensionProviders/BasicNetworkRequest.hpp"
 
 #include "ExtensionProviders/PlatformLibraryError.hpp"
+#include "Foundation/BasicCurl.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 
-#include <curl/curl.h>
-
 #include <cerrno>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +13,13 @@
 
 namespace {
 
-void initialiseCurl()
+const BasicCurlFunctions& curlLibrary()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    try {
+        return BasicCurl::functions();
+    } catch (const BasicSharedLibraryError& error) {
+        throw PlatformLibraryError::request(error.what());
+    }
 }
 
 struct Transfer {
@@ -98,64 +99,65 @@ namespace BasicNetworkRequests {
 
 bool isWebURLWithHost(const std::string& text)
 {
-    CURLU* url = curl_url();
+    const BasicCurlFunctions& curl = curlLibrary();
+    CURLU* url = curl.url();
     bool valid = false;
-    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    if (curl.url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && host[0]) {
+        if (curl.url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl.url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && host[0]) {
             const std::string lowered = scheme;
             valid = lowered == "http" || lowered == "https";
         }
-        curl_free(scheme);
-        curl_free(host);
+        curl.free(scheme);
+        curl.free(host);
     }
-    curl_url_cleanup(url);
+    curl.url_cleanup(url);
     return valid;
 }
 
 BasicNetworkResponse perform(const BasicNetworkRequest& request,
                              const std::shared_ptr<const BasicExecutionCancellation>& cancellation)
 {
-    initialiseCurl();
+    const BasicCurlFunctions& curl = curlLibrary();
     std::unique_ptr<UploadFile> upload;
     if (request.uploadFile) upload = std::make_unique<UploadFile>(*request.uploadFile);
 
     Transfer transfer{request, cancellation.get(), {}, 0, false, false, -1};
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl.easy_init(), curl.easy_cleanup);
     if (!handle) throw PlatformLibraryError::request("The network request could not be started.");
     CURL* c = handle.get();
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumReplyBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_slist* headers = curl.slist_append(nullptr, "Expect:");
+    curl.easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumReplyBytes));
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, receive);
+    curl.easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl.easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     if (request.method == "HEAD") {
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(c, CURLOPT_NOBODY, 1L);
     } else if (request.method == "PUT" && upload) {
         transfer.uploadFD = upload->fd();
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READFUNCTION, sendFromFile);
-        curl_easy_setopt(c, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, upload->size());
+        curl.easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl.easy_setopt(c, CURLOPT_READFUNCTION, sendFromFile);
+        curl.easy_setopt(c, CURLOPT_READDATA, &transfer);
+        curl.easy_setopt(c, CURLOPT_INFILESIZE_LARGE, upload->size());
     }
     if (request.method != "PUT") {
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 16L);
+        curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(c, CURLOPT_MAXREDIRS, 16L);
     }
-    const CURLcode result = curl_easy_perform(c);
-    curl_slist_free_all(headers);
+    const CURLcode result = curl.easy_perform(c);
+    curl.slist_free_all(headers);
 
     if (result == CURLE_OPERATION_TIMEDOUT) throw PlatformLibraryError::request("The network request timed out.");
     if (result == CURLE_ABORTED_BY_CALLBACK) throw PlatformLibraryError::request("The network request was stopped.");
@@ -164,10 +166,10 @@ BasicNetworkResponse perform(const BasicNetworkRequest& request,
                                             std::to_string(request.maximumReplyBytes) + " bytes.");
     if (transfer.writeFailed) throw PlatformLibraryError::request("The downloaded data could not be written.");
     if (result != CURLE_OK)
-        throw PlatformLibraryError::request(errorText[0] ? std::string(errorText) + "." : curl_easy_strerror(result));
+        throw PlatformLibraryError::request(errorText[0] ? std::string(errorText) + "." : curl.easy_strerror(result));
 
     BasicNetworkResponse response;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     response.isHTTP = response.status != 0;
     response.body = std::move(transfer.body);
     return response;

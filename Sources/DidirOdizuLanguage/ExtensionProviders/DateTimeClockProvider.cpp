@@ -2,12 +2,9 @@
 
 #include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicICUi18n.hpp"
 #include "Foundation/BasicSystemInformation.hpp"
 #include "Foundation/BasicUserLocale.hpp"
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,20 +22,22 @@ std::string DateTimeClockProvider::gmtText(std::time_t moment)
 
 std::string DateTimeClockProvider::localTimeText(std::time_t moment)
 {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, basicUserLocale()));
-    if (!format) {
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    UErrorCode status = U_ZERO_ERROR;
+    const BasicICUi18n::DateFormat format(
+        i18n == nullptr
+            ? nullptr
+            : i18n->udatOpen(UDAT_MEDIUM, UDAT_NONE, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
+    if (!format || U_FAILURE(status)) {
         std::tm parts{};
         localtime_r(&moment, &parts);
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", parts.tm_hour, parts.tm_min, parts.tm_sec);
         return buffer;
     }
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(moment) * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* error) {
+        return i18n->udatFormat(format.get(), static_cast<UDate>(moment) * 1000.0, buffer, capacity, nullptr, error);
+    });
 }
 
 namespace {

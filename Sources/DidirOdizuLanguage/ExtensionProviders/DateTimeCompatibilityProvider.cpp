@@ -8,13 +8,9 @@
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicMemberTable.hpp"
 
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/dtfmtsym.h>
-#include <unicode/gregocal.h>
+#include "Foundation/BasicICUi18n.hpp"
+
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -29,12 +25,8 @@
 
 namespace {
 
-std::string utf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using BasicICUi18n::Calendar;
+using BasicICUi18n::DateFormat;
 
 double nowSeconds()
 {
@@ -53,41 +45,59 @@ std::optional<double> finiteNumber(const std::string& text)
 }
 
 // Reads the whole text with `format` (strict), giving seconds from the Unix epoch.
-std::optional<double> parseWhole(icu::DateFormat& format, const std::string& text)
+std::optional<double> parseWhole(UDateFormat* format, const std::string& text)
 {
-    format.setLenient(false);
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
+    i18n.udatSetLenient(format, false);
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    icu::ParsePosition position(0);
-    const UDate date = format.parse(unicode, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != unicode.length()) return std::nullopt;
+    int32_t position = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate date = i18n.udatParse(format, unicode.getBuffer(), unicode.length(), &position, &status);
+    if (U_FAILURE(status) || position != unicode.length()) return std::nullopt;
     return date / 1000.0;
+}
+
+// A format of `pattern` in the locale, in the default time zone.
+DateFormat patternFormat(const char* pattern, const char* locale)
+{
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return nullptr;
+    const icu::UnicodeString source(pattern, -1, US_INV);
+    UErrorCode status = U_ZERO_ERROR;
+    DateFormat format(
+        i18n->udatOpen(UDAT_PATTERN, UDAT_PATTERN, locale, nullptr, -1, source.getBuffer(), source.length(), &status));
+    if (U_FAILURE(status)) return nullptr;
+    return format;
 }
 
 std::optional<double> parsePattern(const char* pattern, const icu::Locale& locale, const std::string& text)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString(pattern, -1, US_INV), locale, status);
-    if (U_FAILURE(status)) return std::nullopt;
-    format.adoptTimeZone(icu::TimeZone::createDefault());
-    return parseWhole(format, text);
+    const DateFormat format = patternFormat(pattern, locale.getName());
+    if (!format) return std::nullopt;
+    return parseWhole(format.get(), text);
 }
 
 std::optional<double> parseInternetDateTime(const std::string& text)
 {
+    const DateFormat format = patternFormat("yyyy-MM-dd'T'HH:mm:ssXXX", "en_US_POSIX");
+    if (!format) return std::nullopt;
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString("yyyy-MM-dd'T'HH:mm:ssXXX", -1, US_INV), icu::Locale("en_US_POSIX"),
-                                 status);
-    if (U_FAILURE(status)) return std::nullopt;
-    format.adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), status));
-    if (U_FAILURE(status)) return std::nullopt;
-    return parseWhole(format, text);
+    const Calendar gregorianInGMT(i18n.ucalOpen(u"GMT", -1, nullptr, UCAL_GREGORIAN, &status));
+    if (U_FAILURE(status) || !gregorianInGMT) return std::nullopt;
+    i18n.udatSetCalendar(format.get(), gregorianInGMT.get());
+    return parseWhole(format.get(), text);
 }
 
-std::unique_ptr<icu::DateFormat> displayFormat()
+// Short date and medium time in the user's locale and the default time zone.
+DateFormat displayFormat()
 {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kMedium, basicUserLocale()));
-    if (format) format->adoptTimeZone(icu::TimeZone::createDefault());
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    DateFormat format(
+        i18n->udatOpen(UDAT_MEDIUM, UDAT_SHORT, basicUserLocale().getName(), nullptr, -1, nullptr, 0, &status));
+    if (U_FAILURE(status)) return nullptr;
     return format;
 }
 
@@ -97,6 +107,19 @@ struct NameTables {
     std::vector<std::string> months;
 };
 
+// Names `first` up to before `end` (and before the list's end) of one kind of `format`'s symbols.
+std::vector<std::string> symbols(UDateFormat* format, UDateFormatSymbolType type, int32_t first, int32_t end)
+{
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
+    std::vector<std::string> names;
+    const int32_t count = std::min(i18n.udatCountSymbols(format, type), end);
+    for (int32_t index = first; index < count; ++index)
+        names.push_back(BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
+            return i18n.udatGetSymbols(format, type, index, buffer, capacity, status);
+        }));
+    return names;
+}
+
 const NameTables& nameTables(const icu::Locale& locale)
 {
     static std::mutex lock;
@@ -105,17 +128,19 @@ const NameTables& nameTables(const icu::Locale& locale)
     auto found = tables.find(locale.getName());
     if (found != tables.end()) return found->second;
     NameTables names;
+    // The names of the Gregorian calendar, whatever calendar the locale prefers.
+    icu::Locale gregorian(locale);
     UErrorCode status = U_ZERO_ERROR;
-    icu::DateFormatSymbols symbols(locale, status);
-    if (U_SUCCESS(status)) {
-        int32_t count = 0;
-        const icu::UnicodeString* weekdays =
-            symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
-        for (int32_t index = UCAL_SUNDAY; index < count && index <= UCAL_SATURDAY; ++index)
-            names.weekdays.push_back(utf8(weekdays[index]));
-        const icu::UnicodeString* months =
-            symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
-        for (int32_t index = 0; index < count && index < 12; ++index) names.months.push_back(utf8(months[index]));
+    gregorian.setKeywordValue("calendar", "gregorian", status);
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    const DateFormat format(
+        i18n == nullptr || U_FAILURE(status)
+            ? nullptr
+            : i18n->udatOpen(UDAT_DEFAULT, UDAT_DEFAULT, gregorian.getName(), nullptr, -1, nullptr, 0, &status));
+    if (format && U_SUCCESS(status)) {
+        // The weekday list has an empty entry first, then Sunday (1) to Saturday (7).
+        names.weekdays = symbols(format.get(), UDAT_WEEKDAYS, UCAL_SUNDAY, UCAL_SATURDAY + 1);
+        names.months = symbols(format.get(), UDAT_MONTHS, 0, 12);
     }
     return tables.emplace(locale.getName(), std::move(names)).first->second;
 }
@@ -133,8 +158,8 @@ double DateTimeCompatibilityProvider::parseDate(const std::string& text) const
 {
     if (const auto number = finiteNumber(text)) return seconds(*number);
     if (const auto date = parseInternetDateTime(text)) return *date;
-    if (auto format = displayFormat())
-        if (const auto date = parseWhole(*format, text)) return *date;
+    if (const DateFormat format = displayFormat())
+        if (const auto date = parseWhole(format.get(), text)) return *date;
     const icu::Locale locale = basicUserLocale();
     for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss",
                                 "dd/MM/yyyy", "MM/dd/yyyy HH:mm:ss", "MM/dd/yyyy"})
@@ -144,24 +169,26 @@ double DateTimeCompatibilityProvider::parseDate(const std::string& text) const
 
 std::string DateTimeCompatibilityProvider::displayText(double unixSeconds)
 {
-    auto format = displayFormat();
+    const DateFormat format = displayFormat();
     if (!format) return "";
-    icu::UnicodeString text;
-    format->format(unixSeconds * 1000.0, text);
-    return utf8(text);
+    return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
+        return BasicICUi18n::functions()->udatFormat(format.get(), unixSeconds * 1000.0, buffer, capacity, nullptr,
+                                                     status);
+    });
 }
 
 BasicRuntimeValue DateTimeCompatibilityProvider::component(double dayNumber,
                                                            BasicRuntimeValue (*read)(const CalendarField& field)) const
 {
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(icu::TimeZone::createDefault(), basicUserLocale(), status));
+    const Calendar calendar(
+        i18n == nullptr ? nullptr : i18n->ucalOpen(nullptr, 0, basicUserLocale().getName(), UCAL_DEFAULT, &status));
     if (U_FAILURE(status) || !calendar) return BasicRuntimeValue::number(0);
-    calendar->setTime(seconds(dayNumber) * 1000.0, status);
+    i18n->ucalSetMillis(calendar.get(), seconds(dayNumber) * 1000.0, &status);
     return read([&](int which) -> std::optional<int32_t> {
         UErrorCode fieldStatus = status;
-        const int32_t value = calendar->get(static_cast<UCalendarDateFields>(which), fieldStatus);
+        const int32_t value = i18n->ucalGet(calendar.get(), static_cast<UCalendarDateFields>(which), &fieldStatus);
         if (U_FAILURE(fieldStatus)) return std::nullopt;
         return value;
     });
@@ -184,17 +211,20 @@ double DateTimeCompatibilityProvider::oaDate(const std::string& member,
     const auto invalid = DateTimeProviderError::invalidArgument("DateTime.OADate received an invalid calendar date.");
     for (long long part : parts)
         if (part < INT32_MIN || part > INT32_MAX) throw invalid;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) throw invalid;
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(icu::TimeZone::createDefault(), status);
-    if (U_FAILURE(status)) throw invalid;
-    calendar.clear();
-    calendar.set(UCAL_EXTENDED_YEAR, static_cast<int32_t>(parts[0]));
-    calendar.set(UCAL_MONTH, static_cast<int32_t>(parts[1] - 1));
-    calendar.set(UCAL_DATE, static_cast<int32_t>(parts[2]));
-    calendar.set(UCAL_HOUR_OF_DAY, static_cast<int32_t>(parts[3]));
-    calendar.set(UCAL_MINUTE, static_cast<int32_t>(parts[4]));
-    calendar.set(UCAL_SECOND, static_cast<int32_t>(parts[5]));
-    const UDate date = calendar.getTime(status);
+    const Calendar calendar(i18n->ucalOpen(nullptr, 0, nullptr, UCAL_GREGORIAN, &status));
+    if (U_FAILURE(status) || !calendar) throw invalid;
+    UCalendar* gregorian = calendar.get();
+    i18n->ucalClear(gregorian);
+    i18n->ucalSet(gregorian, UCAL_EXTENDED_YEAR, static_cast<int32_t>(parts[0]));
+    i18n->ucalSet(gregorian, UCAL_MONTH, static_cast<int32_t>(parts[1] - 1));
+    i18n->ucalSet(gregorian, UCAL_DATE, static_cast<int32_t>(parts[2]));
+    i18n->ucalSet(gregorian, UCAL_HOUR_OF_DAY, static_cast<int32_t>(parts[3]));
+    i18n->ucalSet(gregorian, UCAL_MINUTE, static_cast<int32_t>(parts[4]));
+    i18n->ucalSet(gregorian, UCAL_SECOND, static_cast<int32_t>(parts[5]));
+    const UDate date = i18n->ucalGetMillis(gregorian, &status);
     if (U_FAILURE(status) || !std::isfinite(date)) throw invalid;
     return days(date / 1000.0);
 }

@@ -1,15 +1,10 @@
 #include "ExtensionProviders/SortCompatibilityProvider.hpp"
 
-#include "Core/BasicProviderMembers.hpp"
-#include "Foundation/BasicUserLocale.hpp"
-
 #include "Core/BasicArgumentReaders.hpp"
+#include "Core/BasicProviderMembers.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicICUi18n.hpp"
 #include "Foundation/BasicUnicode.hpp"
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/stringpiece.h>
 
 #include <algorithm>
 #include <memory>
@@ -26,27 +21,23 @@ std::size_t digitRunEnd(const std::u32string& text, std::size_t start)
 }
 
 // The user's locale order, ignoring case, with runs of digits compared by value.
-std::unique_ptr<icu::Collator> caseInsensitiveNumericCollator()
+BasicICUi18n::Owned<UCollator> caseInsensitiveNumericCollator()
 {
+    BasicICUi18n::Owned<UCollator> collator = BasicICUi18n::openUserCollator();
+    if (!collator) return nullptr;
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(basicCollationLocale(), status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status) || !collator) return nullptr;
-    }
-    collator->setStrength(icu::Collator::SECONDARY);
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    i18n.ucolSetStrength(collator.get(), UCOL_SECONDARY);
+    i18n.ucolSetAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     return collator;
 }
 
-int collatorCompare(icu::Collator* collator, const std::string& a, const std::string& b)
+int collatorCompare(UCollator* collator, const std::string& a, const std::string& b)
 {
     if (!collator) return BasicUnicode::caseInsensitiveCompare(a, b);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    const UCollationResult result = BasicICUi18n::functions()->ucolStrcollUTF8(
+        collator, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), &status);
     if (U_FAILURE(status)) return BasicUnicode::caseInsensitiveCompare(a, b);
     return result;
 }

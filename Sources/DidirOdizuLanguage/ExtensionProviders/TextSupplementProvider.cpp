@@ -3,10 +3,10 @@
 #include "Core/BasicArgumentReaders.hpp"
 #include "Core/BasicProviderInterruption.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
+#include "Foundation/BasicICUi18n.hpp"
 #include "Foundation/BasicMemberTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -57,13 +57,20 @@ std::string replacingAll(const std::string& text, const std::string& part, const
 // Asked by ICU every few thousand backtracking steps: false ends the match.
 UBool continueMatching(const void*, int32_t) { return !BasicProviderInterruption::requested(); }
 
-// A compiled pattern that stops when the calling run is stopped or passes its time limit.
-std::unique_ptr<icu::RegexMatcher> matcher(const std::string& pattern, const icu::UnicodeString& input)
+// A compiled pattern over `input` that stops when the calling run is stopped or passes its time
+// limit. `input` must outlive it.
+BasicICUi18n::Owned<URegularExpression> matcher(const std::string& pattern, const icu::UnicodeString& input)
 {
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    if (i18n == nullptr) return nullptr;
+    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(pattern);
     UErrorCode status = U_ZERO_ERROR;
-    auto created = std::make_unique<icu::RegexMatcher>(icu::UnicodeString::fromUTF8(pattern), input, 0, status);
+    UParseError parseError{};
+    BasicICUi18n::Owned<URegularExpression> created(
+        i18n->uregexOpen(source.getBuffer(), source.length(), 0, &parseError, &status));
     if (U_FAILURE(status)) return nullptr;
-    created->setMatchCallback(continueMatching, nullptr, status);
+    i18n->uregexSetText(created.get(), input.getBuffer(), input.length(), &status);
+    i18n->uregexSetMatchCallback(created.get(), continueMatching, nullptr, &status);
     if (U_FAILURE(status)) return nullptr;
     return created;
 }
@@ -73,12 +80,19 @@ std::string regexReplace(const std::string& text, const std::string& pattern, co
     const auto input = icu::UnicodeString::fromUTF8(text);
     auto compiled = matcher(pattern, input);
     if (!compiled) return text;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString replaced = compiled->replaceAll(icu::UnicodeString::fromUTF8(replacement), status);
-    if (U_FAILURE(status)) return text;
-    std::string out;
-    replaced.toUTF8String(out);
-    return out;
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
+    const auto with = icu::UnicodeString::fromUTF8(replacement);
+    bool failed = false;
+    std::string replaced = BasicICUi18n::utf8Result(
+        [&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
+            const int32_t length =
+                i18n.uregexReplaceAll(compiled.get(), with.getBuffer(), with.length(), buffer, capacity, status);
+            failed = U_FAILURE(*status) && *status != U_BUFFER_OVERFLOW_ERROR;
+            return length;
+        },
+        static_cast<std::size_t>(input.length()) + 64);
+    if (failed) return text;
+    return replaced;
 }
 
 bool regexIsMatch(const std::string& text, const std::string& pattern)
@@ -87,7 +101,7 @@ bool regexIsMatch(const std::string& text, const std::string& pattern)
     auto compiled = matcher(pattern, input);
     if (!compiled) return false;
     UErrorCode status = U_ZERO_ERROR;
-    const bool found = compiled->find(0, status);
+    const bool found = BasicICUi18n::functions()->uregexFind(compiled.get(), 0, &status);
     return U_SUCCESS(status) && found;
 }
 

@@ -1,11 +1,10 @@
 #include "Foundation/BasicHTTPTransfer.hpp"
 
-#include <curl/curl.h>
+#include "Foundation/BasicCurl.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include <unistd.h>
@@ -13,12 +12,6 @@
 namespace {
 
 using Kind = BasicHTTPTransferError::Kind;
-
-void initializeCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool equalIgnoringASCIICase(std::string_view a, std::string_view b)
 {
@@ -43,6 +36,7 @@ std::string_view trimmedBlanks(std::string_view text)
 struct Exchange {
     const BasicHTTPRequest* request = nullptr;
     BasicHTTPResponse response;
+    const BasicCurlFunctions* api = nullptr;
     CURL* curl = nullptr;
     bool headersComplete = false;
     int bodyFile = -1;
@@ -64,7 +58,7 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
     const std::string_view content = trimmedBlanks(line);
     if (content.empty()) {
         long status = 0;
-        curl_easy_getinfo(exchange.curl, CURLINFO_RESPONSE_CODE, &status);
+        exchange.api->easy_getinfo(exchange.curl, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 || status < 100) {
             exchange.response.status = status;
             exchange.headersComplete = true;
@@ -114,9 +108,9 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* c
     return bytes;
 }
 
-std::string systemCertificates()
+std::string systemCertificates(const BasicCurlFunctions& api)
 {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = api.version_info(CURLVERSION_NOW);
     const char* bundle =
         info != nullptr && info->cainfo != nullptr ? info->cainfo : "/etc/ssl/certs/ca-certificates.crt";
     std::ifstream file(bundle, std::ios::binary);
@@ -145,65 +139,72 @@ std::optional<std::string> BasicHTTPResponse::header(std::string_view name) cons
 
 BasicHTTPResponse BasicHTTPTransfer::perform(const BasicHTTPSession& session, const BasicHTTPRequest& request)
 {
-    initializeCurlOnce();
-    CURL* curl = curl_easy_init();
+    const BasicCurlFunctions* api = nullptr;
+    try {
+        api = &BasicCurl::functions();
+    } catch (const BasicSharedLibraryError& error) {
+        throw BasicHTTPTransferError(Kind::transport, error.what());
+    }
+    CURL* curl = api->easy_init();
     if (curl == nullptr) throw BasicHTTPTransferError(Kind::transport, "The HTTP request could not be started.");
     struct Cleanup {
+        const BasicCurlFunctions& api;
         CURL* curl;
         curl_slist* headers = nullptr;
         ~Cleanup()
         {
-            curl_slist_free_all(headers);
-            curl_easy_cleanup(curl);
+            api.slist_free_all(headers);
+            api.easy_cleanup(curl);
         }
-    } cleanup{curl};
+    } cleanup{*api, curl};
 
     Exchange exchange;
     exchange.request = &request;
+    exchange.api = api;
     exchange.curl = curl;
     char errorText[CURL_ERROR_SIZE] = {};
 
     // Only the caller's headers: blank values remove curl's own.
     for (const auto& [name, value] : request.headers)
-        cleanup.headers = curl_slist_append(cleanup.headers, (name + ": " + value).c_str());
+        cleanup.headers = api->slist_append(cleanup.headers, (name + ": " + value).c_str());
     bool namesAccept = false;
     for (const auto& header : request.headers)
         if (equalIgnoringASCIICase(header.first, "Accept")) namesAccept = true;
-    if (!namesAccept) cleanup.headers = curl_slist_append(cleanup.headers, "Accept:");
-    cleanup.headers = curl_slist_append(cleanup.headers, "Expect:");
+    if (!namesAccept) cleanup.headers = api->slist_append(cleanup.headers, "Accept:");
+    cleanup.headers = api->slist_append(cleanup.headers, "Expect:");
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cleanup.headers);
+    api->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    api->easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
+    api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(curl, CURLOPT_HTTPHEADER, cleanup.headers);
     if (request.method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        api->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
-        if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        if (request.method != "POST") api->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        api->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        api->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, session.idleTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, session.idleTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, session.idleTimeoutSeconds);
+    api->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, session.idleTimeoutSeconds);
+    api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodyBytes));
+    api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     std::string certificates;
     if (session.extraCertificateAuthorityPEM) {
-        certificates = systemCertificates() + "\n" + *session.extraCertificateAuthorityPEM;
+        certificates = systemCertificates(*api) + "\n" + *session.extraCertificateAuthorityPEM;
         curl_blob blob{certificates.data(), certificates.size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        api->easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api->easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
+    api->easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
+    api->easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    api->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = api->easy_perform(curl);
     if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         throw BasicHTTPTransferError(Kind::tooLarge, "The reply is larger than the size limit.");
     if (exchange.writeError != 0)
@@ -212,11 +213,11 @@ BasicHTTPResponse BasicHTTPTransfer::perform(const BasicHTTPSession& session, co
             sentence(std::string("The reply could not be written: ") + std::strerror(exchange.writeError)));
     if (result == CURLE_UNSUPPORTED_PROTOCOL)
         throw BasicHTTPTransferError(Kind::unsupportedScheme,
-                                     sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
+                                     sentence(errorText[0] != '\0' ? errorText : api->easy_strerror(result)));
     if (result == CURLE_OPERATION_TIMEDOUT) throw BasicHTTPTransferError(Kind::timedOut, "The request timed out.");
     if (result != CURLE_OK)
         throw BasicHTTPTransferError(Kind::transport,
-                                     sentence(errorText[0] != '\0' ? errorText : curl_easy_strerror(result)));
+                                     sentence(errorText[0] != '\0' ? errorText : api->easy_strerror(result)));
     if (!exchange.headersComplete)
         throw BasicHTTPTransferError(Kind::transport, "The server closed the connection before replying.");
     return std::move(exchange.response);

@@ -1,39 +1,34 @@
+#include "Foundation/BasicICUi18n.hpp"
 #include "Foundation/BasicUnicode.hpp"
-#include "Foundation/BasicUserLocale.hpp"
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 
 #include <climits>
 #include <cstring>
 #include <memory>
 
 namespace {
-std::unique_ptr<icu::Collator> makeCollator(bool caseInsensitive)
+using Collator = BasicICUi18n::Owned<UCollator>;
+
+Collator makeCollator(bool caseInsensitive)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(basicCollationLocale(), status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) return nullptr;
-    }
+    Collator collator = BasicICUi18n::openUserCollator();
+    if (!collator) return nullptr;
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     if (caseInsensitive) {
-        collator->setStrength(icu::Collator::SECONDARY);
+        i18n.ucolSetStrength(collator.get(), UCOL_SECONDARY);
     } else {
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        UErrorCode status = U_ZERO_ERROR;
+        i18n.ucolSetAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     }
     return collator;
 }
 
-int compareWith(icu::Collator* collator, std::string_view a, std::string_view b)
+int compareWith(UCollator* collator, std::string_view a, std::string_view b)
 {
     constexpr std::size_t largest = static_cast<std::size_t>(INT32_MAX);
     if (collator && a.size() <= largest && b.size() <= largest) {
         UErrorCode status = U_ZERO_ERROR;
-        UCollationResult result =
-            collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+        UCollationResult result = BasicICUi18n::functions()->ucolStrcollUTF8(
+            collator, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), &status);
         if (U_SUCCESS(status)) return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
     }
     int result = a.compare(b);
@@ -45,13 +40,13 @@ namespace BasicUnicode {
 
 int standardCompare(std::string_view a, std::string_view b)
 {
-    thread_local std::unique_ptr<icu::Collator> collator = makeCollator(false);
+    thread_local Collator collator = makeCollator(false);
     return compareWith(collator.get(), a, b);
 }
 
 int caseInsensitiveCompare(std::string_view a, std::string_view b)
 {
-    thread_local std::unique_ptr<icu::Collator> collator = makeCollator(true);
+    thread_local Collator collator = makeCollator(true);
     return compareWith(collator.get(), a, b);
 }
 

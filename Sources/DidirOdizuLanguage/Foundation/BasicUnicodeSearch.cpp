@@ -1,9 +1,6 @@
+#include "Foundation/BasicICUi18n.hpp"
 #include "Foundation/BasicUnicode.hpp"
-#include "Foundation/BasicUserLocale.hpp"
 
-#include <unicode/coll.h>
-#include <unicode/stsearch.h>
-#include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
 
 #include <climits>
@@ -19,10 +16,13 @@ icu::UnicodeString unicodeText(std::string_view text)
 }
 } // namespace
 
+// The search points into the collator, the pattern and the searched text, so it is declared
+// last and closed first.
 struct CaseInsensitiveSearch::State {
-    std::unique_ptr<icu::RuleBasedCollator> collator;
-    std::unique_ptr<icu::StringSearch> search;
+    BasicICUi18n::Owned<UCollator> collator;
     icu::UnicodeString pattern;
+    icu::UnicodeString text;
+    BasicICUi18n::Owned<UStringSearch> search;
     // Without a usable collator the search falls back to comparing full lower-case forms.
     std::string loweredPattern;
 };
@@ -33,20 +33,16 @@ CaseInsensitiveSearch::CaseInsensitiveSearch(std::string_view pattern)
     if (emptyPattern_) return;
     state_->pattern = unicodeText(pattern);
     state_->loweredPattern = lowercased(pattern);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(basicCollationLocale(), status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    auto* ruleBased = dynamic_cast<icu::RuleBasedCollator*>(collator.get());
-    if (U_FAILURE(status) || !ruleBased) return;
-    collator.release();
-    state_->collator.reset(ruleBased);
-    state_->collator->setStrength(icu::Collator::SECONDARY);
+    state_->collator = BasicICUi18n::openUserCollator();
+    if (!state_->collator) return;
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
+    i18n.ucolSetStrength(state_->collator.get(), UCOL_SECONDARY);
     // The search needs a text to start with; each question replaces it.
-    state_->search = std::make_unique<icu::StringSearch>(state_->pattern, icu::UnicodeString(u" "),
-                                                         state_->collator.get(), nullptr, status);
+    state_->text = icu::UnicodeString(u" ");
+    UErrorCode status = U_ZERO_ERROR;
+    state_->search.reset(i18n.usearchOpenFromCollator(state_->pattern.getBuffer(), state_->pattern.length(),
+                                                      state_->text.getBuffer(), state_->text.length(),
+                                                      state_->collator.get(), nullptr, &status));
     if (U_FAILURE(status)) state_->search.reset();
 }
 
@@ -57,10 +53,12 @@ bool CaseInsensitiveSearch::isFoundIn(std::string_view text)
     if (emptyPattern_) return true;
     if (text.empty()) return false;
     if (!state_->search) return lowercased(text).find(state_->loweredPattern) != std::string::npos;
+    const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
     UErrorCode status = U_ZERO_ERROR;
-    state_->search->setText(unicodeText(text), status);
+    state_->text = unicodeText(text);
+    i18n.usearchSetText(state_->search.get(), state_->text.getBuffer(), state_->text.length(), &status);
     if (U_FAILURE(status)) return lowercased(text).find(state_->loweredPattern) != std::string::npos;
-    const int32_t found = state_->search->first(status);
+    const int32_t found = i18n.usearchFirst(state_->search.get(), &status);
     return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 

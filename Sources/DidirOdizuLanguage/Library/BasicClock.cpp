@@ -1,13 +1,11 @@
 #include "Library/BasicClock.hpp"
 
+#include "Foundation/BasicICUi18n.hpp"
+
 #include <algorithm>
 #include <memory>
 
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace BasicClock {
@@ -31,81 +29,79 @@ double flooredEpochMilliseconds(Instant instant)
     return static_cast<double>(milliseconds);
 }
 
-std::string utf8(const icu::UnicodeString& text)
-{
-    std::string result;
-    text.toUTF8String(result);
-    return result;
-}
-
 // The ICU objects for one locale and time zone, kept per thread and rebuilt when the
 // settings (or the user's defaults) change.
 struct Formatters {
     std::string key;
-    std::unique_ptr<icu::Calendar> calendar;
-    std::unique_ptr<icu::DateFormatSymbols> symbols;
-    std::unique_ptr<icu::DateFormat> dateFormat;
-    std::unique_ptr<icu::DateFormat> timeFormat;
-    std::unique_ptr<icu::TimeZone> zone;
-    icu::Locale locale;
+    std::string locale;
+    std::u16string zoneID; // empty: the user's time zone
+    BasicICUi18n::Calendar calendar;
+    BasicICUi18n::DateFormat dateFormat;
+    BasicICUi18n::DateFormat timeFormat;
 };
 
-std::unique_ptr<icu::TimeZone> makeZone(const Settings& settings)
+std::u16string utf16(const std::string& text)
 {
-    if (settings.timeZoneID.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-    return std::unique_ptr<icu::TimeZone>(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings.timeZoneID)));
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    return std::u16string(unicode.getBuffer(), static_cast<std::size_t>(unicode.length()));
 }
 
-Formatters& formattersFor(const Settings& settings)
+// A zone ID for ICU's calls: nullptr picks the user's time zone.
+const UChar* zoneOrDefault(const std::u16string& zoneID) { return zoneID.empty() ? nullptr : zoneID.data(); }
+
+Formatters& formattersFor(const BasicICUi18nFunctions& i18n, const Settings& settings)
 {
     thread_local Formatters cached;
-    std::unique_ptr<icu::TimeZone> zone = makeZone(settings);
-    icu::Locale locale =
-        settings.localeID.empty() ? icu::Locale::getDefault() : icu::Locale::createCanonical(settings.localeID.c_str());
-    icu::UnicodeString zoneID;
-    zone->getID(zoneID);
-    std::string key = std::string(locale.getName()) + "|" + utf8(zoneID);
+    const std::string locale = settings.localeID.empty()
+        ? std::string(icu::Locale::getDefault().getName())
+        : std::string(icu::Locale::createCanonical(settings.localeID.c_str()).getName());
+    const std::string zone = settings.timeZoneID.empty()
+        ? BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
+              return i18n.ucalGetDefaultTimeZone(buffer, capacity, status);
+          })
+        : settings.timeZoneID;
+    std::string key = locale + "|" + (settings.timeZoneID.empty() ? "default:" : "") + zone;
     if (cached.calendar && cached.key == key) return cached;
 
     cached = Formatters{};
     cached.key = std::move(key);
     cached.locale = locale;
+    if (!settings.timeZoneID.empty()) cached.zoneID = utf16(settings.timeZoneID);
+    const UChar* zoneID = zoneOrDefault(cached.zoneID);
     UErrorCode status = U_ZERO_ERROR;
-    cached.calendar.reset(icu::Calendar::createInstance(zone->clone(), locale, status));
+    cached.calendar.reset(i18n.ucalOpen(zoneID, -1, locale.c_str(), UCAL_DEFAULT, &status));
     if (U_FAILURE(status) || !cached.calendar) {
         status = U_ZERO_ERROR;
-        cached.calendar.reset(icu::Calendar::createInstance(zone->clone(), icu::Locale::getRoot(), status));
+        cached.calendar.reset(i18n.ucalOpen(zoneID, -1, "", UCAL_DEFAULT, &status)); // the root locale
+        if (U_FAILURE(status)) cached.calendar.reset();
     }
-    cached.zone = std::move(zone);
     return cached;
 }
 
-const icu::DateFormatSymbols* symbols(Formatters& formatters)
+UDateFormat* format(const BasicICUi18nFunctions& i18n, Formatters& formatters, bool isDate)
 {
-    if (!formatters.symbols) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::DateFormatSymbols>(formatters.locale, formatters.calendar->getType(), status);
-        if (U_SUCCESS(status)) formatters.symbols = std::move(made);
-    }
-    return formatters.symbols.get();
-}
-
-icu::DateFormat* format(std::unique_ptr<icu::DateFormat>& slot, Formatters& formatters, bool isDate)
-{
+    BasicICUi18n::DateFormat& slot = isDate ? formatters.dateFormat : formatters.timeFormat;
     if (!slot) {
-        slot.reset(isDate ? icu::DateFormat::createDateInstance(icu::DateFormat::kShort, formatters.locale)
-                          : icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, formatters.locale));
-        if (slot) slot->setTimeZone(*formatters.zone);
+        UErrorCode status = U_ZERO_ERROR;
+        slot.reset(i18n.udatOpen(isDate ? UDAT_NONE : UDAT_MEDIUM, isDate ? UDAT_SHORT : UDAT_NONE,
+                                 formatters.locale.c_str(), zoneOrDefault(formatters.zoneID), -1, nullptr, 0, &status));
+        if (U_FAILURE(status)) slot.reset();
     }
     return slot.get();
 }
 
-// Entry `index` of a name list, raised to the first entry and held to the last.
-std::string nameAt(const icu::UnicodeString* names, int32_t count, int32_t index)
+// Entry `index` of a kind of the locale's calendar names, raised to the first entry and held to
+// the last.
+std::string nameAt(const BasicICUi18nFunctions& i18n, Formatters& formatters, UDateFormatSymbolType type, int32_t index)
 {
-    if (names == nullptr || count <= 0) return {};
-    return utf8(names[std::clamp(index, 0, count - 1)]);
+    // A date format's symbols are those of the locale's calendar.
+    UDateFormat* names = format(i18n, formatters, true);
+    if (names == nullptr) return {};
+    const int32_t count = i18n.udatCountSymbols(names, type);
+    if (count <= 0) return {};
+    return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* status) {
+        return i18n.udatGetSymbols(names, type, std::clamp(index, 0, count - 1), buffer, capacity, status);
+    });
 }
 
 std::string asciiLowercased(std::string_view text)
@@ -166,14 +162,16 @@ Value value(Member member, Instant instant, const Settings& settings)
     default: break;
     }
 
-    Formatters& formatters = formattersFor(settings);
-    icu::Calendar& calendar = *formatters.calendar;
-    UErrorCode status = U_ZERO_ERROR;
+    const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+    Formatters* formatters = i18n == nullptr ? nullptr : &formattersFor(*i18n, settings);
+    UCalendar* calendar = formatters == nullptr ? nullptr : formatters->calendar.get();
     const UDate when = flooredEpochMilliseconds(instant);
-    calendar.setTime(when, status);
+    UErrorCode status = U_ZERO_ERROR;
+    if (calendar != nullptr) i18n->ucalSetMillis(calendar, when, &status);
     auto field = [&](UCalendarDateFields which) {
+        if (calendar == nullptr) return 0;
         UErrorCode fieldStatus = U_ZERO_ERROR;
-        int32_t result = calendar.get(which, fieldStatus);
+        int32_t result = i18n->ucalGet(calendar, which, &fieldStatus);
         return U_SUCCESS(fieldStatus) ? result : 0;
     };
 
@@ -184,33 +182,22 @@ Value value(Member member, Instant instant, const Settings& settings)
     case Member::hour: return static_cast<double>(field(UCAL_HOUR_OF_DAY));
     case Member::minute: return static_cast<double>(field(UCAL_MINUTE));
     case Member::second: return static_cast<double>(field(UCAL_SECOND));
-    case Member::monthName: {
-        const icu::DateFormatSymbols* names = symbols(formatters);
-        if (names == nullptr) return std::string();
-        int32_t count = 0;
-        const icu::UnicodeString* months =
-            names->getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
-        return nameAt(months, count, field(UCAL_MONTH));
-    }
+    case Member::monthName:
+        if (calendar == nullptr) return std::string();
+        return nameAt(*i18n, *formatters, UDAT_MONTHS, field(UCAL_MONTH));
     case Member::weekDay:
-    case Member::dayOfWeek: {
-        const icu::DateFormatSymbols* names = symbols(formatters);
-        if (names == nullptr) return std::string();
-        int32_t count = 0;
+    case Member::dayOfWeek:
+        if (calendar == nullptr) return std::string();
         // ICU's list has an empty entry first and then Sunday (1) to Saturday (7), so the
         // calendar's weekday number indexes it directly.
-        const icu::UnicodeString* days =
-            names->getWeekdays(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
-        return nameAt(days, count, std::max(field(UCAL_DAY_OF_WEEK), 1));
-    }
+        return nameAt(*i18n, *formatters, UDAT_WEEKDAYS, std::max(field(UCAL_DAY_OF_WEEK), 1));
     case Member::date:
     case Member::time: {
-        const bool isDate = member == Member::date;
-        icu::DateFormat* formatter = format(isDate ? formatters.dateFormat : formatters.timeFormat, formatters, isDate);
+        UDateFormat* formatter = calendar == nullptr ? nullptr : format(*i18n, *formatters, member == Member::date);
         if (formatter == nullptr) return std::string();
-        icu::UnicodeString text;
-        formatter->format(when, text);
-        return utf8(text);
+        return BasicICUi18n::utf8Result([&](char16_t* buffer, int32_t capacity, UErrorCode* error) {
+            return i18n->udatFormat(formatter, when, buffer, capacity, nullptr, error);
+        });
     }
     default: return 0.0;
     }

@@ -2,49 +2,52 @@
 
 #include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicRuntime.hpp"
+#include "Foundation/BasicCurl.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <mutex>
 
 namespace {
 
 using Kind = BasicWebFetchError::Kind;
 using Clock = std::chrono::steady_clock;
 
-void initializeCurlOnce()
+const BasicCurlFunctions& curlLibrary()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    try {
+        return BasicCurl::functions();
+    } catch (const BasicSharedLibraryError& error) {
+        throw BasicWebFetchError(Kind::transport, error.what());
+    }
 }
 
 struct URLHandle {
-    CURLU* handle = curl_url();
-    ~URLHandle() { curl_url_cleanup(handle); }
+    const BasicCurlFunctions& curl;
+    CURLU* handle = curl.url();
+    ~URLHandle() { curl.url_cleanup(handle); }
 };
 
 struct EasyHandle {
-    CURL* handle = curl_easy_init();
-    ~EasyHandle() { curl_easy_cleanup(handle); }
+    const BasicCurlFunctions& curl;
+    CURL* handle = curl.easy_init();
+    ~EasyHandle() { curl.easy_cleanup(handle); }
 };
 
-std::string urlPart(CURLU* handle, CURLUPart part)
+std::string urlPart(const URLHandle& url, CURLUPart part)
 {
     char* text = nullptr;
-    if (curl_url_get(handle, part, &text, 0) != CURLUE_OK || text == nullptr) return {};
+    if (url.curl.url_get(url.handle, part, &text, 0) != CURLUE_OK || text == nullptr) return {};
     std::string result(text);
-    curl_free(text);
+    url.curl.free(text);
     return result;
 }
 
-bool parseInto(CURLU* handle, std::string_view text)
+bool parseInto(const URLHandle& url, std::string_view text)
 {
-    if (handle == nullptr || text.find('\0') != std::string_view::npos) return false;
+    if (url.handle == nullptr || text.find('\0') != std::string_view::npos) return false;
     const std::string copy(text);
-    return curl_url_set(handle, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    return url.curl.url_set(url.handle, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 
 int hexDigit(char c)
@@ -136,12 +139,13 @@ BasicWebFetchError invalidURL(std::string_view text)
 
 std::optional<BasicWebURL> BasicWebFetch::parseURL(std::string_view text)
 {
-    initializeCurlOnce();
-    URLHandle url;
-    if (!parseInto(url.handle, text)) return std::nullopt;
+    // Without a colon there is no scheme, so no absolute URL: local image names need no curl.
+    if (text.find(':') == std::string_view::npos) return std::nullopt;
+    URLHandle url{curlLibrary()};
+    if (!parseInto(url, text)) return std::nullopt;
     BasicWebURL parsed;
-    parsed.scheme = BasicUnicode::lowercased(urlPart(url.handle, CURLUPART_SCHEME));
-    parsed.path = urlPart(url.handle, CURLUPART_PATH);
+    parsed.scheme = BasicUnicode::lowercased(urlPart(url, CURLUPART_SCHEME));
+    parsed.path = urlPart(url, CURLUPART_PATH);
     return parsed;
 }
 
@@ -157,13 +161,13 @@ std::string BasicWebFetch::fileNameFromURL(const BasicWebURL& url)
 std::string BasicWebFetch::fetch(std::string_view urlText, const BasicWebRequestLimits& limits,
                                  const std::shared_ptr<BasicExecutionCancellation>& cancellation)
 {
-    initializeCurlOnce();
-    URLHandle url;
-    if (!parseInto(url.handle, urlText)) throw invalidURL(urlText);
-    const std::string scheme = BasicUnicode::lowercased(urlPart(url.handle, CURLUPART_SCHEME));
+    const BasicCurlFunctions& curl = curlLibrary();
+    URLHandle url{curl};
+    if (!parseInto(url, urlText)) throw invalidURL(urlText);
+    const std::string scheme = BasicUnicode::lowercased(urlPart(url, CURLUPART_SCHEME));
     if (scheme != "http" && scheme != "https") throw invalidURL(urlText);
 
-    EasyHandle easy;
+    EasyHandle easy{curl};
     if (easy.handle == nullptr) throw BasicWebFetchError(Kind::transport, "The web request could not be started.");
     Transfer transfer;
     transfer.maximumBytes = limits.maximumReplyBytes;
@@ -174,25 +178,25 @@ std::string BasicWebFetch::fetch(std::string_view urlText, const BasicWebRequest
     char errorText[CURL_ERROR_SIZE] = {};
 
     CURL* c = easy.handle;
-    curl_easy_setopt(c, CURLOPT_CURLU, url.handle);
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.idleTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumReplyBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl.easy_setopt(c, CURLOPT_CURLU, url.handle);
+    curl.easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(c, CURLOPT_MAXREDIRS, 16L);
+    curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.idleTimeoutSeconds);
+    curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
+    curl.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumReplyBytes));
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, receive);
+    curl.easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = curl.easy_perform(c);
     if (transfer.stopped) throw BasicWebFetchError(Kind::stopped, "The web request was stopped.");
     if (transfer.outOfTime) throw BasicWebFetchError(Kind::timedOut, "Network request timed out.");
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
@@ -203,12 +207,12 @@ std::string BasicWebFetch::fetch(std::string_view urlText, const BasicWebRequest
         throw BasicWebFetchError(Kind::transport,
                                  "The web request was redirected to an address that is not http or https.");
     if (result != CURLE_OK) {
-        std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        std::string detail = errorText[0] != '\0' ? errorText : curl.easy_strerror(result);
         while (!detail.empty() && (detail.back() == '\n' || detail.back() == '.')) detail.pop_back();
         throw BasicWebFetchError(Kind::transport, "The web request failed: " + detail + ".");
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         throw BasicWebFetchError(Kind::badStatus,
                                  "The server gave a bad response (HTTP status " + std::to_string(status) + ").");

@@ -8,10 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/uversion.h>
-U_NAMESPACE_BEGIN
-class RegexPattern;
-U_NAMESPACE_END
+struct URegularExpression;
 
 class BasicPackageRegex {
 public:
@@ -38,5 +35,9 @@ public:
     static std::string escaped(std::string_view text);
 
 private:
-    std::unique_ptr<icu::RegexPattern> compiled_;
+    struct Close {
+        void operator()(URegularExpression* compiled) const noexcept;
+    };
+    // Shared by every search: each one works on its own clone.
+    std::unique_ptr<URegularExpression, Close> compiled_;
 };

@@ -1,37 +1,42 @@
 #include "Packages/BasicSwiftLibraryPatterns.hpp"
 
-#include <memory>
-#include <unicode/regex.h>
+#include "Foundation/BasicICUi18n.hpp"
+
 #include <unicode/unistr.h>
 
 namespace BasicSwiftLibraryPatterns {
 namespace {
 
-// Compiled once; RegexPattern is safe to share between threads, matchers are made per call.
+// Compiled once and shared between threads; each search works on its own clone.
 class Pattern {
 public:
     explicit Pattern(const char* source)
     {
+        const BasicICUi18nFunctions* i18n = BasicICUi18n::functions();
+        if (i18n == nullptr) return;
+        const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(source);
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError{};
-        compiled_.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(source), 0, parseError, status));
+        compiled_.reset(i18n->uregexOpen(pattern.getBuffer(), pattern.length(), 0, &parseError, &status));
         if (U_FAILURE(status)) compiled_.reset();
     }
 
     bool search(std::string_view text) const
     {
         if (!compiled_) return false;
+        const BasicICUi18nFunctions& i18n = *BasicICUi18n::functions();
         const icu::UnicodeString input =
             icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(input, status));
+        const BasicICUi18n::Owned<URegularExpression> matcher(i18n.uregexClone(compiled_.get(), &status));
         if (U_FAILURE(status) || !matcher) return false;
-        const bool found = matcher->find(status);
+        i18n.uregexSetText(matcher.get(), input.getBuffer(), input.length(), &status);
+        const bool found = i18n.uregexFindNext(matcher.get(), &status);
         return U_SUCCESS(status) && found;
     }
 
 private:
-    std::unique_ptr<icu::RegexPattern> compiled_;
+    BasicICUi18n::Owned<URegularExpression> compiled_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <unicode/uvernum.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -62,7 +63,7 @@ protected:
     Outcome run(const std::vector<std::string>& arguments, const std::string& input = "")
     {
         const fs::path in = write("stdin.txt", input);
-        std::string command = quoted(ORV_SBRUN_PATH);
+        std::string command = environment_ + quoted(ORV_SBRUN_PATH);
         for (const std::string& argument : arguments) command += " " + quoted(argument);
         command += " < " + quoted(in) + " > " + quoted(folder_ / "out.txt") + " 2> " + quoted(folder_ / "err.txt");
         const int raw = std::system(command.c_str());
@@ -74,6 +75,7 @@ protected:
     }
 
     fs::path folder_;
+    std::string environment_; // "NAME=value " assignments put before the command
 };
 
 } // namespace
@@ -178,4 +180,34 @@ TEST_F(SbrunTest, KeptAliveRunEndsWithOneOnceAFailingHandlerPausedEvents)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("Modulo by zero."), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Events are paused."), std::string::npos) << outcome.err;
+}
+
+// The network, cryptography and ICU i18n libraries are opened on first use, not at start: with
+// broken copies first on the library path a plain program runs, and a transfer fails with the
+// reason.
+TEST_F(SbrunTest, AnUnloadableNetworkLibraryFailsOnlyTheTransfer)
+{
+    const fs::path libraries = folder_ / "libraries";
+    fs::create_directories(libraries);
+    for (const char* name : {"libcurl.so.4", "libcrypto.so.3", "libicui18n.so." U_ICU_VERSION_SHORT})
+        write("libraries/" + std::string(name), "not a library");
+    write("data.txt", "payload");
+    environment_ = "LD_LIBRARY_PATH=" + quoted(libraries.string()) + " ";
+    const std::string loadFailure =
+        "The network library could not be loaded: " + (libraries / "libcurl.so.4").string() + ": file too short.";
+
+    const fs::path plain = write("plain.sb", "TextWindow.WriteLine(6 * 7)\n");
+    const Outcome ran = run({plain.string()});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "42\n");
+
+    // The built-in member, then a provider's.
+    for (const char* line : {"x = Network.GetWebPageContents(\"http://127.0.0.1:9/page\")",
+                             "x = Network.UploadFile(\"data.txt\", \"http://127.0.0.1:9/upload\")"}) {
+        const fs::path program = write("transfer.sb", "TextWindow.WriteLine(1)\n" + std::string(line) + "\n");
+        const Outcome outcome = run({program.string()});
+        EXPECT_EQ(outcome.status, 1) << line;
+        EXPECT_EQ(outcome.out, "1\n") << line;
+        EXPECT_EQ(outcome.err.rfind("Error at transfer.sb:2:1: " + loadFailure + "\n", 0), 0u) << outcome.err;
+    }
 }

@@ -1,11 +1,10 @@
 #include "Registry/ORVRegistryClient/ORVRegistryClient.hpp"
 
+#include "Foundation/BasicCurl.hpp"
 #include "Foundation/BasicUUID.hpp"
 #include "Packages/BasicJSONCodingError.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
 #include "Registry/ORVRegistryText.hpp"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,17 +57,24 @@ std::string pathSegment(std::string_view segment)
 // "https", or "http,https" when the origin is plain http on the loopback interface.
 std::string permittedProtocols(const std::string& baseURL)
 {
-    CURLU* url = curl_url();
-    std::string scheme, host;
-    if (url != nullptr && curl_url_set(url, CURLUPART_URL, baseURL.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-        char* part = nullptr;
-        if (curl_url_get(url, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) scheme = ORVRegistryText::asciiLowercased(part);
-        curl_free(part);
-        part = nullptr;
-        if (curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) host = ORVRegistryText::asciiLowercased(part);
-        curl_free(part);
+    const BasicCurlFunctions* curl = nullptr;
+    try {
+        curl = &BasicCurl::functions();
+    } catch (const BasicSharedLibraryError& error) {
+        throw ORVRegistryError::network(error.what());
     }
-    curl_url_cleanup(url);
+    CURLU* url = curl->url();
+    std::string scheme, host;
+    if (url != nullptr && curl->url_set(url, CURLUPART_URL, baseURL.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* part = nullptr;
+        if (curl->url_get(url, CURLUPART_SCHEME, &part, 0) == CURLUE_OK)
+            scheme = ORVRegistryText::asciiLowercased(part);
+        curl->free(part);
+        part = nullptr;
+        if (curl->url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) host = ORVRegistryText::asciiLowercased(part);
+        curl->free(part);
+    }
+    curl->url_cleanup(url);
     if (scheme == "https") return "https";
     const bool loopback = host == "127.0.0.1" || host == "[::1]" || host == "localhost";
     if (scheme == "http" && loopback) return "http,https";
@@ -86,7 +92,7 @@ std::string spoolName() { return ".download-" + BasicUUID::randomText() + ".part
 } // namespace
 
 ORVRegistryClient::ORVRegistryClient(std::string baseURL, std::shared_ptr<const BasicHTTPSession> session)
-    : baseURL_(std::move(baseURL)), session_(std::move(session)), protocols_(permittedProtocols(baseURL_))
+    : baseURL_(std::move(baseURL)), session_(std::move(session))
 {
     while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
     if (!session_) session_ = sharedSession();
@@ -113,8 +119,9 @@ std::string ORVRegistryClient::endpoint(std::initializer_list<std::string_view> 
 
 BasicHTTPResponse ORVRegistryClient::send(BasicHTTPRequest request, bool isDownload) const
 {
-    if (protocols_.empty()) throw ORVRegistryError::network("The Registry address must be an https address.");
-    request.protocols = protocols_;
+    // Worked out per request, so that building a client does not load the network library.
+    request.protocols = permittedProtocols(baseURL_);
+    if (request.protocols.empty()) throw ORVRegistryError::network("The Registry address must be an https address.");
     request.maximumBodyBytes = isDownload ? maximumDownloadBytes : maximumAnswerBytes;
     try {
         return BasicHTTPTransfer::perform(*session_, request);

@@ -60,7 +60,6 @@ private:
 
     std::string baseURL_;
     std::shared_ptr<const BasicHTTPSession> session_;
-    std::string protocols_;
 };
 
 namespace ORVRegistryClientText {

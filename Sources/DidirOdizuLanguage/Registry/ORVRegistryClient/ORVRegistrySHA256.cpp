@@ -1,18 +1,19 @@
 #include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include "Foundation/BasicCrypto.hpp"
 
 #include <stdexcept>
 
 struct ORVRegistrySHA256::Hasher::State {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    ~State() { EVP_MD_CTX_free(context); }
+    const BasicCryptoFunctions& crypto = BasicCrypto::functions();
+    EVP_MD_CTX* context = crypto.MD_CTX_new();
+    ~State() { crypto.MD_CTX_free(context); }
 };
 
 ORVRegistrySHA256::Hasher::Hasher() : state_(std::make_unique<State>())
 {
-    if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
+    if (state_->context == nullptr ||
+        state_->crypto.DigestInit_ex(state_->context, state_->crypto.sha256(), nullptr) != 1)
         throw std::runtime_error("The SHA-256 digest could not be started.");
 }
 
@@ -20,7 +21,7 @@ ORVRegistrySHA256::Hasher::~Hasher() = default;
 
 void ORVRegistrySHA256::Hasher::update(std::string_view bytes)
 {
-    if (!bytes.empty() && EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1)
+    if (!bytes.empty() && state_->crypto.DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1)
         throw std::runtime_error("The SHA-256 digest could not be computed.");
 }
 
@@ -28,7 +29,7 @@ std::string ORVRegistrySHA256::Hasher::finishHex()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(state_->context, digest, &length) != 1 || length != 32)
+    if (state_->crypto.DigestFinal_ex(state_->context, digest, &length) != 1 || length != 32)
         throw std::runtime_error("The SHA-256 digest could not be computed.");
     static constexpr char hex[] = "0123456789abcdef";
     std::string text(64, '0');
@@ -50,7 +51,7 @@ bool ORVRegistryDigestText::constantTimeEqual(std::string_view a, std::string_vi
 {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;
-    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    return BasicCrypto::functions().memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool ORVRegistryDigestText::isLowerHexDigest(std::string_view text)

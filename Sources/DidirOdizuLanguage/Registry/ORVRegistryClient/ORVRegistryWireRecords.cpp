@@ -1,9 +1,8 @@
 #include "Registry/ORVRegistryClient/ORVRegistryWireRecords.hpp"
 
+#include "Foundation/BasicCurl.hpp"
 #include "Packages/BasicJSONCodingError.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistryError.hpp"
-
-#include <curl/curl.h>
 
 #include <initializer_list>
 
@@ -58,10 +57,11 @@ bool acceptableURL(const std::string& text)
     if (text.empty()) return false;
     for (unsigned char c : text)
         if (c <= 0x20 || c == 0x7F) return false;
-    CURLU* url = curl_url();
+    const BasicCurlFunctions& curl = BasicCurl::functions();
+    CURLU* url = curl.url();
     if (url == nullptr) return false;
-    const bool absolute = curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
-    curl_url_cleanup(url);
+    const bool absolute = curl.url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    curl.url_cleanup(url);
     // A reference without a scheme ("/api/v1/...") is a relative URL and reads as well.
     return absolute || text.find(':') == std::string::npos || text.front() == '/';
 }
