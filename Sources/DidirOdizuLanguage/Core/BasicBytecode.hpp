@@ -29,6 +29,11 @@ constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
     X(multiply)                                                                                                        \
     X(divide)                                                                                                          \
     X(modulo)                                                                                                          \
+    X(addConstant) /* a = b + number, c the number's constant (also for the ops below) */                              \
+    X(subtractConstant)                                                                                                \
+    X(multiplyConstant)                                                                                                \
+    X(divideConstant)                                                                                                  \
+    X(moduloConstant)                                                                                                  \
     X(binary) /* a = b op c for the other operators */                                                                 \
     X(jumpUnlessLess) /* jump to a unless b < c (and the other fused compare-and-branch ops) */                        \
     X(jumpUnlessGreater)                                                                                               \
@@ -36,6 +41,12 @@ constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
     X(jumpUnlessGreaterEqual)                                                                                          \
     X(jumpUnlessEqual)                                                                                                 \
     X(jumpUnlessNotEqual)                                                                                              \
+    X(jumpUnlessLessConstant) /* jump to a unless b < number, c the number's constant (also below) */                  \
+    X(jumpUnlessGreaterConstant)                                                                                       \
+    X(jumpUnlessLessEqualConstant)                                                                                     \
+    X(jumpUnlessGreaterEqualConstant)                                                                                  \
+    X(jumpUnlessEqualConstant)                                                                                         \
+    X(jumpUnlessNotEqualConstant)                                                                                      \
     X(jumpUnlessTrue) /* jump to a unless b is true */                                                                 \
     X(jumpIfTrue) /* jump to a if b is true */                                                                         \
     X(jump) /* jump to a */                                                                                            \
@@ -73,6 +84,7 @@ struct BasicInstruction {
     std::uint32_t b = 0;
     std::uint32_t c = 0;
     const void* node = nullptr; // the syntax node the instruction came from
+    double number = 0; // a constant right operand held in place (the ...Constant opcodes)
 };
 
 // The compiled form of one statement list.

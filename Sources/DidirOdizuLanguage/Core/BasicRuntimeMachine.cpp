@@ -395,6 +395,27 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
         ARITHMETIC(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
 #undef ARITHMETIC
+
+#define ARITHMETIC_CONSTANT(name, expression)                                                                          \
+    op_##name##Constant:                                                                                               \
+    {                                                                                                                  \
+        const BasicValue& left = at(ip->b);                                                                            \
+        if (left.isNumber()) [[likely]] {                                                                              \
+            const double x = left.numberPayload();                                                                     \
+            const double y = ip->number;                                                                               \
+            (void)y;                                                                                                   \
+            if (expression) {                                                                                          \
+                NEXT();                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto binarySlowPath;                                                                                           \
+    }
+        ARITHMETIC_CONSTANT(add, (putNumber(ip->a, x + y), true))
+        ARITHMETIC_CONSTANT(subtract, (putNumber(ip->a, x - y), true))
+        ARITHMETIC_CONSTANT(multiply, (putNumber(ip->a, x * y), true))
+        ARITHMETIC_CONSTANT(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
+        ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
+#undef ARITHMETIC_CONSTANT
     op_binary:
     binarySlowPath : {
         BasicValue value = binarySlow(*ip, at(ip->b), at(ip->c));
@@ -431,6 +452,31 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         COMPARE(jumpUnlessEqual, x == y, true)
         COMPARE(jumpUnlessNotEqual, x != y, true)
 #undef COMPARE
+
+        // The constant is never NaN.
+#define COMPARE_CONSTANT(name, test, needsOrdinaryNumbers)                                                             \
+    op_##name##Constant:                                                                                               \
+    {                                                                                                                  \
+        const BasicValue& left = at(ip->b);                                                                            \
+        bool holds;                                                                                                    \
+        if (left.isNumber() && (!(needsOrdinaryNumbers) || !std::isnan(left.numberPayload()))) [[likely]] {            \
+            const double x = left.numberPayload();                                                                     \
+            const double y = ip->number;                                                                               \
+            holds = (test);                                                                                            \
+        } else {                                                                                                       \
+            holds = compareSlow(*ip, left, at(ip->c));                                                                 \
+            drop(ip->b);                                                                                               \
+        }                                                                                                              \
+        if (!holds) JUMP(ip->a);                                                                                       \
+        NEXT();                                                                                                        \
+    }
+        COMPARE_CONSTANT(jumpUnlessLess, x < y, false)
+        COMPARE_CONSTANT(jumpUnlessGreater, !(x == y) && !(x < y), false)
+        COMPARE_CONSTANT(jumpUnlessLessEqual, x == y || x < y, false)
+        COMPARE_CONSTANT(jumpUnlessGreaterEqual, !(x < y), false)
+        COMPARE_CONSTANT(jumpUnlessEqual, x == y, true)
+        COMPARE_CONSTANT(jumpUnlessNotEqual, x != y, true)
+#undef COMPARE_CONSTANT
 
     op_jumpUnlessTrue : {
         const BasicValue& value = at(ip->b);

@@ -92,6 +92,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "aerror: Subroutine 'G' expects 2 argument(s), received 1."}),
     caseName);
 
+// A number written as the right operand takes a shorter path than the same number in a
+// variable; both must give the same results and messages.
+struct NumberOperandCase {
+    const char* left; // an expression
+    const char* op;
+    const char* right; // a number as written
+    const char* output;
+};
+
+class NumberOperands : public ::testing::TestWithParam<NumberOperandCase> { };
+
+TEST_P(NumberOperands, ActAsTheSameNumberInAVariable)
+{
+    const NumberOperandCase& c = GetParam();
+    const std::string written = std::string("x = ") + c.left + "\nTextWindow.Write(x " + c.op + " " + c.right +
+        ")\nIf x " + c.op + " " + c.right + " Then\n TextWindow.Write(\" yes\")\nEndIf";
+    const std::string stored = std::string("x = ") + c.left + "\nk = " + c.right + "\nTextWindow.Write(x " + c.op +
+        " k)\nIf x " + c.op + " k Then\n TextWindow.Write(\" yes\")\nEndIf";
+    EXPECT_EQ(runProgram(written), c.output) << written;
+    EXPECT_EQ(runProgram(stored), c.output) << stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, NumberOperands,
+    ::testing::Values(NumberOperandCase{"7", "Mod", "3", "1 yes"}, NumberOperandCase{"-6", "Mod", "3", "0"},
+                      NumberOperandCase{"7", "Mod", "0", "error: Modulo by zero."},
+                      NumberOperandCase{"7", "/", "0", "error: Division by zero."},
+                      NumberOperandCase{"\"12\"", "*", "2", "24 yes"},
+                      NumberOperandCase{"\"q\"", "-", "1", "error: Subtraction requires a number; received 'q'."},
+                      NumberOperandCase{"\"a\"", "+", "1", "a1 yes"}, NumberOperandCase{"u", "+", "1", "1 yes"},
+                      NumberOperandCase{"\"10\"", "=", "10", "True yes"},
+                      NumberOperandCase{"\"abc\"", "<", "1", "False"},
+                      NumberOperandCase{"0/0", "=", "0", "error: Division by zero."},
+                      NumberOperandCase{"9007199254740993", "Mod", "2", "0"},
+                      NumberOperandCase{"3", "<>", "3", "False"}, NumberOperandCase{"2.5", ">=", "2.5", "True yes"}));
+
 TEST(EngineTest, ANewProgramInTheSameListRunsItsOwnCode)
 {
     RuntimeRun run;
