@@ -3,7 +3,8 @@
 // and that the engine runs (Core/BasicRuntimeMachine.cpp).
 //
 // An operand names a value: a register of the running code (temporary or parameter), a slot of
-// the global frame or a constant. Its kind sits in the low two bits, its index above them.
+// the global frame or a constant. Its kind sits in the low two bits, its index from bit 4 on, so
+// that with the kind cleared it is the byte offset of the 16-byte value.
 #include "Core/BasicValue.hpp"
 
 #include <cstdint>
@@ -12,9 +13,11 @@
 namespace BasicOperand {
 enum Kind : std::uint32_t { temporary = 0, global = 1, constant = 2, parameter = 3 };
 constexpr std::uint32_t none = 0xFFFFFFFFu; // no destination: the result is dropped
-constexpr std::uint32_t make(Kind kind, std::uint32_t index) { return (index << 2) | kind; }
+constexpr std::uint32_t make(Kind kind, std::uint32_t index) { return (index << 4) | kind; }
 constexpr Kind kind(std::uint32_t operand) { return static_cast<Kind>(operand & 3); }
-constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
+constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 4; }
+constexpr std::uint32_t offset(std::uint32_t operand) { return operand & ~3u; }
+static_assert(sizeof(BasicValue) == 16);
 } // namespace BasicOperand
 
 // One list per opcode, in the order of the dispatch table.

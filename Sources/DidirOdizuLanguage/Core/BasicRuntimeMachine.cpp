@@ -23,6 +23,13 @@ constexpr std::size_t maximumStackRegisters = 32 * 1024;
 
 const BasicValue nullValue;
 
+// The value an operand names, given the bases of the operand kinds.
+[[gnu::always_inline]] inline BasicValue& operandValue(BasicValue* const* bases, std::uint32_t operand)
+{
+    return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases[Operand::kind(operand)]) +
+                                          Operand::offset(operand));
+}
+
 // A variable slot read as a value: never set reads as null.
 inline const BasicValue& readable(const BasicValue& value) { return value.isUnset() ? nullValue : value; }
 
@@ -238,7 +245,7 @@ void BasicRuntime::unwindMachine(std::size_t frameBase)
 
 bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
 {
-    const BasicValue& stored = bases_[Operand::kind(destination)][Operand::index(destination)];
+    const BasicValue& stored = operandValue(bases_, destination);
     if (!stored.isText()) return false;
     return assignSelfAddition(id, *statement.value);
 }
@@ -299,20 +306,20 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 
     auto at = [this](std::uint32_t operand) __attribute__((always_inline))->BasicValue&
     {
-        return bases_[Operand::kind(operand)][Operand::index(operand)];
+        return operandValue(bases_, operand);
     };
     // Stores into a register or a global slot (only global slots are ever unset: a slot set
     // for the first time is recorded).
     auto put = [this](std::uint32_t operand, BasicValue value) __attribute__((always_inline))
     {
-        BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
+        BasicValue& slot = operandValue(bases_, operand);
         if (slot.isUnset()) [[unlikely]]
             markGlobalSet(Operand::index(operand));
         slot = std::move(value);
     };
     auto putNumber = [this](std::uint32_t operand, double number) __attribute__((always_inline))
     {
-        BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
+        BasicValue& slot = operandValue(bases_, operand);
         if (slot.isUnset()) [[unlikely]]
             markGlobalSet(Operand::index(operand));
         slot.assignNumber(number);
@@ -321,7 +328,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     // in-place change would have to copy.
     auto drop = [this](std::uint32_t operand) __attribute__((always_inline))
     {
-        if (Operand::kind(operand) == Operand::temporary) bases_[0][Operand::index(operand)] = BasicValue();
+        if (Operand::kind(operand) == Operand::temporary) operandValue(bases_, operand) = BasicValue();
     };
     auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
     {
@@ -615,39 +622,37 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         NEXT();
     }
     op_forPrepare : {
-        BasicValue* loop = &at(ip->a);
-        if (loop[2].numberPayload() == 0) throw runtimeError("For loop Step cannot be zero.");
+        const BasicValue* loop = &at(ip->a);
+        const double step = loop[2].numberPayload();
+        if (step == 0) throw runtimeError("For loop Step cannot be zero.");
         pushLoopFrame("For");
-        if (cancel->isCancelled()) JUMP(ip->b);
-        goto forTest;
+        const double counter = loop[0].numberPayload();
+        const double end = loop[1].numberPayload();
+        if (cancel->isCancelled() || programEnded || (step > 0 ? !(counter <= end) : !(counter >= end))) JUMP(ip->b);
+        loopFrames.back().iterations += 1;
+        totalLoopIterations += 1;
+        if (ip->flags)
+            storeVariable(ip->c, BasicValue::number(counter));
+        else
+            putNumber(ip->c, counter);
+        NEXT();
     }
     op_forLoop : {
         BasicValue* loop = &at(ip->a);
-        if (statementLimit < loopFrames.back().iterations)
-            throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        loop[0].assignNumber(loop[0].numberPayload() + loop[2].numberPayload());
-        if (cancel->isCancelled()) NEXT();
-        goto forTest;
-    }
-    forTest : {
-        // Shared by forPrepare (leaving to b) and forLoop (leaving to the next instruction).
-        const BasicValue* loop = &at(ip->a);
-        const bool first = ip->op == BasicOpcode::forPrepare;
-        const double counter = loop[0].numberPayload();
-        const double end = loop[1].numberPayload();
-        const bool done = programEnded || (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end));
-        if (done) {
-            if (first) JUMP(ip->b);
-            NEXT();
-        }
         BasicLoopDiagnosticFrame& frame = loopFrames.back();
+        if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+        const double counter = loop[0].numberPayload() + loop[2].numberPayload();
+        loop[0].assignNumber(counter);
+        const double end = loop[1].numberPayload();
+        if (cancel->isCancelled() || programEnded ||
+            (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end)))
+            NEXT();
         frame.iterations += 1;
         totalLoopIterations += 1;
         if (ip->flags)
             storeVariable(ip->c, BasicValue::number(counter));
         else
             putNumber(ip->c, counter);
-        if (first) NEXT();
         JUMP(ip->b);
     }
     op_whilePrepare:
