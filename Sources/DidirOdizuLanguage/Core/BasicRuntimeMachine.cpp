@@ -150,7 +150,8 @@ void BasicRuntime::writePendingCalls()
     BasicValue* const parameters = top.parameters;
     const std::uint32_t registerCount = top.registerCount;
     const bool switchedNamespace = top.switchedNamespace;
-    if (writtenCalls_ == callFrames_.size()) [[unlikely]] {
+    // frameCount_ is one more than callFrames_.size(), without a division.
+    if (writtenCalls_ + 1 == frameCount_) [[unlikely]] {
         writtenCalls_ -= 1;
         if (!callStack.empty()) callStack.pop_back();
         if (!callStackLocations.empty()) callStackLocations.pop_back();
@@ -287,6 +288,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     // The calls above this one are the ones this run makes itself: a call from native code
     // leaves its frame before it returns or throws.
     const std::size_t frameBase = callFrames_.size();
+    const std::size_t frameCountBase = frameCount_;
     const BasicCode* code = &entryCode;
     BasicValue* registers = entryRegisters;
     const BasicInstruction* ip = code->instructions.data();
@@ -683,28 +685,36 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             else
                 returning = readable(value);
         }
-        if (callFrames_.size() == frameBase) {
+        if (frameCount_ == frameCountBase) {
             result = BasicFlow::returned(std::move(returning));
             goto finish;
         }
         goto leaveFrame;
     op_end:
         // The end of a Sub gives back nothing.
-        if (callFrames_.size() == frameBase) goto finish;
+        if (frameCount_ == frameCountBase) goto finish;
         returning = BasicValue();
         goto leaveFrame;
     quietStop:
         // Cancel or Program.End: the run ends; a Sub in it gives back nothing to its caller,
         // whose statement ends at its next gate.
-        if (callFrames_.size() == frameBase) goto finish;
+        if (frameCount_ == frameCountBase) goto finish;
         returning = BasicValue();
         goto leaveFrame;
     leaveFrame : {
-        const CallFrame frame = returnFromMachineFrame();
-        code = frame.callerCode;
-        ip = frame.returnTo;
-        registers = frame.callerRegisters;
-        const std::uint32_t destination = frame.destination;
+        // returnFromMachineFrame without copying the frame.
+        const CallFrame& top = callFrames_.back();
+        code = top.callerCode;
+        ip = top.returnTo;
+        registers = top.callerRegisters;
+        const std::uint32_t destination = top.destination;
+        const std::uint32_t callerChunk = top.callerChunk;
+        if (loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
+        leaveSubroutine();
+        invocationDepth -= 1;
+        if (callerChunk != stackChunk_) [[unlikely]]
+            useStackChunk(callerChunk);
+        stackTop_ = registers + code->registerCount;
         useFrame(registers, code);
         if (destination != Operand::none)
             put(destination, std::move(returning));
