@@ -321,10 +321,8 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     };
     auto putNumber = [this](std::uint32_t operand, double number) __attribute__((always_inline))
     {
-        BasicValue& slot = operandValue(bases_, operand);
-        if (slot.isUnset()) [[unlikely]]
+        if (operandValue(bases_, operand).replaceByNumber(number)) [[unlikely]]
             markGlobalSet(Operand::index(operand));
-        slot.assignNumber(number);
     };
     // A temporary operand is emptied once used, so that it holds no text or array a later
     // in-place change would have to copy.
@@ -644,7 +642,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         BasicLoopDiagnosticFrame& frame = loopFrames.back();
         if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
         const double counter = loop[0].numberPayload() + loop[2].numberPayload();
-        loop[0].assignNumber(counter);
+        loop[0].replaceByNumber(counter);
         const double end = loop[1].numberPayload();
         if (cancel->isCancelled() || programEnded ||
             (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end)))
