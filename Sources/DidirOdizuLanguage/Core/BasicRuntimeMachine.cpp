@@ -304,7 +304,6 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     // Program.End and a due clock reading lower gateLimit_; only a cancel comes from outside.
     const BasicExecutionCancellation* const cancel = cancellation.get();
     BasicFlow result;
-    BasicValue returning; // the value a Sub gives back to its caller
 
     auto at = [this](std::uint32_t operand) __attribute__((always_inline))->BasicValue&
     {
@@ -329,6 +328,13 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     auto drop = [this](std::uint32_t operand) __attribute__((always_inline))
     {
         if (Operand::kind(operand) == Operand::temporary) operandValue(bases_, operand) = BasicValue();
+    };
+    // The caller's slot that receives a Sub's result: a global or one of the caller's registers.
+    auto callerSlot = [this](const CallFrame& frame) __attribute__((always_inline))->BasicValue&
+    {
+        BasicValue* const base =
+            Operand::kind(frame.destination) == Operand::global ? globals_.data() : frame.callerRegisters;
+        return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(base) + Operand::offset(frame.destination));
     };
     auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
     {
@@ -675,37 +681,63 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     op_returnValue:
         if (ip->flags && clockDue_) [[unlikely]]
             readClockForGate();
-        returning = BasicValue();
-        if (ip->b != Operand::none) {
-            BasicValue& value = at(ip->b);
-            if (Operand::kind(ip->b) == Operand::temporary)
-                returning = std::move(value);
-            else
-                returning = readable(value);
-        }
         if (frameCount_ == frameCountBase) {
-            result = BasicFlow::returned(std::move(returning));
+            BasicValue returned;
+            if (ip->b != Operand::none) {
+                BasicValue& value = at(ip->b);
+                if (Operand::kind(ip->b) == Operand::temporary)
+                    returned = std::move(value);
+                else
+                    returned = readable(value);
+            }
+            result = BasicFlow::returned(std::move(returned));
             goto finish;
         }
-        goto leaveFrame;
+        if (ip->b == Operand::none) goto leaveFrame;
+        {
+            // The value goes straight into the caller's destination, which lies below the Sub's registers.
+            const CallFrame& top = callFrames_.back();
+            if (top.destination != Operand::none) {
+                BasicValue& value = at(ip->b);
+                BasicValue& slot = callerSlot(top);
+                if (Operand::kind(ip->b) == Operand::temporary) {
+                    if (slot.isUnset()) [[unlikely]]
+                        markGlobalSet(Operand::index(top.destination));
+                    slot = std::move(value);
+                } else {
+                    BasicValue copy = readable(value);
+                    if (slot.isUnset()) [[unlikely]]
+                        markGlobalSet(Operand::index(top.destination));
+                    slot = std::move(copy);
+                }
+            }
+        }
+        goto popFrame;
     op_end:
         // The end of a Sub gives back nothing.
         if (frameCount_ == frameCountBase) goto finish;
-        returning = BasicValue();
         goto leaveFrame;
     quietStop:
         // Cancel or Program.End: the run ends; a Sub in it gives back nothing to its caller,
         // whose statement ends at its next gate.
         if (frameCount_ == frameCountBase) goto finish;
-        returning = BasicValue();
         goto leaveFrame;
     leaveFrame : {
+        // Nothing given back: the caller's destination becomes null.
+        const CallFrame& top = callFrames_.back();
+        if (top.destination != Operand::none) {
+            BasicValue& slot = callerSlot(top);
+            if (slot.isUnset()) [[unlikely]]
+                markGlobalSet(Operand::index(top.destination));
+            slot.clear();
+        }
+    }
+    popFrame : {
         // returnFromMachineFrame without copying the frame.
         const CallFrame& top = callFrames_.back();
         code = top.callerCode;
         ip = top.returnTo;
         registers = top.callerRegisters;
-        const std::uint32_t destination = top.destination;
         const std::uint32_t callerChunk = top.callerChunk;
         if (loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
         leaveSubroutine();
@@ -714,10 +746,6 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             useStackChunk(callerChunk);
         stackTop_ = registers + code->registerCount;
         useFrame(registers, code);
-        if (destination != Operand::none)
-            put(destination, std::move(returning));
-        else
-            returning.clear();
         DISPATCH();
     }
 

@@ -87,6 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
             "EndInALoopStopsBeforeTheNextStatement",
             "i = 0\nWhile 1\n i = i + 1\n If i = 5 Then\n  Program.End()\n EndIf\n TextWindow.Write(i)\nEndWhile",
             "1234"},
+        EngineCase{"AResultLandsInAParameter",
+                   "Sub Half(n)\n Return n / 2\nEndSub\nSub Q(n)\n n = Half(n)\n n = Half(n)\n Return n\nEndSub\n"
+                   "TextWindow.Write(Q(12))",
+                   "3"},
+        EngineCase{"AGlobalGivenBackIntoItself",
+                   "Sub G\n x = x + \" and more\"\n Return x\nEndSub\nx = \"a text too long to be held inline\"\nx = "
+                   "G()\nx = G()\nTextWindow.Write(x)",
+                   "a text too long to be held inline and more and more"},
+        EngineCase{
+            "ASubWithoutAResultEmptiesItsDestination",
+            "Sub N\nEndSub\nSub R\n Return\nEndSub\nx = 5\nx = N()\ny = 6\ny = R()\nTextWindow.Write(\"[\" + x + "
+            "y + \"]\")",
+            "[]"},
         EngineCase{"ArgumentCountIsCheckedAfterTheArguments",
                    "Sub G(a, b)\nEndSub\nSub A\n TextWindow.Write(\"a\")\nEndSub\nG(A())",
                    "aerror: Subroutine 'G' expects 2 argument(s), received 1."}),
