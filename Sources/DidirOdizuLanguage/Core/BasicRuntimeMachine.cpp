@@ -372,9 +372,16 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (clockDue_) [[unlikely]]
             readClockForGate();
         NEXT();
-    op_move:
-        put(ip->a, readable(at(ip->b)));
+    op_move : {
+        const BasicValue& source = at(ip->b);
+        if (source.isPlain()) [[likely]] {
+            if (at(ip->a).replaceByPlain(source)) [[unlikely]]
+                markGlobalSet(Operand::index(ip->a));
+            NEXT();
+        }
+        put(ip->a, readable(source));
         NEXT();
+    }
     op_loadVariable : {
         const BasicValue* value = findVariable(ip->b);
         put(ip->a, value ? *value : BasicValue());

@@ -105,13 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "aerror: Subroutine 'G' expects 2 argument(s), received 1."}),
     caseName);
 
-INSTANTIATE_TEST_SUITE_P(Values, EnginePrograms,
-                         ::testing::Values(EngineCase{
-                             "ANumberResultReplacesATextOrAnArray",
-                             "s = \"a text too long to be held inline\" + 1\na[1] = s\nFor i = 1 To 2\n s = i * 2\n "
-                             "a = s + 1\n t = a - 1\nEndFor\nTextWindow.Write(s + \" \" + a + \" \" + t)",
-                             "4 5 4"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnginePrograms,
+    ::testing::Values(
+        EngineCase{"ANumberResultReplacesATextOrAnArray",
+                   "s = \"a text too long to be held inline\" + 1\na[1] = s\nFor i = 1 To 2\n s = i * 2\n "
+                   "a = s + 1\n t = a - 1\nEndFor\nTextWindow.Write(s + \" \" + a + \" \" + t)",
+                   "4 5 4"},
+        EngineCase{"ACopiedShortValueReplacesATextOrAnArray",
+                   "s = \"a text too long to be held inline\"\na[1] = s\nt = s\nFor i = 1 To 2\n s = "
+                   "\"ab\"\n t = a\n a = i\n u = t\nEndFor\nTextWindow.Write(s + a + t + u)",
+                   "ab211"}),
+    caseName);
 
 // A number written as the right operand takes a shorter path than the same number in a
 // variable; both must give the same results and messages.
