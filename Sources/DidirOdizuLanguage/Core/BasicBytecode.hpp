@@ -3,7 +3,8 @@
 // and that the engine runs (Core/BasicRuntimeMachine.cpp).
 //
 // An operand names a value: a register of the running code (temporary or parameter), a slot of
-// the global frame or a constant. Its kind sits in the low two bits, its index above them.
+// the global frame or a constant. Its kind sits in the low two bits, its index from bit 4 on, so
+// that with the kind cleared it is the byte offset of the 16-byte value.
 #include "Core/BasicValue.hpp"
 
 #include <cstdint>
@@ -12,9 +13,11 @@
 namespace BasicOperand {
 enum Kind : std::uint32_t { temporary = 0, global = 1, constant = 2, parameter = 3 };
 constexpr std::uint32_t none = 0xFFFFFFFFu; // no destination: the result is dropped
-constexpr std::uint32_t make(Kind kind, std::uint32_t index) { return (index << 2) | kind; }
+constexpr std::uint32_t make(Kind kind, std::uint32_t index) { return (index << 4) | kind; }
 constexpr Kind kind(std::uint32_t operand) { return static_cast<Kind>(operand & 3); }
-constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
+constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 4; }
+constexpr std::uint32_t offset(std::uint32_t operand) { return operand & ~3u; }
+static_assert(sizeof(BasicValue) == 16);
 } // namespace BasicOperand
 
 // One list per opcode, in the order of the dispatch table.
@@ -29,6 +32,11 @@ constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
     X(multiply)                                                                                                        \
     X(divide)                                                                                                          \
     X(modulo)                                                                                                          \
+    X(addConstant) /* a = b + number, c the number's constant (also for the ops below) */                              \
+    X(subtractConstant)                                                                                                \
+    X(multiplyConstant)                                                                                                \
+    X(divideConstant)                                                                                                  \
+    X(moduloConstant)                                                                                                  \
     X(binary) /* a = b op c for the other operators */                                                                 \
     X(jumpUnlessLess) /* jump to a unless b < c (and the other fused compare-and-branch ops) */                        \
     X(jumpUnlessGreater)                                                                                               \
@@ -36,6 +44,12 @@ constexpr std::uint32_t index(std::uint32_t operand) { return operand >> 2; }
     X(jumpUnlessGreaterEqual)                                                                                          \
     X(jumpUnlessEqual)                                                                                                 \
     X(jumpUnlessNotEqual)                                                                                              \
+    X(jumpUnlessLessConstant) /* jump to a unless b < number, c the number's constant (also below) */                  \
+    X(jumpUnlessGreaterConstant)                                                                                       \
+    X(jumpUnlessLessEqualConstant)                                                                                     \
+    X(jumpUnlessGreaterEqualConstant)                                                                                  \
+    X(jumpUnlessEqualConstant)                                                                                         \
+    X(jumpUnlessNotEqualConstant)                                                                                      \
     X(jumpUnlessTrue) /* jump to a unless b is true */                                                                 \
     X(jumpIfTrue) /* jump to a if b is true */                                                                         \
     X(jump) /* jump to a */                                                                                            \
@@ -73,6 +87,7 @@ struct BasicInstruction {
     std::uint32_t b = 0;
     std::uint32_t c = 0;
     const void* node = nullptr; // the syntax node the instruction came from
+    double number = 0; // a constant right operand held in place (the ...Constant opcodes)
 };
 
 // The compiled form of one statement list.

@@ -3,6 +3,7 @@
 #include "Foundation/BasicNameTable.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -54,6 +55,26 @@ Op arithmeticOpcode(BasicBinaryOperator op)
     case BasicBinaryOperator::remainder:
     case BasicBinaryOperator::mod: return Op::modulo;
     default: return Op::binary;
+    }
+}
+
+// The form of an arithmetic or compare-and-branch opcode whose right operand is a number held in
+// the instruction, or nothing.
+bool constantOpcode(Op op, Op& opcode)
+{
+    switch (op) {
+    case Op::add: opcode = Op::addConstant; return true;
+    case Op::subtract: opcode = Op::subtractConstant; return true;
+    case Op::multiply: opcode = Op::multiplyConstant; return true;
+    case Op::divide: opcode = Op::divideConstant; return true;
+    case Op::modulo: opcode = Op::moduloConstant; return true;
+    case Op::jumpUnlessLess: opcode = Op::jumpUnlessLessConstant; return true;
+    case Op::jumpUnlessGreater: opcode = Op::jumpUnlessGreaterConstant; return true;
+    case Op::jumpUnlessLessEqual: opcode = Op::jumpUnlessLessEqualConstant; return true;
+    case Op::jumpUnlessGreaterEqual: opcode = Op::jumpUnlessGreaterEqualConstant; return true;
+    case Op::jumpUnlessEqual: opcode = Op::jumpUnlessEqualConstant; return true;
+    case Op::jumpUnlessNotEqual: opcode = Op::jumpUnlessNotEqualConstant; return true;
+    default: return false;
     }
 }
 
@@ -206,7 +227,20 @@ private:
         }
         const std::uint32_t left = operandBefore(*binary.left, *binary.right);
         const std::uint32_t right = operand(*binary.right);
-        emit({arithmeticOpcode(binary.op), 0, 0, destination, left, right, &binary});
+        emit(withNumber({arithmeticOpcode(binary.op), 0, 0, destination, left, right, &binary}, *binary.right));
+    }
+
+    // The instruction in its constant form when its right operand is a number written in the code
+    // (the constant stays in `c` for the slow path).
+    static BasicInstruction withNumber(BasicInstruction instruction, const BasicExpression& right)
+    {
+        const auto* literal = right.asIf<BasicNumberExpression>();
+        Op op;
+        if (literal && !std::isnan(literal->value) && constantOpcode(instruction.op, op)) {
+            instruction.op = op;
+            instruction.number = literal->value;
+        }
+        return instruction;
     }
 
     void call(const BasicCallExpression& call, std::uint32_t destination)
@@ -245,7 +279,7 @@ private:
             if (branchOpcode(binary->op, op)) {
                 const std::uint32_t left = operandBefore(*binary->left, *binary->right);
                 const std::uint32_t right = operand(*binary->right);
-                whenFalse.push_back(emit({op, 0, 0, 0, left, right, binary}));
+                whenFalse.push_back(emit(withNumber({op, 0, 0, 0, left, right, binary}, *binary->right)));
                 nextTemporary_ = mark;
                 return;
             }

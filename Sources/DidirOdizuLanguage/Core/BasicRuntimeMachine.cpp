@@ -23,6 +23,13 @@ constexpr std::size_t maximumStackRegisters = 32 * 1024;
 
 const BasicValue nullValue;
 
+// The value an operand names, given the bases of the operand kinds.
+[[gnu::always_inline]] inline BasicValue& operandValue(BasicValue* const* bases, std::uint32_t operand)
+{
+    return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases[Operand::kind(operand)]) +
+                                          Operand::offset(operand));
+}
+
 // A variable slot read as a value: never set reads as null.
 inline const BasicValue& readable(const BasicValue& value) { return value.isUnset() ? nullValue : value; }
 
@@ -143,7 +150,8 @@ void BasicRuntime::writePendingCalls()
     BasicValue* const parameters = top.parameters;
     const std::uint32_t registerCount = top.registerCount;
     const bool switchedNamespace = top.switchedNamespace;
-    if (writtenCalls_ == callFrames_.size()) [[unlikely]] {
+    // frameCount_ is one more than callFrames_.size(), without a division.
+    if (writtenCalls_ + 1 == frameCount_) [[unlikely]] {
         writtenCalls_ -= 1;
         if (!callStack.empty()) callStack.pop_back();
         if (!callStackLocations.empty()) callStackLocations.pop_back();
@@ -238,7 +246,7 @@ void BasicRuntime::unwindMachine(std::size_t frameBase)
 
 bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
 {
-    const BasicValue& stored = bases_[Operand::kind(destination)][Operand::index(destination)];
+    const BasicValue& stored = operandValue(bases_, destination);
     if (!stored.isText()) return false;
     return assignSelfAddition(id, *statement.value);
 }
@@ -280,6 +288,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     // The calls above this one are the ones this run makes itself: a call from native code
     // leaves its frame before it returns or throws.
     const std::size_t frameBase = callFrames_.size();
+    const std::size_t frameCountBase = frameCount_;
     const BasicCode* code = &entryCode;
     BasicValue* registers = entryRegisters;
     const BasicInstruction* ip = code->instructions.data();
@@ -295,33 +304,37 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     // Program.End and a due clock reading lower gateLimit_; only a cancel comes from outside.
     const BasicExecutionCancellation* const cancel = cancellation.get();
     BasicFlow result;
-    BasicValue returning; // the value a Sub gives back to its caller
 
     auto at = [this](std::uint32_t operand) __attribute__((always_inline))->BasicValue&
     {
-        return bases_[Operand::kind(operand)][Operand::index(operand)];
+        return operandValue(bases_, operand);
     };
     // Stores into a register or a global slot (only global slots are ever unset: a slot set
     // for the first time is recorded).
     auto put = [this](std::uint32_t operand, BasicValue value) __attribute__((always_inline))
     {
-        BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
+        BasicValue& slot = operandValue(bases_, operand);
         if (slot.isUnset()) [[unlikely]]
             markGlobalSet(Operand::index(operand));
         slot = std::move(value);
     };
     auto putNumber = [this](std::uint32_t operand, double number) __attribute__((always_inline))
     {
-        BasicValue& slot = bases_[Operand::kind(operand)][Operand::index(operand)];
-        if (slot.isUnset()) [[unlikely]]
+        if (operandValue(bases_, operand).replaceByNumber(number)) [[unlikely]]
             markGlobalSet(Operand::index(operand));
-        slot.assignNumber(number);
     };
     // A temporary operand is emptied once used, so that it holds no text or array a later
     // in-place change would have to copy.
     auto drop = [this](std::uint32_t operand) __attribute__((always_inline))
     {
-        if (Operand::kind(operand) == Operand::temporary) bases_[0][Operand::index(operand)] = BasicValue();
+        if (Operand::kind(operand) == Operand::temporary) operandValue(bases_, operand) = BasicValue();
+    };
+    // The caller's slot that receives a Sub's result: a global or one of the caller's registers.
+    auto callerSlot = [this](const CallFrame& frame) __attribute__((always_inline))->BasicValue&
+    {
+        BasicValue* const base =
+            Operand::kind(frame.destination) == Operand::global ? globals_.data() : frame.callerRegisters;
+        return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(base) + Operand::offset(frame.destination));
     };
     auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
     {
@@ -359,9 +372,16 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (clockDue_) [[unlikely]]
             readClockForGate();
         NEXT();
-    op_move:
-        put(ip->a, readable(at(ip->b)));
+    op_move : {
+        const BasicValue& source = at(ip->b);
+        if (source.isPlain()) [[likely]] {
+            if (at(ip->a).replaceByPlain(source)) [[unlikely]]
+                markGlobalSet(Operand::index(ip->a));
+            NEXT();
+        }
+        put(ip->a, readable(source));
         NEXT();
+    }
     op_loadVariable : {
         const BasicValue* value = findVariable(ip->b);
         put(ip->a, value ? *value : BasicValue());
@@ -395,6 +415,27 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
         ARITHMETIC(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
 #undef ARITHMETIC
+
+#define ARITHMETIC_CONSTANT(name, expression)                                                                          \
+    op_##name##Constant:                                                                                               \
+    {                                                                                                                  \
+        const BasicValue& left = at(ip->b);                                                                            \
+        if (left.isNumber()) [[likely]] {                                                                              \
+            const double x = left.numberPayload();                                                                     \
+            const double y = ip->number;                                                                               \
+            (void)y;                                                                                                   \
+            if (expression) {                                                                                          \
+                NEXT();                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto binarySlowPath;                                                                                           \
+    }
+        ARITHMETIC_CONSTANT(add, (putNumber(ip->a, x + y), true))
+        ARITHMETIC_CONSTANT(subtract, (putNumber(ip->a, x - y), true))
+        ARITHMETIC_CONSTANT(multiply, (putNumber(ip->a, x * y), true))
+        ARITHMETIC_CONSTANT(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
+        ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
+#undef ARITHMETIC_CONSTANT
     op_binary:
     binarySlowPath : {
         BasicValue value = binarySlow(*ip, at(ip->b), at(ip->c));
@@ -431,6 +472,31 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         COMPARE(jumpUnlessEqual, x == y, true)
         COMPARE(jumpUnlessNotEqual, x != y, true)
 #undef COMPARE
+
+        // The constant is never NaN.
+#define COMPARE_CONSTANT(name, test, needsOrdinaryNumbers)                                                             \
+    op_##name##Constant:                                                                                               \
+    {                                                                                                                  \
+        const BasicValue& left = at(ip->b);                                                                            \
+        bool holds;                                                                                                    \
+        if (left.isNumber() && (!(needsOrdinaryNumbers) || !std::isnan(left.numberPayload()))) [[likely]] {            \
+            const double x = left.numberPayload();                                                                     \
+            const double y = ip->number;                                                                               \
+            holds = (test);                                                                                            \
+        } else {                                                                                                       \
+            holds = compareSlow(*ip, left, at(ip->c));                                                                 \
+            drop(ip->b);                                                                                               \
+        }                                                                                                              \
+        if (!holds) JUMP(ip->a);                                                                                       \
+        NEXT();                                                                                                        \
+    }
+        COMPARE_CONSTANT(jumpUnlessLess, x < y, false)
+        COMPARE_CONSTANT(jumpUnlessGreater, !(x == y) && !(x < y), false)
+        COMPARE_CONSTANT(jumpUnlessLessEqual, x == y || x < y, false)
+        COMPARE_CONSTANT(jumpUnlessGreaterEqual, !(x < y), false)
+        COMPARE_CONSTANT(jumpUnlessEqual, x == y, true)
+        COMPARE_CONSTANT(jumpUnlessNotEqual, x != y, true)
+#undef COMPARE_CONSTANT
 
     op_jumpUnlessTrue : {
         const BasicValue& value = at(ip->b);
@@ -569,39 +635,37 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         NEXT();
     }
     op_forPrepare : {
-        BasicValue* loop = &at(ip->a);
-        if (loop[2].numberPayload() == 0) throw runtimeError("For loop Step cannot be zero.");
+        const BasicValue* loop = &at(ip->a);
+        const double step = loop[2].numberPayload();
+        if (step == 0) throw runtimeError("For loop Step cannot be zero.");
         pushLoopFrame("For");
-        if (cancel->isCancelled()) JUMP(ip->b);
-        goto forTest;
+        const double counter = loop[0].numberPayload();
+        const double end = loop[1].numberPayload();
+        if (cancel->isCancelled() || programEnded || (step > 0 ? !(counter <= end) : !(counter >= end))) JUMP(ip->b);
+        loopFrames.back().iterations += 1;
+        totalLoopIterations += 1;
+        if (ip->flags)
+            storeVariable(ip->c, BasicValue::number(counter));
+        else
+            putNumber(ip->c, counter);
+        NEXT();
     }
     op_forLoop : {
         BasicValue* loop = &at(ip->a);
-        if (statementLimit < loopFrames.back().iterations)
-            throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        loop[0].assignNumber(loop[0].numberPayload() + loop[2].numberPayload());
-        if (cancel->isCancelled()) NEXT();
-        goto forTest;
-    }
-    forTest : {
-        // Shared by forPrepare (leaving to b) and forLoop (leaving to the next instruction).
-        const BasicValue* loop = &at(ip->a);
-        const bool first = ip->op == BasicOpcode::forPrepare;
-        const double counter = loop[0].numberPayload();
-        const double end = loop[1].numberPayload();
-        const bool done = programEnded || (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end));
-        if (done) {
-            if (first) JUMP(ip->b);
-            NEXT();
-        }
         BasicLoopDiagnosticFrame& frame = loopFrames.back();
+        if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+        const double counter = loop[0].numberPayload() + loop[2].numberPayload();
+        loop[0].replaceByNumber(counter);
+        const double end = loop[1].numberPayload();
+        if (cancel->isCancelled() || programEnded ||
+            (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end)))
+            NEXT();
         frame.iterations += 1;
         totalLoopIterations += 1;
         if (ip->flags)
             storeVariable(ip->c, BasicValue::number(counter));
         else
             putNumber(ip->c, counter);
-        if (first) NEXT();
         JUMP(ip->b);
     }
     op_whilePrepare:
@@ -624,41 +688,71 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     op_returnValue:
         if (ip->flags && clockDue_) [[unlikely]]
             readClockForGate();
-        returning = BasicValue();
-        if (ip->b != Operand::none) {
-            BasicValue& value = at(ip->b);
-            if (Operand::kind(ip->b) == Operand::temporary)
-                returning = std::move(value);
-            else
-                returning = readable(value);
-        }
-        if (callFrames_.size() == frameBase) {
-            result = BasicFlow::returned(std::move(returning));
+        if (frameCount_ == frameCountBase) {
+            BasicValue returned;
+            if (ip->b != Operand::none) {
+                BasicValue& value = at(ip->b);
+                if (Operand::kind(ip->b) == Operand::temporary)
+                    returned = std::move(value);
+                else
+                    returned = readable(value);
+            }
+            result = BasicFlow::returned(std::move(returned));
             goto finish;
         }
-        goto leaveFrame;
+        if (ip->b == Operand::none) goto leaveFrame;
+        {
+            // The value goes straight into the caller's destination, which lies below the Sub's registers.
+            const CallFrame& top = callFrames_.back();
+            if (top.destination != Operand::none) {
+                BasicValue& value = at(ip->b);
+                BasicValue& slot = callerSlot(top);
+                if (Operand::kind(ip->b) == Operand::temporary) {
+                    if (slot.isUnset()) [[unlikely]]
+                        markGlobalSet(Operand::index(top.destination));
+                    slot = std::move(value);
+                } else {
+                    BasicValue copy = readable(value);
+                    if (slot.isUnset()) [[unlikely]]
+                        markGlobalSet(Operand::index(top.destination));
+                    slot = std::move(copy);
+                }
+            }
+        }
+        goto popFrame;
     op_end:
         // The end of a Sub gives back nothing.
-        if (callFrames_.size() == frameBase) goto finish;
-        returning = BasicValue();
+        if (frameCount_ == frameCountBase) goto finish;
         goto leaveFrame;
     quietStop:
         // Cancel or Program.End: the run ends; a Sub in it gives back nothing to its caller,
         // whose statement ends at its next gate.
-        if (callFrames_.size() == frameBase) goto finish;
-        returning = BasicValue();
+        if (frameCount_ == frameCountBase) goto finish;
         goto leaveFrame;
     leaveFrame : {
-        const CallFrame frame = returnFromMachineFrame();
-        code = frame.callerCode;
-        ip = frame.returnTo;
-        registers = frame.callerRegisters;
-        const std::uint32_t destination = frame.destination;
+        // Nothing given back: the caller's destination becomes null.
+        const CallFrame& top = callFrames_.back();
+        if (top.destination != Operand::none) {
+            BasicValue& slot = callerSlot(top);
+            if (slot.isUnset()) [[unlikely]]
+                markGlobalSet(Operand::index(top.destination));
+            slot.clear();
+        }
+    }
+    popFrame : {
+        // returnFromMachineFrame without copying the frame.
+        const CallFrame& top = callFrames_.back();
+        code = top.callerCode;
+        ip = top.returnTo;
+        registers = top.callerRegisters;
+        const std::uint32_t callerChunk = top.callerChunk;
+        if (loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
+        leaveSubroutine();
+        invocationDepth -= 1;
+        if (callerChunk != stackChunk_) [[unlikely]]
+            useStackChunk(callerChunk);
+        stackTop_ = registers + code->registerCount;
         useFrame(registers, code);
-        if (destination != Operand::none)
-            put(destination, std::move(returning));
-        else
-            returning.clear();
         DISPATCH();
     }
 

@@ -1,9 +1,11 @@
 #include "Core/BasicValue.hpp"
+
 #include "Core/BasicMemoryCeiling.hpp"
 
 #include "Foundation/BasicNumberText.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -113,6 +115,15 @@ BasicValue BasicValue::array(const BasicValueArray& elements)
 }
 
 void BasicValue::retainArray() const noexcept { large_.array->references.fetch_add(1, std::memory_order_relaxed); }
+
+void BasicValue::releaseWords(std::uint64_t header, std::uint64_t payload) noexcept
+{
+    static_assert(std::endian::native == std::endian::little, "the tag is the low byte of the first word");
+    BasicValue value;
+    value.raw_[0] = header;
+    value.raw_[1] = payload;
+    value.release();
+}
 
 void BasicValue::releaseCounted() noexcept
 {

@@ -113,6 +113,34 @@ public:
         storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
     }
 
+    // The same, the number stored before the old value is released; tells whether this was the
+    // unset marker. Nothing the caller computed has to live across a call before the store.
+    [[gnu::always_inline]] bool replaceByNumber(double value) noexcept
+    {
+        const std::uint64_t header = raw_[0];
+        const std::uint64_t payload = raw_[1];
+        storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
+        const auto old = static_cast<Tag>(header & 0xFF);
+        if (old >= Tag::heapText) [[unlikely]]
+            releaseWords(header, payload);
+        return old == Tag::hole;
+    }
+
+    // A value copied by its bytes alone: no text storage or array to share, not the unset marker.
+    bool isPlain() const noexcept { return tag() != Tag::hole && !isCounted(); }
+    // Becomes a copy of the plain value `other`, stored before the old value is released; tells
+    // whether this was the unset marker.
+    [[gnu::always_inline]] bool replaceByPlain(const BasicValue& other) noexcept
+    {
+        const std::uint64_t header = raw_[0];
+        const std::uint64_t payload = raw_[1];
+        storeWords(other.raw_[0], other.raw_[1]);
+        const auto old = static_cast<Tag>(header & 0xFF);
+        if (old >= Tag::heapText) [[unlikely]]
+            releaseWords(header, payload);
+        return old == Tag::hole;
+    }
+
     // From a provider's value: case by case, arrays element by element with every key.
     // Throws BasicValueNestingError for arrays nested deeper than maximumConversionDepth.
     explicit BasicValue(const BasicRuntimeValue& value);
@@ -275,6 +303,8 @@ private:
     void retainArray() const noexcept;
     void unshareArray();
     void releaseCounted() noexcept;
+    // Releases the text or array of a value's two words.
+    static void releaseWords(std::uint64_t header, std::uint64_t payload) noexcept;
     static BasicValue hole() noexcept
     {
         BasicValue v;

@@ -87,10 +87,72 @@ INSTANTIATE_TEST_SUITE_P(
             "EndInALoopStopsBeforeTheNextStatement",
             "i = 0\nWhile 1\n i = i + 1\n If i = 5 Then\n  Program.End()\n EndIf\n TextWindow.Write(i)\nEndWhile",
             "1234"},
+        EngineCase{"AResultLandsInAParameter",
+                   "Sub Half(n)\n Return n / 2\nEndSub\nSub Q(n)\n n = Half(n)\n n = Half(n)\n Return n\nEndSub\n"
+                   "TextWindow.Write(Q(12))",
+                   "3"},
+        EngineCase{"AGlobalGivenBackIntoItself",
+                   "Sub G\n x = x + \" and more\"\n Return x\nEndSub\nx = \"a text too long to be held inline\"\nx = "
+                   "G()\nx = G()\nTextWindow.Write(x)",
+                   "a text too long to be held inline and more and more"},
+        EngineCase{
+            "ASubWithoutAResultEmptiesItsDestination",
+            "Sub N\nEndSub\nSub R\n Return\nEndSub\nx = 5\nx = N()\ny = 6\ny = R()\nTextWindow.Write(\"[\" + x + "
+            "y + \"]\")",
+            "[]"},
         EngineCase{"ArgumentCountIsCheckedAfterTheArguments",
                    "Sub G(a, b)\nEndSub\nSub A\n TextWindow.Write(\"a\")\nEndSub\nG(A())",
                    "aerror: Subroutine 'G' expects 2 argument(s), received 1."}),
     caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnginePrograms,
+    ::testing::Values(
+        EngineCase{"ANumberResultReplacesATextOrAnArray",
+                   "s = \"a text too long to be held inline\" + 1\na[1] = s\nFor i = 1 To 2\n s = i * 2\n "
+                   "a = s + 1\n t = a - 1\nEndFor\nTextWindow.Write(s + \" \" + a + \" \" + t)",
+                   "4 5 4"},
+        EngineCase{"ACopiedShortValueReplacesATextOrAnArray",
+                   "s = \"a text too long to be held inline\"\na[1] = s\nt = s\nFor i = 1 To 2\n s = "
+                   "\"ab\"\n t = a\n a = i\n u = t\nEndFor\nTextWindow.Write(s + a + t + u)",
+                   "ab211"}),
+    caseName);
+
+// A number written as the right operand takes a shorter path than the same number in a
+// variable; both must give the same results and messages.
+struct NumberOperandCase {
+    const char* left; // an expression
+    const char* op;
+    const char* right; // a number as written
+    const char* output;
+};
+
+class NumberOperands : public ::testing::TestWithParam<NumberOperandCase> { };
+
+TEST_P(NumberOperands, ActAsTheSameNumberInAVariable)
+{
+    const NumberOperandCase& c = GetParam();
+    const std::string written = std::string("x = ") + c.left + "\nTextWindow.Write(x " + c.op + " " + c.right +
+        ")\nIf x " + c.op + " " + c.right + " Then\n TextWindow.Write(\" yes\")\nEndIf";
+    const std::string stored = std::string("x = ") + c.left + "\nk = " + c.right + "\nTextWindow.Write(x " + c.op +
+        " k)\nIf x " + c.op + " k Then\n TextWindow.Write(\" yes\")\nEndIf";
+    EXPECT_EQ(runProgram(written), c.output) << written;
+    EXPECT_EQ(runProgram(stored), c.output) << stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, NumberOperands,
+    ::testing::Values(NumberOperandCase{"7", "Mod", "3", "1 yes"}, NumberOperandCase{"-6", "Mod", "3", "0"},
+                      NumberOperandCase{"7", "Mod", "0", "error: Modulo by zero."},
+                      NumberOperandCase{"7", "/", "0", "error: Division by zero."},
+                      NumberOperandCase{"\"12\"", "*", "2", "24 yes"},
+                      NumberOperandCase{"\"q\"", "-", "1", "error: Subtraction requires a number; received 'q'."},
+                      NumberOperandCase{"\"a\"", "+", "1", "a1 yes"}, NumberOperandCase{"u", "+", "1", "1 yes"},
+                      NumberOperandCase{"\"10\"", "=", "10", "True yes"},
+                      NumberOperandCase{"\"abc\"", "<", "1", "False"},
+                      NumberOperandCase{"0/0", "=", "0", "error: Division by zero."},
+                      NumberOperandCase{"9007199254740993", "Mod", "2", "0"},
+                      NumberOperandCase{"3", "<>", "3", "False"}, NumberOperandCase{"2.5", ">=", "2.5", "True yes"}));
 
 TEST(EngineTest, ANewProgramInTheSameListRunsItsOwnCode)
 {
