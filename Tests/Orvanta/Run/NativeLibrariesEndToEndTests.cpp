@@ -1,27 +1,16 @@
 // The real Orvanta on a virtual X server runs programs that use installed native libraries.
+#include "EndToEndRun.hpp"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 TEST(NativeLibrariesEndToEnd, CtrlRRunsAProgramWithALoadedAndAMissingLibrary)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is needed";
-    }
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    const QString firstDisplay = QString::number(100 + (QCoreApplication::applicationPid() * 11) % 800);
-    run.start("xvfb-run",
-              {"-a", "-n", firstDisplay, "-s", "-screen 0 1600x1000x24", "bash",
-               ORV_SOURCE_DIR "/Tests/Orvanta/Run/native-libraries-end-to-end.sh", ORV_ORVANTA_PATH,
-               ORV_SCREENSHOT_DIR});
-    ASSERT_TRUE(run.waitForStarted(30000));
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const QString output = QString::fromUtf8(run.readAll());
-    ASSERT_EQ(run.exitCode(), 0) << output.toStdString();
+    if (const char* tool = missingEndToEndTool({"xvfb-run", "xdotool", "import"})) GTEST_SKIP() << tool << " is needed";
+    const EndToEndRun run = runEndToEndScript("Tests/Orvanta/Run/native-libraries-end-to-end.sh");
+    const QString& output = run.output;
+    ASSERT_EQ(run.exitCode, 0) << output.toStdString();
     for (const char* line : {"native-sum: status 0", "native-calc: status 0"})
         EXPECT_TRUE(output.contains(line)) << line << "\n" << output.toStdString();
     for (const char* name :
