@@ -78,6 +78,19 @@ bool constantOpcode(Op op, Op& opcode)
     }
 }
 
+// The form of a constant arithmetic opcode whose result and left operand are temporaries, or
+// nothing: the engine then reaches both without decoding their kinds.
+bool temporaryOpcode(Op op, Op& opcode)
+{
+    switch (op) {
+    case Op::addConstant: opcode = Op::addConstantTemporary; return true;
+    case Op::subtractConstant: opcode = Op::subtractConstantTemporary; return true;
+    case Op::multiplyConstant: opcode = Op::multiplyConstantTemporary; return true;
+    case Op::moduloConstant: opcode = Op::moduloConstantTemporary; return true;
+    default: return false;
+    }
+}
+
 class Compiler {
 public:
     Compiler(BasicCode& code, std::span<const std::uint32_t> parameters, bool direct,
@@ -227,7 +240,11 @@ private:
         }
         const std::uint32_t left = operandBefore(*binary.left, *binary.right);
         const std::uint32_t right = operand(*binary.right);
-        emit(withNumber({arithmeticOpcode(binary.op), 0, 0, destination, left, right, &binary}, *binary.right));
+        Op op = arithmeticOpcode(binary.op);
+        if (op == Op::add && left == destination && Operand::kind(left) == Operand::global &&
+            Operand::kind(right) == Operand::temporary)
+            op = Op::addToGlobal;
+        emit(withNumber({op, 0, 0, destination, left, right, &binary}, *binary.right));
     }
 
     // The instruction in its constant form when its right operand is a number written in the code
@@ -239,6 +256,9 @@ private:
         if (literal && !std::isnan(literal->value) && constantOpcode(instruction.op, op)) {
             instruction.op = op;
             instruction.number = literal->value;
+            if (Operand::kind(instruction.a) == Operand::temporary &&
+                Operand::kind(instruction.b) == Operand::temporary && temporaryOpcode(instruction.op, op))
+                instruction.op = op;
         }
         return instruction;
     }
