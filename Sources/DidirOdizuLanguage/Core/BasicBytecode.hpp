@@ -71,6 +71,7 @@ static_assert(sizeof(BasicValue) == 16);
     X(forNumber) /* requires a number in temporary a; node: the For statement, count: which bound */                   \
     X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c (flags 1: an id); leave to b */           \
     X(forLoop) /* the next iteration of the For loop of forPrepare a, or leave to b */                                 \
+    X(forLoopUp) /* the same with a step written as a positive number and c a slot */                                  \
     X(whilePrepare) /* enters a While loop; leave to a */                                                              \
     X(loopIteration) /* counts an iteration of the innermost loop */                                                   \
     X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \

@@ -461,7 +461,9 @@ private:
         const std::uint32_t prepare = emit({Op::forPrepare, byId, 0, counter, 0, target, &statement});
         const std::uint32_t body = here();
         statements(statement.body);
-        emit({Op::forLoop, byId, 0, counter, body, target, &statement});
+        const auto* literalStep = statement.step ? statement.step->asIf<BasicNumberExpression>() : nullptr;
+        const bool countsUp = !statement.step || (literalStep && literalStep->value > 0);
+        emit({direct_ && countsUp ? Op::forLoopUp : Op::forLoop, byId, 0, counter, body, target, &statement});
         code_.instructions[prepare].b = here();
         emit({Op::loopEnd});
         nextTemporary_ = mark;

@@ -701,6 +701,18 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             putNumber(ip->c, counter);
         JUMP(ip->b);
     }
+    op_forLoopUp : {
+        BasicValue* loop = reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::temporary]) + ip->a);
+        BasicLoopDiagnosticFrame& frame = loopFrames.back();
+        if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+        const double counter = loop[0].numberPayload() + loop[2].numberPayload();
+        loop[0].setNumberPayload(counter);
+        if (cancel->isCancelled() || programEnded || !(counter <= loop[1].numberPayload())) NEXT();
+        frame.iterations += 1;
+        totalLoopIterations += 1;
+        putNumber(ip->c, counter);
+        JUMP(ip->b);
+    }
     op_whilePrepare:
         pushLoopFrame("While");
         if (cancel->isCancelled() || programEnded) JUMP(ip->a);
