@@ -37,11 +37,12 @@ static_assert(sizeof(BasicValue) == 16);
     X(multiplyConstant)                                                                                                \
     X(divideConstant)                                                                                                  \
     X(moduloConstant)                                                                                                  \
-    X(addConstantTemporary) /* the ...Constant ops with a and b temporaries (also for the ops below) */                \
+    X(addConstantTemporary) /* the ...Constant ops, a a temporary, b a register (also below) */                        \
     X(subtractConstantTemporary)                                                                                       \
     X(multiplyConstantTemporary)                                                                                       \
     X(moduloConstantTemporary)                                                                                         \
     X(addToGlobal) /* a = a + c, a a global and c a temporary (x = x + ...) */                                         \
+    X(addConstantToGlobal) /* a = a + number, a a global (x = x + 1) */                                                \
     X(binary) /* a = b op c for the other operators */                                                                 \
     X(jumpUnlessLess) /* jump to a unless b < c (and the other fused compare-and-branch ops) */                        \
     X(jumpUnlessGreater)                                                                                               \

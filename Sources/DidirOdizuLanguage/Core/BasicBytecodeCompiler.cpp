@@ -78,8 +78,8 @@ bool constantOpcode(Op op, Op& opcode)
     }
 }
 
-// The form of a constant arithmetic opcode whose result and left operand are temporaries, or
-// nothing: the engine then reaches both without decoding their kinds.
+// The form of a constant arithmetic opcode whose result is a temporary and whose left operand is
+// a register, or nothing: the engine then reaches both without decoding their kinds.
 bool temporaryOpcode(Op op, Op& opcode)
 {
     switch (op) {
@@ -256,9 +256,13 @@ private:
         if (literal && !std::isnan(literal->value) && constantOpcode(instruction.op, op)) {
             instruction.op = op;
             instruction.number = literal->value;
-            if (Operand::kind(instruction.a) == Operand::temporary &&
-                Operand::kind(instruction.b) == Operand::temporary && temporaryOpcode(instruction.op, op))
+            const bool inRegister = Operand::kind(instruction.b) == Operand::temporary ||
+                Operand::kind(instruction.b) == Operand::parameter;
+            if (Operand::kind(instruction.a) == Operand::temporary && inRegister && temporaryOpcode(instruction.op, op))
                 instruction.op = op;
+            else if (instruction.op == Op::addConstant && instruction.a == instruction.b &&
+                     Operand::kind(instruction.a) == Operand::global)
+                instruction.op = Op::addConstantToGlobal;
         }
         return instruction;
     }

@@ -437,12 +437,12 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
 #undef ARITHMETIC_CONSTANT
 
-        // Temporaries are never unset and their operand is their byte offset.
+        // Registers (temporaries and parameters) are never unset.
 #define ARITHMETIC_CONSTANT_TEMPORARY(name, expression)                                                                \
     op_##name##ConstantTemporary:                                                                                      \
     {                                                                                                                  \
         char* const base = reinterpret_cast<char*>(bases_[Operand::temporary]);                                        \
-        const BasicValue& left = *reinterpret_cast<const BasicValue*>(base + ip->b);                                   \
+        const BasicValue& left = *reinterpret_cast<const BasicValue*>(base + Operand::offset(ip->b));                  \
         if (left.isNumber()) [[likely]] {                                                                              \
             const double x = left.numberPayload();                                                                     \
             const double y = ip->number;                                                                               \
@@ -465,6 +465,15 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             *reinterpret_cast<const BasicValue*>(reinterpret_cast<char*>(bases_[Operand::temporary]) + ip->c);
         if (target.isNumber() && right.isNumber()) [[likely]] {
             target.setNumberPayload(target.numberPayload() + right.numberPayload());
+            NEXT();
+        }
+        goto binarySlowPath;
+    }
+    op_addConstantToGlobal : {
+        BasicValue& target =
+            *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::global]) + Operand::offset(ip->a));
+        if (target.isNumber()) [[likely]] {
+            target.setNumberPayload(target.numberPayload() + ip->number);
             NEXT();
         }
         goto binarySlowPath;
