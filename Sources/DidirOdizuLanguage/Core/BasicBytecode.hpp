@@ -37,6 +37,12 @@ static_assert(sizeof(BasicValue) == 16);
     X(multiplyConstant)                                                                                                \
     X(divideConstant)                                                                                                  \
     X(moduloConstant)                                                                                                  \
+    X(addConstantTemporary) /* the ...Constant ops, a a temporary, b a register (also below) */                        \
+    X(subtractConstantTemporary)                                                                                       \
+    X(multiplyConstantTemporary)                                                                                       \
+    X(moduloConstantTemporary)                                                                                         \
+    X(addToGlobal) /* a = a + c, a a global and c a temporary (x = x + ...) */                                         \
+    X(addConstantToGlobal) /* a = a + number, a a global (x = x + 1) */                                                \
     X(binary) /* a = b op c for the other operators */                                                                 \
     X(jumpUnlessLess) /* jump to a unless b < c (and the other fused compare-and-branch ops) */                        \
     X(jumpUnlessGreater)                                                                                               \
@@ -66,6 +72,7 @@ static_assert(sizeof(BasicValue) == 16);
     X(forNumber) /* requires a number in temporary a; node: the For statement, count: which bound */                   \
     X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c (flags 1: an id); leave to b */           \
     X(forLoop) /* the next iteration of the For loop of forPrepare a, or leave to b */                                 \
+    X(forLoopUp) /* the same with a step written as a positive number and c a slot */                                  \
     X(whilePrepare) /* enters a While loop; leave to a */                                                              \
     X(loopIteration) /* counts an iteration of the innermost loop */                                                   \
     X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \

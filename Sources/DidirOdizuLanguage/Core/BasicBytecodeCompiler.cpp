@@ -78,6 +78,19 @@ bool constantOpcode(Op op, Op& opcode)
     }
 }
 
+// The form of a constant arithmetic opcode whose result is a temporary and whose left operand is
+// a register, or nothing: the engine then reaches both without decoding their kinds.
+bool temporaryOpcode(Op op, Op& opcode)
+{
+    switch (op) {
+    case Op::addConstant: opcode = Op::addConstantTemporary; return true;
+    case Op::subtractConstant: opcode = Op::subtractConstantTemporary; return true;
+    case Op::multiplyConstant: opcode = Op::multiplyConstantTemporary; return true;
+    case Op::moduloConstant: opcode = Op::moduloConstantTemporary; return true;
+    default: return false;
+    }
+}
+
 class Compiler {
 public:
     Compiler(BasicCode& code, std::span<const std::uint32_t> parameters, bool direct,
@@ -227,7 +240,11 @@ private:
         }
         const std::uint32_t left = operandBefore(*binary.left, *binary.right);
         const std::uint32_t right = operand(*binary.right);
-        emit(withNumber({arithmeticOpcode(binary.op), 0, 0, destination, left, right, &binary}, *binary.right));
+        Op op = arithmeticOpcode(binary.op);
+        if (op == Op::add && left == destination && Operand::kind(left) == Operand::global &&
+            Operand::kind(right) == Operand::temporary)
+            op = Op::addToGlobal;
+        emit(withNumber({op, 0, 0, destination, left, right, &binary}, *binary.right));
     }
 
     // The instruction in its constant form when its right operand is a number written in the code
@@ -239,6 +256,13 @@ private:
         if (literal && !std::isnan(literal->value) && constantOpcode(instruction.op, op)) {
             instruction.op = op;
             instruction.number = literal->value;
+            const bool inRegister = Operand::kind(instruction.b) == Operand::temporary ||
+                Operand::kind(instruction.b) == Operand::parameter;
+            if (Operand::kind(instruction.a) == Operand::temporary && inRegister && temporaryOpcode(instruction.op, op))
+                instruction.op = op;
+            else if (instruction.op == Op::addConstant && instruction.a == instruction.b &&
+                     Operand::kind(instruction.a) == Operand::global)
+                instruction.op = Op::addConstantToGlobal;
         }
         return instruction;
     }
@@ -441,7 +465,9 @@ private:
         const std::uint32_t prepare = emit({Op::forPrepare, byId, 0, counter, 0, target, &statement});
         const std::uint32_t body = here();
         statements(statement.body);
-        emit({Op::forLoop, byId, 0, counter, body, target, &statement});
+        const auto* literalStep = statement.step ? statement.step->asIf<BasicNumberExpression>() : nullptr;
+        const bool countsUp = !statement.step || (literalStep && literalStep->value > 0);
+        emit({direct_ && countsUp ? Op::forLoopUp : Op::forLoop, byId, 0, counter, body, target, &statement});
         code_.instructions[prepare].b = here();
         emit({Op::loopEnd});
         nextTemporary_ = mark;

@@ -436,6 +436,48 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC_CONSTANT(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
         ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
 #undef ARITHMETIC_CONSTANT
+
+        // Registers (temporaries and parameters) are never unset.
+#define ARITHMETIC_CONSTANT_TEMPORARY(name, expression)                                                                \
+    op_##name##ConstantTemporary:                                                                                      \
+    {                                                                                                                  \
+        char* const base = reinterpret_cast<char*>(bases_[Operand::temporary]);                                        \
+        const BasicValue& left = *reinterpret_cast<const BasicValue*>(base + Operand::offset(ip->b));                  \
+        if (left.isNumber()) [[likely]] {                                                                              \
+            const double x = left.numberPayload();                                                                     \
+            const double y = ip->number;                                                                               \
+            BasicValue& target = *reinterpret_cast<BasicValue*>(base + ip->a);                                         \
+            if (expression) {                                                                                          \
+                NEXT();                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto binarySlowPath;                                                                                           \
+    }
+        ARITHMETIC_CONSTANT_TEMPORARY(add, (target.replaceByNumber(x + y), true))
+        ARITHMETIC_CONSTANT_TEMPORARY(subtract, (target.replaceByNumber(x - y), true))
+        ARITHMETIC_CONSTANT_TEMPORARY(multiply, (target.replaceByNumber(x * y), true))
+        ARITHMETIC_CONSTANT_TEMPORARY(modulo, (y != 0 && (target.replaceByNumber(exactModulo(x, y)), true)))
+#undef ARITHMETIC_CONSTANT_TEMPORARY
+    op_addToGlobal : {
+        BasicValue& target =
+            *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::global]) + Operand::offset(ip->a));
+        const BasicValue& right =
+            *reinterpret_cast<const BasicValue*>(reinterpret_cast<char*>(bases_[Operand::temporary]) + ip->c);
+        if (target.isNumber() && right.isNumber()) [[likely]] {
+            target.setNumberPayload(target.numberPayload() + right.numberPayload());
+            NEXT();
+        }
+        goto binarySlowPath;
+    }
+    op_addConstantToGlobal : {
+        BasicValue& target =
+            *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::global]) + Operand::offset(ip->a));
+        if (target.isNumber()) [[likely]] {
+            target.setNumberPayload(target.numberPayload() + ip->number);
+            NEXT();
+        }
+        goto binarySlowPath;
+    }
     op_binary:
     binarySlowPath : {
         BasicValue value = binarySlow(*ip, at(ip->b), at(ip->c));
@@ -655,7 +697,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         BasicLoopDiagnosticFrame& frame = loopFrames.back();
         if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
         const double counter = loop[0].numberPayload() + loop[2].numberPayload();
-        loop[0].replaceByNumber(counter);
+        loop[0].setNumberPayload(counter); // the counter register only ever holds a number
         const double end = loop[1].numberPayload();
         if (cancel->isCancelled() || programEnded ||
             (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end)))
@@ -666,6 +708,18 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             storeVariable(ip->c, BasicValue::number(counter));
         else
             putNumber(ip->c, counter);
+        JUMP(ip->b);
+    }
+    op_forLoopUp : {
+        BasicValue* loop = reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::temporary]) + ip->a);
+        BasicLoopDiagnosticFrame& frame = loopFrames.back();
+        if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
+        const double counter = loop[0].numberPayload() + loop[2].numberPayload();
+        loop[0].setNumberPayload(counter);
+        if (cancel->isCancelled() || programEnded || !(counter <= loop[1].numberPayload())) NEXT();
+        frame.iterations += 1;
+        totalLoopIterations += 1;
+        putNumber(ip->c, counter);
         JUMP(ip->b);
     }
     op_whilePrepare:

@@ -113,6 +113,12 @@ public:
         storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
     }
 
+    // Changes the number of a value that already is one (the engine's loop counters).
+    [[gnu::always_inline]] void setNumberPayload(double value) noexcept
+    {
+        raw_[1] = std::bit_cast<std::uint64_t>(value);
+    }
+
     // The same, the number stored before the old value is released; tells whether this was the
     // unset marker. Nothing the caller computed has to live across a call before the store.
     [[gnu::always_inline]] bool replaceByNumber(double value) noexcept
