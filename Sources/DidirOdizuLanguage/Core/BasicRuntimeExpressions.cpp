@@ -1,6 +1,7 @@
 // Expression evaluation: literals, variables, indexes, members, calls and the operators.
 #include "Core/BasicRuntime.hpp"
 
+#include "Core/BasicModulo.hpp"
 #include "Core/BasicRuntimeCaches.hpp"
 #include "Foundation/BasicNameTable.hpp"
 #include "Foundation/BasicUnicode.hpp"
@@ -15,23 +16,6 @@ constexpr std::uint32_t unguardedExpressionHeight = 32;
 inline std::uint32_t nameId(const BasicName& name)
 {
     return name.id ? name.id : BasicNameTable::intern(name.lowercased);
-}
-
-// x Mod y for y != 0: fmod's result, computed exactly in 64-bit integers when both operands
-// are whole numbers within 2^53 (a zero result keeps the dividend's sign, as fmod's does).
-inline double modulo(double x, double y)
-{
-    constexpr double exactLimit = 9007199254740992.0; // 2^53
-    if (std::fabs(x) <= exactLimit && std::fabs(y) <= exactLimit) {
-        const auto a = static_cast<std::int64_t>(x);
-        const auto b = static_cast<std::int64_t>(y);
-        if (static_cast<double>(a) == x && static_cast<double>(b) == y) {
-            const std::int64_t r = a % b;
-            if (r == 0) return std::signbit(x) ? -0.0 : 0.0;
-            return static_cast<double>(r);
-        }
-    }
-    return std::fmod(x, y);
 }
 
 } // namespace
@@ -113,7 +97,7 @@ BasicValue BasicRuntime::evaluateBinaryExpression(const BasicBinaryExpression& b
             break;
         case BasicBinaryOperator::remainder:
         case BasicBinaryOperator::mod:
-            if (b != 0) return BasicValue::number(modulo(a, b));
+            if (b != 0) return BasicValue::number(basicModulo(a, b));
             break;
         case BasicBinaryOperator::less: return BasicValue::boolean(a < b);
         case BasicBinaryOperator::greater: return BasicValue::boolean(!(a == b) && !(a < b));
@@ -196,7 +180,7 @@ BasicValue BasicRuntime::applyBinary(BasicBinaryOperator op, std::string_view op
     case BasicBinaryOperator::mod: {
         const double divisor = requireNumber(right, "Modulo");
         if (divisor == 0) throw runtimeError("Modulo by zero.");
-        return BasicValue::number(modulo(requireNumber(left, "Modulo"), divisor));
+        return BasicValue::number(basicModulo(requireNumber(left, "Modulo"), divisor));
     }
     case BasicBinaryOperator::power: {
         const double base = requireNumber(left, "Exponentiation");

@@ -5,6 +5,7 @@
 
 #include "Core/BasicBytecode.hpp"
 #include "Core/BasicBytecodeCompiler.hpp"
+#include "Core/BasicModulo.hpp"
 #include "Core/BasicRuntimeCaches.hpp"
 #include "Foundation/BasicNameTable.hpp"
 
@@ -32,21 +33,6 @@ const BasicValue nullValue;
 
 // A variable slot read as a value: never set reads as null.
 inline const BasicValue& readable(const BasicValue& value) { return value.isUnset() ? nullValue : value; }
-
-inline double exactModulo(double x, double y)
-{
-    constexpr double exactLimit = 9007199254740992.0; // 2^53
-    if (std::fabs(x) <= exactLimit && std::fabs(y) <= exactLimit) {
-        const auto a = static_cast<std::int64_t>(x);
-        const auto b = static_cast<std::int64_t>(y);
-        if (static_cast<double>(a) == x && static_cast<double>(b) == y) {
-            const std::int64_t r = a % b;
-            if (r == 0) return std::signbit(x) ? -0.0 : 0.0;
-            return static_cast<double>(r);
-        }
-    }
-    return std::fmod(x, y);
-}
 
 struct InvocationDepthGuard {
     std::int64_t& depth;
@@ -413,7 +399,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC(subtract, (putNumber(ip->a, x - y), true))
         ARITHMETIC(multiply, (putNumber(ip->a, x * y), true))
         ARITHMETIC(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
-        ARITHMETIC(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
+        ARITHMETIC(modulo, (y != 0 && (putNumber(ip->a, basicModulo(x, y)), true)))
 #undef ARITHMETIC
 
 #define ARITHMETIC_CONSTANT(name, expression)                                                                          \
@@ -434,7 +420,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC_CONSTANT(subtract, (putNumber(ip->a, x - y), true))
         ARITHMETIC_CONSTANT(multiply, (putNumber(ip->a, x * y), true))
         ARITHMETIC_CONSTANT(divide, (y != 0 && (putNumber(ip->a, x / y), true)))
-        ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, exactModulo(x, y)), true)))
+        ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, basicModulo(x, y)), true)))
 #undef ARITHMETIC_CONSTANT
 
         // Registers (temporaries and parameters) are never unset.
@@ -456,7 +442,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC_CONSTANT_TEMPORARY(add, (target.replaceByNumber(x + y), true))
         ARITHMETIC_CONSTANT_TEMPORARY(subtract, (target.replaceByNumber(x - y), true))
         ARITHMETIC_CONSTANT_TEMPORARY(multiply, (target.replaceByNumber(x * y), true))
-        ARITHMETIC_CONSTANT_TEMPORARY(modulo, (y != 0 && (target.replaceByNumber(exactModulo(x, y)), true)))
+        ARITHMETIC_CONSTANT_TEMPORARY(modulo, (y != 0 && (target.replaceByNumber(basicModulo(x, y)), true)))
 #undef ARITHMETIC_CONSTANT_TEMPORARY
     op_addToGlobal : {
         BasicValue& target =
