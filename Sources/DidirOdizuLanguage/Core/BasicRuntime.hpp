@@ -158,7 +158,7 @@ public:
     void endProgram() noexcept
     {
         programEnded = true;
-        gateLimit_ = -1;
+        cancellation->requestAttention();
     }
     BasicLibraryRuntimeRegistry extensionRegistry;
     std::filesystem::path workingDirectory;
@@ -325,7 +325,7 @@ private:
     void clockReadingDue() noexcept
     {
         clockDue_ = true;
-        gateLimit_ = -1;
+        cancellation->requestAttention();
     }
     BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
     bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
@@ -393,8 +393,9 @@ private:
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;
     std::uint64_t subroutineGeneration_ = 0;
-    // The gate's fast path runs while statementsInCurrentDispatch stays below gateLimit_ and
-    // nothing asks for attention; the slow path redoes every check in order.
+    // The gate's fast path runs while statementsInCurrentDispatch stays below gateLimit_ (the
+    // budget or the next clock reading, whichever comes first) and the attention word of the
+    // cancellation is down; the slow path redoes every check in order.
     std::int64_t gateLimit_ = -1;
     std::int64_t clockAt_ = 0; // executedStatements at which the gate reads the clock again
     bool clockDue_ = false; // a call asked for a clock reading right after its statement

@@ -286,11 +286,16 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     bases_[Operand::temporary] = bases_[Operand::parameter] = registers;
     bases_[Operand::constant] = const_cast<BasicValue*>(code->constants.data());
     bases_[Operand::global] = globals_.data();
+    // The first statement takes the gate's slow path, which arms the fast one.
     gateLimit_ = -1;
-    // Program.End and a due clock reading lower gateLimit_; only a cancel comes from outside.
     const BasicExecutionCancellation* const cancel = cancellation.get();
     BasicFlow result;
 
+    // A loop stops quietly on a cancel or Program.End; both raise the attention word.
+    auto stopRequested = [ this, cancel ]() __attribute__((always_inline))
+    {
+        return cancel->needsAttention() && (cancel->isCancelled() || programEnded);
+    };
     auto at = [this](std::uint32_t operand) __attribute__((always_inline))->BasicValue&
     {
         return operandValue(bases_, operand);
@@ -345,7 +350,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 
     op_statement : {
         const auto& statement = *static_cast<const BasicStatement*>(ip->node);
-        if (statementsInCurrentDispatch >= gateLimit_ || cancel->isCancelled()) [[unlikely]] {
+        if (statementsInCurrentDispatch >= gateLimit_ || cancel->needsAttention()) [[unlikely]] {
             if (!passGate(statement)) goto quietStop;
         } else {
             currentLocation_ = &statement.location;
@@ -669,7 +674,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         pushLoopFrame("For");
         const double counter = loop[0].numberPayload();
         const double end = loop[1].numberPayload();
-        if (cancel->isCancelled() || programEnded || (step > 0 ? !(counter <= end) : !(counter >= end))) JUMP(ip->b);
+        if (stopRequested() || (step > 0 ? !(counter <= end) : !(counter >= end))) JUMP(ip->b);
         loopFrames.back().iterations += 1;
         totalLoopIterations += 1;
         if (ip->flags)
@@ -685,9 +690,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         const double counter = loop[0].numberPayload() + loop[2].numberPayload();
         loop[0].setNumberPayload(counter); // the counter register only ever holds a number
         const double end = loop[1].numberPayload();
-        if (cancel->isCancelled() || programEnded ||
-            (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end)))
-            NEXT();
+        if (stopRequested() || (loop[2].numberPayload() > 0 ? !(counter <= end) : !(counter >= end))) NEXT();
         frame.iterations += 1;
         totalLoopIterations += 1;
         if (ip->flags)
@@ -702,7 +705,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
         const double counter = loop[0].numberPayload() + loop[2].numberPayload();
         loop[0].setNumberPayload(counter);
-        if (cancel->isCancelled() || programEnded || !(counter <= loop[1].numberPayload())) NEXT();
+        if (stopRequested() || !(counter <= loop[1].numberPayload())) NEXT();
         frame.iterations += 1;
         totalLoopIterations += 1;
         putNumber(ip->c, counter);
@@ -710,7 +713,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     }
     op_whilePrepare:
         pushLoopFrame("While");
-        if (cancel->isCancelled() || programEnded) JUMP(ip->a);
+        if (stopRequested()) JUMP(ip->a);
         NEXT();
     op_loopIteration:
         loopFrames.back().iterations += 1;
@@ -719,7 +722,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     op_whileBack:
         if (statementLimit < loopFrames.back().iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        if (cancel->isCancelled() || programEnded) JUMP(ip->b);
+        if (stopRequested()) JUMP(ip->b);
         JUMP(ip->a);
     op_loopEnd:
         loopFrames.pop_back();

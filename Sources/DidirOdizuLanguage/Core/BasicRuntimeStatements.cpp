@@ -105,9 +105,13 @@ bool BasicRuntime::passGate(const BasicStatement& statement)
     }
     executedStatements += 1;
     statementsInCurrentDispatch += 1;
-    // The fast path may run until the budget or the next clock reading is due.
-    gateLimit_ =
-        debugSession ? -1 : std::min(statementLimit, statementsInCurrentDispatch + (clockAt_ - executedStatements));
+    // The fast path may run until the budget or the next clock reading is due; an attached
+    // debugger keeps the attention word raised, so that every statement comes here.
+    gateLimit_ = std::min(statementLimit, statementsInCurrentDispatch + (clockAt_ - executedStatements));
+    if (debugSession)
+        cancellation->requestAttention();
+    else
+        cancellation->clearAttentionRequest();
     return true;
 }
 
