@@ -20,6 +20,15 @@ constexpr std::uint32_t offset(std::uint32_t operand) { return operand & ~3u; }
 static_assert(sizeof(BasicValue) == 16);
 } // namespace BasicOperand
 
+// An arithmetic op for operands of known kinds, so that the engine reaches them without decoding
+// the kinds: the letters name the destination, the left and the right operand, R a register
+// (temporary or parameter), G a global slot, K a number held in the instruction (its constant
+// stays in `c` for the slow path). The order is that of BasicBytecodeShape::index.
+#define BASIC_ARITHMETIC_SHAPES(X, name)                                                                               \
+    X(name##RRR)                                                                                                       \
+    X(name##RRG) X(name##RRK) X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK)            \
+        X(name##GGR) X(name##GGG) X(name##GGK)
+
 // One list per opcode, in the order of the dispatch table.
 #define BASIC_OPCODES(X)                                                                                               \
     X(statement) /* the per-statement gate; node: the statement */                                                     \
@@ -37,10 +46,11 @@ static_assert(sizeof(BasicValue) == 16);
     X(multiplyConstant)                                                                                                \
     X(divideConstant)                                                                                                  \
     X(moduloConstant)                                                                                                  \
-    X(addConstantTemporary) /* the ...Constant ops, a a temporary, b a register (also below) */                        \
-    X(subtractConstantTemporary)                                                                                       \
-    X(multiplyConstantTemporary)                                                                                       \
-    X(moduloConstantTemporary)                                                                                         \
+    BASIC_ARITHMETIC_SHAPES(X, add) /* the same ops on registers, globals and numbers held in place (see below) */     \
+    BASIC_ARITHMETIC_SHAPES(X, subtract)                                                                               \
+    BASIC_ARITHMETIC_SHAPES(X, multiply)                                                                               \
+    BASIC_ARITHMETIC_SHAPES(X, divide)                                                                                 \
+    BASIC_ARITHMETIC_SHAPES(X, modulo)                                                                                 \
     X(addToGlobal) /* a = a + c, a a global and c a temporary (x = x + ...) */                                         \
     X(addConstantToGlobal) /* a = a + number, a a global (x = x + 1) */                                                \
     X(binary) /* a = b op c for the other operators */                                                                 \
@@ -73,8 +83,11 @@ static_assert(sizeof(BasicValue) == 16);
     X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c (flags 1: an id); leave to b */           \
     X(forLoop) /* the next iteration of the For loop of forPrepare a, or leave to b */                                 \
     X(forLoopUp) /* the same with a step written as a positive number and c a slot */                                  \
+    X(forLoopStatement) /* forLoop, then the gate of the body's first statement (node), past which it jumps */         \
+    X(forLoopUpStatement) /* the same for forLoopUp */                                                                 \
     X(whilePrepare) /* enters a While loop; leave to a */                                                              \
     X(loopIteration) /* counts an iteration of the innermost loop */                                                   \
+    X(loopIterationStatement) /* the same, then the gate of the next statement (node), which it skips */               \
     X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \
     X(loopEnd) /* leaves the innermost loop */                                                                         \
     X(returnValue) /* returns b (none: nothing) from the code; flags 1: reads the clock first when due */              \
@@ -85,6 +98,12 @@ enum class BasicOpcode : std::uint8_t {
     BASIC_OPCODES(BASIC_OPCODE_ENUM)
 #undef BASIC_OPCODE_ENUM
 };
+
+namespace BasicBytecodeShape {
+enum Letter : int { R = 0, G = 1, K = 2 };
+// The position of a shape after the first (RRR) of its op; the destination is never K.
+constexpr int index(Letter destination, Letter left, Letter right) { return destination * 6 + left * 3 + right; }
+} // namespace BasicBytecodeShape
 
 struct BasicInstruction {
     BasicOpcode op;

@@ -78,17 +78,40 @@ bool constantOpcode(Op op, Op& opcode)
     }
 }
 
-// The form of a constant arithmetic opcode whose result is a temporary and whose left operand is
-// a register, or nothing: the engine then reaches both without decoding their kinds.
-bool temporaryOpcode(Op op, Op& opcode)
+// The shaped form of an arithmetic opcode (add ... modulo, or their ...Constant forms) whose
+// operands are registers, globals or a number held in place, or nothing.
+bool shapedOpcode(const BasicInstruction& instruction, Op& opcode)
 {
-    switch (op) {
-    case Op::addConstant: opcode = Op::addConstantTemporary; return true;
-    case Op::subtractConstant: opcode = Op::subtractConstantTemporary; return true;
-    case Op::multiplyConstant: opcode = Op::multiplyConstantTemporary; return true;
-    case Op::moduloConstant: opcode = Op::moduloConstantTemporary; return true;
+    using namespace BasicBytecodeShape;
+    Op first;
+    bool constantRight = false;
+    switch (instruction.op) {
+    case Op::addConstant: constantRight = true; [[fallthrough]];
+    case Op::add: first = Op::addRRR; break;
+    case Op::subtractConstant: constantRight = true; [[fallthrough]];
+    case Op::subtract: first = Op::subtractRRR; break;
+    case Op::multiplyConstant: constantRight = true; [[fallthrough]];
+    case Op::multiply: first = Op::multiplyRRR; break;
+    case Op::divideConstant: constantRight = true; [[fallthrough]];
+    case Op::divide: first = Op::divideRRR; break;
+    case Op::moduloConstant: constantRight = true; [[fallthrough]];
+    case Op::modulo: first = Op::moduloRRR; break;
     default: return false;
     }
+    auto letter = [](std::uint32_t operand, Letter& result) {
+        if (operand == Operand::none) return false;
+        switch (Operand::kind(operand)) {
+        case Operand::temporary:
+        case Operand::parameter: result = R; return true;
+        case Operand::global: result = G; return true;
+        default: return false;
+        }
+    };
+    Letter destination, left, right = K;
+    if (!letter(instruction.a, destination) || !letter(instruction.b, left)) return false;
+    if (!constantRight && !letter(instruction.c, right)) return false;
+    opcode = static_cast<Op>(static_cast<int>(first) + index(destination, left, right));
+    return true;
 }
 
 class Compiler {
@@ -256,14 +279,13 @@ private:
         if (literal && !std::isnan(literal->value) && constantOpcode(instruction.op, op)) {
             instruction.op = op;
             instruction.number = literal->value;
-            const bool inRegister = Operand::kind(instruction.b) == Operand::temporary ||
-                Operand::kind(instruction.b) == Operand::parameter;
-            if (Operand::kind(instruction.a) == Operand::temporary && inRegister && temporaryOpcode(instruction.op, op))
-                instruction.op = op;
-            else if (instruction.op == Op::addConstant && instruction.a == instruction.b &&
-                     Operand::kind(instruction.a) == Operand::global)
+            if (instruction.op == Op::addConstant && instruction.a == instruction.b &&
+                Operand::kind(instruction.a) == Operand::global) {
                 instruction.op = Op::addConstantToGlobal;
+                return instruction;
+            }
         }
+        if (shapedOpcode(instruction, op)) instruction.op = op;
         return instruction;
     }
 
@@ -467,7 +489,12 @@ private:
         statements(statement.body);
         const auto* literalStep = statement.step ? statement.step->asIf<BasicNumberExpression>() : nullptr;
         const bool countsUp = !statement.step || (literalStep && literalStep->value > 0);
-        emit({direct_ && countsUp ? Op::forLoopUp : Op::forLoop, byId, 0, counter, body, target, &statement});
+        // The back edge also passes the gate of the body's first statement and jumps past it.
+        const bool fused = body < here() && code_.instructions[body].op == Op::statement;
+        const Op loop = direct_ && countsUp ? (fused ? Op::forLoopUpStatement : Op::forLoopUp)
+                                            : (fused ? Op::forLoopStatement : Op::forLoop);
+        emit(
+            {loop, byId, 0, counter, fused ? body + 1 : body, target, fused ? code_.instructions[body].node : nullptr});
         code_.instructions[prepare].b = here();
         emit({Op::loopEnd});
         nextTemporary_ = mark;
@@ -482,8 +509,13 @@ private:
         const std::uint32_t test = here();
         Fixups leave;
         jumpUnless(*statement.condition, leave);
-        emit({Op::loopIteration});
+        const std::uint32_t iteration = emit({Op::loopIteration});
         statements(statement.body);
+        // Counting the iteration also passes the gate of the body's first statement.
+        if (iteration + 1 < here() && code_.instructions[iteration + 1].op == Op::statement) {
+            code_.instructions[iteration].op = Op::loopIterationStatement;
+            code_.instructions[iteration].node = code_.instructions[iteration + 1].node;
+        }
         const std::uint32_t back = emit({Op::whileBack, 0, 0, test});
         land(leave);
         code_.instructions[prepare].a = here();

@@ -348,17 +348,22 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     try {
         DISPATCH();
 
-    op_statement : {
-        const auto& statement = *static_cast<const BasicStatement*>(ip->node);
-        if (statementsInCurrentDispatch >= gateLimit_ || cancel->needsAttention()) [[unlikely]] {
-            if (!passGate(statement)) goto quietStop;
-        } else {
-            currentLocation_ = &statement.location;
-            executedStatements += 1;
-            statementsInCurrentDispatch += 1;
-        }
+        // The gate of a statement: the count against the limit and one load of the attention word.
+#define GATE(node)                                                                                                     \
+    do {                                                                                                               \
+        const auto& statement = *static_cast<const BasicStatement*>(node);                                             \
+        if (statementsInCurrentDispatch >= gateLimit_ || cancel->needsAttention()) [[unlikely]] {                      \
+            if (!passGate(statement)) goto quietStop;                                                                  \
+        } else {                                                                                                       \
+            currentLocation_ = &statement.location;                                                                    \
+            executedStatements += 1;                                                                                   \
+            statementsInCurrentDispatch += 1;                                                                          \
+        }                                                                                                              \
+    } while (0)
+
+    op_statement:
+        GATE(ip->node);
         NEXT();
-    }
     op_clockCheck:
         if (clockDue_) [[unlikely]]
             readClockForGate();
@@ -428,27 +433,56 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ARITHMETIC_CONSTANT(modulo, (y != 0 && (putNumber(ip->a, basicModulo(x, y)), true)))
 #undef ARITHMETIC_CONSTANT
 
-        // Registers (temporaries and parameters) are never unset.
-#define ARITHMETIC_CONSTANT_TEMPORARY(name, expression)                                                                \
-    op_##name##ConstantTemporary:                                                                                      \
+        // Operands of known kinds (BasicBytecodeShape): registers are never unset, globals may be.
+#define SHAPE_VALUE_R(operand)                                                                                         \
+    (*reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(registers) + Operand::offset(operand)))
+#define SHAPE_VALUE_G(operand)                                                                                         \
+    (*reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::global]) + Operand::offset(operand)))
+#define SHAPE_IS_NUMBER_R(operand) SHAPE_VALUE_R(operand).isNumber()
+#define SHAPE_IS_NUMBER_G(operand) SHAPE_VALUE_G(operand).isNumber()
+#define SHAPE_IS_NUMBER_K(operand) true
+#define SHAPE_NUMBER_R(operand) SHAPE_VALUE_R(operand).numberPayload()
+#define SHAPE_NUMBER_G(operand) SHAPE_VALUE_G(operand).numberPayload()
+#define SHAPE_NUMBER_K(operand) ip->number
+#define SHAPE_STORE_R(operand, number) SHAPE_VALUE_R(operand).replaceByNumber(number)
+#define SHAPE_STORE_G(operand, number)                                                                                 \
+    do {                                                                                                               \
+        if (SHAPE_VALUE_G(operand).replaceByNumber(number)) [[unlikely]]                                               \
+            markGlobalSet(Operand::index(operand));                                                                    \
+    } while (0)
+#define SHAPED(name, D, L, R, compute, condition)                                                                      \
+    op_##name##D##L##R:                                                                                                \
     {                                                                                                                  \
-        char* const base = reinterpret_cast<char*>(bases_[Operand::temporary]);                                        \
-        const BasicValue& left = *reinterpret_cast<const BasicValue*>(base + Operand::offset(ip->b));                  \
-        if (left.isNumber()) [[likely]] {                                                                              \
-            const double x = left.numberPayload();                                                                     \
-            const double y = ip->number;                                                                               \
-            BasicValue& target = *reinterpret_cast<BasicValue*>(base + ip->a);                                         \
-            if (expression) {                                                                                          \
+        if (SHAPE_IS_NUMBER_##L(ip->b) && SHAPE_IS_NUMBER_##R(ip->c)) [[likely]] {                                     \
+            const double x = SHAPE_NUMBER_##L(ip->b);                                                                  \
+            const double y = SHAPE_NUMBER_##R(ip->c);                                                                  \
+            if (condition) [[likely]] {                                                                                \
+                SHAPE_STORE_##D(ip->a, compute);                                                                       \
                 NEXT();                                                                                                \
             }                                                                                                          \
         }                                                                                                              \
         goto binarySlowPath;                                                                                           \
     }
-        ARITHMETIC_CONSTANT_TEMPORARY(add, (target.replaceByNumber(x + y), true))
-        ARITHMETIC_CONSTANT_TEMPORARY(subtract, (target.replaceByNumber(x - y), true))
-        ARITHMETIC_CONSTANT_TEMPORARY(multiply, (target.replaceByNumber(x * y), true))
-        ARITHMETIC_CONSTANT_TEMPORARY(modulo, (y != 0 && (target.replaceByNumber(basicModulo(x, y)), true)))
-#undef ARITHMETIC_CONSTANT_TEMPORARY
+#define SHAPES(name, compute, condition)                                                                               \
+    SHAPED(name, R, R, R, compute, condition)                                                                          \
+    SHAPED(name, R, R, G, compute, condition)                                                                          \
+    SHAPED(name, R, R, K, compute, condition)                                                                          \
+    SHAPED(name, R, G, R, compute, condition)                                                                          \
+    SHAPED(name, R, G, G, compute, condition)                                                                          \
+    SHAPED(name, R, G, K, compute, condition)                                                                          \
+    SHAPED(name, G, R, R, compute, condition)                                                                          \
+    SHAPED(name, G, R, G, compute, condition)                                                                          \
+    SHAPED(name, G, R, K, compute, condition)                                                                          \
+    SHAPED(name, G, G, R, compute, condition)                                                                          \
+    SHAPED(name, G, G, G, compute, condition)                                                                          \
+    SHAPED(name, G, G, K, compute, condition)
+        SHAPES(add, x + y, true)
+        SHAPES(subtract, x - y, true)
+        SHAPES(multiply, x * y, true)
+        SHAPES(divide, x / y, y != 0)
+        SHAPES(modulo, basicModulo(x, y), y != 0)
+#undef SHAPES
+#undef SHAPED
     op_addToGlobal : {
         BasicValue& target =
             *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::global]) + Operand::offset(ip->a));
@@ -683,7 +717,10 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             putNumber(ip->c, counter);
         NEXT();
     }
-    op_forLoop : {
+        // The back edge of a For loop: the iteration cap, the step, a quiet stop and the test; the
+        // fused forms also pass the gate of the body's first statement, which they jump past.
+    op_forLoop:
+    op_forLoopStatement : {
         BasicValue* loop = &at(ip->a);
         BasicLoopDiagnosticFrame& frame = loopFrames.back();
         if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
@@ -697,20 +734,27 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             storeVariable(ip->c, BasicValue::number(counter));
         else
             putNumber(ip->c, counter);
+        if (ip->op == BasicOpcode::forLoopStatement) GATE(ip->node);
         JUMP(ip->b);
     }
-    op_forLoopUp : {
-        BasicValue* loop = reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(bases_[Operand::temporary]) + ip->a);
-        BasicLoopDiagnosticFrame& frame = loopFrames.back();
-        if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);
-        const double counter = loop[0].numberPayload() + loop[2].numberPayload();
-        loop[0].setNumberPayload(counter);
-        if (stopRequested() || !(counter <= loop[1].numberPayload())) NEXT();
-        frame.iterations += 1;
-        totalLoopIterations += 1;
-        putNumber(ip->c, counter);
-        JUMP(ip->b);
+#define FOR_LOOP_UP(name, then)                                                                                        \
+    op_##name:                                                                                                         \
+    {                                                                                                                  \
+        BasicValue* loop = &SHAPE_VALUE_R(ip->a);                                                                      \
+        BasicLoopDiagnosticFrame& frame = loopFrames.back();                                                           \
+        if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);    \
+        const double counter = loop[0].numberPayload() + loop[2].numberPayload();                                      \
+        loop[0].setNumberPayload(counter);                                                                             \
+        if (stopRequested() || !(counter <= loop[1].numberPayload())) NEXT();                                          \
+        frame.iterations += 1;                                                                                         \
+        totalLoopIterations += 1;                                                                                      \
+        putNumber(ip->c, counter);                                                                                     \
+        then;                                                                                                          \
+        JUMP(ip->b);                                                                                                   \
     }
+        FOR_LOOP_UP(forLoopUp, (void)0)
+        FOR_LOOP_UP(forLoopUpStatement, GATE(ip->node))
+#undef FOR_LOOP_UP
     op_whilePrepare:
         pushLoopFrame("While");
         if (stopRequested()) JUMP(ip->a);
@@ -719,6 +763,12 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         loopFrames.back().iterations += 1;
         totalLoopIterations += 1;
         NEXT();
+    op_loopIterationStatement:
+        loopFrames.back().iterations += 1;
+        totalLoopIterations += 1;
+        GATE(ip->node);
+        ip += 2;
+        DISPATCH();
     op_whileBack:
         if (statementLimit < loopFrames.back().iterations)
             throw executionLimitError(BasicExecutionLimitKind::statementBudget);
@@ -811,6 +861,17 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+#undef GATE
+#undef SHAPE_VALUE_R
+#undef SHAPE_VALUE_G
+#undef SHAPE_IS_NUMBER_R
+#undef SHAPE_IS_NUMBER_G
+#undef SHAPE_IS_NUMBER_K
+#undef SHAPE_NUMBER_R
+#undef SHAPE_NUMBER_G
+#undef SHAPE_NUMBER_K
+#undef SHAPE_STORE_R
+#undef SHAPE_STORE_G
     loopFrames.resize(loopBase);
     stackTop_ = savedTop;
     bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;

@@ -154,6 +154,46 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberOperandCase{"9007199254740993", "Mod", "2", "0"},
                       NumberOperandCase{"3", "<>", "3", "False"}, NumberOperandCase{"2.5", ">=", "2.5", "True yes"}));
 
+// Arithmetic takes a path of its own for each kind of destination and operand (a parameter or a
+// temporary, a global, a number written in the code): every combination gives the same result,
+// also when the operands are texts that have to be converted.
+TEST(EngineTest, ArithmeticGivesTheSameResultFromEveryKindOfOperand)
+{
+    struct Case {
+        const char* op;
+        const char* left;
+        const char* right;
+        const char* result;
+    };
+    const Case cases[] = {{"-", "17", "5", "12"},
+                          {"/", "17", "5", "3.4"},
+                          {"Mod", "17", "5", "2"},
+                          {"Mod", "-17", "5", "-2"},
+                          {"*", "\"4\"", "\"5\"", "20"},
+                          {"+", "1.5", "2", "3.5"},
+                          {"/", "1", "0", "error: Division by zero."},
+                          {"Mod", "1", "0", "error: Modulo by zero."}};
+    const char* lefts[] = {"pl", "(pl * 1)", "gl"};
+    const char* rights[] = {"pr", "(pr * 1)", "gr", "5"};
+    for (const Case& c : cases) {
+        for (const char* left : lefts) {
+            for (const char* right : rights) {
+                // The number written in the code stands for the right value.
+                if (std::string(right) == "5" && std::string(c.right) != "5") continue;
+                const std::string expression = std::string(left) + " " + c.op + " " + right;
+                const std::string program = "Sub T(pl, pr)\n d = " + expression + "\n t = \"\" + (" + expression +
+                    ")\n pl = " + expression +
+                    "\n TextWindow.Write(d + \" \" + t + \" \" + pl)\nEndSub\ngl = " + c.left + "\ngr = " + c.right +
+                    "\nT(" + c.left + ", " + c.right + ")";
+                const bool fails = std::string(c.result).rfind("error: ", 0) == 0;
+                const std::string expected =
+                    fails ? std::string(c.result) : std::string(c.result) + " " + c.result + " " + c.result;
+                EXPECT_EQ(runProgram(program), expected) << program;
+            }
+        }
+    }
+}
+
 TEST(EngineTest, ANewProgramInTheSameListRunsItsOwnCode)
 {
     RuntimeRun run;

@@ -211,3 +211,42 @@ TEST(RuntimeLimitsTest, RuntimeErrorReportWithoutLoopsShowsTheFixedLines)
 }
 
 } // namespace
+
+// Loops pass the gate of their body's first statement on the back edge: a budget of n still runs
+// exactly n statements and stops before the next one, whichever it is.
+TEST(RuntimeLimitsTest, ABudgetStopsALoopBeforeExactlyTheNextStatement)
+{
+    struct Case {
+        const char* source;
+        int statements; // run in all
+        const char* output; // the whole output; statement k wrote its first `written(k)` characters
+        int (*written)(int executed);
+        int (*line)(int statement);
+    };
+    const Case cases[] = {
+        {"For i = 1 To 3\n TextWindow.Write(i)\n TextWindow.Write(\",\")\nEndFor", 7, "1,2,3,",
+         [](int executed) { return executed - 1; }, [](int statement) { return statement % 2 == 0 ? 2 : 3; }},
+        {"i = 0\nWhile i < 3\n i = i + 1\n TextWindow.Write(i)\nEndWhile", 8, "123",
+         [](int executed) { return std::max(0, (executed - 2) / 2); },
+         [](int statement) { return statement <= 2    ? statement
+                                 : statement % 2 == 1 ? 3
+                                                      : 4; }},
+    };
+    for (const Case& c : cases) {
+        for (int limit = 1; limit <= c.statements; ++limit) {
+            SCOPED_TRACE(std::string(c.source) + " with a budget of " + std::to_string(limit));
+            RuntimeRun run;
+            run.runtime->statementLimit = limit;
+            run.run(c.source);
+            EXPECT_EQ(run.runtime->executedStatements, limit);
+            EXPECT_EQ(run.runtime->output, std::string(c.output).substr(0, c.written(limit)));
+            if (limit == c.statements) {
+                EXPECT_FALSE(run.error);
+                continue;
+            }
+            ASSERT_TRUE(run.error);
+            EXPECT_EQ(run.errorMessage(), budgetMessage);
+            EXPECT_EQ(run.error->token.line, c.line(limit + 1));
+        }
+    }
+}
