@@ -91,7 +91,10 @@ std::shared_ptr<const BasicHTTPSession> ORVRegistryClient::sharedSession()
 std::string ORVRegistryClient::endpoint(std::initializer_list<std::string_view> segments) const
 {
     std::string url = baseURL_;
-    for (std::string_view segment : segments) url += "/" + pathSegment(segment);
+    for (std::string_view segment : segments) {
+        url += '/';
+        url += pathSegment(segment);
+    }
     return url;
 }
 
