@@ -26,10 +26,12 @@ static_assert(sizeof(BasicValue) == 16);
 // stays in `c` for the slow path). The order is that of BasicBytecodeShape::index.
 #define BASIC_ARITHMETIC_SHAPES(X, name)                                                                               \
     X(name##RRR)                                                                                                       \
-    X(name##RRG) X(name##RRK) X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK)            \
-        X(name##GGR) X(name##GGG) X(name##GGK)
+    X(name##RRG)                                                                                                       \
+    X(name##RRK) X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK) X(name##GGR)            \
+        X(name##GGG) X(name##GGK)
 
-// One list per opcode, in the order of the dispatch table.
+// One list per opcode, in the order of the dispatch table. A jump target is written as its
+// distance from the jumping instruction.
 #define BASIC_OPCODES(X)                                                                                               \
     X(statement) /* the per-statement gate; node: the statement */                                                     \
     X(clockCheck) /* reads the clock when a call made it due */                                                        \

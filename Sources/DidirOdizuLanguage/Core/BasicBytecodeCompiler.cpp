@@ -114,6 +114,41 @@ bool shapedOpcode(const BasicInstruction& instruction, Op& opcode)
     return true;
 }
 
+// Which of an instruction's fields hold jump targets.
+struct JumpFields {
+    bool a = false;
+    bool b = false;
+};
+JumpFields jumpFields(Op op)
+{
+    switch (op) {
+    case Op::jumpUnlessLess:
+    case Op::jumpUnlessGreater:
+    case Op::jumpUnlessLessEqual:
+    case Op::jumpUnlessGreaterEqual:
+    case Op::jumpUnlessEqual:
+    case Op::jumpUnlessNotEqual:
+    case Op::jumpUnlessLessConstant:
+    case Op::jumpUnlessGreaterConstant:
+    case Op::jumpUnlessLessEqualConstant:
+    case Op::jumpUnlessGreaterEqualConstant:
+    case Op::jumpUnlessEqualConstant:
+    case Op::jumpUnlessNotEqualConstant:
+    case Op::jumpUnlessTrue:
+    case Op::jumpIfTrue:
+    case Op::jump:
+    case Op::appendToSelf:
+    case Op::whilePrepare: return {true, false};
+    case Op::forPrepare:
+    case Op::forLoop:
+    case Op::forLoopUp:
+    case Op::forLoopStatement:
+    case Op::forLoopUpStatement: return {false, true};
+    case Op::whileBack: return {true, true};
+    default: return {};
+    }
+}
+
 class Compiler {
 public:
     Compiler(BasicCode& code, std::span<const std::uint32_t> parameters, bool direct,
@@ -130,7 +165,17 @@ public:
         for (const BasicStatementPointer& pointer : list) statement(*pointer);
     }
 
-    void finish() { emit({Op::end}); }
+    void finish()
+    {
+        emit({Op::end});
+        // Jump targets become distances from the jumping instruction.
+        for (std::uint32_t at = 0; at < here(); ++at) {
+            BasicInstruction& instruction = code_.instructions[at];
+            const JumpFields fields = jumpFields(instruction.op);
+            if (fields.a) instruction.a -= at;
+            if (fields.b) instruction.b -= at;
+        }
+    }
 
 private:
     using Fixups = std::vector<std::uint32_t>; // instructions whose `a` is a jump target to fill in

@@ -339,9 +339,9 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ++ip;                                                                                                          \
         DISPATCH();                                                                                                    \
     } while (0)
-#define JUMP(target)                                                                                                   \
+#define JUMP(distance)                                                                                                 \
     do {                                                                                                               \
-        ip = code->instructions.data() + (target);                                                                     \
+        ip += static_cast<std::int32_t>(distance);                                                                     \
         DISPATCH();                                                                                                    \
     } while (0)
 
@@ -349,10 +349,10 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         DISPATCH();
 
         // The gate of a statement: the count against the limit and one load of the attention word.
-#define GATE(node)                                                                                                     \
+#define GATE_WITH(node, attention)                                                                                     \
     do {                                                                                                               \
         const auto& statement = *static_cast<const BasicStatement*>(node);                                             \
-        if (statementsInCurrentDispatch >= gateLimit_ || cancel->needsAttention()) [[unlikely]] {                      \
+        if (statementsInCurrentDispatch >= gateLimit_ || (attention)) [[unlikely]] {                                   \
             if (!passGate(statement)) goto quietStop;                                                                  \
         } else {                                                                                                       \
             currentLocation_ = &statement.location;                                                                    \
@@ -360,6 +360,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             statementsInCurrentDispatch += 1;                                                                          \
         }                                                                                                              \
     } while (0)
+#define GATE(node) GATE_WITH(node, cancel->needsAttention())
 
     op_statement:
         GATE(ip->node);
@@ -745,15 +746,17 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (statementLimit < frame.iterations) throw executionLimitError(BasicExecutionLimitKind::statementBudget);    \
         const double counter = loop[0].numberPayload() + loop[2].numberPayload();                                      \
         loop[0].setNumberPayload(counter);                                                                             \
-        if (stopRequested() || !(counter <= loop[1].numberPayload())) NEXT();                                          \
+        /* one load of the attention word serves the stop and the gate */                                              \
+        const bool attention = cancel->needsAttention();                                                               \
+        if ((attention && (cancel->isCancelled() || programEnded)) || !(counter <= loop[1].numberPayload())) NEXT();   \
         frame.iterations += 1;                                                                                         \
         totalLoopIterations += 1;                                                                                      \
         putNumber(ip->c, counter);                                                                                     \
         then;                                                                                                          \
         JUMP(ip->b);                                                                                                   \
     }
-        FOR_LOOP_UP(forLoopUp, (void)0)
-        FOR_LOOP_UP(forLoopUpStatement, GATE(ip->node))
+        FOR_LOOP_UP(forLoopUp, (void)attention)
+        FOR_LOOP_UP(forLoopUpStatement, GATE_WITH(ip->node, attention))
 #undef FOR_LOOP_UP
     op_whilePrepare:
         pushLoopFrame("While");
@@ -862,6 +865,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 #undef NEXT
 #undef JUMP
 #undef GATE
+#undef GATE_WITH
 #undef SHAPE_VALUE_R
 #undef SHAPE_VALUE_G
 #undef SHAPE_IS_NUMBER_R
