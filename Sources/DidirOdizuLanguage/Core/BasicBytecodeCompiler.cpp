@@ -429,18 +429,41 @@ private:
         emit({Op::clockCheck});
     }
 
-    // s = s + a + b ... (up to 16 operands), the form the engine may append in place.
+    // s = s + a + b ... (up to 16 operands), the form the engine may append in place. When
+    // every operand gives a number (x = x + 1) the variable is taken to be a number, and the
+    // check is left out: on a text the general rule concatenates just the same.
     static bool appendsToItself(const BasicAssignmentStatement& statement, std::uint32_t id)
     {
         std::size_t count = 0;
+        bool onlyNumbers = true;
         const BasicExpression* current = statement.value.get();
         while (const auto* binary = current->asIf<BasicBinaryExpression>()) {
             if (binary->op != BasicBinaryOperator::add || count == 16) return false;
             ++count;
+            onlyNumbers = onlyNumbers && givesNumber(*binary->right);
             current = binary->left.get();
         }
         const auto* left = current->asIf<BasicVariableExpression>();
-        return count > 0 && left && nameId(left->name) == id;
+        return count > 0 && !onlyNumbers && left && nameId(left->name) == id;
+    }
+
+    // A number written in the code or arithmetic other than "+" (which may join texts).
+    static bool givesNumber(const BasicExpression& expression)
+    {
+        if (expression.kind == BasicExpressionKind::number) return true;
+        if (const auto* unary = expression.asIf<BasicUnaryExpression>())
+            return unary->op != BasicUnaryOperator::logicalNot;
+        if (const auto* binary = expression.asIf<BasicBinaryExpression>()) {
+            switch (binary->op) {
+            case BasicBinaryOperator::subtract:
+            case BasicBinaryOperator::multiply:
+            case BasicBinaryOperator::divide:
+            case BasicBinaryOperator::remainder:
+            case BasicBinaryOperator::mod: return true;
+            default: return false;
+            }
+        }
+        return false;
     }
 
     void assignment(const BasicAssignmentStatement& statement)

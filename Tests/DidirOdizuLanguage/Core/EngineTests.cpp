@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"ACopiedShortValueReplacesATextOrAnArray",
                    "s = \"a text too long to be held inline\"\na[1] = s\nt = s\nFor i = 1 To 2\n s = "
                    "\"ab\"\n t = a\n a = i\n u = t\nEndFor\nTextWindow.Write(s + a + t + u)",
-                   "ab211"}),
+                   "ab211"},
+        EngineCase{"NumbersAddedToATextInItsOwnVariableJoinIt",
+                   "s = \"12\"\ns = s + 1\ns = s + (3 - 1) + -4\nn = 5\nn = n + 1\nTextWindow.Write(s + \" \" + n)",
+                   "1212-4 6"}),
     caseName);
 
 // A number written as the right operand takes a shorter path than the same number in a
