@@ -349,6 +349,8 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         DISPATCH();
 
         // The gate of a statement: the count against the limit and one load of the attention word.
+        // The counters are stored one by one (the empty asm keeps the compiler from pairing them into
+        // one 16-byte store, which the next gate's 8-byte read of the count could not be forwarded from).
 #define GATE_WITH(node, attention)                                                                                     \
     do {                                                                                                               \
         const auto& statement = *static_cast<const BasicStatement*>(node);                                             \
@@ -356,7 +358,9 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             if (!passGate(statement)) goto quietStop;                                                                  \
         } else {                                                                                                       \
             currentLocation_ = &statement.location;                                                                    \
-            executedStatements += 1;                                                                                   \
+            std::int64_t executed = executedStatements + 1;                                                            \
+            asm("" : "+r"(executed));                                                                                  \
+            executedStatements = executed;                                                                             \
             statementsInCurrentDispatch += 1;                                                                          \
         }                                                                                                              \
     } while (0)

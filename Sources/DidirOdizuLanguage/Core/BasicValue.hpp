@@ -123,12 +123,16 @@ public:
     // unset marker. Nothing the caller computed has to live across a call before the store.
     [[gnu::always_inline]] bool replaceByNumber(double value) noexcept
     {
+        // The old payload is read only when it must be released.
         const std::uint64_t header = raw_[0];
-        const std::uint64_t payload = raw_[1];
-        storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
         const auto old = static_cast<Tag>(header & 0xFF);
-        if (old >= Tag::heapText) [[unlikely]]
+        if (old >= Tag::heapText) [[unlikely]] {
+            const std::uint64_t payload = raw_[1];
+            storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
             releaseWords(header, payload);
+            return false;
+        }
+        storeWords(static_cast<std::uint64_t>(Tag::number), std::bit_cast<std::uint64_t>(value));
         return old == Tag::hole;
     }
 
