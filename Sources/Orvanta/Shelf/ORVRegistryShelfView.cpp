@@ -185,6 +185,8 @@ void ORVRegistryShelfView::renderDialogs()
             removalDialog_->addButton(QStringLiteral("Remove Local Source"), QMessageBox::DestructiveRole);
         removalDialog_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         connect(removalDialog_, &QMessageBox::finished, this, [this, box = removalDialog_.data(), remove] {
+            removalDialog_ = nullptr; // a new request may ask again at once
+
             if (box->clickedButton() == remove) {
                 model_->confirmRemoval();
             } else {
@@ -203,6 +205,8 @@ void ORVRegistryShelfView::renderDialogs()
             publishDialog_->addButton(QStringLiteral("Publish Publicly"), QMessageBox::DestructiveRole);
         publishDialog_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         connect(publishDialog_, &QMessageBox::finished, this, [this, box = publishDialog_.data(), publish] {
+            publishDialog_ = nullptr; // a new request may ask again at once
+
             if (box->clickedButton() == publish) {
                 model_->performConfirmedPublish();
             } else {
@@ -221,6 +225,8 @@ void ORVRegistryShelfView::renderDialogs()
             replaceDialog_->addButton(QStringLiteral("Discard Changes & Open"), QMessageBox::DestructiveRole);
         replaceDialog_->addButton(QStringLiteral("Keep Current Library"), QMessageBox::RejectRole);
         connect(replaceDialog_, &QMessageBox::finished, this, [this, box = replaceDialog_.data(), save, discard] {
+            replaceDialog_ = nullptr; // a new request may ask again at once
+
             if (box->clickedButton() == save) {
                 model_->saveAndOpenPendingPackage();
             } else if (box->clickedButton() == discard) {
