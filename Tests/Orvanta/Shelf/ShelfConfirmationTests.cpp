@@ -83,7 +83,9 @@ TEST_F(ShelfTest, TheReplaceConfirmationOpensSavesOrKeepsAsChosen)
         EXPECT_EQ(saves_, row.saves) << row.button;
         EXPECT_EQ(opened_, row.opened ? std::vector<fs::path>{downloaded} : std::vector<fs::path>{}) << row.button;
         EXPECT_EQ(view->isVisible(), !row.opened) << row.button;
-        if (row.status) EXPECT_EQ(labelText(*view, "footerMessage"), row.status) << row.button;
+        if (row.status) {
+            EXPECT_EQ(labelText(*view, "footerMessage"), row.status) << row.button;
+        }
         // A failed save keeps the package waiting for another decision.
         EXPECT_EQ(view->model().state().pendingDownloadedPackageURL.has_value(), !row.saveSucceeds) << row.button;
     }
