@@ -5,6 +5,7 @@
 #include "Run/ProgramWindows.hpp"
 #include "Run/RunFlowInstallation.hpp"
 #include "Run/RunInstalledNativeLibraries.hpp"
+#include "Sharing/SharingInstallation.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
@@ -37,6 +38,7 @@ QWidget* OrvantaApplication::makeMainSceneWindow()
         auto* window = new OrvantaMainWindow;
         ProgramRunFlow* flow = RunFlowInstallation::install(*window);
         DebuggerInstallation::install(*window, *flow);
+        SharingInstallation::install(*window);
         return window;
     }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
