@@ -36,6 +36,27 @@ std::string projectZip(std::vector<ZipEntry> extra = {}, const std::string& mani
     return makeZip(entries);
 }
 
+// Sets an environment variable for one scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 std::vector<std::string> workingFolders(const std::string& prefix)
 {
     std::vector<std::string> found;
@@ -120,6 +141,35 @@ TEST(ProjectArchiveHydration, InstallsAPackedProjectUnderItsCodeAndReplacesAnEar
     EXPECT_EQ(readFile(installed / "Src/data.txt"), "1 2 3");
     EXPECT_FALSE(fs::exists(installed / "Old.sb"));
     EXPECT_TRUE(workingFolders("ORV-Downloaded-").empty());
+}
+
+TEST(ProjectArchiveHydration, InstallsAcrossFileSystems)
+{
+    // The private temporary folder usually lies on a memory file system, the data folder on disk.
+    const fs::path memory = "/dev/shm";
+    struct stat memoryStat { };
+    struct stat dataStat { };
+    if (::stat(memory.c_str(), &memoryStat) != 0 || ::stat(std::getenv("XDG_DATA_HOME"), &dataStat) != 0 ||
+        memoryStat.st_dev == dataStat.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    TemporaryTree source;
+    const fs::path program = source.write("Game/Main.sb", "saved");
+    source.write("Game/Levels/one.txt", "level one");
+    const std::string archive = BasicProjectArchive::makeArchive(program, "edited");
+
+    TemporaryTree runtime(memory);
+    BasicHydratedProject project;
+    std::vector<std::string> left;
+    {
+        const ScopedEnvironment override("XDG_RUNTIME_DIR", runtime.root().string());
+        project = BasicProjectArchive::hydrate(archive, "MEMRY2");
+        left = workingFolders("ORV-Downloaded-");
+    }
+
+    EXPECT_EQ(readFile(project.entryPoint), "edited");
+    EXPECT_EQ(readFile(BasicProjectArchive::installedProjectFolder("MEMRY2") / "Levels/one.txt"), "level one");
+    EXPECT_EQ(project.fileCount, 4);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST(ProjectArchiveHydration, ChecksEveryEntryName)

@@ -21,9 +21,9 @@ namespace SharingTesting {
 
 class TemporaryTree {
 public:
-    TemporaryTree()
+    explicit TemporaryTree(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orv-sharing-XXXXXX").string();
+        std::string pattern = (parent / "orv-sharing-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         root_ = std::filesystem::canonical(pattern);
     }
