@@ -31,6 +31,10 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("no_proxy", "127.0.0.1,localhost", 0);
     setenv("NO_PROXY", "127.0.0.1,localhost", 0);
+    // No test reaches the developer's keyring: secrets go to libsecret's file keyring here.
+    setenv("SECRET_BACKEND", "file", 0);
+    setenv("SECRET_FILE_TEST_PATH", (root + "/data/test.keyring").constData(), 0);
+    setenv("SECRET_FILE_TEST_PASSWORD", "orvanta-tests", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
-// The publisher token in the keyring. Tests that reach a Secret Service run only on a private
-// session bus (the CTest entry OrvantaTests.PublisherKeyring starts one), never on a developer's.
+// The publisher token in the keyring: libsecret's file keyring in the tests' private folder, or a
+// Secret Service on the private session bus that the CTest entry OrvantaTests.PublisherKeyring
+// starts; never a developer's keyring.
 #include "Sharing/SharingTestSupport.hpp"
 
 #include "Sharing/ORVRegistryPublisherCredentials.hpp"
@@ -17,6 +18,12 @@ const std::string invalidFormatText =
     "Library Registry deployment tool. The token should be exactly 64 hexadecimal characters.";
 
 bool onPrivateSessionBus() { return std::getenv("ORV_PRIVATE_SESSION_BUS") != nullptr; }
+
+bool onFileKeyring()
+{
+    const char* backend = std::getenv("SECRET_BACKEND");
+    return backend && std::string(backend) == "file" && std::getenv("SECRET_FILE_TEST_PATH");
+}
 
 bool secretServiceReachable()
 {
@@ -92,9 +99,8 @@ TEST(PublisherCredentialsKeyring, WithoutASecretServiceNothingLoadsAndSavingFail
 
 TEST(PublisherCredentialsKeyring, SavesTheNormalizedTokenAndReadsItBack)
 {
-    if (!onPrivateSessionBus()) GTEST_SKIP() << "needs the private session bus of OrvantaTests.PublisherKeyring";
-    if (!secretServiceReachable())
-        GTEST_SKIP() << "no Secret Service on the private session bus (install gnome-keyring to run this test)";
+    if (!onFileKeyring() && !(onPrivateSessionBus() && secretServiceReachable()))
+        GTEST_SKIP() << "neither the file keyring of the tests nor a Secret Service on a private session bus";
     Credentials::save("\xEF\xBB\xBF" + token + "\n");
     EXPECT_EQ(Credentials::load(), token);
     // The same token again replaces the item.
