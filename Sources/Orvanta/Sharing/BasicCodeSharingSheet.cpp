@@ -62,6 +62,13 @@ QWidget* box(const QString& name, const QString& background, int inset, int spac
     return card;
 }
 
+// A button's title, also what assistive technology reads.
+void setButtonTitle(QPushButton* button, const QString& title)
+{
+    button->setText(title);
+    button->setAccessibleName(title);
+}
+
 QString describe(const std::exception_ptr& error)
 {
     try {
@@ -286,15 +293,16 @@ void BasicCodeSharingSheet::refresh()
     if (inputs_.mode == BasicCodeSharingMode::upload) {
         uploadCard_->setVisible(!shareResult_);
         resultBox_->setVisible(shareResult_.has_value());
-        uploadButton_->setText(isWorking_ ? QStringLiteral("Packaging & Uploading…")
-                                          : QStringLiteral("Upload Project"));
+        setButtonTitle(uploadButton_,
+                       isWorking_ ? QStringLiteral("Packaging & Uploading…") : QStringLiteral("Upload Project"));
         uploadButton_->setEnabled(!isWorking_ && !inputs_.initialSource.trimmed().isEmpty() && inputs_.initialFileURL);
         if (shareResult_) {
             codeLabel_->setText(QString::fromStdString(shareResult_->code));
             linkLabel_->setText(QString::fromStdString(shareResult_->url));
         }
     } else {
-        downloadButton_->setText(isWorking_ ? QStringLiteral("Downloading…") : QStringLiteral("Download Project"));
+        setButtonTitle(downloadButton_,
+                       isWorking_ ? QStringLiteral("Downloading…") : QStringLiteral("Download Project"));
         downloadButton_->setEnabled(!isWorking_ && shareCode_.size() == 6);
         downloadedCard_->setVisible(downloadedProject_.has_value());
         if (downloadedProject_) {

@@ -118,6 +118,7 @@ TEST_F(CodeSharingSheetTest, UploadPacksTheEditorTextAndShowsTheCodeToCopy)
     shown->uploadButton()->click();
     EXPECT_TRUE(shown->isWorking());
     EXPECT_EQ(shown->uploadButton()->text(), "Packaging & Uploading…");
+    EXPECT_EQ(shown->uploadButton()->accessibleName(), "Packaging & Uploading…");
     EXPECT_FALSE(shown->uploadButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !shown->isWorking(); }));
 
