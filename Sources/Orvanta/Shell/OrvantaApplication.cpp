@@ -36,9 +36,9 @@ QWidget* OrvantaApplication::makeMainSceneWindow()
     const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
     if (!mode.isStandalone) {
         auto* window = new OrvantaMainWindow;
+        SharingInstallation::install(*window);
         ProgramRunFlow* flow = RunFlowInstallation::install(*window);
         DebuggerInstallation::install(*window, *flow);
-        SharingInstallation::install(*window);
         return window;
     }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
