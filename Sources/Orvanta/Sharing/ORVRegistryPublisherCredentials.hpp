@@ -14,7 +14,7 @@ struct ORVRegistryPublisherCredentials {
     static constexpr std::string_view service = "io.orvanta.orvanta.orv-library-registry.publisher.v2";
     static constexpr std::string_view account = "publisher-token";
     // What writes ".publisher-token" files, as messages name it.
-    static constexpr std::string_view deploymentToolName = "the ORV Library Registry deployment tool";
+    static constexpr std::string_view deploymentToolName = "the ORV Registry deployment tool";
 
     class CredentialError : public std::exception {
     public:

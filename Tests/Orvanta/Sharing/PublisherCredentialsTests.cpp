@@ -15,7 +15,7 @@ namespace {
 const std::string token = "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDEF";
 const std::string invalidFormatText =
     "That file doesn't look like an ORV Registry publisher token. Select the .publisher-token file created by the ORV "
-    "Library Registry deployment tool. The token should be exactly 64 hexadecimal characters.";
+    "Registry deployment tool. The token should be exactly 64 hexadecimal characters.";
 
 bool onPrivateSessionBus() { return std::getenv("ORV_PRIVATE_SESSION_BUS") != nullptr; }
 
