@@ -205,6 +205,18 @@ TEST(ProjectArchiveHydration, ListingHoldsOneTo512Entries)
     EXPECT_TRUE(fs::exists(BasicProjectArchive::installedProjectFolder("LXST22") / "f509.txt"));
 }
 
+TEST(ProjectArchiveHydration, APackedProjectOfMoreThan512EntriesIsRefused)
+{
+    // Packing sets no limit; the listing check of the download does.
+    TemporaryTree tree;
+    const fs::path program = tree.write("Big/Main.sb", "x");
+    for (int i = 0; i < 600; ++i) tree.write("Big/f" + std::to_string(i) + ".txt", "");
+    const std::string archive = BasicProjectArchive::makeArchive(program, "x");
+    EXPECT_EQ(readZip(archive).size(), 603u);
+    EXPECT_EQ(failure([&] { BasicProjectArchive::hydrate(archive, "BXG622"); }), invalidText);
+    EXPECT_FALSE(fs::exists(BasicProjectArchive::installedProjectFolder("BXG622")));
+}
+
 TEST(ProjectArchiveHydration, ChecksTheManifest)
 {
     const struct {
