@@ -25,7 +25,14 @@ namespace {
 QLabel* textLabel(const QString& text, double points, QFont::Weight weight, const QColor& colour, QWidget* parent,
                   bool monospaced = false, bool wraps = false)
 {
-    return DebugPanelStyle::label(text, points, weight, colour, parent, monospaced, wraps);
+    QLabel* label = DebugPanelStyle::label(text, points, weight, colour, parent, monospaced, wraps);
+    if (wraps) {
+        // A wrapping label is as high as its lines at the width it is given.
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
+    }
+    return label;
 }
 
 QLabel* symbolLabel(const QString& symbol, double points, const QColor& colour, QWidget* parent)

@@ -104,6 +104,7 @@ TEST_F(CodeSharingSheetTest, UploadNeedsASavedFileWithSomeText)
         EXPECT_EQ(shown->uploadButton()->text(), "Upload Project");
         EXPECT_EQ(shown->uploadButton()->isEnabled(), example.enabled);
         EXPECT_FALSE(shown->errorBannerBox()->isVisible());
+        if (example.enabled) saveScreenshot(*shown, "code-sharing-upload-card.png");
         shown->dismiss();
     }
 }
