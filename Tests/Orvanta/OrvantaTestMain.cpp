@@ -9,6 +9,10 @@
 
 #include <cstdlib>
 
+// libsecret's file keyring (below) leaks a few bytes inside GIO on every store; GLib has no frame
+// pointers, so its own module is all that LeakSanitizer builds can tell such leaks by.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
