@@ -1,5 +1,6 @@
 #include "Shelf/ORVRegistryShelfView.hpp"
 
+#include "Sharing/ORVRegistryPublisherCredentials.hpp"
 #include "Shelf/ORVRegistryShelfBrowser.hpp"
 #include "Shelf/ORVRegistryShelfDetail.hpp"
 #include "Shelf/ORVRegistryShelfModel.hpp"
@@ -23,8 +24,8 @@ namespace P = OrvantaPalette;
 
 namespace {
 
-// The program that sets up a registry server and writes its publisher token file.
-const QString deploymentTool = QStringLiteral("the ORV Registry deployment tool");
+const QString deploymentTool = QString::fromUtf8(ORVRegistryPublisherCredentials::deploymentToolName.data(),
+                                                 ORVRegistryPublisherCredentials::deploymentToolName.size());
 
 QWidget* bar(QWidget* parent, int height, int inset, int spacing, QHBoxLayout*& row)
 {

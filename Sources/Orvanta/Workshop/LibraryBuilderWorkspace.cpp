@@ -1,5 +1,6 @@
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 
+#include "Sharing/ORVRegistryPublisherCredentials.hpp"
 #include "Shelf/ORVRegistryShelfBackground.hpp"
 #include "Shelf/ORVRegistryShelfView.hpp"
 
@@ -56,6 +57,8 @@ LibraryBuilderWorkspace::LibraryBuilderWorkspace(QWidget* parent) : QWidget(pare
     makeRegistryClient = [] {
         return ORVRegistryClient(ORVRegistryClient::productionBaseURL(), ORVRegistryClient::sharedSession());
     };
+    publisherTokens = {&ORVRegistryPublisherCredentials::load,
+                       [](const std::string& text) { ORVRegistryPublisherCredentials::save(text); }};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 18, 18, 18);
     statusLabel_ = new QLabel(this);

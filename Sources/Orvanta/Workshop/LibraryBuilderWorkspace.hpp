@@ -39,7 +39,8 @@ public:
     // The shelf while it is shown.
     ORVRegistryShelfView* shelf() const;
 
-    // Where the shelf's registry client and the publisher token come from.
+    // Where the shelf's registry client and the publisher token come from (the production
+    // registry and the keyring).
     std::function<ORVRegistryClient()> makeRegistryClient;
     ORVRegistryShelfPublisherTokens publisherTokens;
 

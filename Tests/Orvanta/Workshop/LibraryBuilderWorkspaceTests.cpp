@@ -2,6 +2,8 @@
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/WorkshopInstallation.hpp"
 
+#include "Sharing/ORVRegistryPublisherCredentials.hpp"
+
 #include "Shell/OrvantaMainWindow.hpp"
 
 #include "Shelf/ORVRegistryShelfModel.hpp"
@@ -166,4 +168,25 @@ TEST_F(ShelfTest, TheRibbonsOnlineShelfCommandPresentsTheShelfOverTheLibraryBuil
     EXPECT_TRUE(eventually([&] { return workshop->shelf()->model().state().packages.size() == 1; }));
     EXPECT_EQ(workshop->shelf()->findChild<QPushButton*>("publishButton"), nullptr); // no package is open
     workshop->shelf()->reject();
+}
+
+TEST_F(ShelfTest, AShelfFromTheWorkshopKeepsTheImportedTokenInTheKeyring)
+{
+    const char* backend = std::getenv("SECRET_BACKEND");
+    if (!backend || std::string(backend) != "file") GTEST_SKIP() << "needs the tests' file keyring";
+    serve(nlohmann::json::array());
+    LibraryBuilderWorkspace workshop;
+    workshop.makeRegistryClient = [this] { return client(); };
+    ASSERT_TRUE(open(workshop, folder_.package("Current.sblib", "Current", "Current", "x = 1\n")));
+    workshop.presentShelf();
+    workshop.shelf()->model().importPublisherToken(folder_.write(".publisher-token", " " + publisherToken + "\r\n"));
+    EXPECT_EQ(workshop.shelf()->findChild<QPushButton*>("tokenButton")->text(), "Publisher Ready");
+    EXPECT_EQ(ORVRegistryPublisherCredentials::load(), publisherToken);
+    workshop.shelf()->reject();
+    ASSERT_TRUE(eventually([&] { return workshop.shelf() == nullptr; }));
+
+    workshop.presentShelf(); // the next shelf reads the keyring when it is made
+    EXPECT_TRUE(workshop.shelf()->model().state().publisherTokenConfigured);
+    EXPECT_EQ(workshop.shelf()->findChild<QPushButton*>("tokenButton")->text(), "Publisher Ready");
+    workshop.shelf()->reject();
 }
