@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -110,3 +111,48 @@ TEST(RuntimeDebuggerTest, PausedTimeIsNotCountedAgainstTheClock)
 }
 
 } // namespace
+
+// A loop's back edge passes the gate of the body's first statement itself: a breakpoint there
+// stops in every iteration, and no more often.
+TEST(RuntimeDebuggerTest, ABreakpointOnTheFirstLineOfALoopBodyStopsInEveryIteration)
+{
+    struct Case {
+        const char* source;
+        int line; // of the body's first statement
+        const char* loop;
+    };
+    for (const Case& c : {Case{"For i = 1 To 3\n x = i\nEndFor\ny = 1\n", 2, "For"},
+                          Case{"i = 0\nWhile i < 3\n i = i + 1\nEndWhile\ny = 1\n", 3, "While"}}) {
+        SCOPED_TRACE(c.source);
+        auto session = std::make_shared<BasicDebugSession>(std::vector<BasicDebugBreakpoint>{{"Main.sb", c.line}});
+        RuntimeRun run;
+        run.runtime->debugSession = session;
+        std::atomic<bool> finished{false};
+        std::thread runner([&] {
+            run.run(c.source);
+            finished = true;
+        });
+        // Failures end the session, so that the run's thread always ends.
+        bool stopped = waitForPauseAt(*session, 1);
+        EXPECT_TRUE(stopped);
+        session->continueExecution();
+        for (int iteration = 1; stopped && iteration <= 3; ++iteration) {
+            stopped = waitForPauseAt(*session, c.line);
+            EXPECT_TRUE(stopped) << "iteration " << iteration;
+            if (!stopped) break;
+            EXPECT_EQ(session->snapshot()->loopDescription,
+                      std::string(c.loop) + " loop \xC2\xB7 iteration " + std::to_string(iteration));
+            session->continueExecution();
+        }
+        // No fourth stop: the run ends by itself.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!finished && !session->isPaused() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(finished);
+        if (!finished) session->stop();
+        runner.join();
+        if (!stopped) continue;
+        EXPECT_FALSE(run.error);
+        EXPECT_TRUE(run.runtime->getVariable("y").has_value());
+    }
+}
