@@ -11,6 +11,7 @@
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
+#include "Workshop/WorkshopInstallation.hpp"
 
 #include <QApplication>
 #include <QPointer>
@@ -37,6 +38,7 @@ QWidget* OrvantaApplication::makeMainSceneWindow()
         auto* window = new OrvantaMainWindow;
         ProgramRunFlow* flow = RunFlowInstallation::install(*window);
         DebuggerInstallation::install(*window, *flow);
+        WorkshopInstallation::install(*window);
         return window;
     }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
