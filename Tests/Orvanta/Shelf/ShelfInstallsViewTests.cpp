@@ -183,6 +183,13 @@ TEST_F(ShelfInstallsViewTests, CardsShowPinsDependenciesAndTheirTree)
     ASSERT_TRUE(eventually([&] { return !contains(shownTexts(installed), "Pinned"); }));
     EXPECT_FALSE(view->model().state().installedPackages[1].pinnedVersion.has_value());
 
+    // A pin the store refuses (the record vanished underneath) shows the store's message.
+    fs::remove(storeFolder() / "installed-packages.json");
+    card = installed.findChildren<QFrame*>(QStringLiteral("installedCard")).at(1);
+    button(*card, QStringLiteral("Pin"))->click();
+    EXPECT_EQ(view->model().state().errorMessage, "kit 1.0.0 is not installed locally.");
+    EXPECT_EQ(view->model().state().installedPackages.size(), 2u);
+
     // Open Source hands the folder over at once and closes the sheet.
     opened_.clear();
     card = installed.findChildren<QFrame*>(QStringLiteral("installedCard")).at(0);
@@ -230,6 +237,10 @@ TEST_F(ShelfInstallsViewTests, AnUpdateIsCheckedReviewedAndInstalled)
     serve(nlohmann::json::array({published("kit", "Kit", {{"1.0.0", "[]"}, {"1.1.0", "[]"}})}));
     auto view = openShelf(inputs());
     download(*view, "kit", "1.0.0");
+    // A restore point of another package, which cannot be restored while the update runs.
+    const std::string spare =
+        PackageArchiveFixture::archiveBytes(PackageArchiveFixture::package("Spare.swlib", "1.0.0"));
+    store().cacheVerifiedArchive(spare, "spare", "1.0.0", BasicSHA256::hexDigest(spare));
     view = openShelf(inputs());
     auto& model = view->model();
     model.setInstalledMode(true);
@@ -255,6 +266,13 @@ TEST_F(ShelfInstallsViewTests, AnUpdateIsCheckedReviewedAndInstalled)
     update->click();
     EXPECT_EQ(update->text(), "Updating…");
     EXPECT_FALSE(update->isEnabled());
+    QPushButton* restore = button(section(*view), QStringLiteral("Restoring…"));
+    ASSERT_NE(restore, nullptr);
+    EXPECT_FALSE(restore->isEnabled());
+    model.update([](ORVRegistryShelfState& state) { state.isDownloading = false; });
+    EXPECT_EQ(restore->text(), "Restore");
+    EXPECT_FALSE(restore->isEnabled()) << "still disabled while the update's slug is set";
+    model.update([](ORVRegistryShelfState& state) { state.isDownloading = true; });
     ASSERT_TRUE(eventually([&] { return !model.state().isDownloading; }));
     EXPECT_EQ(model.state().errorMessage, "");
     EXPECT_EQ(model.state().statusMessage, "Updated kit to 1.1.0. Previous versions remain installed for rollback.");
