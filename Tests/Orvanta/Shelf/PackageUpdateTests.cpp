@@ -164,3 +164,18 @@ TEST_F(PackageUpdateTests, AFolderThatDoesNotParseIsRemovedAgain)
     EXPECT_EQ(PackageArchiveFixture::names(store_.root()),
               (std::vector<std::string>{"Cache", "installed-packages.json", "kit-1.0.0.swlib"}));
 }
+
+TEST_F(PackageUpdateTests, AnUnrelatedBrokenTreeBlocksEveryUpdate)
+{
+    start({{"kit", "Kit", {{"1.0.0", packageArchive("1.0.0")}, {"1.1.0", packageArchive("1.1.0")}}},
+           {"app",
+            "App",
+            {{"1.0.0", packageArchive("1.0.0", "App", R"([{"name": "helper", "requirement": "from:2.0.0"}])")}}}});
+    download("kit", "1.0.0");
+    download("app", "1.0.0");
+    EXPECT_EQ(updateFailure(kitUpdate),
+              "The new version was not committed because its installed dependency graph is unresolved. The previous "
+              "version remains installed.\n\nmissing: helper (from:2.0.0) · No installed version of this dependency "
+              "was found.");
+    EXPECT_EQ(installedIDs(), (std::vector<std::string>{"app@1.0.0 app-1.0.0.swlib", "kit@1.0.0 kit-1.0.0.swlib"}));
+}

@@ -282,3 +282,50 @@ TEST_F(ShelfInstallsViewTests, AnUpdateIsCheckedReviewedAndInstalled)
     EXPECT_TRUE(
         eventually([&] { return section(*view).findChildren<QFrame*>(QStringLiteral("installedCard")).size() == 2; }));
 }
+
+TEST_F(ShelfInstallsViewTests, AFailedUpdateOrRestoreKeepsTheInventoryAndSaysSo)
+{
+    serve(nlohmann::json::array({published(
+        "kit", "Kit", {{"1.0.0", "[]"}, {"1.1.0", R"([{"name": "helper", "requirement": "from:1.0.0"}])"}})}));
+    auto view = openShelf(inputs());
+    download(*view, "kit", "1.0.0");
+    // A restore point whose archive was altered on disk after it was cached.
+    const std::string spare =
+        PackageArchiveFixture::archiveBytes(PackageArchiveFixture::package("Spare.swlib", "1.0.0"));
+    const fs::path cached = store().cacheVerifiedArchive(spare, "spare", "1.0.0", BasicSHA256::hexDigest(spare));
+    std::ofstream(cached, std::ios::binary | std::ios::app) << "tampered";
+
+    view = openShelf(inputs());
+    auto& model = view->model();
+    model.setInstalledMode(true);
+    model.checkForUpdates();
+    ASSERT_TRUE(eventually([&] { return view->findChild<ORVRegistryShelfUpdateRow*>() != nullptr; }));
+    button(*view->findChild<ORVRegistryShelfUpdateRow*>(), QStringLiteral("Update"))->click();
+    ASSERT_TRUE(eventually([&] { return !model.state().isDownloading; }));
+    EXPECT_EQ(model.state().errorMessage,
+              "The new version was not committed because its installed dependency graph is unresolved. The previous "
+              "version remains installed.\n\nmissing: helper (from:1.0.0) · No installed version of this dependency "
+              "was found.");
+    EXPECT_EQ(model.state().statusMessage,
+              "Update transaction did not commit. The prior installed version was retained.");
+    EXPECT_EQ(model.state().updateCandidates.size(), 1u);
+    ASSERT_EQ(model.state().installedPackages.size(), 1u);
+    EXPECT_EQ(model.state().installedPackages[0].version, "1.0.0");
+    EXPECT_FALSE(model.state().updatingPackageSlug.has_value());
+
+    // Both the rolled-back version and the altered archive are restore points now.
+    ORVRegistryShelfInstalledSection& installed = section(*view);
+    ASSERT_TRUE(eventually([&] { return contains(shownTexts(installed), "v1.1.0 · local SHA-256 verified"); }));
+    EXPECT_TRUE(contains(shownTexts(installed), "spare"));
+    QFrame* spareRow = nullptr;
+    for (QFrame* row : installed.findChildren<QFrame*>(QStringLiteral("restorePoint")))
+        if (contains(shownTexts(*row), "spare")) spareRow = row;
+    ASSERT_NE(spareRow, nullptr);
+    button(*spareRow, QStringLiteral("Restore"))->click();
+    ASSERT_TRUE(eventually([&] { return !model.state().isDownloading; }));
+    EXPECT_EQ(model.state().errorMessage,
+              "The cached or downloaded registry archive did not match its published SHA-256 checksum.");
+    EXPECT_EQ(model.state().statusMessage,
+              "Local restore failed. No incomplete package was added to the installed inventory.");
+    EXPECT_EQ(model.state().installedPackages.size(), 1u);
+}
