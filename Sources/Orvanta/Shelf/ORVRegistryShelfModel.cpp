@@ -235,6 +235,18 @@ void ORVRegistryShelfModel::openPackage(const std::filesystem::path& folder)
     emit dismissRequested();
 }
 
+void ORVRegistryShelfModel::handOverDownloadedPackage(const std::filesystem::path& folder)
+{
+    if (!inputs_.currentPackageIsDirty) {
+        openPackage(folder);
+        return;
+    }
+    update([&](ORVRegistryShelfState& state) {
+        state.pendingDownloadedPackageURL = folder;
+        state.showingOpenDownloadedPackageConfirmation = true;
+    });
+}
+
 void ORVRegistryShelfModel::saveAndOpenPendingPackage()
 {
     if (!state_.pendingDownloadedPackageURL) return;

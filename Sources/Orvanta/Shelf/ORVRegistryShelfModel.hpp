@@ -51,7 +51,10 @@ public:
     void confirmRemoval();
     void cancelRemoval();
 
-    // The replace confirmation after a download.
+    // Gives an installed package folder to the workshop and closes the sheet, or, when the
+    // workshop's source has unsaved changes, asks first with the replace confirmation.
+    void handOverDownloadedPackage(const std::filesystem::path& folder);
+    // The replace confirmation's buttons.
     void saveAndOpenPendingPackage();
     void discardAndOpenPendingPackage();
     void keepCurrentLibrary();

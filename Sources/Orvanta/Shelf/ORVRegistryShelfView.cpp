@@ -86,12 +86,14 @@ QWidget* ORVRegistryShelfView::makeHeader()
     QHBoxLayout* row = nullptr;
     QWidget* header = bar(this, 62, 18, 10, row);
     row->addWidget(symbol(QStringLiteral("cloud.fill"), 20, P::blue, header));
-    auto* titles = new QVBoxLayout;
+    auto* titleBlock = new QWidget(header);
+    auto* titles = new QVBoxLayout(titleBlock);
+    titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("ORV Library Shelf"), 16, QFont::DemiBold, P::primaryText, header));
+    titles->addWidget(label(QStringLiteral("ORV Library Shelf"), 16, QFont::DemiBold, P::primaryText, titleBlock));
     titles->addWidget(label(QStringLiteral("Browse, install and publish Didir Odizu libraries"), 10, QFont::Normal,
-                            P::secondaryText, header));
-    row->addLayout(titles);
+                            P::secondaryText, titleBlock));
+    row->addWidget(titleBlock, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (model_->inputs().currentPackageURL) {
         tokenButton_ = new QPushButton(header);

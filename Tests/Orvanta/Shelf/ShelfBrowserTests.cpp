@@ -129,7 +129,18 @@ TEST_F(ShelfTest, LoadMoreAppendsNewSlugsAndFollowsTheNextOffset)
     ASSERT_NE(more, nullptr);
     EXPECT_TRUE(more->isVisible());
 
-    // A page that repeats a listed slug adds only the new one, and still moves the offset.
+    // A failed page keeps the rows and the button; the next press asks for the same offset.
+    server_->inject({{"status", 500}, {"body", "{}"}});
+    more->click();
+    ASSERT_TRUE(eventually([&] { return !view->model().state().errorMessage.empty(); }));
+    EXPECT_TRUE(eventually([&] { return !view->model().state().isLoadingMore; }));
+    EXPECT_EQ(labelText(*view, "packageCount"), "50");
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_EQ(labelText(*view, "footerMessage"), "Registry error (500, http_500): Internal Server Error");
+
+    // A page that repeats a listed slug adds only the new one, and still moves the offset. The
+    // search text typed but not submitted goes with it.
+    QTest::keyClicks(view->findChild<QLineEdit*>(), "Pkg");
     server_->inject({{"body",
                       nlohmann::json({{"items", {package("p3", "Again", "2.0"), package("n", "New", "1.0")}},
                                       {"pagination", {{"limit", 50}, {"offset", 50}, {"nextOffset", 51}}}})
@@ -141,6 +152,7 @@ TEST_F(ShelfTest, LoadMoreAppendsNewSlugsAndFollowsTheNextOffset)
     EXPECT_EQ(view->model().state().packages[3].displayName, "Pkg 3");
     EXPECT_EQ(labelText(*view, "footerMessage"), "Showing 51 libraries from the ORV Registry.");
     EXPECT_EQ(server_->requests().back()["query"]["offset"][0], "50");
+    EXPECT_EQ(server_->requests().back()["query"]["q"][0], "Pkg");
 
     more->click(); // offset 51 of the real catalogue: p51 is new, no further page
     ASSERT_TRUE(eventually([&] { return labelText(*view, "packageCount") == "52"; }));
@@ -217,4 +229,49 @@ TEST_F(ShelfTest, ADownloadInProgressDisablesPublishingAndShowsProgressInTheFoot
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("footerProgress"))->isVisible());
     EXPECT_FALSE(view->findChild<QLabel*>(QStringLiteral("footerSymbol"))->isVisible());
     EXPECT_EQ(view->findChild<QPushButton*>(QStringLiteral("tokenButton"))->text(), "Set Publisher Token");
+}
+
+TEST_F(ShelfTest, InstalledModeOffersTheUpdateCheckOnlyWithPackagesAndListsAvailableUpdates)
+{
+    serve(nlohmann::json::array());
+    auto view = openShelf(inputs());
+    int checks = 0;
+    view->model().actions.checkForUpdates = [&] { ++checks; };
+    view->browser().setUpdateRowFactory([](const ORVRegistryPackageUpdateCandidate& candidate) {
+        return new QLabel(QString::fromStdString(candidate.slug + " " + candidate.latestVersion));
+    });
+    buttonNamed(*view, "Installed (0)")->click();
+    EXPECT_TRUE(view->model().state().installedMode);
+    auto* check = buttonNamed(*view, "Check for Updates");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(view->findChild<QLabel*>(QStringLiteral("updateCount"))->isVisible());
+
+    const auto record = [] {
+        ORVRegistryInstalledPackageRecord installed;
+        installed.slug = "math";
+        installed.version = "1.0.0";
+        return installed;
+    }();
+    view->model().update([&](ORVRegistryShelfState& state) { state.installedPackages = {record}; });
+    EXPECT_EQ(buttonNamed(*view, "Installed (1)")->text(), "Installed (1)");
+    ASSERT_TRUE(check->isEnabled());
+    check->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(check->text(), "Checking…");
+    EXPECT_FALSE(check->isEnabled());
+    check->click();
+    EXPECT_EQ(checks, 1);
+
+    view->model().update([](ORVRegistryShelfState& state) {
+        state.isCheckingUpdates = false;
+        state.updateCandidates = {{"math", "1.0.0", "1.2.0", false}};
+    });
+    EXPECT_EQ(labelText(*view, "updateCount"), "1 available");
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("updatesBox"))->isVisible());
+    bool listed = false;
+    for (auto* row : view->findChild<QWidget*>(QStringLiteral("updatesBox"))->findChildren<QLabel*>()) {
+        listed = listed || row->text() == "math 1.2.0";
+    }
+    EXPECT_TRUE(listed);
 }

@@ -51,6 +51,14 @@ TEST_F(ShelfTest, RemovingADownloadedPackageRereadsTheStoreOrReportsTheStoresErr
 TEST_F(ShelfTest, TheReplaceConfirmationOpensSavesOrKeepsAsChosen)
 {
     serve(nlohmann::json::array());
+    {
+        // Without unsaved changes the package is opened at once.
+        auto clean = openShelf(inputs());
+        clean->model().handOverDownloadedPackage(storeFolder() / "math-1.0.0.swlib");
+        EXPECT_EQ(opened_, std::vector<fs::path>{storeFolder() / "math-1.0.0.swlib"});
+        EXPECT_FALSE(clean->isVisible());
+        EXPECT_EQ(dialog("Replace your current library?"), nullptr);
+    }
     struct Row {
         const char* button;
         bool saveSucceeds;
@@ -74,16 +82,15 @@ TEST_F(ShelfTest, TheReplaceConfirmationOpensSavesOrKeepsAsChosen)
         given.currentPackageIsDirty = true;
         auto view = openShelf(std::move(given));
         const fs::path downloaded = storeFolder() / "math-1.0.0.swlib";
-        view->model().update([&](ORVRegistryShelfState& state) {
-            state.pendingDownloadedPackageURL = downloaded;
-            state.showingOpenDownloadedPackageConfirmation = true;
-        });
+        view->model().handOverDownloadedPackage(downloaded);
         ASSERT_TRUE(eventually([] { return dialog("Replace your current library?") != nullptr; }));
         press(dialog("Replace your current library?"), row.button);
         EXPECT_EQ(saves_, row.saves) << row.button;
         EXPECT_EQ(opened_, row.opened ? std::vector<fs::path>{downloaded} : std::vector<fs::path>{}) << row.button;
         EXPECT_EQ(view->isVisible(), !row.opened) << row.button;
-        if (row.status) EXPECT_EQ(labelText(*view, "footerMessage"), row.status) << row.button;
+        if (row.status) {
+            EXPECT_EQ(labelText(*view, "footerMessage"), row.status) << row.button;
+        }
         // A failed save keeps the package waiting for another decision.
         EXPECT_EQ(view->model().state().pendingDownloadedPackageURL.has_value(), !row.saveSucceeds) << row.button;
     }

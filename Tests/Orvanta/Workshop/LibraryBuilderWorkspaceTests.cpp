@@ -1,5 +1,8 @@
 // The workshop services the registry shelf relies on.
 #include "Workshop/LibraryBuilderWorkspace.hpp"
+#include "Workshop/WorkshopInstallation.hpp"
+
+#include "Shell/OrvantaMainWindow.hpp"
 
 #include "Shelf/ORVRegistryShelfModel.hpp"
 #include "Shelf/ORVRegistryShelfView.hpp"
@@ -9,6 +12,7 @@
 #include "Packages/BasicSourceLibraryLoader.hpp"
 
 #include <QPushButton>
+#include <QToolButton>
 
 #include <fstream>
 #include <sstream>
@@ -143,4 +147,23 @@ TEST_F(ShelfTest, TheShelfCommandPresentsAFreshShelfThatSavesThroughTheWorkshop)
     EXPECT_EQ(workshop.shelf()->model().state().statusMessage, ORVRegistryShelfState::initialStatus);
     EXPECT_EQ(workshop.shelf()->model().inputs().currentPackageURL, downloaded);
     workshop.shelf()->reject();
+}
+
+TEST_F(ShelfTest, TheRibbonsOnlineShelfCommandPresentsTheShelfOverTheLibraryBuilderPage)
+{
+    serve(nlohmann::json::array({package("math", "Math Helpers", "1.1.0", {"1.1.0"})}));
+    OrvantaMainWindow window;
+    LibraryBuilderWorkspace* workshop = WorkshopInstallation::install(window);
+    ASSERT_EQ(workshop->parentWidget(), window.libraryBuilderSlot());
+    workshop->makeRegistryClient = [this] { return client(); };
+    window.show();
+    auto* command = window.libraryBuilderRibbonSlot()->findChild<QToolButton*>("onlineShelfCommand");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), "Online Shelf");
+    command->click();
+    ASSERT_NE(workshop->shelf(), nullptr);
+    EXPECT_TRUE(workshop->shelf()->isVisible());
+    EXPECT_TRUE(eventually([&] { return workshop->shelf()->model().state().packages.size() == 1; }));
+    EXPECT_EQ(workshop->shelf()->findChild<QPushButton*>("publishButton"), nullptr); // no package is open
+    workshop->shelf()->reject();
 }
