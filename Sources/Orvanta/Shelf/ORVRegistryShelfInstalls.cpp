@@ -80,15 +80,7 @@ void ORVRegistryShelfInstalls::downloadSelectedPackage()
                 state.statusMessage = ORVRegistryShelfDownload::installedStatus(result.answer);
                 state.isDownloading = false;
             });
-            if (model_.inputs().currentPackageIsDirty) {
-                model_.update([&](ORVRegistryShelfState& state) {
-                    state.pendingDownloadedPackageURL = folder;
-                    state.showingOpenDownloadedPackageConfirmation = true;
-                });
-            } else {
-                if (model_.inputs().onOpenDownloadedPackage) model_.inputs().onOpenDownloadedPackage(folder);
-                emit model_.dismissRequested();
-            }
+            model_.handOverDownloadedPackage(folder);
         },
         [this](const std::string& error) {
             model_.update([&](ORVRegistryShelfState& state) {
