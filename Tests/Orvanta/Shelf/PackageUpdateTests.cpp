@@ -12,26 +12,31 @@ using namespace ShelfRegistryFixture;
 
 namespace {
 
-class PackageUpdateTests : public ::testing::Test {
+class PackageUpdateTests : public ShelfStepTest {
 protected:
-    void SetUp() override
-    {
-        if (!PackageArchiveFixture::hasSwiftToolchain())
-            GTEST_SKIP() << "No Swift toolchain on PATH: the package parser needs swiftc.";
-    }
+    struct Listed {
+        std::string slug;
+        std::string namespaceName;
+        std::vector<std::pair<std::string, std::string>> versions;
+    };
 
-    void start(const std::vector<Package>& packages) { registry_ = std::make_unique<Registry>(packages); }
+    void start(const std::vector<Listed>& packages)
+    {
+        nlohmann::json catalogue = nlohmann::json::array();
+        for (const Listed& listed : packages)
+            catalogue.push_back(published(listed.slug, listed.namespaceName, listed.versions));
+        serve(catalogue);
+    }
 
     void download(const std::string& slug, const std::string& version)
     {
-        ORVRegistryShelfDownload::downloadAndInstall(registry_->client(), *store_,
-                                                     registry_->client().packageDetails(slug).package, version);
+        ORVRegistryShelfDownload::downloadAndInstall(client(), store_, client().packageDetails(slug).package, version);
     }
 
     std::string updateFailure(const ORVRegistryPackageUpdateCandidate& candidate)
     {
         try {
-            ORVRegistryShelfUpdates::installUpdate(registry_->client(), *store_, candidate);
+            ORVRegistryShelfUpdates::installUpdate(client(), store_, candidate);
         } catch (const std::exception& error) {
             return error.what();
         }
@@ -41,12 +46,9 @@ protected:
     std::vector<std::string> installedIDs()
     {
         std::vector<std::string> ids;
-        for (const auto& record : store_->records()) ids.push_back(record.id() + " " + record.packageRelativePath);
+        for (const auto& record : store_.records()) ids.push_back(record.id() + " " + record.packageRelativePath);
         return ids;
     }
-
-    std::unique_ptr<Registry> registry_;
-    Store store_;
 };
 
 const ORVRegistryPackageUpdateCandidate kitUpdate{"kit", "1.0.0", "1.1.0", false};
@@ -64,13 +66,13 @@ TEST_F(PackageUpdateTests, ChecksEachSlugOnceAndGoesOnAfterAFailure)
     download("alpha", "1.0.0");
     download("same", "1.0.0");
     // A downloaded package the registry no longer knows.
-    const fs::path ghost = store_.root() / "ghost-1.0.0.swlib";
+    const fs::path ghost = storeFolder() / "ghost-1.0.0.swlib";
     fs::create_directories(ghost);
-    store_->recordInstallation("ghost", "1.0.0", std::string(64, 'a'), ghost, {});
-    registry_->server().reset();
+    store_.recordInstallation("ghost", "1.0.0", std::string(64, 'a'), ghost, {});
+    (*server_).reset();
 
-    const auto check = ORVRegistryShelfUpdates::checkForPackageUpdates(registry_->client(), *store_, store_->records());
-    EXPECT_EQ(registry_->requestedPaths(),
+    const auto check = ORVRegistryShelfUpdates::checkForPackageUpdates(client(), store_, store_.records());
+    EXPECT_EQ(requestedPaths(*server_),
               (std::vector<std::string>{"/api/v1/packages/alpha", "/api/v1/packages/ghost", "/api/v1/packages/kit",
                                         "/api/v1/packages/same"}));
     ASSERT_EQ(check.candidates.size(), 1u);
@@ -88,9 +90,9 @@ TEST_F(PackageUpdateTests, InstallsTheNewVersionBesideTheOld)
 {
     start({{"kit", "Kit", {{"1.0.0", packageArchive("1.0.0")}, {"1.1.0", packageArchive("1.1.0")}}}});
     download("kit", "1.0.0");
-    ORVRegistryShelfUpdates::installUpdate(registry_->client(), *store_, kitUpdate);
+    ORVRegistryShelfUpdates::installUpdate(client(), store_, kitUpdate);
     EXPECT_EQ(installedIDs(), (std::vector<std::string>{"kit@1.0.0 kit-1.0.0.swlib", "kit@1.1.0 kit-1.1.0.swlib"}));
-    EXPECT_EQ(store_->cachedArchives().size(), 2u);
+    EXPECT_EQ(store_.cachedArchives().size(), 2u);
     EXPECT_EQ(ORVRegistryShelfUpdates::updatedStatus(kitUpdate),
               "Updated kit to 1.1.0. Previous versions remain installed for rollback.");
     EXPECT_EQ(ORVRegistryShelfUpdates::preparingStatus(kitUpdate), "Preparing update for kit…");
@@ -102,8 +104,8 @@ TEST_F(PackageUpdateTests, AVersionReleasedDuringReviewIsNotInstalled)
 {
     start({{"kit", "Kit", {{"1.0.0", packageArchive("1.0.0")}, {"1.1.0", packageArchive("1.1.0")}}}});
     download("kit", "1.0.0");
-    registry_->server().reset();
-    registry_->server().inject(
+    (*server_).reset();
+    (*server_).inject(
         {{"status", 200},
          {"body",
           nlohmann::json{
@@ -117,7 +119,7 @@ TEST_F(PackageUpdateTests, AVersionReleasedDuringReviewIsNotInstalled)
               "The Registry update changed while it was being reviewed. Check for updates "
               "again before installing.");
     // Nothing was downloaded and nothing changed on disk.
-    EXPECT_EQ(registry_->requestedPaths(), std::vector<std::string>{"/api/v1/packages/kit"});
+    EXPECT_EQ(requestedPaths(*server_), std::vector<std::string>{"/api/v1/packages/kit"});
     EXPECT_EQ(installedIDs(), std::vector<std::string>{"kit@1.0.0 kit-1.0.0.swlib"});
     // A version no longer listed at all.
     EXPECT_EQ(updateFailure({"kit", "1.0.0", "1.0.5", false}),
@@ -136,10 +138,10 @@ TEST_F(PackageUpdateTests, AnUnresolvedDependencyTreeTakesTheUpdateBack)
               "version remains installed.\n\nmissing: helper (exact:1.0.0) · No installed version of this dependency "
               "was found.");
     EXPECT_EQ(installedIDs(), std::vector<std::string>{"kit@1.0.0 kit-1.0.0.swlib"});
-    EXPECT_FALSE(fs::exists(store_.root() / "kit-1.1.0.swlib"));
+    EXPECT_FALSE(fs::exists(storeFolder() / "kit-1.1.0.swlib"));
     // The new version's verified archive stays behind as a restore point.
     const auto restorable =
-        ORVRegistryShelfRestorePoints::restorableCachedArchives(*store_, store_->records(), store_->cachedArchives());
+        ORVRegistryShelfRestorePoints::restorableCachedArchives(store_, store_.records(), store_.cachedArchives());
     ASSERT_EQ(restorable.size(), 1u);
     EXPECT_EQ(restorable[0].id(), "kit@1.1.0");
 }
@@ -161,7 +163,7 @@ TEST_F(PackageUpdateTests, AFolderThatDoesNotParseIsRemovedAgain)
         {{"kit", "Kit", {{"1.0.0", packageArchive("1.0.0")}, {"1.1.0", PackageArchiveFixture::archiveBytes(files)}}}});
     download("kit", "1.0.0");
     EXPECT_EQ(updateFailure(kitUpdate), "The .swlib package is missing its Sources directory.");
-    EXPECT_EQ(PackageArchiveFixture::names(store_.root()),
+    EXPECT_EQ(PackageArchiveFixture::names(storeFolder()),
               (std::vector<std::string>{"Cache", "installed-packages.json", "kit-1.0.0.swlib"}));
 }
 

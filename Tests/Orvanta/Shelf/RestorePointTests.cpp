@@ -11,22 +11,22 @@ using ORVRegistryShelfRestorePoints::restorableCachedArchives;
 
 namespace {
 
-class RestorePointTests : public ::testing::Test {
+class RestorePointTests : public ShelfStepTest {
 protected:
     void SetUp() override
     {
-        if (!PackageArchiveFixture::hasSwiftToolchain())
-            GTEST_SKIP() << "No Swift toolchain on PATH: the package parser needs swiftc.";
+        ShelfStepTest::SetUp();
+        if (IsSkipped()) return;
         archive_ = packageArchive("1.0.0");
-        store_->cacheVerifiedArchive(archive_, "kit", "1.0.0", BasicSHA256::hexDigest(archive_));
+        store_.cacheVerifiedArchive(archive_, "kit", "1.0.0", BasicSHA256::hexDigest(archive_));
     }
 
-    ORVRegistryCachedPackageArchive cached() { return store_->cachedArchives().at(0); }
+    ORVRegistryCachedPackageArchive cached() { return store_.cachedArchives().at(0); }
 
     std::string failure()
     {
         try {
-            ORVRegistryShelfRestorePoints::restoreCachedArchive(*store_, cached());
+            ORVRegistryShelfRestorePoints::restoreCachedArchive(store_, cached());
         } catch (const std::exception& error) {
             return error.what();
         }
@@ -34,50 +34,49 @@ protected:
     }
 
     std::string archive_;
-    Store store_;
 };
 
 } // namespace
 
 TEST_F(RestorePointTests, RestoresACachedArchiveAndRecordsIt)
 {
-    ASSERT_EQ(restorableCachedArchives(*store_, store_->records(), store_->cachedArchives()).size(), 1u);
+    ASSERT_EQ(restorableCachedArchives(store_, store_.records(), store_.cachedArchives()).size(), 1u);
     EXPECT_EQ(ORVRegistryShelfRestorePoints::verifyingStatus(cached()), "Verifying local archive for kit 1.0.0…");
 
-    const auto restored = ORVRegistryShelfRestorePoints::restoreCachedArchive(*store_, cached());
-    EXPECT_EQ(restored.packageFolder, store_.root() / "kit-1.0.0.swlib");
+    const auto restored = ORVRegistryShelfRestorePoints::restoreCachedArchive(store_, cached());
+    EXPECT_EQ(restored.packageFolder, storeFolder() / "kit-1.0.0.swlib");
     EXPECT_EQ(ORVRegistryShelfRestorePoints::restoredStatus(restored, cached()),
               "Restored Kit Library 1.0.0 from the verified local cache. Review its source before building.");
-    ASSERT_EQ(store_->records().size(), 1u);
-    EXPECT_EQ(store_->records()[0].sha256, BasicSHA256::hexDigest(archive_));
-    EXPECT_TRUE(restorableCachedArchives(*store_, store_->records(), store_->cachedArchives()).empty());
+    ASSERT_EQ(store_.records().size(), 1u);
+    EXPECT_EQ(store_.records()[0].sha256, BasicSHA256::hexDigest(archive_));
+    EXPECT_TRUE(restorableCachedArchives(store_, store_.records(), store_.cachedArchives()).empty());
 
     // The folder deleted outside the application: the record no longer hides the archive, and a
     // restore records the new folder.
     fs::remove_all(restored.packageFolder);
-    ASSERT_EQ(restorableCachedArchives(*store_, store_->records(), store_->cachedArchives()).size(), 1u);
+    ASSERT_EQ(restorableCachedArchives(store_, store_.records(), store_.cachedArchives()).size(), 1u);
     // Something else now stands at the plain name: the restore takes the next free one.
-    fs::create_directory(store_.root() / "kit-1.0.0.swlib");
-    const auto again = ORVRegistryShelfRestorePoints::restoreCachedArchive(*store_, cached());
-    EXPECT_EQ(again.packageFolder, store_.root() / "kit-1.0.0-2.swlib");
-    ASSERT_EQ(store_->records().size(), 1u);
-    EXPECT_EQ(store_->records()[0].packageRelativePath, "kit-1.0.0-2.swlib");
+    fs::create_directory(storeFolder() / "kit-1.0.0.swlib");
+    const auto again = ORVRegistryShelfRestorePoints::restoreCachedArchive(store_, cached());
+    EXPECT_EQ(again.packageFolder, storeFolder() / "kit-1.0.0-2.swlib");
+    ASSERT_EQ(store_.records().size(), 1u);
+    EXPECT_EQ(store_.records()[0].packageRelativePath, "kit-1.0.0-2.swlib");
 }
 
 TEST_F(RestorePointTests, RecordsHideArchivesOfTheirIdentityIgnoringCase)
 {
-    const fs::path folder = store_.root() / "kit-1.0.0.swlib";
+    const fs::path folder = storeFolder() / "kit-1.0.0.swlib";
     fs::create_directories(folder);
     ORVRegistryInstalledPackageRecord record;
     record.slug = "KIT";
     record.version = "1.0.0";
     record.packageRelativePath = "kit-1.0.0.swlib";
-    EXPECT_TRUE(restorableCachedArchives(*store_, {record}, store_->cachedArchives()).empty());
+    EXPECT_TRUE(restorableCachedArchives(store_, {record}, store_.cachedArchives()).empty());
     record.version = "1.0.1";
-    EXPECT_EQ(restorableCachedArchives(*store_, {record}, store_->cachedArchives()).size(), 1u);
+    EXPECT_EQ(restorableCachedArchives(store_, {record}, store_.cachedArchives()).size(), 1u);
     record.version = "1.0.0";
     record.packageRelativePath = "gone.swlib";
-    EXPECT_EQ(restorableCachedArchives(*store_, {record}, store_->cachedArchives()).size(), 1u);
+    EXPECT_EQ(restorableCachedArchives(store_, {record}, store_.cachedArchives()).size(), 1u);
 }
 
 TEST_F(RestorePointTests, AnAlteredArchiveInstallsNothing)
@@ -89,6 +88,6 @@ TEST_F(RestorePointTests, AnAlteredArchiveInstallsNothing)
         out << altered;
     }
     EXPECT_EQ(failure(), "The cached or downloaded registry archive did not match its published SHA-256 checksum.");
-    EXPECT_TRUE(store_->records().empty());
-    EXPECT_EQ(PackageArchiveFixture::names(store_.root()), std::vector<std::string>{"Cache"});
+    EXPECT_TRUE(store_.records().empty());
+    EXPECT_EQ(PackageArchiveFixture::names(storeFolder()), std::vector<std::string>{"Cache"});
 }

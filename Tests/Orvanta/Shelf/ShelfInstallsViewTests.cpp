@@ -6,9 +6,8 @@
 #include "Shelf/ORVRegistryShelfBrowser.hpp"
 #include "Shelf/ORVRegistryShelfInstalledSection.hpp"
 #include "Shelf/ORVRegistryShelfUpdateRow.hpp"
-#include "ShelfTestSupport.hpp"
+#include "ShelfRegistryFixture.hpp"
 
-#include "Foundation/BasicBase64.hpp"
 #include "Foundation/BasicSHA256.hpp"
 
 #include <QDir>
@@ -21,25 +20,14 @@ using namespace ShelfTesting;
 
 namespace {
 
-// A published package whose versions carry real .swlib archives.
+// A published package whose versions carry real .swlib archives with these dependencies.
 nlohmann::json published(const std::string& slug, const std::string& namespaceName,
                          const std::vector<std::pair<std::string, std::string>>& versionsAndDependencies)
 {
-    nlohmann::json versions = nlohmann::json::array();
-    for (const auto& [version, dependencies] : versionsAndDependencies) {
-        const std::string archive = PackageArchiveFixture::archiveBytes(
-            PackageArchiveFixture::package(namespaceName + ".swlib", version, namespaceName, dependencies));
-        versions.push_back({{"version", version},
-                            {"sha256", BasicSHA256::hexDigest(archive)},
-                            {"sizeBytes", archive.size()},
-                            {"archiveBase64", BasicBase64::encode(archive)}});
-    }
-    return {{"slug", slug},
-            {"displayName", namespaceName + " Library"},
-            {"namespace", namespaceName},
-            {"latestVersion", versionsAndDependencies.back().first},
-            {"summary", "A test package."},
-            {"versions", versions}};
+    std::vector<std::pair<std::string, std::string>> archives;
+    for (const auto& [version, dependencies] : versionsAndDependencies)
+        archives.emplace_back(version, ShelfRegistryFixture::packageArchive(version, namespaceName, dependencies));
+    return ShelfRegistryFixture::published(slug, namespaceName, archives);
 }
 
 // Every label text below `root` that is shown, in widget order.

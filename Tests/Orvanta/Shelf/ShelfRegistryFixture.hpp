@@ -1,37 +1,21 @@
 #pragma once
-// A registry on 127.0.0.1 seeded with packages whose archives are built in the test, a store in a
-// temporary folder, and a client of that registry.
+// Registry catalogue entries whose versions carry real .swlib archives, for the shelf's test
+// server (ShelfTestSupport.hpp), and the paths the server was asked for.
 #include "PackageArchiveFixture.hpp"
-#include "Registry/RegistryTestServer.hpp"
+#include "ShelfTestSupport.hpp"
 
 #include "Foundation/BasicBase64.hpp"
 #include "Foundation/BasicSHA256.hpp"
-#include "Registry/ORVRegistryClient/ORVRegistryClient.hpp"
-#include "Registry/ORVRegistryPackageStore/ORVRegistryInstalledPackageStore.hpp"
-
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ShelfRegistryFixture {
 
-struct Published {
-    std::string version;
-    std::string archive;
-};
-
-struct Package {
-    std::string slug;
-    std::string namespaceName;
-    std::vector<Published> versions; // the last one is the latest
-};
-
-// The archive of a "<slug>.swlib" package, version `version`, with `dependencies` (JSON array).
+// The archive of a "<namespace>.swlib" package of `version` declaring `dependencies` (JSON array).
 inline std::string packageArchive(const std::string& version, const std::string& namespaceName = "Kit",
                                   const std::string& dependencies = "[]")
 {
@@ -39,63 +23,42 @@ inline std::string packageArchive(const std::string& version, const std::string&
         PackageArchiveFixture::package(namespaceName + ".swlib", version, namespaceName, dependencies));
 }
 
-inline nlohmann::json summary(const Package& package)
+// A catalogue entry; the last of `versions` (version, archive) is the latest.
+inline nlohmann::json published(const std::string& slug, const std::string& namespaceName,
+                                const std::vector<std::pair<std::string, std::string>>& versions)
 {
-    return {{"slug", package.slug},
-            {"displayName", package.namespaceName + " Library"},
-            {"namespace", package.namespaceName},
-            {"latestVersion", package.versions.back().version},
-            {"summary", "Test package."}};
+    nlohmann::json listed = nlohmann::json::array();
+    for (const auto& [version, archive] : versions)
+        listed.push_back({{"version", version},
+                          {"sha256", BasicSHA256::hexDigest(archive)},
+                          {"sizeBytes", archive.size()},
+                          {"archiveBase64", BasicBase64::encode(archive)}});
+    return {{"slug", slug},
+            {"displayName", namespaceName + " Library"},
+            {"namespace", namespaceName},
+            {"latestVersion", versions.back().first},
+            {"summary", "A test package."},
+            {"versions", listed}};
 }
 
-class Registry {
-public:
-    explicit Registry(const std::vector<Package>& packages)
+inline std::vector<std::string> requestedPaths(const RegistryTesting::Server& server)
+{
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests()) paths.push_back(request["path"]);
+    return paths;
+}
+
+// The shelf's test fixture for the blocking steps: a server, a store object of its folder, and
+// the package parser's toolchain.
+class ShelfStepTest : public ShelfTesting::ShelfTest {
+protected:
+    void SetUp() override
     {
-        nlohmann::json list = nlohmann::json::array();
-        for (const Package& package : packages) {
-            nlohmann::json entry = summary(package);
-            entry["versions"] = nlohmann::json::array();
-            for (const Published& published : package.versions)
-                entry["versions"].push_back({{"version", published.version},
-                                             {"sha256", BasicSHA256::hexDigest(published.archive)},
-                                             {"sizeBytes", published.archive.size()},
-                                             {"archiveBase64", BasicBase64::encode(published.archive)}});
-            list.push_back(entry);
-        }
-        const std::filesystem::path fixture = std::filesystem::path(folder_.path().toStdString()) / "registry.json";
-        std::ofstream(fixture) << nlohmann::json{{"packages", list}}.dump();
-        server_ = std::make_unique<RegistryTesting::Server>(fixture);
-        client_ = std::make_unique<ORVRegistryClient>(server_->origin(), server_->session());
+        if (!PackageArchiveFixture::hasSwiftToolchain())
+            GTEST_SKIP() << "No Swift toolchain on PATH: the package parser needs swiftc.";
     }
 
-    const ORVRegistryClient& client() const { return *client_; }
-    const RegistryTesting::Server& server() const { return *server_; }
-    // The paths the shelf asked for, in order.
-    std::vector<std::string> requestedPaths() const
-    {
-        std::vector<std::string> paths;
-        for (const auto& request : server_->requests()) paths.push_back(request["path"]);
-        return paths;
-    }
-
-private:
-    QTemporaryDir folder_;
-    std::unique_ptr<RegistryTesting::Server> server_;
-    std::unique_ptr<ORVRegistryClient> client_;
-};
-
-// A store in its own temporary folder.
-class Store {
-public:
-    Store() : store_(std::filesystem::path(folder_.path().toStdString()) / "DownloadedPackages") { }
-    ORVRegistryInstalledPackageStore& operator*() { return store_; }
-    ORVRegistryInstalledPackageStore* operator->() { return &store_; }
-    const std::filesystem::path& root() const { return store_.directoryURL(); }
-
-private:
-    QTemporaryDir folder_;
-    ORVRegistryInstalledPackageStore store_;
+    ORVRegistryInstalledPackageStore store_ = store();
 };
 
 } // namespace ShelfRegistryFixture
