@@ -27,8 +27,12 @@ static_assert(sizeof(BasicValue) == 16);
 #define BASIC_ARITHMETIC_SHAPES(X, name)                                                                               \
     X(name##RRR)                                                                                                       \
     X(name##RRG)                                                                                                       \
-    X(name##RRK) X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK) X(name##GGR)            \
-        X(name##GGG) X(name##GGK)
+    X(name##RRK)                                                                                                       \
+    X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK) X(name##GGR) X(name##GGG)            \
+        X(name##GGK)
+
+// A compare-and-branch op with a number held in place, for a left operand of known kind.
+#define BASIC_COMPARE_SHAPES(X, name) X(name##ConstantR) X(name##ConstantG)
 
 // One list per opcode, in the order of the dispatch table. A jump target is written as its
 // distance from the jumping instruction.
@@ -68,6 +72,12 @@ static_assert(sizeof(BasicValue) == 16);
     X(jumpUnlessGreaterEqualConstant)                                                                                  \
     X(jumpUnlessEqualConstant)                                                                                         \
     X(jumpUnlessNotEqualConstant)                                                                                      \
+    BASIC_COMPARE_SHAPES(X, jumpUnlessLess) /* the same with b a register (R) or a global (G) */                       \
+    BASIC_COMPARE_SHAPES(X, jumpUnlessGreater)                                                                         \
+    BASIC_COMPARE_SHAPES(X, jumpUnlessLessEqual)                                                                       \
+    BASIC_COMPARE_SHAPES(X, jumpUnlessGreaterEqual)                                                                    \
+    BASIC_COMPARE_SHAPES(X, jumpUnlessEqual)                                                                           \
+    BASIC_COMPARE_SHAPES(X, jumpUnlessNotEqual)                                                                        \
     X(jumpUnlessTrue) /* jump to a unless b is true */                                                                 \
     X(jumpIfTrue) /* jump to a if b is true */                                                                         \
     X(jump) /* jump to a */                                                                                            \

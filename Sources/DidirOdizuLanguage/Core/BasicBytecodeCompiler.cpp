@@ -114,6 +114,23 @@ bool shapedOpcode(const BasicInstruction& instruction, Op& opcode)
     return true;
 }
 
+// The form of a compare-and-branch op with a number held in place whose left operand is a
+// register or a global, or nothing.
+bool shapedCompare(const BasicInstruction& instruction, Op& opcode)
+{
+    if (instruction.op < Op::jumpUnlessLessConstant || instruction.op > Op::jumpUnlessNotEqualConstant) return false;
+    const int position = static_cast<int>(instruction.op) - static_cast<int>(Op::jumpUnlessLessConstant);
+    int kind;
+    switch (Operand::kind(instruction.b)) {
+    case Operand::temporary:
+    case Operand::parameter: kind = 0; break;
+    case Operand::global: kind = 1; break;
+    default: return false;
+    }
+    opcode = static_cast<Op>(static_cast<int>(Op::jumpUnlessLessConstantR) + 2 * position + kind);
+    return true;
+}
+
 // Which of an instruction's fields hold jump targets.
 struct JumpFields {
     bool a = false;
@@ -134,6 +151,14 @@ JumpFields jumpFields(Op op)
     case Op::jumpUnlessGreaterEqualConstant:
     case Op::jumpUnlessEqualConstant:
     case Op::jumpUnlessNotEqualConstant:
+#define BASIC_COMPARE_SHAPE_CASE(name) case Op::name:
+        BASIC_COMPARE_SHAPES(BASIC_COMPARE_SHAPE_CASE, jumpUnlessLess)
+        BASIC_COMPARE_SHAPES(BASIC_COMPARE_SHAPE_CASE, jumpUnlessGreater)
+        BASIC_COMPARE_SHAPES(BASIC_COMPARE_SHAPE_CASE, jumpUnlessLessEqual)
+        BASIC_COMPARE_SHAPES(BASIC_COMPARE_SHAPE_CASE, jumpUnlessGreaterEqual)
+        BASIC_COMPARE_SHAPES(BASIC_COMPARE_SHAPE_CASE, jumpUnlessEqual)
+        BASIC_COMPARE_SHAPES(BASIC_COMPARE_SHAPE_CASE, jumpUnlessNotEqual)
+#undef BASIC_COMPARE_SHAPE_CASE
     case Op::jumpUnlessTrue:
     case Op::jumpIfTrue:
     case Op::jump:
@@ -330,7 +355,7 @@ private:
                 return instruction;
             }
         }
-        if (shapedOpcode(instruction, op)) instruction.op = op;
+        if (shapedOpcode(instruction, op) || shapedCompare(instruction, op)) instruction.op = op;
         return instruction;
     }
 

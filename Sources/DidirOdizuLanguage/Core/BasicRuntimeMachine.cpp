@@ -546,10 +546,10 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 #undef COMPARE
 
         // The constant is never NaN.
-#define COMPARE_CONSTANT(name, test, needsOrdinaryNumbers)                                                             \
-    op_##name##Constant:                                                                                               \
+#define COMPARE_CONSTANT_AS(label, left_, test, needsOrdinaryNumbers)                                                  \
+    op_##label:                                                                                                        \
     {                                                                                                                  \
-        const BasicValue& left = at(ip->b);                                                                            \
+        const BasicValue& left = left_;                                                                                \
         bool holds;                                                                                                    \
         if (left.isNumber() && (!(needsOrdinaryNumbers) || !std::isnan(left.numberPayload()))) [[likely]] {            \
             const double x = left.numberPayload();                                                                     \
@@ -562,6 +562,10 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (!holds) JUMP(ip->a);                                                                                       \
         NEXT();                                                                                                        \
     }
+#define COMPARE_CONSTANT(name, test, needsOrdinaryNumbers)                                                             \
+    COMPARE_CONSTANT_AS(name##Constant, at(ip->b), test, needsOrdinaryNumbers)                                         \
+    COMPARE_CONSTANT_AS(name##ConstantR, SHAPE_VALUE_R(ip->b), test, needsOrdinaryNumbers)                             \
+    COMPARE_CONSTANT_AS(name##ConstantG, SHAPE_VALUE_G(ip->b), test, needsOrdinaryNumbers)
         COMPARE_CONSTANT(jumpUnlessLess, x < y, false)
         COMPARE_CONSTANT(jumpUnlessGreater, !(x == y) && !(x < y), false)
         COMPARE_CONSTANT(jumpUnlessLessEqual, x == y || x < y, false)
@@ -569,6 +573,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         COMPARE_CONSTANT(jumpUnlessEqual, x == y, true)
         COMPARE_CONSTANT(jumpUnlessNotEqual, x != y, true)
 #undef COMPARE_CONSTANT
+#undef COMPARE_CONSTANT_AS
 
     op_jumpUnlessTrue : {
         const BasicValue& value = at(ip->b);

@@ -197,6 +197,30 @@ TEST(EngineTest, ArithmeticGivesTheSameResultFromEveryKindOfOperand)
     }
 }
 
+// A comparison with a number written in the code takes a path of its own for a parameter and for
+// a global on its left; both agree with the same comparison of two variables.
+TEST(EngineTest, ComparisonsWithAWrittenNumberAgreeForEveryKindOfLeftOperand)
+{
+    const char* operators[] = {"<", ">", "<=", ">=", "=", "<>"};
+    const char* lefts[] = {"1", "2", "3", "-0", "\"2\"", "\"x\"", "0/0"};
+    for (const char* op : operators) {
+        for (const char* left : lefts) {
+            const std::string test = std::string(" ") + op + " 2 Then\n  r = r + ";
+            const std::string program = "Sub T(p)\n r = \"\"\n If p" + test + "\"p\"\n EndIf\n If g" + test +
+                "\"g\"\n EndIf\n k = 2\n If g " + op +
+                " k Then\n  r = r + \"k\"\n EndIf\n TextWindow.Write(\"[\" + r + "
+                "\"]\")\nEndSub\ng = " +
+                left + "\nT(g)";
+            const std::string output = runProgram(program);
+            const bool agree = output == "[pgk]" || output == "[]" || output.rfind("error: ", 0) == 0;
+            EXPECT_TRUE(agree) << program << "\n" << output;
+        }
+    }
+    EXPECT_EQ(runProgram("Sub T(p)\n If p < 2 Then\n  TextWindow.Write(\"p\")\n EndIf\nEndSub\ng = 1\nT(g)\n"
+                         "While g < 3\n g = g + 1\nEndWhile\nTextWindow.Write(g)"),
+              "p3");
+}
+
 TEST(EngineTest, ANewProgramInTheSameListRunsItsOwnCode)
 {
     RuntimeRun run;
