@@ -1,25 +1,25 @@
 #include "Workshop/WorkshopInstallation.hpp"
 
 #include "Workshop/LibraryBuilderWorkspace.hpp"
+#include "Workshop/LibraryWorkshopCommandRibbon.hpp"
 
 #include "Shell/OrvantaMainWindow.hpp"
-#include "Shell/OrvantaPalette.hpp"
-#include "Shell/OrvantaSymbols.hpp"
 
 #include <QLayout>
-#include <QToolButton>
 
 LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window)
 {
     auto* workshop = new LibraryBuilderWorkspace(window.libraryBuilderSlot());
     window.libraryBuilderSlot()->layout()->addWidget(workshop);
-    auto* shelf = new QToolButton(window.libraryBuilderRibbonSlot());
-    shelf->setObjectName(QStringLiteral("onlineShelfCommand"));
-    shelf->setText(QStringLiteral("Online Shelf"));
-    shelf->setIcon(OrvantaSymbols::icon(QStringLiteral("cloud"), 14, OrvantaPalette::primaryText));
-    shelf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    shelf->setAutoRaise(true);
-    QObject::connect(shelf, &QToolButton::clicked, workshop, &LibraryBuilderWorkspace::presentShelf);
-    window.libraryBuilderRibbonSlot()->layout()->addWidget(shelf);
+    window.libraryBuilderRibbonSlot()->layout()->addWidget(
+        new LibraryWorkshopCommandRibbon(window.state(), window.libraryBuilderRibbonSlot()));
+    // The ribbon follows the workshop's page, open package and package kind.
+    workshop->inputs().onContextChanged = [&window](const QString& page, bool hasPackage, bool isSource) {
+        OrvantaMainWindowState& state = window.state();
+        state.libraryBuilderPage = page;
+        state.libraryBuilderHasPackage = hasPackage;
+        state.libraryBuilderIsSource = isSource;
+        state.touch(OrvantaStateField::libraryBuilderContext);
+    };
     return workshop;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Puts the library workshop into a main window: its page and the ribbon's Online Shelf command.
+// Puts the library workshop into a main window: its page and the command ribbon.
 class LibraryBuilderWorkspace;
 class OrvantaMainWindow;
 
