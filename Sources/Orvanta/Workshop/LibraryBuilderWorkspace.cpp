@@ -3,6 +3,7 @@
 
 #include "Workshop/LibraryWorkshopCommands.hpp"
 #include "Workshop/LibraryWorkshopStatusFooter.hpp"
+#include "Workshop/PackageDictionaryBuilder.hpp"
 
 #include "Sharing/ORVRegistryPublisherCredentials.hpp"
 #include "Shelf/ORVRegistryShelfView.hpp"
@@ -44,6 +45,7 @@ LibraryBuilderWorkspace::LibraryBuilderWorkspace(QWidget* parent) : QWidget(pare
     publisherTokens = {&ORVRegistryPublisherCredentials::load,
                        [](const std::string& text) { ORVRegistryPublisherCredentials::save(text); }};
     revealFolder = [](const QString& folder) { OrvantaDesktopServices::revealInFileManager(folder); };
+    PackageDictionaryBuilder::install(*this);
 
     setAutoFillBackground(true);
     QPalette colours = palette();
