@@ -1,4 +1,5 @@
 #include "Workshop/LibraryBuilderWorkspace.hpp"
+#include "Workshop/LibraryWorkshopScreens.hpp"
 
 #include "Workshop/LibraryWorkshopCommands.hpp"
 #include "Workshop/LibraryWorkshopStatusFooter.hpp"
@@ -67,6 +68,7 @@ LibraryBuilderWorkspace::LibraryBuilderWorkspace(QWidget* parent) : QWidget(pare
 
     connect(&LibraryWorkshopCommandCenter::defaultCenter(), &LibraryWorkshopCommandCenter::posted, this,
             &LibraryBuilderWorkspace::handleCommand);
+    LibraryWorkshopScreens::install(*this);
     refreshScreen();
 }
 
