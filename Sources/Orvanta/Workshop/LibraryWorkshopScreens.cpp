@@ -2,6 +2,7 @@
 
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/LibraryWorkshopCreateScreen.hpp"
+#include "Workshop/LibraryWorkshopProjectView.hpp"
 #include "Workshop/LibraryWorkshopWelcomeScreen.hpp"
 
 #include <QLayout>
@@ -38,4 +39,5 @@ void LibraryWorkshopScreens::install(LibraryBuilderWorkspace& workspace)
 {
     addScrolled(workspace.welcomeSlot(), new LibraryWorkshopWelcomeScreen(workspace));
     addScrolled(workspace.createSlot(), new LibraryWorkshopCreateScreen(workspace));
+    workspace.projectSlot()->layout()->addWidget(new LibraryWorkshopProjectView(workspace, workspace.projectSlot()));
 }
