@@ -12,6 +12,7 @@ QString OrvantaPlatformWording::worded(QString message)
         {QStringLiteral("macOS"), text(BasicPlatformWording::operatingSystem)},
         {QStringLiteral("Finder"), text(BasicPlatformWording::fileManager)},
         {QStringLiteral("this Mac"), QStringLiteral("this computer")},
+        {QStringLiteral("your Mac"), QStringLiteral("your computer")},
         {QStringLiteral("Keychain"), QStringLiteral("keyring")},
     };
     for (const auto& [from, to] : replacements) message.replace(from, to);
