@@ -100,7 +100,7 @@ LibraryDictionaryWorkspace::LibraryDictionaryWorkspace(bool isActive,
     refresh();
 }
 
-QDialog* LibraryDictionaryWorkspace::presentSheet(QWidget* parent, LibraryDictionaryWorkspaceState::SaveHandler onSaved)
+QDialog* LibraryDictionaryWorkspace::makeSheet(QWidget* parent, LibraryDictionaryWorkspaceState::SaveHandler onSaved)
 {
     auto* sheet = new QDialog(parent);
     sheet->setObjectName(QStringLiteral("libraryDictionarySheet"));
@@ -113,7 +113,6 @@ QDialog* LibraryDictionaryWorkspace::presentSheet(QWidget* parent, LibraryDictio
     auto* workspace = new LibraryDictionaryWorkspace(true, std::move(onSaved), sheet);
     layout->addWidget(workspace);
     connect(workspace, &LibraryDictionaryWorkspace::dismissRequested, sheet, &QDialog::accept);
-    sheet->open();
     return sheet;
 }
 

@@ -17,8 +17,8 @@ public:
     LibraryDictionaryWorkspace(bool isActive, LibraryDictionaryWorkspaceState::SaveHandler onSaved,
                                QWidget* parent = nullptr);
 
-    // The workspace in a window-modal sheet of at least 1040 by 700, closed by Done.
-    static QDialog* presentSheet(QWidget* parent, LibraryDictionaryWorkspaceState::SaveHandler onSaved);
+    // The workspace in a sheet of at least 1040 by 700 that Done closes; the caller opens it.
+    static QDialog* makeSheet(QWidget* parent, LibraryDictionaryWorkspaceState::SaveHandler onSaved);
 
     LibraryDictionaryWorkspaceState& state() { return state_; }
 

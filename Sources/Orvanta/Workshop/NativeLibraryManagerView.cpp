@@ -1,5 +1,7 @@
 #include "Workshop/NativeLibraryManagerView.hpp"
 
+#include "Workshop/OrvantaLibraryPackageIcon.hpp"
+
 #include "Shelf/ORVRegistryShelfWidgets.hpp"
 #include "Shell/OrvantaPalette.hpp"
 #include "Shell/OrvantaPlatformWording.hpp"
@@ -100,7 +102,7 @@ NativeLibraryManagerView::NativeLibraryManagerView(std::function<void()> onCatal
     render();
 }
 
-QDialog* NativeLibraryManagerView::presentSheet(QWidget* parent, std::function<void()> onCatalogChanged)
+QDialog* NativeLibraryManagerView::makeSheet(QWidget* parent, std::function<void()> onCatalogChanged)
 {
     auto* sheet = new QDialog(parent);
     sheet->setObjectName(QStringLiteral("nativeLibraryManagerSheet"));
@@ -113,7 +115,6 @@ QDialog* NativeLibraryManagerView::presentSheet(QWidget* parent, std::function<v
     auto* view = new NativeLibraryManagerView(std::move(onCatalogChanged), BasicSwiftLibraryInstalledStore(), sheet);
     layout->addWidget(view);
     connect(view, &NativeLibraryManagerView::dismissRequested, sheet, &QDialog::accept);
-    sheet->open();
     return sheet;
 }
 
@@ -199,9 +200,8 @@ void NativeLibraryManagerView::render()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 6, 6, 6);
         line->setSpacing(12);
-        QLabel* icon = symbol(QStringLiteral("shippingbox"), 26, OrvantaPalette::orange, row);
+        auto* icon = new OrvantaLibraryPackageIcon(OrvantaLibraryPackageIcon::Kind::swiftNative, row);
         icon->setFixedSize(34, 34);
-        icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

@@ -24,8 +24,8 @@ public:
                                       BasicSwiftLibraryInstalledStore store = BasicSwiftLibraryInstalledStore(),
                                       QWidget* parent = nullptr);
 
-    // The view in a window-modal sheet of at least 620 by 420, closed by Done.
-    static QDialog* presentSheet(QWidget* parent, std::function<void()> onCatalogChanged);
+    // The view in a sheet of at least 620 by 420 that Done closes; the caller opens it.
+    static QDialog* makeSheet(QWidget* parent, std::function<void()> onCatalogChanged);
 
     const std::vector<BasicSwiftLibraryInstalledRecord>& libraries() const { return libraries_; }
     const QString& message() const { return message_; }

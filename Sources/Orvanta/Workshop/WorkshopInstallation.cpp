@@ -1,6 +1,7 @@
 #include "Workshop/WorkshopInstallation.hpp"
 
 #include "Workshop/LibraryBuilderWorkspace.hpp"
+#include "Workshop/WorkshopDictionarySheets.hpp"
 
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaPalette.hpp"
@@ -13,6 +14,7 @@ LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window
 {
     auto* workshop = new LibraryBuilderWorkspace(window.libraryBuilderSlot());
     window.libraryBuilderSlot()->layout()->addWidget(workshop);
+    WorkshopDictionarySheets::install(*workshop);
     auto* shelf = new QToolButton(window.libraryBuilderRibbonSlot());
     shelf->setObjectName(QStringLiteral("onlineShelfCommand"));
     shelf->setText(QStringLiteral("Online Shelf"));

@@ -166,7 +166,8 @@ TEST(DictionaryWorkspaceView, ClosingAnUnsavedTabAsksFirst)
 
 TEST(DictionaryWorkspaceView, DoneClosesAtOnceOrAfterTheUserAgrees)
 {
-    auto* sheet = LibraryDictionaryWorkspace::presentSheet(nullptr, nullptr);
+    auto* sheet = LibraryDictionaryWorkspace::makeSheet(nullptr, nullptr);
+    sheet->open();
     QPointer<QDialog> guard(sheet);
     EXPECT_GE(sheet->minimumWidth(), 1040);
     EXPECT_GE(sheet->minimumHeight(), 700);
