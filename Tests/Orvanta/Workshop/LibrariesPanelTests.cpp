@@ -1,11 +1,20 @@
 // The libraries panel: its sections, search and folding.
+#include "Workshop/LibrariesPanel.hpp"
 #include "Workshop/LibrarySection.hpp"
+
+#include "LibraryCatalog/LibraryCatalogStore.hpp"
+#include "Shell/OrvantaMainWindowState.hpp"
 
 #include "LibraryDictionaryWorkspace/DictionaryTestSupport.hpp"
 
 #include <algorithm>
 
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
 using namespace DictionaryTesting;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -63,4 +72,175 @@ TEST(LibrariesPanelSections, NamesDifferingInCaseFormTheirOwnSections)
     auto sections = outline(groupedLibraryEntries(entries, ""));
     std::sort(sections.begin(), sections.end());
     EXPECT_EQ(sections, (std::vector<std::string>{"Tools: A C", "tools: B"}));
+}
+
+namespace {
+
+// A libraries panel over a real catalog whose folders live in a temporary folder.
+class LibrariesPanelView : public ::testing::Test {
+protected:
+    LibrariesPanelView() : catalog_(locations()), panel_(state_, catalog_)
+    {
+        panel_.resize(360, 700);
+        panel_.show();
+    }
+
+    LibraryCatalogStore::Locations locations() const
+    {
+        LibraryCatalogStore::Locations where;
+        where.librariesFolder = folder_ / "Libraries";
+        where.nativeLibrariesFolder = folder_ / "NativeLibraries";
+        where.resourceFolder = folder_ / "Resources";
+        return where;
+    }
+
+    // Views made while the panel is shown appear, and the ones they replace go, once the event
+    // loop has run.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The shown sections: name, count, and the signatures of the entries on show.
+    std::vector<std::string> shownSections()
+    {
+        settle();
+        std::vector<std::string> lines;
+        for (auto* section : panel_.findChildren<QWidget*>("librarySection")) {
+            if (!section->isVisible()) continue;
+            std::string line = section->findChild<QLabel*>("librarySectionName")->text().toStdString() + " " +
+                section->findChild<QLabel*>("librarySectionCount")->text().toStdString();
+            for (auto* signature : section->findChildren<QLabel*>("libraryEntrySignature"))
+                line += " | " + signature->text().toStdString();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    QWidget* shown(const QString& objectName)
+    {
+        settle();
+        for (auto* widget : panel_.findChildren<QWidget*>(objectName))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    }
+
+    Folder folder_;
+    OrvantaMainWindowState state_;
+    LibraryCatalogStore catalog_;
+    LibrariesPanel panel_;
+};
+
+const std::string xmlDocumentation = R"X(<?xml version="1.0"?>
+<doc><assembly><name>Lib</name></assembly><members>
+  <member name="M:Ns.Gauge.Spin(System.Int32)"><summary>Spins the gauge.</summary><param name="turns">Turns.</param></member>
+</members></doc>
+)X";
+
+} // namespace
+
+TEST_F(LibrariesPanelView, ImportsDictionariesAndDocumentationTogether)
+{
+    const auto json = folder_ / "Tools.sblibrary.json";
+    dictionary("Tools", {member("Tools", "Run")}).write(json);
+    const auto xml = folder_.write("Gauges.XML", xmlDocumentation);
+    // A section opened by the user folds again once the catalog changes.
+    state_.collapsedLibrarySections.erase("TextWindow");
+    int chosen = 0;
+    panel_.chooseDictionaryFiles = [&] {
+        ++chosen;
+        return std::vector<fs::path>{json, xml};
+    };
+    panel_.findChild<QToolButton*>("importLibraryDictionary")->click();
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(state_.statusMessage, "Imported .NET documentation for Gauges · 1 members. DLL code was not loaded.");
+    EXPECT_EQ(state_.selectedPanel, OrvantaPanel::help);
+    settle();
+    EXPECT_EQ(labelText(panel_, "catalogMessage"), state_.statusMessage);
+    auto* userBanner = shown("userLibrariesBanner");
+    ASSERT_NE(userBanner, nullptr);
+    EXPECT_EQ(labelText(*userBanner, "bannerText"), "USER LIBRARIES: Gauges, Tools");
+    EXPECT_TRUE(state_.collapsedLibrarySections.contains("TextWindow"));
+    EXPECT_TRUE(state_.collapsedLibrarySections.contains("Gauge"));
+    EXPECT_TRUE(state_.collapsedLibrarySections.contains("Tools"));
+    EXPECT_EQ(labelText(panel_, "libraryCounts"),
+              QStringLiteral("%1 documented symbols · 18 native extension namespaces").arg(catalog_.entries().size()));
+
+    // A cancelled dialog imports nothing.
+    panel_.chooseDictionaryFiles = [] { return std::vector<fs::path>{}; };
+    state_.statusMessage = "Ready";
+    panel_.importLibraryDictionary();
+    EXPECT_EQ(state_.statusMessage, "Ready");
+}
+
+TEST_F(LibrariesPanelView, AFailedImportBringsThePanelForward)
+{
+    const auto broken =
+        folder_.write("Broken.sblibrary.json", R"({"formatVersion": 1, "name": "", "version": "1", "entries": []})");
+    panel_.importFiles({broken});
+    EXPECT_EQ(state_.statusMessage, "Import failed: A library needs a name and at least one entry.");
+    EXPECT_EQ(state_.selectedPanel, OrvantaPanel::libraries);
+    EXPECT_FALSE(fs::exists(folder_ / "Libraries" / "Broken.sblibrary.json"));
+}
+
+TEST_F(LibrariesPanelView, SearchShowsMatchingEntriesWhateverTheFolding)
+{
+    dictionary("Tools", {member("Tools", "Run"), member("Tools", "Stop")})
+        .write(folder_ / "Libraries" / "Tools.sblibrary.json");
+    catalog_.refresh();
+    settle();
+    EXPECT_EQ(labelText(panel_, "catalogMessage"), "(no label catalogMessage)");
+    // Everything starts folded: no entry rows.
+    EXPECT_EQ(shown("libraryEntry"), nullptr);
+
+    auto* query = panel_.findChild<QLineEdit*>("libraryQuery");
+    QTest::keyClicks(query, "does stop");
+    EXPECT_EQ(state_.libraryQuery, "does stop");
+    EXPECT_EQ(shownSections(), std::vector<std::string>{"TOOLS 1 | Stop(value)"});
+
+    // Blanks only: everything listed, folded again.
+    query->clear();
+    QTest::keyClicks(query, "   ");
+    EXPECT_EQ(shown("libraryEntry"), nullptr);
+    EXPECT_GT(shownSections().size(), 20u);
+
+    query->clear();
+    QTest::keyClicks(query, "no such member anywhere");
+    EXPECT_EQ(shownSections(), std::vector<std::string>{});
+    EXPECT_NE(shown("noLibraryEntries"), nullptr);
+    EXPECT_EQ(labelText(panel_, "noLibraryEntries"), "No matching library entries.");
+}
+
+TEST_F(LibrariesPanelView, AHeaderClickOpensAndFoldsItsSection)
+{
+    dictionary("Tools", {member("Tools", "Run")}).write(folder_ / "Libraries" / "Tools.sblibrary.json");
+    catalog_.refresh();
+    settle();
+    QToolButton* header = nullptr;
+    for (auto* candidate : panel_.findChildren<QToolButton*>("librarySectionHeader"))
+        if (candidate->isVisible() && candidate->accessibleName() == "Tools, 1 entries") header = candidate;
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->accessibleDescription(), "Expand library section");
+    header->click();
+    EXPECT_FALSE(state_.collapsedLibrarySections.contains("Tools"));
+    QWidget* card = shown("libraryEntry");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild<QLabel*>("libraryEntrySignature")->text(), "Run(value)");
+    EXPECT_EQ(card->findChild<QLabel*>("libraryEntrySummary")->text(), "Does Run.");
+}
+
+TEST_F(LibrariesPanelView, LinkToHostWaitsWhileALinkRuns)
+{
+    int started = 0;
+    panel_.chooseSwiftLibraryPackage = [&] { ++started; };
+    auto* link = panel_.findChild<QToolButton*>("linkToHost");
+    EXPECT_EQ(link->text(), "Link to Host");
+    link->click();
+    EXPECT_EQ(started, 1);
+    panel_.setBuildingSwiftLibrary(true);
+    EXPECT_EQ(link->text(), "Linking…");
+    EXPECT_FALSE(link->isEnabled());
+    panel_.setBuildingSwiftLibrary(false);
+    EXPECT_TRUE(link->isEnabled());
 }
