@@ -87,15 +87,16 @@ LibraryCatalogStore::LibraryCatalogStore(Locations locations, QObject* parent)
         bundledEntries_.insert(bundledEntries_.end(), manifest.entries.begin(), manifest.entries.end());
         bundledLibraryNames_.push_back(manifest.name);
     }
+    mergeEntries();
     refresh();
 }
 
-std::vector<BasicLibraryEntry> LibraryCatalogStore::entries() const
+void LibraryCatalogStore::mergeEntries()
 {
     std::vector<BasicLibraryEntry> combined = packageEntries_;
     combined.insert(combined.end(), bundledEntries_.begin(), bundledEntries_.end());
     combined.insert(combined.end(), userEntries_.begin(), userEntries_.end());
-    return BasicIntelliSense::mergedEntries(combined);
+    entries_ = BasicIntelliSense::mergedEntries(combined);
 }
 
 void LibraryCatalogStore::setMessage(const QString& text)
@@ -141,6 +142,7 @@ void LibraryCatalogStore::refresh()
     std::vector<BasicLibraryEntry> packages = sources.entries;
     packages.insert(packages.end(), natives.entries.begin(), natives.entries.end());
     packageEntries_ = BasicIntelliSense::deduplicatedEntries(packages);
+    mergeEntries();
 
     for (const std::string& line : sources.failures) failures << QString::fromStdString(line);
     for (const std::string& line : natives.failures) failures << QString::fromStdString(line);

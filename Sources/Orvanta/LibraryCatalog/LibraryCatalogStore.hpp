@@ -45,7 +45,9 @@ public:
 
     // The merged completion list: package entries, then built-in documentation, then the user's
     // dictionaries, a later entry replacing an earlier one of the same qualified name.
-    std::vector<BasicLibraryEntry> entries() const;
+    const std::vector<BasicLibraryEntry>& entries() const { return entries_; }
+    // The status line of an operation run by the main window on the catalog's behalf.
+    void setMessage(const QString& text);
 
     // Rereads the Libraries folder, the source libraries and the enabled native libraries.
     void refresh();
@@ -67,7 +69,7 @@ private:
         std::vector<std::filesystem::path> otherMatches;
     };
     Destination destinationFor(const std::string& name) const;
-    void setMessage(const QString& text);
+    void mergeEntries();
 
     Locations locations_;
     std::vector<BasicLibraryEntry> userEntries_;
@@ -77,4 +79,5 @@ private:
     std::vector<BasicLibraryEntry> packageEntries_;
     QString message_;
     std::optional<QString> firstPartyInstallWarning_;
+    std::vector<BasicLibraryEntry> entries_;
 };

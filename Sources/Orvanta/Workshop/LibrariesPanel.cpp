@@ -51,7 +51,7 @@ QToolButton* headerButton(const QString& symbolName, const QString& title, const
 } // namespace
 
 LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStore& catalog, QWidget* parent)
-    : QWidget(parent), state_(state), catalog_(catalog), shownEntries_(catalog.entries())
+    : QWidget(parent), state_(state), catalog_(catalog)
 {
     setObjectName(QStringLiteral("librariesPanel"));
     chooseDictionaryFiles = [this] { return chooseFiles(this); };
@@ -76,7 +76,7 @@ LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStor
     linkButton_->setObjectName(QStringLiteral("linkToHost"));
     linkButton_->setToolTip(QStringLiteral("Parse and compile a trusted native Swift library package"));
     connect(linkButton_, &QToolButton::clicked, this, [this] {
-        if (chooseSwiftLibraryPackage) chooseSwiftLibraryPackage();
+        if (state_.chooseSwiftLibraryPackage) state_.chooseSwiftLibraryPackage();
     });
     header->addWidget(linkButton_);
     auto* import = headerButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Import"),
@@ -137,19 +137,13 @@ LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStor
     column->addWidget(footer);
 
     connect(&state_, &OrvantaMainWindowState::changed, this, &LibrariesPanel::stateChanged);
-    connect(&catalog_, &LibraryCatalogStore::changed, this, &LibrariesPanel::catalogChanged);
+    connect(&catalog_, &LibraryCatalogStore::changed, this, &LibrariesPanel::render);
     render();
 }
 
 std::vector<LibrarySection> LibrariesPanel::groupedLibraryEntries() const
 {
     return ::groupedLibraryEntries(catalog_.entries(), state_.libraryQuery);
-}
-
-void LibrariesPanel::setBuildingSwiftLibrary(bool building)
-{
-    buildingSwiftLibrary_ = building;
-    render();
 }
 
 void LibrariesPanel::importLibraryDictionary()
@@ -173,20 +167,9 @@ void LibrariesPanel::importFiles(const std::vector<fs::path>& files)
 
 void LibrariesPanel::stateChanged(OrvantaStateField field)
 {
-    if (field == OrvantaStateField::libraryQuery || field == OrvantaStateField::collapsedLibrarySections) render();
-}
-
-void LibrariesPanel::catalogChanged()
-{
-    // Every change of the entries folds all sections again.
-    std::vector<BasicLibraryEntry> entries = catalog_.entries();
-    if (entries != shownEntries_) {
-        shownEntries_ = std::move(entries);
-        for (const BasicLibraryEntry& entry : shownEntries_)
-            state_.collapsedLibrarySections.insert(QString::fromStdString(entry.library));
-        state_.touch(OrvantaStateField::collapsedLibrarySections);
-    }
-    render();
+    if (field == OrvantaStateField::libraryQuery || field == OrvantaStateField::collapsedLibrarySections ||
+        field == OrvantaStateField::swiftLibraryLink)
+        render();
 }
 
 QWidget* LibrariesPanel::banner(const QString& symbolName, const QColor& colour, double opacity, const QString& text)
@@ -211,8 +194,8 @@ void LibrariesPanel::render()
     countLine_->setText(QStringLiteral("%1 documented symbols · %2 native extension namespaces")
                             .arg(catalog_.entries().size())
                             .arg(BasicNativeLibraryProviders::namespaces.size()));
-    linkButton_->setText(buildingSwiftLibrary_ ? QStringLiteral("Linking…") : QStringLiteral("Link to Host"));
-    linkButton_->setEnabled(!buildingSwiftLibrary_);
+    linkButton_->setText(state_.isBuildingSwiftLibrary ? QStringLiteral("Linking…") : QStringLiteral("Link to Host"));
+    linkButton_->setEnabled(!state_.isBuildingSwiftLibrary);
     if (query_->text() != state_.libraryQuery) query_->setText(state_.libraryQuery);
 
     // A section header may be the sender of the change being shown: views go later.

@@ -1,8 +1,9 @@
 #pragma once
 // The Libraries side panel: every entry of the library catalog in foldable sections per library,
 // a search, the catalog's last message, importing dictionaries and XML documentation, and the
-// start of a host link. It keeps no state of its own: the query and the folded sections are the
-// main window's, the entries and message the catalog's.
+// start of a host link. It keeps no state of its own: the query, the folded sections and the
+// link are the main window's (which folds every section when the entries change), the entries
+// and message the catalog's.
 #include "Workshop/LibrarySection.hpp"
 
 #include <QStringList>
@@ -34,15 +35,11 @@ public:
     // failure.
     void importFiles(const std::vector<std::filesystem::path>& files);
 
-    // "Link to Host" starts this (the trust-and-link flow); while a link runs the button waits.
-    std::function<void()> chooseSwiftLibraryPackage;
-    void setBuildingSwiftLibrary(bool building);
     // The files the Import action offers to choose (a file dialog unless replaced).
     std::function<std::vector<std::filesystem::path>()> chooseDictionaryFiles;
 
 private:
     void stateChanged(OrvantaStateField field);
-    void catalogChanged();
     void render();
     QWidget* sectionView(const LibrarySection& section, bool showEntries);
     QWidget* entryRow(const BasicLibraryEntry& entry, QWidget* parent);
@@ -50,8 +47,6 @@ private:
 
     OrvantaMainWindowState& state_;
     LibraryCatalogStore& catalog_;
-    std::vector<BasicLibraryEntry> shownEntries_;
-    bool buildingSwiftLibrary_ = false;
     QLabel* countLine_;
     QToolButton* linkButton_;
     QLineEdit* query_;

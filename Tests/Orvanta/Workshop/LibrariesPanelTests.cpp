@@ -3,7 +3,9 @@
 #include "Workshop/LibrarySection.hpp"
 
 #include "LibraryCatalog/LibraryCatalogStore.hpp"
+#include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaMainWindowState.hpp"
+#include "Workshop/WorkshopInstallation.hpp"
 
 #include "LibraryDictionaryWorkspace/DictionaryTestSupport.hpp"
 
@@ -96,6 +98,14 @@ protected:
 
     // Views made while the panel is shown appear, and the ones they replace go, once the event
     // loop has run.
+    // What the main window does when the catalog's entries change.
+    void foldAll()
+    {
+        for (const BasicLibraryEntry& entry : catalog_.entries())
+            state_.collapsedLibrarySections.insert(QString::fromStdString(entry.library));
+        state_.touch(OrvantaStateField::collapsedLibrarySections);
+    }
+
     static void settle()
     {
         QApplication::processEvents();
@@ -145,8 +155,6 @@ TEST_F(LibrariesPanelView, ImportsDictionariesAndDocumentationTogether)
     const auto json = folder_ / "Tools.sblibrary.json";
     dictionary("Tools", {member("Tools", "Run")}).write(json);
     const auto xml = folder_.write("Gauges.XML", xmlDocumentation);
-    // A section opened by the user folds again once the catalog changes.
-    state_.collapsedLibrarySections.erase("TextWindow");
     int chosen = 0;
     panel_.chooseDictionaryFiles = [&] {
         ++chosen;
@@ -161,9 +169,6 @@ TEST_F(LibrariesPanelView, ImportsDictionariesAndDocumentationTogether)
     auto* userBanner = shown("userLibrariesBanner");
     ASSERT_NE(userBanner, nullptr);
     EXPECT_EQ(labelText(*userBanner, "bannerText"), "USER LIBRARIES: Gauges, Tools");
-    EXPECT_TRUE(state_.collapsedLibrarySections.contains("TextWindow"));
-    EXPECT_TRUE(state_.collapsedLibrarySections.contains("Gauge"));
-    EXPECT_TRUE(state_.collapsedLibrarySections.contains("Tools"));
     EXPECT_EQ(labelText(panel_, "libraryCounts"),
               QStringLiteral("%1 documented symbols · 18 native extension namespaces").arg(catalog_.entries().size()));
 
@@ -189,6 +194,7 @@ TEST_F(LibrariesPanelView, SearchShowsMatchingEntriesWhateverTheFolding)
     dictionary("Tools", {member("Tools", "Run"), member("Tools", "Stop")})
         .write(folder_ / "Libraries" / "Tools.sblibrary.json");
     catalog_.refresh();
+    foldAll();
     settle();
     EXPECT_EQ(labelText(panel_, "catalogMessage"), "(no label catalogMessage)");
     // Everything starts folded: no entry rows.
@@ -216,6 +222,7 @@ TEST_F(LibrariesPanelView, AHeaderClickOpensAndFoldsItsSection)
 {
     dictionary("Tools", {member("Tools", "Run")}).write(folder_ / "Libraries" / "Tools.sblibrary.json");
     catalog_.refresh();
+    foldAll();
     settle();
     QToolButton* header = nullptr;
     for (auto* candidate : panel_.findChildren<QToolButton*>("librarySectionHeader"))
@@ -233,14 +240,40 @@ TEST_F(LibrariesPanelView, AHeaderClickOpensAndFoldsItsSection)
 TEST_F(LibrariesPanelView, LinkToHostWaitsWhileALinkRuns)
 {
     int started = 0;
-    panel_.chooseSwiftLibraryPackage = [&] { ++started; };
+    state_.chooseSwiftLibraryPackage = [&] { ++started; };
     auto* link = panel_.findChild<QToolButton*>("linkToHost");
     EXPECT_EQ(link->text(), "Link to Host");
+    EXPECT_EQ(link->toolTip(), "Parse and compile a trusted native Swift library package");
     link->click();
     EXPECT_EQ(started, 1);
-    panel_.setBuildingSwiftLibrary(true);
+    state_.isBuildingSwiftLibrary = true;
+    state_.touch(OrvantaStateField::swiftLibraryLink);
     EXPECT_EQ(link->text(), "Linking…");
     EXPECT_FALSE(link->isEnabled());
-    panel_.setBuildingSwiftLibrary(false);
+    state_.isBuildingSwiftLibrary = false;
+    state_.touch(OrvantaStateField::swiftLibraryLink);
+    EXPECT_EQ(link->text(), "Link to Host");
     EXPECT_TRUE(link->isEnabled());
+}
+
+TEST(LibrariesPanelInWindow, TheWindowsPanelFoldsEverySectionAgainAfterAnImport)
+{
+    Folder folder;
+    OrvantaMainWindow window;
+    WorkshopInstallation::install(window);
+    OrvantaMainWindowState& state = window.state();
+    auto* panel = window.librariesPanelSlot()->findChild<LibrariesPanel*>();
+    ASSERT_NE(panel, nullptr);
+    // The user opened a section, then imports a dictionary.
+    state.collapsedLibrarySections.erase("TextWindow");
+    state.touch(OrvantaStateField::collapsedLibrarySections);
+    const auto json = folder / "Gadgets.sblibrary.json";
+    dictionary("Gadgets", {member("Gadgets", "Beep")}).write(json);
+    panel->importFiles({json});
+    EXPECT_EQ(state.statusMessage, "Imported Gadgets · 1 entries");
+    EXPECT_EQ(window.statusText(), "Imported Gadgets · 1 entries");
+    EXPECT_TRUE(state.collapsedLibrarySections.contains("TextWindow"));
+    EXPECT_TRUE(state.collapsedLibrarySections.contains("Gadgets"));
+    EXPECT_TRUE(std::any_of(panel->groupedLibraryEntries().begin(), panel->groupedLibraryEntries().end(),
+                            [](const LibrarySection& section) { return section.name == "Gadgets"; }));
 }
