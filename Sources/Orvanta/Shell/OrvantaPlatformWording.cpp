@@ -2,6 +2,8 @@
 
 #include "Foundation/BasicPlatformWording.hpp"
 
+#include <QRegularExpression>
+
 namespace {
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 } // namespace
@@ -12,9 +14,11 @@ QString OrvantaPlatformWording::worded(QString message)
         {QStringLiteral("macOS"), text(BasicPlatformWording::operatingSystem)},
         {QStringLiteral("Finder"), text(BasicPlatformWording::fileManager)},
         {QStringLiteral("this Mac"), QStringLiteral("this computer")},
-        {QStringLiteral("your Mac"), QStringLiteral("your computer")},
         {QStringLiteral("Keychain"), QStringLiteral("keyring")},
     };
     for (const auto& [from, to] : replacements) message.replace(from, to);
+    // "Mac" on its own names the machine ("Current Mac architecture").
+    static const QRegularExpression machine(QStringLiteral("\\bMac\\b"));
+    message.replace(machine, QStringLiteral("computer"));
     return message;
 }

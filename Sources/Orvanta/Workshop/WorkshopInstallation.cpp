@@ -3,15 +3,13 @@
 #include "Workshop/LibrariesPanel.hpp"
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/LibraryHostLink.hpp"
+#include "Workshop/LibraryWorkshopCommandRibbon.hpp"
 #include "Workshop/WorkshopDictionarySheets.hpp"
 
 #include "LibraryCatalog/LibraryCatalogStore.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
-#include "Shell/OrvantaPalette.hpp"
-#include "Shell/OrvantaSymbols.hpp"
 
 #include <QLayout>
-#include <QToolButton>
 
 namespace {
 
@@ -82,13 +80,7 @@ LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window
 
     window.librariesPanelSlot()->layout()->addWidget(
         new LibrariesPanel(state, *state.libraryCatalog, window.librariesPanelSlot()));
-    auto* shelf = new QToolButton(window.libraryBuilderRibbonSlot());
-    shelf->setObjectName(QStringLiteral("onlineShelfCommand"));
-    shelf->setText(QStringLiteral("Online Shelf"));
-    shelf->setIcon(OrvantaSymbols::icon(QStringLiteral("cloud"), 14, OrvantaPalette::primaryText));
-    shelf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    shelf->setAutoRaise(true);
-    QObject::connect(shelf, &QToolButton::clicked, workshop, &LibraryBuilderWorkspace::presentShelf);
-    window.libraryBuilderRibbonSlot()->layout()->addWidget(shelf);
+    window.libraryBuilderRibbonSlot()->layout()->addWidget(
+        new LibraryWorkshopCommandRibbon(state, window.libraryBuilderRibbonSlot()));
     return workshop;
 }
