@@ -15,6 +15,7 @@ QString OrvantaPlatformWording::worded(QString message)
         {QStringLiteral("Finder"), text(BasicPlatformWording::fileManager)},
         {QStringLiteral("this Mac"), QStringLiteral("this computer")},
         {QStringLiteral("Keychain"), QStringLiteral("keyring")},
+        {QStringLiteral("Apple's GameController framework"), QStringLiteral("the SDL game controller interface")},
     };
     for (const auto& [from, to] : replacements) message.replace(from, to);
     // "Mac" on its own names the machine ("Current Mac architecture").

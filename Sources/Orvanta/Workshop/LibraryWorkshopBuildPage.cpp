@@ -206,7 +206,7 @@ QWidget* LibraryWorkshopBuildPage::dependencySection(QWidget* parent)
                                       OrvantaPalette::orange, section, "reviewFailed"));
         column->addWidget(line(*state.dependencyInspectionError, section));
         auto* retry = new QPushButton(QStringLiteral("Retry dependency check"), section);
-        retry->setObjectName(QStringLiteral("retryDependencyCheck"));
+        retry->setObjectName(retry->text());
         connect(retry, &QPushButton::clicked, this, [this] {
             if (const auto& package = workspace_.state().packageURL) workspace_.refreshDependencyInspections(*package);
         });

@@ -35,6 +35,7 @@ void LibraryWorkshopRebuiltPage::rebuild()
     build(content_, column);
     column->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, content_, 0, Qt::AlignLeft | Qt::AlignTop);
+    content_->show();
 }
 
 void LibraryWorkshopRebuiltPage::showEvent(QShowEvent* event)

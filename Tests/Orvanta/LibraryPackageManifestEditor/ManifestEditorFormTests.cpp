@@ -109,6 +109,9 @@ TEST(ManifestEditorForm, CapabilityBoxesFollowTheDraftAndKeepIdentifiersWithoutA
     EXPECT_EQ(control<QCheckBox>(*form, "capability:files.bookmarks")->accessibleName(), "Persistent file bookmarks");
     EXPECT_EQ(control<QCheckBox>(*form, "capability:system.info")->accessibleDescription(),
               "Read non-identifying Linux version, architecture and ORV version details.");
+    EXPECT_EQ(control<QCheckBox>(*form, "capability:devices.game-controller")->accessibleDescription(),
+              "List controllers and read current button/analog-axis snapshots through the SDL game controller "
+              "interface.");
 
     QLabel* extra = control<QLabel>(*form, "additionalCapabilities");
     const QString expected = "Additional manifest identifiers are preserved but are not editable as OS permissions "
