@@ -68,6 +68,8 @@ LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStor
         label(QStringLiteral("Library Dictionary"), 13, QFont::DemiBold, OrvantaPalette::primaryText, this));
     countLine_ = label(QString(), 11, QFont::Normal, OrvantaPalette::secondaryText, this);
     countLine_->setObjectName(QStringLiteral("libraryCounts"));
+    // The panel may be narrower than the line: it wraps.
+    countLine_->setWordWrap(true);
     titles->addWidget(countLine_);
     header->addLayout(titles);
     header->addStretch(1);

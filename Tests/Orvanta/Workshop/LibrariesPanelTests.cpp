@@ -274,6 +274,7 @@ TEST(LibrariesPanelInWindow, TheWindowsPanelFoldsEverySectionAgainAfterAnImport)
     EXPECT_EQ(window.statusText(), "Imported Gadgets · 1 entries");
     EXPECT_TRUE(state.collapsedLibrarySections.contains("TextWindow"));
     EXPECT_TRUE(state.collapsedLibrarySections.contains("Gadgets"));
-    EXPECT_TRUE(std::any_of(panel->groupedLibraryEntries().begin(), panel->groupedLibraryEntries().end(),
+    const std::vector<LibrarySection> sections = panel->groupedLibraryEntries();
+    EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
                             [](const LibrarySection& section) { return section.name == "Gadgets"; }));
 }
