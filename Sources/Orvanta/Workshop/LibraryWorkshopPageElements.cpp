@@ -62,7 +62,7 @@ QLabel* wrappingLabel(const QString& text, double points, QFont::Weight weight, 
 {
     QLabel* made = label(text, points, weight, colour, parent);
     made->setWordWrap(true);
-    made->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    made->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return made;
 }
 

@@ -1,8 +1,10 @@
 #include "Workshop/WorkshopInstallation.hpp"
 
+#include "Workshop/LibrariesPanel.hpp"
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/LibraryHostLink.hpp"
 #include "Workshop/LibraryWorkshopCommandRibbon.hpp"
+#include "Workshop/WorkshopDictionarySheets.hpp"
 
 #include "LibraryCatalog/LibraryCatalogStore.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
@@ -48,6 +50,7 @@ LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window
 
     auto* workshop = new LibraryBuilderWorkspace(window.libraryBuilderSlot());
     window.libraryBuilderSlot()->layout()->addWidget(workshop);
+    WorkshopDictionarySheets::install(*workshop);
     LibraryWorkshopInputs& inputs = workshop->inputs();
     inputs.onSaved = [&state](const BasicLibraryManifest& manifest) {
         state.libraryCatalog->installOrReplace(manifest);
@@ -75,6 +78,8 @@ LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window
         if (field == Field::selectedWorkspace) followWorkspace();
     });
 
+    window.librariesPanelSlot()->layout()->addWidget(
+        new LibrariesPanel(state, *state.libraryCatalog, window.librariesPanelSlot()));
     window.libraryBuilderRibbonSlot()->layout()->addWidget(
         new LibraryWorkshopCommandRibbon(state, window.libraryBuilderRibbonSlot()));
     return workshop;
