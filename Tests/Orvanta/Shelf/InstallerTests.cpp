@@ -62,7 +62,7 @@ TEST_F(InstallerTests, RefusesHostileArchivesBeforeAnythingIsUnpacked)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"a link entry", package("Kit.swlib", "1.0.0") + std::vector{shelfZipLink("Kit.swlib/escape", "/etc/passwd")},
+        {"a link entry", package("Kit.swlib", "1.0.0") + std::vector{zipFixtureLink("Kit.swlib/escape", "/etc/passwd")},
          linkMessage},
         {"an absolute name", {{"/etc/kit.txt", "x"}}, unsafePrefix + "/etc/kit.txt"},
         {"a drive letter", {{"C:\\Windows\\kit.txt", "x"}}, unsafePrefix + "C:\\Windows\\kit.txt"},
@@ -95,7 +95,7 @@ TEST_F(InstallerTests, CapsTheArchiveBeforeTouchingTheDisk)
 TEST_F(InstallerTests, CountsEntryNamesFoldersIncluded)
 {
     std::vector<Entry> entries;
-    for (int i = 0; i < 4'999; ++i) entries.push_back(shelfZipFolder("pad" + std::to_string(i) + "/"));
+    for (int i = 0; i < 4'999; ++i) entries.push_back(zipFixtureFolder("pad" + std::to_string(i) + "/"));
     // 5,000 names pass the count and reach the name check (which stops before unpacking).
     entries.push_back({"../escape.txt", "x"});
     EXPECT_EQ(failure(archiveBytes(entries)), unsafePrefix + "../escape.txt");

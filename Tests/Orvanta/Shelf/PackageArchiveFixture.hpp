@@ -1,7 +1,7 @@
 #pragma once
 // Registry package archives as bytes, and the files of a small .swlib package that the Swift
 // front end accepts.
-#include "ShelfZipFixture.hpp"
+#include "ZipFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace PackageArchiveFixture {
 
-using Entry = ShelfZipEntry;
+using Entry = ZipFixtureEntry;
 
 // The bytes of an archive of `entries`, in their order.
 inline std::string archiveBytes(const std::vector<Entry>& entries)
@@ -26,7 +26,7 @@ inline std::string archiveBytes(const std::vector<Entry>& entries)
     char pattern[] = "/tmp/orv-package-zip-XXXXXX";
     const int fd = ::mkstemp(pattern);
     ::close(fd);
-    writeShelfZip(pattern, entries);
+    writeZipFixture(pattern, entries);
     std::ifstream in(pattern, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
