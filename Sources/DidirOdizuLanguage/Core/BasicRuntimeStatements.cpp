@@ -99,19 +99,22 @@ bool BasicRuntime::passGate(const BasicStatement& statement)
     if (statementsInCurrentDispatch >= statementLimit)
         throw executionLimitError(BasicExecutionLimitKind::statementBudget);
     if (clockDue_ || executedStatements >= clockAt_) readClockForGate();
-    if (debugSession && !debugSession->passesQuietly(statement.location, executedStatements)) {
-        runDebuggerGate();
-        if (cancellation->isCancelled()) return false;
+    if (BasicDebugSession* const session = debugSession.get()) {
+        if (!session->passesQuietly(statement.location, executedStatements)) {
+            runDebuggerGate();
+            if (cancellation->isCancelled()) return false;
+        }
+        executedStatements += 1;
+        statementsInCurrentDispatch += 1;
+        // An attached debugger keeps the attention word raised, so that every statement comes here.
+        cancellation->requestAttention();
+        return true;
     }
     executedStatements += 1;
     statementsInCurrentDispatch += 1;
-    // The fast path may run until the budget or the next clock reading is due; an attached
-    // debugger keeps the attention word raised, so that every statement comes here.
+    // The fast path may run until the budget or the next clock reading is due.
     gateLimit_ = std::min(statementLimit, statementsInCurrentDispatch + (clockAt_ - executedStatements));
-    if (debugSession)
-        cancellation->requestAttention();
-    else
-        cancellation->clearAttentionRequest();
+    cancellation->clearAttentionRequest();
     return true;
 }
 
