@@ -1,7 +1,9 @@
 #include "Workshop/LibraryBuilderWorkspace.hpp"
+#include "Workshop/LibraryWorkshopScreens.hpp"
 
 #include "Workshop/LibraryWorkshopCommands.hpp"
 #include "Workshop/LibraryWorkshopStatusFooter.hpp"
+#include "Workshop/PackageDictionaryBuilder.hpp"
 
 #include "Sharing/ORVRegistryPublisherCredentials.hpp"
 #include "Shelf/ORVRegistryShelfView.hpp"
@@ -43,6 +45,7 @@ LibraryBuilderWorkspace::LibraryBuilderWorkspace(QWidget* parent) : QWidget(pare
     publisherTokens = {&ORVRegistryPublisherCredentials::load,
                        [](const std::string& text) { ORVRegistryPublisherCredentials::save(text); }};
     revealFolder = [](const QString& folder) { OrvantaDesktopServices::revealInFileManager(folder); };
+    PackageDictionaryBuilder::install(*this);
 
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -65,6 +68,7 @@ LibraryBuilderWorkspace::LibraryBuilderWorkspace(QWidget* parent) : QWidget(pare
 
     connect(&LibraryWorkshopCommandCenter::defaultCenter(), &LibraryWorkshopCommandCenter::posted, this,
             &LibraryBuilderWorkspace::handleCommand);
+    LibraryWorkshopScreens::install(*this);
     refreshScreen();
 }
 

@@ -1,15 +1,15 @@
 #include "Workshop/WorkshopInstallation.hpp"
 
+#include "Workshop/LibrariesPanel.hpp"
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/LibraryHostLink.hpp"
+#include "Workshop/LibraryWorkshopCommandRibbon.hpp"
+#include "Workshop/WorkshopDictionarySheets.hpp"
 
 #include "LibraryCatalog/LibraryCatalogStore.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
-#include "Shell/OrvantaPalette.hpp"
-#include "Shell/OrvantaSymbols.hpp"
 
 #include <QLayout>
-#include <QToolButton>
 
 namespace {
 
@@ -50,6 +50,7 @@ LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window
 
     auto* workshop = new LibraryBuilderWorkspace(window.libraryBuilderSlot());
     window.libraryBuilderSlot()->layout()->addWidget(workshop);
+    WorkshopDictionarySheets::install(*workshop);
     LibraryWorkshopInputs& inputs = workshop->inputs();
     inputs.onSaved = [&state](const BasicLibraryManifest& manifest) {
         state.libraryCatalog->installOrReplace(manifest);
@@ -77,13 +78,9 @@ LibraryBuilderWorkspace* WorkshopInstallation::install(OrvantaMainWindow& window
         if (field == Field::selectedWorkspace) followWorkspace();
     });
 
-    auto* shelf = new QToolButton(window.libraryBuilderRibbonSlot());
-    shelf->setObjectName(QStringLiteral("onlineShelfCommand"));
-    shelf->setText(QStringLiteral("Online Shelf"));
-    shelf->setIcon(OrvantaSymbols::icon(QStringLiteral("cloud"), 14, OrvantaPalette::primaryText));
-    shelf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    shelf->setAutoRaise(true);
-    QObject::connect(shelf, &QToolButton::clicked, workshop, &LibraryBuilderWorkspace::presentShelf);
-    window.libraryBuilderRibbonSlot()->layout()->addWidget(shelf);
+    window.librariesPanelSlot()->layout()->addWidget(
+        new LibrariesPanel(state, *state.libraryCatalog, window.librariesPanelSlot()));
+    window.libraryBuilderRibbonSlot()->layout()->addWidget(
+        new LibraryWorkshopCommandRibbon(state, window.libraryBuilderRibbonSlot()));
     return workshop;
 }

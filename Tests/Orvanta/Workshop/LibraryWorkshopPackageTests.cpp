@@ -77,10 +77,7 @@ TEST(LibraryWorkshopPackages, APortablePackageOpensFromItsManifestInAnyLetterCas
                  "\"enabled\": true}");
     folder.write("Shapes.SBLIB/Sources/Main.sb", "Sub Shapes_Box\nEndSub\n");
     LibraryBuilderWorkspace workshop;
-    workshop.update([](LibraryWorkshopState& state) {
-        state.selectedPage = LibraryWorkshopPage::build;
-        state.dictionaryDraft = "kept";
-    });
+    workshop.update([](LibraryWorkshopState& state) { state.selectedPage = LibraryWorkshopPage::build; });
     workshop.loadPackage(folder.root() / "Shapes.SBLIB" / "MANIFEST.JSON");
     const LibraryWorkshopState& state = workshop.state();
     EXPECT_EQ(state.packageURL, folder.root() / "Shapes.SBLIB");
@@ -100,6 +97,9 @@ TEST(LibraryWorkshopPackages, APortablePackageOpensFromItsManifestInAnyLetterCas
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "' No Usage.sb example has been added yet.");
     EXPECT_EQ(state.status, "Copied BASIC example to the clipboard.");
 
+    // Opening fills the dictionary draft from the first symbol; closing leaves the draft alone.
+    EXPECT_EQ(state.dictionaryDraft, "Portable BASIC source routine.");
+    workshop.update([](LibraryWorkshopState& changed) { changed.dictionaryDraft = "kept"; });
     workshop.closePackage();
     EXPECT_EQ(workshop.currentLibraryName(), "Your library");
     EXPECT_EQ(state.dictionaryDraft, "kept");
