@@ -204,7 +204,7 @@ private:
         case BasicExpressionKind::member: emit({Op::member, 0, 0, destination, 0, 0, &expression}); break;
         case BasicExpressionKind::index: {
             const auto& index = expression.as<BasicIndexExpression>();
-            // The key first, then the base, as the tree evaluator does.
+            // The key first, then the base.
             const std::uint32_t key = operandBefore(*index.index, *index.base);
             const std::uint32_t base = operand(*index.base);
             emit({Op::index, 0, 0, destination, base, key, &expression});
