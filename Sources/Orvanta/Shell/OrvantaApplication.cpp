@@ -5,12 +5,14 @@
 #include "Run/ProgramWindows.hpp"
 #include "Run/RunFlowInstallation.hpp"
 #include "Run/RunInstalledNativeLibraries.hpp"
+#include "Sharing/SharingInstallation.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
+#include "Workshop/WorkshopInstallation.hpp"
 
 #include <QApplication>
 #include <QPointer>
@@ -35,8 +37,10 @@ QWidget* OrvantaApplication::makeMainSceneWindow()
     const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
     if (!mode.isStandalone) {
         auto* window = new OrvantaMainWindow;
+        SharingInstallation::install(*window);
         ProgramRunFlow* flow = RunFlowInstallation::install(*window);
         DebuggerInstallation::install(*window, *flow);
+        WorkshopInstallation::install(*window);
         return window;
     }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
