@@ -1,6 +1,6 @@
 // The engine: runs compiled register code. Sub calls made by the code are register windows
 // on the value stack, without native recursion; built-ins that call back into the program,
-// event handlers and the tree evaluator's calls enter a nested run.
+// event handlers and calls by name from native code (invoke) enter a nested run.
 #include "Core/BasicRuntime.hpp"
 
 #include "Core/BasicBytecode.hpp"
@@ -230,13 +230,6 @@ void BasicRuntime::unwindMachine(std::size_t frameBase)
     while (callFrames_.size() > frameBase) returnFromMachineFrame();
 }
 
-bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
-{
-    const BasicValue& stored = operandValue(bases_, destination);
-    if (!stored.isText()) return false;
-    return assignSelfAddition(id, *statement.value);
-}
-
 void BasicRuntime::storeElement(std::uint32_t id, const BasicExpression& target, BasicValue* keys, std::size_t count,
                                 BasicValue& value)
 {
@@ -280,6 +273,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     const BasicInstruction* ip = code->instructions.data();
     BasicValue* const savedTop = stackTop_;
     const std::size_t loopBase = loopFrames.size();
+    const std::size_t moduleBase = moduleFrames_.size();
     BasicValue* const savedRegisters = bases_[Operand::temporary];
     const BasicValue* const savedConstants = bases_[Operand::constant];
     stackTop_ = registers + code->registerCount;
@@ -649,12 +643,55 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         value = BasicValue();
         NEXT();
     }
-    op_appendToSelf:
-        if (appendToSelf(ip->b, ip->c, *static_cast<const BasicAssignmentStatement*>(ip->node))) JUMP(ip->a);
+    op_appendToSelf : {
+        const BasicValue& stored = at(ip->b);
+        if (!stored.isText()) JUMP(ip->a);
+        at(ip->c) = stored;
         NEXT();
-    op_tree:
-        executeStatement(*static_cast<const BasicStatement*>(ip->node));
+    }
+    op_appendTexts : {
+        BasicValue& text = at(ip->b);
+        BasicValue* const operands = &text + 1;
+        // The variable lets go of its text first, so that the buffer grows in place.
+        BasicValue& stored = at(ip->a);
+        if (!stored.isUnset()) stored = BasicValue();
+        for (std::size_t index = 0; index < ip->count; ++index) {
+            text.appendTextForm(operands[index]);
+            operands[index] = BasicValue();
+        }
+        put(ip->a, std::move(text));
+        text = BasicValue();
         NEXT();
+    }
+    op_setMember : {
+        const auto& statement = *static_cast<const BasicAssignmentStatement*>(ip->node);
+        if (ip->b == Operand::none) {
+            assignMember(statement, nullptr);
+        } else {
+            assignMember(statement, &readable(at(ip->b)));
+            drop(ip->b);
+        }
+        NEXT();
+    }
+    op_requireModule:
+        if (!activeModuleNamespace)
+            throw runtimeError("Export declarations are only valid inside an imported .sb module.");
+        NEXT();
+    op_exportValue:
+        exportValue(*static_cast<const BasicExportValueStatement*>(ip->node), readable(at(ip->b)));
+        drop(ip->b);
+        NEXT();
+    op_enterModule:
+        enterModule(*static_cast<const BasicModuleStatement*>(ip->node));
+        NEXT();
+    op_leaveModule:
+        leaveModule();
+        NEXT();
+    op_jumpUnlessSubroutine:
+        if (!findSubroutine(static_cast<const BasicVariableExpression*>(ip->node)->name.lowercased)) JUMP(ip->a);
+        NEXT();
+    op_fail:
+        throw runtimeError(std::string(at(ip->b).textPayload()));
 
     op_forNumber : {
         static constexpr std::string_view names[] = {"For start", "For end", "For step"};
@@ -799,6 +836,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     finish:;
     } catch (...) {
         unwindMachine(frameBase);
+        leaveModules(moduleBase);
         loopFrames.resize(loopBase);
         stackTop_ = savedTop;
         bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;
@@ -808,6 +846,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+    leaveModules(moduleBase);
     loopFrames.resize(loopBase);
     stackTop_ = savedTop;
     bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;

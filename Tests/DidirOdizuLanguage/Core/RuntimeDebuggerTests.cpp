@@ -94,6 +94,43 @@ TEST(RuntimeDebuggerTest, SnapshotShowsGlobalsLocalsPropertiesAndLoop)
     EXPECT_TRUE(looping.runtime->cancellation->isCancelled());
 }
 
+TEST(RuntimeDebuggerTest, StopsInsideAModuleAndShowsItsVariables)
+{
+    auto session = std::make_shared<BasicDebugSession>(std::vector<BasicDebugBreakpoint>{{"Geo.sb", 3}});
+    RuntimeRun run;
+    run.runtime->debugSession = session;
+    // A module as import expansion builds it, then the rest of the main program.
+    run.program.push_back(std::make_unique<BasicModuleStatement>(
+        BasicSourceLocation{BasicSourceName("Main.sb"), 1, 1}, "Geo",
+        BasicParser::parseSource("total = 0\nFor i = 1 To 3\n total = total + i\nEndFor\n",
+                                 BasicSourceName("Geo.sb"))));
+    for (auto& statement : BasicParser::parseSource("after = 1\n", BasicSourceName("Main.sb")))
+        run.program.push_back(std::move(statement));
+    std::thread runner([&] { run.execute(); });
+
+    ASSERT_TRUE(waitForPauseAt(*session, 1));
+    session->continueExecution();
+    for (int iteration = 1; iteration <= 2; ++iteration) {
+        ASSERT_TRUE(waitForPauseAt(*session, 3));
+        const auto snapshot = session->snapshot();
+        EXPECT_EQ(snapshot->location.sourceName, "Geo.sb");
+        EXPECT_EQ(snapshot->variables.at("$module.geo.i"), std::to_string(iteration));
+        EXPECT_EQ(snapshot->variables.at("$module.geo.total"), iteration == 1 ? "0" : "1");
+        EXPECT_EQ(snapshot->variables.count("total"), 0u);
+        EXPECT_EQ(snapshot->loopDescription, "For loop \xC2\xB7 iteration " + std::to_string(iteration));
+        EXPECT_TRUE(snapshot->callStack.empty());
+        if (iteration == 1) session->continueExecution();
+    }
+    session->stop();
+    runner.join();
+
+    EXPECT_FALSE(run.error);
+    EXPECT_TRUE(run.runtime->cancellation->isCancelled());
+    EXPECT_FALSE(run.runtime->getVariable("after").has_value());
+    EXPECT_FALSE(run.runtime->activeModuleNamespace);
+    EXPECT_TRUE(run.runtime->loopFrames.empty());
+}
+
 TEST(RuntimeDebuggerTest, PausedTimeIsNotCountedAgainstTheClock)
 {
     auto session = std::make_shared<BasicDebugSession>();
