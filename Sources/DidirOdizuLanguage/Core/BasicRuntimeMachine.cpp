@@ -225,6 +225,21 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
     return frame;
 }
 
+bool BasicRuntime::bindCallSite(const BasicCallSite& site, const BasicInstruction& instruction)
+{
+    BasicCallSite& bound = const_cast<BasicCallSite&>(site);
+    if (activeModuleNamespace || bound.generation == subroutineGeneration_) return false;
+    BasicCallCache& cache = basicCallCache(*static_cast<const BasicCallExpression*>(instruction.node));
+    const BasicSubroutine* subroutine = resolveSubroutine(cache);
+    bound.generation = subroutineGeneration_;
+    bound.subroutine = nullptr;
+    if (!subroutine || subroutine->moduleNamespace || subroutine->parameters.size() != instruction.count) return false;
+    bound.code = &subroutineCode(*subroutine);
+    bound.subroutine = subroutine;
+    bound.name = cache.writtenName;
+    return true;
+}
+
 void BasicRuntime::unwindMachine(std::size_t frameBase)
 {
     while (callFrames_.size() > frameBase) returnFromMachineFrame();
@@ -641,6 +656,34 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         NEXT();
     }
 
+    op_callSubroutine : {
+        // A Sub outside modules called from outside modules with the right number of arguments
+        // whose registers fit the chunk: everything else goes through op_call, which checks and
+        // reports in the order of a call.
+        if (invocationDepth >= maximumInvocationDepth || callDepth >= activeCallDepthLimit) [[unlikely]]
+            goto op_call;
+        const BasicCallSite& site = code->callSites[ip->c];
+        if (site.generation != subroutineGeneration_ || !site.subroutine || activeModuleNamespace) [[unlikely]] {
+            if (!bindCallSite(site, *ip)) goto op_call;
+        }
+        const BasicCode* const callee = site.code;
+        BasicValue* const window = registers + Operand::index(ip->b);
+        if (window + callee->registerCount > stackEnd_) [[unlikely]]
+            goto op_call;
+        callFrames_.push_back(CallFrame{site.subroutine, window, site.name, callee->registerCount, false,
+                                        static_cast<std::uint32_t>(stackChunk_), ip->a,
+                                        static_cast<std::uint32_t>(loopFrames.size()), code, ip + 1, registers});
+        frameCount_ += 1;
+        callDepth += 1;
+        invocationDepth += 1;
+        code = callee;
+        registers = window;
+        stackTop_ = window + callee->registerCount;
+        useFrame(registers, code);
+        ip = code->instructions.data();
+        DISPATCH();
+    }
+
     op_setIndex : {
         BasicValue* keys = registers + Operand::index(ip->b);
         BasicValue& value = at(ip->a);
@@ -729,6 +772,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (ip->flags && clockDue_) [[unlikely]]
             readClockForGate();
         if (frameCount_ == frameCountBase) {
+        returnFromRun:
             BasicValue returned;
             if (ip->b != Operand::none) {
                 BasicValue& value = at(ip->b);
@@ -760,6 +804,42 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             }
         }
         goto popFrame;
+    op_returnTemporary : {
+        if (ip->flags & 1 && clockDue_) [[unlikely]]
+            readClockForGate();
+        if (frameCount_ == frameCountBase) [[unlikely]]
+            goto returnFromRun;
+        const CallFrame& top = callFrames_.back();
+        if (!(ip->flags & 2) && loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
+        // The value goes straight into the caller's destination, which lies below the Sub's registers.
+        BasicValue& value = *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(registers) + ip->b);
+        if (top.destination != Operand::none) {
+            BasicValue& slot = callerSlot(top);
+            if (slot.isUnset()) [[unlikely]]
+                markGlobalSet(Operand::index(top.destination));
+            slot = std::move(value);
+        }
+        code = top.callerCode;
+        ip = top.returnTo;
+        if (top.switchedNamespace || writtenCalls_ + 1 == frameCount_ || top.callerChunk != stackChunk_) [[unlikely]] {
+            registers = top.callerRegisters;
+            const std::uint32_t callerChunk = top.callerChunk;
+            leaveSubroutine();
+            invocationDepth -= 1;
+            useStackChunk(callerChunk);
+        } else {
+            // leaveSubroutine for a frame of this run that did not switch the namespace.
+            for (BasicValue *slot = top.parameters, *end = slot + top.registerCount; slot != end; ++slot) slot->clear();
+            registers = top.callerRegisters;
+            callFrames_.pop_back();
+            frameCount_ -= 1;
+            callDepth -= 1;
+            invocationDepth -= 1;
+        }
+        stackTop_ = registers + code->registerCount;
+        useFrame(registers, code);
+        DISPATCH();
+    }
     op_end:
         // The end of a Sub gives back nothing.
         if (frameCount_ == frameCountBase) goto finish;
