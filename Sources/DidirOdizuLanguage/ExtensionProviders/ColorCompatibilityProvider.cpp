@@ -3,6 +3,7 @@
 #include "Core/BasicArgumentReaders.hpp"
 #include "ExtensionProviders/NativeExtensionSupport.hpp"
 #include "Foundation/BasicMemberTable.hpp"
+#include "Foundation/BasicPercentEncoding.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
 #include <algorithm>
@@ -21,14 +22,6 @@ const std::map<std::string, std::string, std::less<>>& namedColours()
         {"gray", "#808080"},  {"grey", "#808080"},   {"cyan", "#00FFFF"},
     };
     return names;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 struct HSL {
@@ -121,7 +114,7 @@ std::array<int, 4> ColorCompatibilityProvider::components(const std::string& col
     if (digits.empty() || digits.size() > 16) return grey;
     std::uint64_t number = 0;
     for (char c : digits) {
-        const int digit = hexDigit(c);
+        const int digit = BasicPercentEncoding::hexDigitValue(c);
         if (digit < 0) return grey;
         number = number * 16 + static_cast<std::uint64_t>(digit);
     }

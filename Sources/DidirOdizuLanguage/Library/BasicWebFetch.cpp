@@ -3,6 +3,7 @@
 #include "Core/BasicExecutionCancellation.hpp"
 #include "Core/BasicRuntime.hpp"
 #include "Foundation/BasicCurl.hpp"
+#include "Foundation/BasicPercentEncoding.hpp"
 #include "Foundation/BasicPlatformError.hpp"
 #include "Foundation/BasicUnicode.hpp"
 
@@ -48,29 +49,6 @@ bool parseInto(const URLHandle& url, std::string_view text)
     if (url.handle == nullptr || text.find('\0') != std::string_view::npos) return false;
     const std::string copy(text);
     return url.curl.url_set(url.handle, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // A name that cannot leave its folder or hide control characters in listings.
@@ -155,7 +133,7 @@ std::string BasicWebFetch::fileNameFromURL(const BasicWebURL& url)
     while (!path.empty() && path.back() == '/') path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return safeFileName(percentDecoded(last));
+    return safeFileName(BasicPercentEncoding::decoded(last));
 }
 
 std::string BasicWebFetch::fetch(std::string_view urlText, const BasicWebRequestLimits& limits,

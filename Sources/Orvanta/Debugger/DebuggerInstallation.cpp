@@ -17,7 +17,7 @@ namespace {
 class CloseWatcher : public QObject {
 public:
     CloseWatcher(OrvantaMainWindow& window, ProgramDebugger& debugger)
-        : QObject(&debugger), window_(&window), debugger_(&debugger)
+        : QObject(&debugger), watchedWindow_(&window), window_(&window), debugger_(&debugger)
     {
         window.installEventFilter(this);
     }
@@ -25,7 +25,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && event->type() == QEvent::Close) {
+        // Compared as a plain object: while the window is being destroyed it is no longer a main window.
+        if (event->type() == QEvent::Close && watched == watchedWindow_) {
             // The window may still refuse to close (unsaved documents): look once it has decided.
             QTimer::singleShot(0, this, [this] {
                 if (window_ && !window_->isVisible() && window_->state().isRunning && window_->state().debugSession)
@@ -36,6 +37,7 @@ protected:
     }
 
 private:
+    const QObject* watchedWindow_;
     QPointer<OrvantaMainWindow> window_;
     QPointer<ProgramDebugger> debugger_;
 };

@@ -1,6 +1,7 @@
 #include "Registry/ORVRegistryClient/ORVRegistryClient.hpp"
 
 #include "Foundation/BasicCurl.hpp"
+#include "Foundation/BasicPercentEncoding.hpp"
 #include "Foundation/BasicUUID.hpp"
 #include "Packages/BasicJSONCodingError.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
@@ -23,35 +24,12 @@ constexpr std::string_view archiveTooLargeText = "The registry archive exceeds t
 constexpr std::string_view answerTooLargeText = "The Registry response exceeds the 16 MB limit for answers.";
 constexpr std::uint64_t maximumAnswerBytes = 16u * 1024u * 1024u;
 
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~';
-}
-
-std::string percentEncoded(std::string_view text)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
-
 std::string pathSegment(std::string_view segment)
 {
     // "." and ".." would be removed by URL normalisation; as %2E they stay one segment.
     if (segment == ".") return "%2E";
     if (segment == "..") return "%2E%2E";
-    return percentEncoded(segment);
+    return BasicPercentEncoding::encoded(segment);
 }
 
 // "https", or "http,https" when the origin is plain http on the loopback interface.
@@ -113,7 +91,10 @@ std::shared_ptr<const BasicHTTPSession> ORVRegistryClient::sharedSession()
 std::string ORVRegistryClient::endpoint(std::initializer_list<std::string_view> segments) const
 {
     std::string url = baseURL_;
-    for (std::string_view segment : segments) url += "/" + pathSegment(segment);
+    for (std::string_view segment : segments) {
+        url += '/';
+        url += pathSegment(segment);
+    }
     return url;
 }
 
@@ -186,7 +167,7 @@ ORVRegistryPackagePage ORVRegistryClient::listPackages(std::string_view query, s
     const std::int64_t clampedLimit = std::clamp<std::int64_t>(limit, 1, 50);
     const std::int64_t clampedOffset = std::max<std::int64_t>(offset, 0);
     BasicHTTPRequest request;
-    request.url = endpoint({"api", "v1", "packages"}) + "?q=" + percentEncoded(query) +
+    request.url = endpoint({"api", "v1", "packages"}) + "?q=" + BasicPercentEncoding::encoded(query) +
         "&limit=" + std::to_string(clampedLimit) + "&offset=" + std::to_string(clampedOffset);
     request.headers = {{"Accept", "application/json"}};
     const BasicHTTPResponse response = send(std::move(request));

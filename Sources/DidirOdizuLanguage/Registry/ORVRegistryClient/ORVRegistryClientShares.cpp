@@ -1,3 +1,4 @@
+#include "Foundation/BasicPercentEncoding.hpp"
 #include "Foundation/BasicUnicode.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistryClient.hpp"
 #include "Registry/ORVRegistryClient/ORVRegistrySHA256.hpp"
@@ -29,28 +30,6 @@ std::string downloadTitle(const BasicHTTPResponse& response, std::string_view re
         if (const auto name = ORVRegistryClientText::suggestedFilename(*disposition))
             return ORVRegistryClientText::removingAll(*name, removedExtension);
     return "Shared-" + code;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // The value of one parameter of a header ("filename", "filename*"), unquoted.
@@ -96,7 +75,7 @@ std::optional<std::string> ORVRegistryClientText::suggestedFilename(std::string_
         const std::size_t first = extended->find('\'');
         const std::size_t second = first == std::string::npos ? std::string::npos : extended->find('\'', first + 1);
         if (second != std::string::npos && ORVRegistryText::asciiLowercased(extended->substr(0, first)) == "utf-8")
-            name = percentDecoded(std::string_view(*extended).substr(second + 1));
+            name = BasicPercentEncoding::decoded(std::string_view(*extended).substr(second + 1));
     }
     if (!name) name = parameter(contentDisposition, "filename");
     if (!name) return std::nullopt;
