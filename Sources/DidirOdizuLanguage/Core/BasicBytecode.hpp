@@ -109,7 +109,7 @@ struct BasicCallSite {
     std::uint64_t generation = 0;
     const BasicSubroutine* subroutine = nullptr;
     const BasicCode* code = nullptr; // the Sub's
-    std::string_view name; // as written
+    std::string_view name; // as written, for the call stack
 };
 
 // The compiled form of one statement list.

@@ -99,7 +99,7 @@ void BasicRuntime::markGlobalSet(std::uint32_t id) { setGlobalIds_.push_back(id)
 [[gnu::always_inline]] inline void BasicRuntime::enterSubroutine(CallFrame frame, std::size_t count)
 {
     const BasicSubroutine& subroutine = *frame.subroutine;
-    const std::string_view name = frame.name;
+    const std::string_view name = *frame.name;
     if (callDepth >= activeCallDepthLimit) [[unlikely]]
         throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
                          ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
@@ -122,10 +122,11 @@ void BasicRuntime::writePendingCalls()
 {
     for (; writtenCalls_ < callFrames_.size(); ++writtenCalls_) {
         const CallFrame& call = callFrames_[writtenCalls_];
-        if (call.subroutine->moduleNamespace && call.name.find('.') == std::string_view::npos)
-            callStack.push_back(*call.subroutine->moduleNamespace + "." + std::string(call.name));
+        const std::string_view name = *call.name;
+        if (call.subroutine->moduleNamespace && name.find('.') == std::string_view::npos)
+            callStack.push_back(*call.subroutine->moduleNamespace + "." + std::string(name));
         else
-            callStack.emplace_back(call.name);
+            callStack.emplace_back(name);
         callStackLocations.push_back(call.subroutine->declarationLocation);
     }
 }
@@ -173,7 +174,8 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
     for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = arguments[index];
     try {
         enterSubroutine(
-            CallFrame{&subroutine, window, name, std::max<std::uint32_t>(code.registerCount, arguments.size()), false},
+            CallFrame{
+                &subroutine, window, &name, {}, {}, {}, std::max<std::uint32_t>(code.registerCount, arguments.size())},
             arguments.size());
     } catch (...) {
         for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = BasicValue();
@@ -236,7 +238,6 @@ bool BasicRuntime::bindCallSite(const BasicCallSite& site, const BasicInstructio
     if (!subroutine || subroutine->moduleNamespace || subroutine->parameters.size() != instruction.count) return false;
     bound.code = &subroutineCode(*subroutine);
     bound.subroutine = subroutine;
-    bound.name = cache.writtenName;
     return true;
 }
 
@@ -330,12 +331,14 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     {
         if (Operand::kind(operand) == Operand::temporary) operandValue(bases_, operand) = BasicValue();
     };
-    // The caller's slot that receives a Sub's result: a global or one of the caller's registers.
-    auto callerSlot = [this](const CallFrame& frame) __attribute__((always_inline))->BasicValue&
+    // The caller's slot that receives a Sub's result, `destination`: a global or one of the
+    // caller's registers.
+    auto callerSlot = [this](const CallFrame& frame, std::uint32_t destination) __attribute__((always_inline))
+                          ->BasicValue&
     {
         BasicValue* const base =
-            Operand::kind(frame.destination) == Operand::global ? globals_.data() : frame.callerRegisters;
-        return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(base) + Operand::offset(frame.destination));
+            Operand::kind(destination) == Operand::global ? globals_.data() : frame.callerRegisters;
+        return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(base) + Operand::offset(destination));
     };
     auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
     {
@@ -615,17 +618,24 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
                                cache.generation == subroutineGeneration_ && cache.subroutineCount == subroutines.size()
                            ? cache.subroutine
                            : resolveSubroutine(cache)) {
-                // A register window: the arguments become the Sub's first registers.
+                // A register window: the arguments become the Sub's first registers. Only names
+                // that are no built-in reach a Sub: the instruction is a callSubroutine.
                 const BasicCode& callee = subroutineCode(*subroutine);
                 const std::size_t callerChunk = stackChunk_;
                 BasicValue* window = stackWindow(arguments, std::max<std::size_t>(callee.registerCount, count));
                 invocationDepth += 1;
                 try {
-                    enterSubroutine(CallFrame{subroutine, window, cache.writtenName,
-                                              std::max<std::uint32_t>(callee.registerCount, count), false,
-                                              static_cast<std::uint32_t>(callerChunk), ip->a,
-                                              static_cast<std::uint32_t>(loopFrames.size()), code, ip + 1, registers},
-                                    count);
+                    CallFrame frame{subroutine,
+                                    window,
+                                    &code->callSites[ip->c].name,
+                                    code,
+                                    ip + 1,
+                                    registers,
+                                    std::max<std::uint32_t>(callee.registerCount, count),
+                                    static_cast<std::uint32_t>(loopFrames.size()),
+                                    static_cast<std::uint16_t>(callerChunk)};
+                    frame.newChunk = window != arguments;
+                    enterSubroutine(frame, count);
                 } catch (...) {
                     invocationDepth -= 1;
                     useStackChunk(callerChunk);
@@ -670,9 +680,9 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         BasicValue* const window = registers + Operand::index(ip->b);
         if (window + callee->registerCount > stackEnd_) [[unlikely]]
             goto op_call;
-        callFrames_.push_back(CallFrame{site.subroutine, window, site.name, callee->registerCount, false,
-                                        static_cast<std::uint32_t>(stackChunk_), ip->a,
-                                        static_cast<std::uint32_t>(loopFrames.size()), code, ip + 1, registers});
+        callFrames_.push_back(CallFrame{site.subroutine, window, &site.name, code, ip + 1, registers,
+                                        callee->registerCount, static_cast<std::uint32_t>(loopFrames.size()),
+                                        static_cast<std::uint16_t>(stackChunk_)});
         frameCount_ += 1;
         callDepth += 1;
         invocationDepth += 1;
@@ -788,17 +798,18 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         {
             // The value goes straight into the caller's destination, which lies below the Sub's registers.
             const CallFrame& top = callFrames_.back();
-            if (top.destination != Operand::none) {
+            const std::uint32_t destination = top.returnTo[-1].a;
+            if (destination != Operand::none) {
                 BasicValue& value = at(ip->b);
-                BasicValue& slot = callerSlot(top);
+                BasicValue& slot = callerSlot(top, destination);
                 if (Operand::kind(ip->b) == Operand::temporary) {
                     if (slot.isUnset()) [[unlikely]]
-                        markGlobalSet(Operand::index(top.destination));
+                        markGlobalSet(Operand::index(destination));
                     slot = std::move(value);
                 } else {
                     BasicValue copy = readable(value);
                     if (slot.isUnset()) [[unlikely]]
-                        markGlobalSet(Operand::index(top.destination));
+                        markGlobalSet(Operand::index(destination));
                     slot = std::move(copy);
                 }
             }
@@ -813,20 +824,22 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (!(ip->flags & 2) && loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
         // The value goes straight into the caller's destination, which lies below the Sub's registers.
         BasicValue& value = *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(registers) + ip->b);
-        if (top.destination != Operand::none) {
-            BasicValue& slot = callerSlot(top);
+        const std::uint32_t destination = top.returnTo[-1].a;
+        if (destination != Operand::none) {
+            BasicValue& slot = callerSlot(top, destination);
             if (slot.isUnset()) [[unlikely]]
-                markGlobalSet(Operand::index(top.destination));
+                markGlobalSet(Operand::index(destination));
             slot = std::move(value);
         }
         code = top.callerCode;
         ip = top.returnTo;
-        if (top.switchedNamespace || writtenCalls_ + 1 == frameCount_ || top.callerChunk != stackChunk_) [[unlikely]] {
+        if (top.switchedNamespace || top.newChunk || writtenCalls_ + 1 == frameCount_) [[unlikely]] {
             registers = top.callerRegisters;
+            const bool newChunk = top.newChunk;
             const std::uint32_t callerChunk = top.callerChunk;
             leaveSubroutine();
             invocationDepth -= 1;
-            useStackChunk(callerChunk);
+            if (newChunk) useStackChunk(callerChunk);
         } else {
             // leaveSubroutine for a frame of this run that did not switch the namespace.
             for (BasicValue *slot = top.parameters, *end = slot + top.registerCount; slot != end; ++slot) slot->clear();
@@ -852,10 +865,11 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     leaveFrame : {
         // Nothing given back: the caller's destination becomes null.
         const CallFrame& top = callFrames_.back();
-        if (top.destination != Operand::none) {
-            BasicValue& slot = callerSlot(top);
+        const std::uint32_t destination = top.returnTo[-1].a;
+        if (destination != Operand::none) {
+            BasicValue& slot = callerSlot(top, destination);
             if (slot.isUnset()) [[unlikely]]
-                markGlobalSet(Operand::index(top.destination));
+                markGlobalSet(Operand::index(destination));
             slot.clear();
         }
     }
