@@ -83,7 +83,7 @@ static_assert(sizeof(BasicValue) == 16);
     X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \
     X(loopEnd) /* leaves the innermost loop */                                                                         \
     X(returnValue) /* returns b (none: nothing) from the code; flags 1: reads the clock first when due */              \
-    X(returnTemporary) /* the same for b a temporary; flags 2: no loop of the code is open */                          \
+    X(returnLocal) /* the same for b no global; flags 2: no loop of the code is open, 4: b a constant */               \
     X(end) /* the end of the code */
 
 enum class BasicOpcode : std::uint8_t {

@@ -368,9 +368,10 @@ private:
             const std::uint32_t value = operand(*returned.value);
             // The clock reading a call may have made due comes first (flag 1).
             std::uint8_t flags = containsCall(*returned.value) ? 1 : 0;
-            if (Operand::kind(value) == Operand::temporary) {
+            if (Operand::kind(value) != Operand::global) {
                 if (openLoops_ == 0) flags |= 2;
-                emit({Op::returnTemporary, flags, 0, 0, value});
+                if (Operand::kind(value) == Operand::constant) flags |= 4;
+                emit({Op::returnLocal, flags, 0, 0, value});
             } else {
                 emit({Op::returnValue, flags, 0, 0, value});
             }

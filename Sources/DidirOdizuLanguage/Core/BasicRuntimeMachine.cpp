@@ -815,7 +815,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
             }
         }
         goto popFrame;
-    op_returnTemporary : {
+    op_returnLocal : {
         if (ip->flags & 1 && clockDue_) [[unlikely]]
             readClockForGate();
         if (frameCount_ == frameCountBase) [[unlikely]]
@@ -823,13 +823,17 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         const CallFrame& top = callFrames_.back();
         if (!(ip->flags & 2) && loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
         // The value goes straight into the caller's destination, which lies below the Sub's registers.
-        BasicValue& value = *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(registers) + ip->b);
+        // A register of the Sub is emptied as it leaves: its value moves.
+        BasicValue& value = at(ip->b);
         const std::uint32_t destination = top.returnTo[-1].a;
         if (destination != Operand::none) {
             BasicValue& slot = callerSlot(top, destination);
             if (slot.isUnset()) [[unlikely]]
                 markGlobalSet(Operand::index(destination));
-            slot = std::move(value);
+            if (ip->flags & 4)
+                slot = value;
+            else
+                slot = std::move(value);
         }
         code = top.callerCode;
         ip = top.returnTo;
