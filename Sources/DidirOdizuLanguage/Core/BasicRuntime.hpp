@@ -275,7 +275,7 @@ private:
         const BasicInstruction* returnTo = nullptr; // after the call, whose operand `a` receives the result
         BasicValue* callerRegisters = nullptr;
         std::uint32_t registerCount; // of the Sub's code, emptied when it returns
-        std::uint32_t loopFrameCount = 0; // of the caller
+        std::uint32_t loopFrameBytes = 0; // the size of the caller's loop frames
         std::uint16_t callerChunk = 0; // the value-stack chunk of the caller's registers
         std::uint8_t switchedNamespace : 1 = 0; // the caller's module namespace is on savedNamespaces_
         std::uint8_t newChunk : 1 = 0; // the Sub's registers start a chunk above callerChunk

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -33,6 +34,20 @@ const BasicValue nullValue;
 
 // A variable slot read as a value: never set reads as null.
 inline const BasicValue& readable(const BasicValue& value) { return value.isUnset() ? nullValue : value; }
+
+// The size of the loop frames in bytes, kept by a call so that a return compares without a division.
+inline std::uint32_t loopFrameBytes(const std::vector<BasicLoopDiagnosticFrame>& frames) noexcept
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<const char*>(std::to_address(frames.end())) -
+                                      reinterpret_cast<const char*>(std::to_address(frames.begin())));
+}
+
+// Leaves the loops opened since the size was `bytes`.
+inline void restoreLoopFrames(std::vector<BasicLoopDiagnosticFrame>& frames, std::uint32_t bytes)
+{
+    if (loopFrameBytes(frames) != bytes) [[unlikely]]
+        frames.resize(bytes / sizeof(BasicLoopDiagnosticFrame));
+}
 
 struct InvocationDepthGuard {
     std::int64_t& depth;
@@ -219,7 +234,7 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
 [[gnu::always_inline]] inline BasicRuntime::CallFrame BasicRuntime::returnFromMachineFrame()
 {
     const CallFrame frame = callFrames_.back();
-    if (loopFrames.size() != frame.loopFrameCount) loopFrames.resize(frame.loopFrameCount);
+    restoreLoopFrames(loopFrames, frame.loopFrameBytes);
     leaveSubroutine();
     invocationDepth -= 1;
     useStackChunk(frame.callerChunk);
@@ -632,7 +647,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
                                     ip + 1,
                                     registers,
                                     std::max<std::uint32_t>(callee.registerCount, count),
-                                    static_cast<std::uint32_t>(loopFrames.size()),
+                                    loopFrameBytes(loopFrames),
                                     static_cast<std::uint16_t>(callerChunk)};
                     frame.newChunk = window != arguments;
                     enterSubroutine(frame, count);
@@ -681,7 +696,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (window + callee->registerCount > stackEnd_) [[unlikely]]
             goto op_call;
         callFrames_.push_back(CallFrame{site.subroutine, window, &site.name, code, ip + 1, registers,
-                                        callee->registerCount, static_cast<std::uint32_t>(loopFrames.size()),
+                                        callee->registerCount, loopFrameBytes(loopFrames),
                                         static_cast<std::uint16_t>(stackChunk_)});
         frameCount_ += 1;
         callDepth += 1;
@@ -821,19 +836,24 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (frameCount_ == frameCountBase) [[unlikely]]
             goto returnFromRun;
         const CallFrame& top = callFrames_.back();
-        if (!(ip->flags & 2) && loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
+        if (!(ip->flags & 2)) restoreLoopFrames(loopFrames, top.loopFrameBytes);
         // The value goes straight into the caller's destination, which lies below the Sub's registers.
         // A register of the Sub is emptied as it leaves: its value moves.
         BasicValue& value = at(ip->b);
         const std::uint32_t destination = top.returnTo[-1].a;
         if (destination != Operand::none) {
             BasicValue& slot = callerSlot(top, destination);
-            if (slot.isUnset()) [[unlikely]]
-                markGlobalSet(Operand::index(destination));
-            if (ip->flags & 4)
-                slot = value;
-            else
-                slot = std::move(value);
+            if (value.isNumber()) [[likely]] {
+                if (slot.replaceByNumber(value.numberPayload())) [[unlikely]]
+                    markGlobalSet(Operand::index(destination));
+            } else {
+                if (slot.isUnset()) [[unlikely]]
+                    markGlobalSet(Operand::index(destination));
+                if (ip->flags & 4)
+                    slot = value;
+                else
+                    slot = std::move(value);
+            }
         }
         code = top.callerCode;
         ip = top.returnTo;
@@ -884,7 +904,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ip = top.returnTo;
         registers = top.callerRegisters;
         const std::uint32_t callerChunk = top.callerChunk;
-        if (loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
+        restoreLoopFrames(loopFrames, top.loopFrameBytes);
         leaveSubroutine();
         invocationDepth -= 1;
         if (callerChunk != stackChunk_) [[unlikely]]
