@@ -9,6 +9,10 @@
 
 #include <cstdlib>
 
+// libsecret's file keyring (below) leaks a few bytes inside GIO on every store; GLib has no frame
+// pointers, so its own module is all that LeakSanitizer builds can tell such leaks by.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
@@ -31,6 +35,10 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("no_proxy", "127.0.0.1,localhost", 0);
     setenv("NO_PROXY", "127.0.0.1,localhost", 0);
+    // No test reaches the developer's keyring: secrets go to libsecret's file keyring here.
+    setenv("SECRET_BACKEND", "file", 0);
+    setenv("SECRET_FILE_TEST_PATH", (root + "/data/test.keyring").constData(), 0);
+    setenv("SECRET_FILE_TEST_PASSWORD", "orvanta-tests", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include "Run/ProgramWindows.hpp"
 #include "Run/RunFlowInstallation.hpp"
 #include "Run/RunInstalledNativeLibraries.hpp"
+#include "Sharing/SharingInstallation.hpp"
 #include "Shell/ORVFinderDocumentOpenQueue.hpp"
 #include "Shell/OrvantaCommandLine.hpp"
 #include "Shell/OrvantaInstanceChannel.hpp"
@@ -35,6 +36,7 @@ QWidget* OrvantaApplication::makeMainSceneWindow()
     const OrvantaLaunchMode mode = OrvantaLaunchMode::current();
     if (!mode.isStandalone) {
         auto* window = new OrvantaMainWindow;
+        SharingInstallation::install(*window);
         ProgramRunFlow* flow = RunFlowInstallation::install(*window);
         DebuggerInstallation::install(*window, *flow);
         return window;
