@@ -104,9 +104,10 @@ struct BasicInstruction {
 };
 
 // The Sub a callSubroutine instruction reaches, bound on its first run for the run's table of
-// Subs (`generation`); a call the engine cannot make directly leaves `subroutine` empty.
+// Subs (`generation`); `unbound` is the table for which the engine cannot make the call itself.
 struct BasicCallSite {
     std::uint64_t generation = 0;
+    std::uint64_t unbound = 0;
     const BasicSubroutine* subroutine = nullptr;
     const BasicCode* code = nullptr; // the Sub's
     std::string_view name; // as written, for the call stack

@@ -285,7 +285,7 @@ private:
         } else {
             emit({Op::callSubroutine, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
                   Operand::make(Operand::temporary, first), static_cast<std::uint32_t>(code_.callSites.size()), &call});
-            code_.callSites.push_back(BasicCallSite{0, nullptr, nullptr, cache.writtenName});
+            code_.callSites.push_back(BasicCallSite{0, 0, nullptr, nullptr, cache.writtenName});
         }
         nextTemporary_ = mark;
     }

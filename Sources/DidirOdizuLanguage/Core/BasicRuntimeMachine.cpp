@@ -245,14 +245,14 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
 bool BasicRuntime::bindCallSite(const BasicCallSite& site, const BasicInstruction& instruction)
 {
     BasicCallSite& bound = const_cast<BasicCallSite&>(site);
-    if (activeModuleNamespace || bound.generation == subroutineGeneration_) return false;
+    if (activeModuleNamespace || bound.unbound == subroutineGeneration_) return false;
     BasicCallCache& cache = basicCallCache(*static_cast<const BasicCallExpression*>(instruction.node));
     const BasicSubroutine* subroutine = resolveSubroutine(cache);
-    bound.generation = subroutineGeneration_;
-    bound.subroutine = nullptr;
+    bound.unbound = subroutineGeneration_;
     if (!subroutine || subroutine->moduleNamespace || subroutine->parameters.size() != instruction.count) return false;
     bound.code = &subroutineCode(*subroutine);
     bound.subroutine = subroutine;
+    bound.generation = subroutineGeneration_;
     return true;
 }
 
@@ -688,7 +688,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (invocationDepth >= maximumInvocationDepth || callDepth >= activeCallDepthLimit) [[unlikely]]
             goto op_call;
         const BasicCallSite& site = code->callSites[ip->c];
-        if (site.generation != subroutineGeneration_ || !site.subroutine || activeModuleNamespace) [[unlikely]] {
+        if (site.generation != subroutineGeneration_ || activeModuleNamespace) [[unlikely]] {
             if (!bindCallSite(site, *ip)) goto op_call;
         }
         const BasicCode* const callee = site.code;
