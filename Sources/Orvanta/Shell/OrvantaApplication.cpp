@@ -12,6 +12,7 @@
 #include "Shell/OrvantaLaunchMode.hpp"
 #include "Shell/OrvantaMainWindow.hpp"
 #include "Shell/OrvantaWindowRegistry.hpp"
+#include "Workshop/WorkshopInstallation.hpp"
 
 #include <QApplication>
 #include <QPointer>
@@ -39,6 +40,7 @@ QWidget* OrvantaApplication::makeMainSceneWindow()
         SharingInstallation::install(*window);
         ProgramRunFlow* flow = RunFlowInstallation::install(*window);
         DebuggerInstallation::install(*window, *flow);
+        WorkshopInstallation::install(*window);
         return window;
     }
     QWidget* window = standaloneFactory() ? standaloneFactory()() : new QWidget;
