@@ -122,5 +122,5 @@ struct BasicCode {
     std::vector<BasicValue> constants;
     std::uint32_t registerCount = 0; // parameters first, then temporaries
     std::uint32_t highestGlobal = 0; // the highest global slot the code names directly
-    mutable std::vector<BasicCallSite> callSites;
+    mutable std::vector<BasicCallSite> callSites; // bound by the engine as it runs
 };

@@ -367,7 +367,7 @@ private:
     void unwindMachine(std::size_t frameBase);
     // Binds a call site to the Sub its name reaches now; false when the engine cannot call it
     // directly (no Sub, a module's Sub or namespace, another number of arguments).
-    bool bindCallSite(const BasicCallSite& site, const BasicInstruction& instruction);
+    bool bindCallSite(BasicCallSite& site, const BasicInstruction& instruction);
     // Leaves the Sub of the innermost call the engine made; returns its frame (where the caller
     // goes on).
     CallFrame returnFromMachineFrame();

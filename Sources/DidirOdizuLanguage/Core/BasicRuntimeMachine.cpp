@@ -242,9 +242,8 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
     return frame;
 }
 
-bool BasicRuntime::bindCallSite(const BasicCallSite& site, const BasicInstruction& instruction)
+bool BasicRuntime::bindCallSite(BasicCallSite& bound, const BasicInstruction& instruction)
 {
-    BasicCallSite& bound = const_cast<BasicCallSite&>(site);
     if (activeModuleNamespace || bound.unbound == subroutineGeneration_) return false;
     BasicCallCache& cache = basicCallCache(*static_cast<const BasicCallExpression*>(instruction.node));
     const BasicSubroutine* subroutine = resolveSubroutine(cache);
@@ -687,7 +686,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         // reports in the order of a call.
         if (invocationDepth >= maximumInvocationDepth || callDepth >= activeCallDepthLimit) [[unlikely]]
             goto op_call;
-        const BasicCallSite& site = code->callSites[ip->c];
+        BasicCallSite& site = code->callSites[ip->c];
         if (site.generation != subroutineGeneration_ || activeModuleNamespace) [[unlikely]] {
             if (!bindCallSite(site, *ip)) goto op_call;
         }
