@@ -9,7 +9,7 @@
 namespace BasicProjectZip {
 
 // Writes `folder` and everything below it into a new ZIP file at `zipFile`; every entry name
-// begins with the folder's own name and "/". Symbolic links are left out. archiveToolFailed
+// begins with the folder's own name and "/", in name order. Symbolic links are left out. archiveToolFailed
 // when the archive cannot be written.
 void pack(const std::filesystem::path& folder, const std::filesystem::path& zipFile);
 

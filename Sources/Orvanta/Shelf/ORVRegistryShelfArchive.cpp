@@ -2,22 +2,7 @@
 
 #include "Shelf/ORVRegistryShelfError.hpp"
 
-#include "Foundation/BasicFileDescriptor.hpp"
-#include "Foundation/BasicFileWriting.hpp"
-#include "Foundation/BasicPlatformError.hpp"
-
-#include <zip.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,165 +10,29 @@ namespace ORVRegistryShelfArchive {
 
 namespace {
 
-using Archive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+using Failure = OrvantaZipArchive::Failure;
 
-ORVRegistryShelfError failure(const std::string& detail) { return ORVRegistryShelfError::archiveToolFailed(detail); }
-
-std::string errorText(int code)
+[[noreturn]] void rethrow(const Failure& failure)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
-Archive openArchive(const fs::path& path, int flags)
-{
-    int code = ZIP_ER_OK;
-    zip_t* archive = zip_open(path.c_str(), flags, &code);
-    if (!archive) throw failure(errorText(code));
-    return {archive, &zip_discard};
-}
-
-// The Unix mode stored with the entry, or 0 when it was written by another system.
-mode_t unixMode(zip_t* archive, zip_uint64_t index)
-{
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return 0;
-    return system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0;
-}
-
-// The name's parts with backslashes read as slashes and empty parts dropped.
-std::vector<std::string> nameParts(std::string_view name)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char c : name) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) parts.push_back(std::move(part));
-            part.clear();
-        } else {
-            part += c;
-        }
+    switch (failure.kind) {
+    case Failure::Kind::unsafeName: throw ORVRegistryShelfError::unsafeArchivePath(failure.entryName);
+    case Failure::Kind::symbolicLink:
+        throw ORVRegistryShelfError::make(ORVRegistryShelfError::Case::symbolicLinkNotAllowed);
+    case Failure::Kind::tooLarge:
+        throw ORVRegistryShelfError::make(ORVRegistryShelfError::Case::expandedArchiveTooLarge);
+    default: throw ORVRegistryShelfError::archiveToolFailed(failure.what());
     }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-}
-
-// Makes `folder` a real folder; an item of another kind (a link too) in its place fails.
-void makeFolder(const fs::path& folder)
-{
-    if (::mkdir(folder.c_str(), 0755) == 0) return;
-    const int code = errno;
-    struct stat status { };
-    if (code == EEXIST && ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-    throw BasicPlatformError("Could not create the folder " + BasicFileWriting::quoted(folder), code);
-}
-
-fs::path makeFolders(const fs::path& destination, const std::vector<std::string>& parts, std::size_t count)
-{
-    fs::path folder = destination;
-    for (std::size_t i = 0; i < count; ++i) {
-        folder /= parts[i];
-        makeFolder(folder);
-    }
-    return folder;
-}
-
-void unpackFile(zip_t* archive, zip_uint64_t index, const fs::path& path, mode_t mode, std::uint64_t& total,
-                std::uint64_t maximumBytes)
-{
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(archive, index, 0), &zip_fclose);
-    if (!entry) throw failure(zip_strerror(archive));
-    BasicFileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (mode & 0111) != 0 ? 0755 : 0644));
-    if (!file) throw BasicPlatformError("Could not create the file " + BasicFileWriting::quoted(path), errno);
-    std::array<char, 65536> buffer;
-    for (;;) {
-        const zip_int64_t count = zip_fread(entry.get(), buffer.data(), buffer.size());
-        if (count < 0) throw failure(zip_file_strerror(entry.get()));
-        if (count == 0) break;
-        total += static_cast<std::uint64_t>(count);
-        if (total > maximumBytes)
-            throw ORVRegistryShelfError::make(ORVRegistryShelfError::Case::expandedArchiveTooLarge);
-        BasicFileWriting::writeAll(file.get(), std::string_view(buffer.data(), static_cast<std::size_t>(count)), path);
-    }
-    if (file.close() != 0)
-        throw BasicPlatformError("Could not write the file " + BasicFileWriting::quoted(path), errno);
-}
-
-void setMode(zip_t* archive, zip_int64_t index, mode_t mode)
-{
-    if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                         static_cast<zip_uint32_t>(mode) << 16) != 0) {
-        throw failure(zip_strerror(archive));
-    }
-}
-
-void addItem(zip_t* archive, const fs::path& path, const std::string& name)
-{
-    struct stat status { };
-    if (::lstat(path.c_str(), &status) != 0) {
-        throw BasicPlatformError("Could not read " + BasicFileWriting::quoted(path), errno);
-    }
-    const mode_t mode = status.st_mode;
-    if (S_ISDIR(mode)) {
-        const zip_int64_t index = zip_dir_add(archive, (name + "/").c_str(), ZIP_FL_ENC_UTF_8);
-        if (index < 0) throw failure(zip_strerror(archive));
-        setMode(archive, index, mode);
-        std::vector<fs::path> children;
-        for (const auto& child : fs::directory_iterator(path)) children.push_back(child.path());
-        std::sort(children.begin(), children.end());
-        for (const auto& child : children) addItem(archive, child, name + "/" + child.filename().string());
-        return;
-    }
-    zip_source_t* source = nullptr;
-    if (S_ISREG(mode)) {
-        source = zip_source_file(archive, path.c_str(), 0, -1);
-    } else if (S_ISLNK(mode)) {
-        // The link is stored as a link (its target as the data), never followed.
-        std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) throw BasicPlatformError("Could not read the link " + BasicFileWriting::quoted(path), errno);
-        void* data = std::malloc(static_cast<std::size_t>(length) + 1);
-        if (!data) throw failure(errorText(ZIP_ER_MEMORY));
-        std::memcpy(data, target.data(), static_cast<std::size_t>(length));
-        source = zip_source_buffer(archive, data, static_cast<zip_uint64_t>(length), 1);
-        if (!source) std::free(data);
-    } else {
-        return; // devices, pipes and sockets hold no content to archive
-    }
-    if (!source) throw failure(zip_strerror(archive));
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        throw failure(zip_strerror(archive));
-    }
-    setMode(archive, index, mode);
 }
 
 } // namespace
 
-std::vector<Entry> listEntries(const fs::path& archivePath)
+std::vector<Entry> listEntries(const fs::path& archive)
 {
-    const Archive archive = openArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t status;
-        if (zip_stat_index(archive.get(), index, 0, &status) != 0) throw failure(zip_strerror(archive.get()));
-        Entry entry;
-        entry.name = status.name ? status.name : "";
-        entry.size = (status.valid & ZIP_STAT_SIZE) != 0 ? status.size : 0;
-        entry.isFolder = !entry.name.empty() && entry.name.back() == '/';
-        entry.isSymbolicLink = S_ISLNK(unixMode(archive.get(), index));
-        entries.push_back(std::move(entry));
+    try {
+        return OrvantaZipArchive::listEntries(archive);
+    } catch (const Failure& failure) {
+        rethrow(failure);
     }
-    return entries;
 }
 
 bool isSafeEntryName(std::string_view name)
@@ -191,53 +40,33 @@ bool isSafeEntryName(std::string_view name)
     std::string replaced(name);
     std::replace(replaced.begin(), replaced.end(), '\\', '/');
     if (replaced.starts_with('/') || replaced.find(":/") != std::string::npos) return false;
-    const auto parts = nameParts(replaced);
-    return std::none_of(parts.begin(), parts.end(),
-                        [](const std::string& part) { return part == "." || part == ".."; });
+    std::size_t start = 0;
+    while (start <= replaced.size()) {
+        std::size_t end = replaced.find('/', start);
+        if (end == std::string::npos) end = replaced.size();
+        const std::string_view part(replaced.data() + start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
-void extract(const fs::path& archivePath, const fs::path& destination, std::uint64_t maximumBytes)
+void extract(const fs::path& archive, const fs::path& destination, std::uint64_t maximumBytes)
 {
-    const Archive archive = openArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    std::uint64_t total = 0;
     try {
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const auto index = static_cast<zip_uint64_t>(i);
-            const char* rawName = zip_get_name(archive.get(), index, 0);
-            if (!rawName) throw failure(zip_strerror(archive.get()));
-            const std::string name = rawName;
-            if (!isSafeEntryName(name)) throw ORVRegistryShelfError::unsafeArchivePath(name);
-            const mode_t mode = unixMode(archive.get(), index);
-            if (S_ISLNK(mode)) throw ORVRegistryShelfError::make(ORVRegistryShelfError::Case::symbolicLinkNotAllowed);
-            const auto parts = nameParts(name);
-            if (parts.empty()) continue;
-            if (name.back() == '/' || name.back() == '\\') {
-                makeFolders(destination, parts, parts.size());
-                continue;
-            }
-            const fs::path folder = makeFolders(destination, parts, parts.size() - 1);
-            unpackFile(archive.get(), index, folder / parts.back(), mode, total, maximumBytes);
-        }
-    } catch (const BasicPlatformError& error) {
-        throw failure(error.what());
+        OrvantaZipArchive::extract(archive, destination, maximumBytes, isSafeEntryName);
+    } catch (const Failure& failure) {
+        rethrow(failure);
     }
 }
 
-void createKeepingParent(const fs::path& folder, const fs::path& archivePath)
+void createKeepingParent(const fs::path& folder, const fs::path& archive)
 {
-    fs::path top = folder.lexically_normal();
-    if (!top.has_filename()) top = top.parent_path();
-    Archive archive = openArchive(archivePath, ZIP_CREATE | ZIP_EXCL);
     try {
-        addItem(archive.get(), top, top.filename().string());
-    } catch (const BasicPlatformError& error) {
-        throw failure(error.what());
-    } catch (const fs::filesystem_error& error) {
-        throw failure(error.what());
+        OrvantaZipArchive::pack(folder, archive, OrvantaZipArchive::Links::storedAsLinks);
+    } catch (const Failure& failure) {
+        rethrow(failure);
     }
-    if (zip_close(archive.get()) != 0) throw failure(zip_strerror(archive.get()));
-    archive.release(); // closed and freed by zip_close
 }
 
 } // namespace ORVRegistryShelfArchive

@@ -3,6 +3,8 @@
 // checks before unpacking, the unpacking itself, and the archive a publish uploads. A failure of
 // the archive itself (unreadable, damaged, not a ZIP, a write that fails) is an
 // ORVRegistryShelfError::archiveToolFailed carrying libzip's or the system's text.
+#include "Archives/OrvantaZipArchive.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,12 +13,7 @@
 
 namespace ORVRegistryShelfArchive {
 
-struct Entry {
-    std::string name; // as stored in the archive
-    std::uint64_t size = 0; // declared uncompressed size
-    bool isFolder = false; // the name ends in "/"
-    bool isSymbolicLink = false; // Unix mode of the entry marks a link
-};
+using Entry = OrvantaZipArchive::Entry;
 
 // The entries in archive order.
 std::vector<Entry> listEntries(const std::filesystem::path& archive);
