@@ -112,8 +112,14 @@ ORVRegistryShelfBrowser::ORVRegistryShelfBrowser(ORVRegistryShelfModel& model, Q
     browseSegment_ = new QPushButton(QStringLiteral("Browse"), segments);
     installedSegment_ = new QPushButton(segments);
     auto* group = new QButtonGroup(this);
+    // The chosen segment is filled, as the selection is everywhere on the shelf.
+    segments->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"
+                       "QPushButton:checked { background: %4; color: white; border-color: %4; }")
+            .arg(P::css(P::editor), P::css(P::primaryText), P::css(P::separator), P::css(P::blue)));
     for (QPushButton* segment : {browseSegment_, installedSegment_}) {
         segment->setCheckable(true);
+        segment->setFocusPolicy(Qt::TabFocus);
         group->addButton(segment);
         segmentRow->addWidget(segment, 1);
     }

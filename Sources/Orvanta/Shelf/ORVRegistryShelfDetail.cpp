@@ -46,7 +46,10 @@ QWidget* ORVRegistryShelfDetail::makeEmptyPage()
                        QFont::Normal, P::secondaryText, page);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
-    hint->setMaximumWidth(300);
+    // A fixed width and the height its lines need: centred in the column, a wrapping label would
+    // otherwise get the height of one line.
+    hint->setFixedWidth(300);
+    hint->setMinimumHeight(hint->heightForWidth(300));
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;

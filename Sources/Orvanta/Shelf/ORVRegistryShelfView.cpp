@@ -3,6 +3,7 @@
 #include "Sharing/ORVRegistryPublisherCredentials.hpp"
 #include "Shelf/ORVRegistryShelfBrowser.hpp"
 #include "Shelf/ORVRegistryShelfDetail.hpp"
+#include "Shelf/ORVRegistryShelfInstalls.hpp"
 #include "Shelf/ORVRegistryShelfModel.hpp"
 #include "Shelf/ORVRegistryShelfWidgets.hpp"
 
@@ -61,6 +62,7 @@ ORVRegistryShelfView::ORVRegistryShelfView(ORVRegistryShelfInputs inputs, QWidge
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     browser_ = new ORVRegistryShelfBrowser(*model_, this);
+    ORVRegistryShelfInstalls::attach(*model_, *browser_);
     body->addWidget(browser_);
     body->addWidget(verticalSeparator(this));
     body->addWidget(new ORVRegistryShelfDetail(*model_, this), 1);

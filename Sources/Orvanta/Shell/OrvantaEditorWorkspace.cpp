@@ -1,5 +1,7 @@
 #include "Shell/OrvantaEditorWorkspace.hpp"
 
+#include "LibraryCatalog/LibraryCatalogStore.hpp"
+
 #include "Debugger/DebugBreakpoints.hpp"
 #include "Editor/BasicCodeEditor.hpp"
 #include "Editor/BasicCodeEditorHandle.hpp"
@@ -140,8 +142,8 @@ void OrvantaEditorWorkspace::rebuildEditorIfNeeded()
                              [this](const std::optional<QString>& snippet) {
                                  state_.set(state_.pendingSnippet, snippet, Field::pendingSnippet);
                              }};
-    inputs.completionEntries = []() -> const std::vector<BasicLibraryEntry>& {
-        return BasicIntelliSense::standardEntries();
+    inputs.completionEntries = [this]() -> const std::vector<BasicLibraryEntry>& {
+        return state_.libraryCatalog ? state_.libraryCatalog->entries() : BasicIntelliSense::standardEntries();
     };
     inputs.editorHandle = state_.editorHandle;
     inputs.breakpointLines = [this] {

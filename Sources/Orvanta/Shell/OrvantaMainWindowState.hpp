@@ -14,6 +14,8 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,6 +26,7 @@ class BasicCodeEditorHandle;
 class BasicDebugSession;
 class BasicExecutionCancellation;
 class BasicRuntimeEventSession;
+class LibraryCatalogStore;
 
 enum class BasicCodeSharingMode { upload, download };
 
@@ -50,6 +53,7 @@ enum class OrvantaStateField {
     showingStandaloneExport,
     sidebarWidth,
     dockPanelWidth,
+    swiftLibraryLink,
 };
 
 class OrvantaMainWindowState : public QObject {
@@ -118,6 +122,18 @@ public:
     bool showingStandaloneExport = false;
     double sidebarWidth = 350;
     double dockPanelWidth = 340;
+
+    // The window's library catalog (made with the library workshop) and the host-link flow of
+    // native libraries; the link fields move together under `swiftLibraryLink`.
+    LibraryCatalogStore* libraryCatalog = nullptr;
+    std::optional<std::filesystem::path> pendingSwiftLibraryPackageURL;
+    QString pendingSwiftLibraryBuildConfiguration = QStringLiteral("release");
+    QString pendingSwiftLibraryDetails;
+    bool showingSwiftLibraryTrustConfirmation = false;
+    bool isBuildingSwiftLibrary = false;
+    // Lets the user pick a native package and inspects it for linking (the libraries panel's
+    // "Link to Host"); installed with the host-link flow.
+    std::function<void()> chooseSwiftLibraryPackage;
 
 signals:
     void changed(OrvantaStateField field);

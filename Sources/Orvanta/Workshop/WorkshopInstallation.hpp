@@ -1,5 +1,6 @@
 #pragma once
-// Puts the library workshop into a main window: its page and the ribbon's Online Shelf command.
+// Puts the library workshop into a main window: the window's library catalog, the workshop page
+// with its handlers, the host-link flow of native libraries and the command ribbon.
 class LibraryBuilderWorkspace;
 class OrvantaMainWindow;
 

@@ -1,5 +1,7 @@
 #include "StoreFixture.hpp"
 
+#include <thread>
+
 using RegistryTesting::StoreTest;
 using Case = ORVRegistryStoreError::Case;
 namespace fs = std::filesystem;
@@ -168,6 +170,25 @@ TEST_F(StoreTest, RecordsInstallationsPinsAndRemovals)
     }
     store().unpin("MathHelpers");
     EXPECT_FALSE(store().records()[1].isPinned());
+}
+
+TEST_F(StoreTest, ChangesFromTwoThreadsAreAllKept)
+{
+    // One thread installs while another pins and unpins: every installation must survive.
+    install("base", "1.0.0");
+    std::vector<std::filesystem::path> folders;
+    for (int i = 0; i < 40; ++i)
+        folders.push_back(package("p" + std::to_string(i) + ".swlib", "p" + std::to_string(i), "1.0.0"));
+    std::thread installer([&] {
+        for (int i = 0; i < 40; ++i)
+            store().recordInstallation("p" + std::to_string(i), "1.0.0", std::string(64, 'a'), folders[i], {});
+    });
+    for (int i = 0; i < 40; ++i) {
+        store().pin("base", "1.0.0");
+        store().unpin("base");
+    }
+    installer.join();
+    EXPECT_EQ(store().records().size(), 41u);
 }
 
 TEST_F(StoreTest, KeepsPackagesInsideTheStore)

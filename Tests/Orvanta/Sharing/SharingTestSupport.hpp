@@ -3,6 +3,7 @@
 // and the error an operation fails with.
 #include <gtest/gtest.h>
 
+#include "ZipFixture.hpp"
 #include <zip.h>
 
 #include <sys/stat.h>
@@ -70,31 +71,20 @@ inline std::string makeZip(const std::vector<ZipEntry>& entries)
 {
     TemporaryTree tree;
     const std::filesystem::path file = tree / "fixture.zip";
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        ADD_FAILURE() << "zip_open failed";
-        return {};
-    }
-    for (const ZipEntry& entry : entries) {
-        zip_int64_t index;
-        if (!entry.name.empty() && entry.name.back() == '/') {
-            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_RAW);
-        } else {
-            zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
-            index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW);
-        }
-        if (index < 0) ADD_FAILURE() << "cannot add " << entry.name << ": " << zip_strerror(archive);
-        if (entry.symlink)
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-    }
     if (entries.empty()) {
         // libzip writes nothing for an archive without entries: the end record alone.
-        zip_discard(archive);
         return std::string("PK\x05\x06", 4) + std::string(18, '\0');
     }
-    if (zip_close(archive) != 0) ADD_FAILURE() << "zip_close failed";
+    std::vector<ZipFixtureEntry> fixture;
+    for (const ZipEntry& entry : entries) {
+        if (entry.symlink)
+            fixture.push_back(zipFixtureLink(entry.name, entry.bytes));
+        else if (!entry.name.empty() && entry.name.back() == '/')
+            fixture.push_back(zipFixtureFolder(entry.name));
+        else
+            fixture.push_back({entry.name, entry.bytes});
+    }
+    writeZipFixture(file, fixture);
     return readFile(file);
 }
 

@@ -1,6 +1,6 @@
 #include "Shelf/ORVRegistryShelfArchive.hpp"
 #include "Shelf/ORVRegistryShelfError.hpp"
-#include "Shelf/ShelfZipFixture.hpp"
+#include "ZipFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -129,16 +129,16 @@ TEST_F(ShelfArchive, EntryNamesThatCouldLeaveTheFolderAreUnsafe)
 
 TEST_F(ShelfArchive, ExtractRefusesUnsafeNamesAndLinksBeforeWritingThem)
 {
-    const std::pair<ShelfZipEntry, std::string> table[] = {
+    const std::pair<ZipFixtureEntry, std::string> table[] = {
         {{"../evil.txt", "x"}, "The package contains an unsafe ZIP path: ../evil.txt"},
         {{"a\\..\\..\\evil.txt", "x"}, "The package contains an unsafe ZIP path: a\\..\\..\\evil.txt"},
         {{"/tmp/evil.txt", "x"}, "The package contains an unsafe ZIP path: /tmp/evil.txt"},
-        {shelfZipLink("Demo.swlib/escape", "../../.."),
+        {zipFixtureLink("Demo.swlib/escape", "../../.."),
          "The package contains a symbolic link. ORV won't extract symbolic links from registry packages."},
     };
     for (const auto& [entry, message] : table) {
         const fs::path zip = root() / "package.zip";
-        writeShelfZip(zip, {{"ok.txt", "fine"}, entry});
+        writeZipFixture(zip, {{"ok.txt", "fine"}, entry});
         const fs::path extracted = root() / "work" / "extracted";
         fs::create_directories(extracted);
         try {
@@ -155,7 +155,8 @@ TEST_F(ShelfArchive, ExtractRefusesUnsafeNamesAndLinksBeforeWritingThem)
 TEST_F(ShelfArchive, ExtractStopsWhenTheUnpackedBytesPassTheLimit)
 {
     const fs::path zip = root() / "package.zip";
-    writeShelfZip(zip, {{"a.bin", std::string(600, 'a')}, shelfZipFolder("d/"), {"d/b.bin", std::string(500, 'b')}});
+    writeZipFixture(zip,
+                    {{"a.bin", std::string(600, 'a')}, zipFixtureFolder("d/"), {"d/b.bin", std::string(500, 'b')}});
     const fs::path exact = root() / "exact";
     fs::create_directory(exact);
     ORVRegistryShelfArchive::extract(zip, exact, 1100);
@@ -175,7 +176,7 @@ TEST_F(ShelfArchive, DamagedOrCollidingArchivesFailWithTheReadersText)
 {
     writeFile(root() / "not.zip", "PK but not really an archive");
     const fs::path colliding = root() / "colliding.zip";
-    writeShelfZip(colliding, {{"a", "file"}, {"a/b", "inside a file"}});
+    writeZipFixture(colliding, {{"a", "file"}, {"a/b", "inside a file"}});
     const fs::path out = root() / "out";
     fs::create_directory(out);
     const std::pair<fs::path, std::string> table[] = {

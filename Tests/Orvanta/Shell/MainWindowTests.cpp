@@ -295,6 +295,8 @@ TEST(ShellTables, PlatformWordingReplacesTheOtherDesktopsNames)
               "Reveal project folder in file manager");
     EXPECT_EQ(OrvantaPlatformWording::worded("Built for macOS on this Mac, secrets in the Keychain."),
               "Built for Linux on this computer, secrets in the keyring.");
+    EXPECT_EQ(OrvantaPlatformWording::worded("Release · Current Mac architecture, not a MacBook"),
+              "Release · Current computer architecture, not a MacBook");
 }
 
 TEST(PanelResizeHandle, TheWidthIsClampedToItsRangeAndEachDragStartsFromTheCurrentWidth)

@@ -159,7 +159,7 @@ TEST_F(ShelfTest, TheRibbonsOnlineShelfCommandPresentsTheShelfOverTheLibraryBuil
     ASSERT_EQ(workshop->parentWidget(), window.libraryBuilderSlot());
     workshop->makeRegistryClient = [this] { return client(); };
     window.show();
-    auto* command = window.libraryBuilderRibbonSlot()->findChild<QToolButton*>("onlineShelfCommand");
+    auto* command = window.libraryBuilderRibbonSlot()->findChild<QToolButton*>("Online Shelf");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->text(), "Online Shelf");
     command->click();

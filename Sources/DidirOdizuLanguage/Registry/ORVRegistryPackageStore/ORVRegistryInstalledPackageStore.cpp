@@ -15,10 +15,19 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Changes of the index read it, change it and write it whole; the shelf makes them from more than
+// one thread, so they take turns or one change would overwrite another.
+std::mutex& indexChangeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 using Case = ORVRegistryStoreError::Case;
 
@@ -170,6 +179,7 @@ void ORVRegistryInstalledPackageStore::recordInstallation(std::string_view slug,
                                                           std::string_view sha256, const fs::path& packageURL,
                                                           std::vector<std::string> dependencyNames)
 {
+    const std::lock_guard lock(indexChangeMutex());
     requireComponents(slug, version);
     const fs::path root = resolvedRoot();
     std::error_code error;
@@ -204,6 +214,7 @@ void ORVRegistryInstalledPackageStore::recordInstallation(std::string_view slug,
 
 void ORVRegistryInstalledPackageStore::pin(std::string_view slug, std::string_view version)
 {
+    const std::lock_guard lock(indexChangeMutex());
     auto current = records();
     const bool installed = std::any_of(current.begin(), current.end(), [&](const auto& record) {
         return equalIgnoringCase(record.slug, slug) && record.version == version;
@@ -216,6 +227,7 @@ void ORVRegistryInstalledPackageStore::pin(std::string_view slug, std::string_vi
 
 void ORVRegistryInstalledPackageStore::unpin(std::string_view slug)
 {
+    const std::lock_guard lock(indexChangeMutex());
     auto current = records();
     for (auto& record : current)
         if (equalIgnoringCase(record.slug, slug)) record.pinnedVersion.reset();
@@ -224,6 +236,7 @@ void ORVRegistryInstalledPackageStore::unpin(std::string_view slug)
 
 void ORVRegistryInstalledPackageStore::uninstall(std::string_view slug, std::string_view version)
 {
+    const std::lock_guard lock(indexChangeMutex());
     auto current = records();
     const auto found = std::find_if(current.begin(), current.end(), [&](const auto& record) {
         return equalIgnoringCase(record.slug, slug) && record.version == version;

@@ -1,5 +1,5 @@
 #pragma once
-// Builds ZIP files for shelf tests entry by entry with libzip, so that a test can make exactly the
+// Builds ZIP files for tests entry by entry with libzip, so that a test can make exactly the
 // archive it needs: odd names, link entries, entries of a chosen size.
 #include <zip.h>
 
@@ -13,19 +13,19 @@
 
 #include <sys/stat.h>
 
-struct ShelfZipEntry {
+struct ZipFixtureEntry {
     std::string name; // a name ending in "/" is a folder
     std::string content; // a link's target for a link
     mode_t mode = S_IFREG | 0644;
 };
 
-inline ShelfZipEntry shelfZipFolder(std::string name) { return {std::move(name), {}, S_IFDIR | 0755}; }
-inline ShelfZipEntry shelfZipLink(std::string name, std::string target)
+inline ZipFixtureEntry zipFixtureFolder(std::string name) { return {std::move(name), {}, S_IFDIR | 0755}; }
+inline ZipFixtureEntry zipFixtureLink(std::string name, std::string target)
 {
     return {std::move(name), std::move(target), S_IFLNK | 0777};
 }
 
-inline void writeShelfZip(const std::filesystem::path& path, const std::vector<ShelfZipEntry>& entries)
+inline void writeZipFixture(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries)
 {
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
