@@ -119,6 +119,7 @@ private:
     BasicFunctionRef<void()> checkStack_;
     std::uint32_t nextTemporary_;
     Fixups* moduleReturns_ = nullptr; // a Return at a module's top level leaves only the module
+    std::uint32_t openLoops_ = 0; // loops around the statement being compiled
 
     std::uint32_t here() const { return static_cast<std::uint32_t>(code_.instructions.size()); }
     std::uint32_t emit(BasicInstruction instruction)
@@ -277,8 +278,16 @@ private:
         for (std::size_t index = 0; index < call.arguments.size(); ++index) arguments.push_back(temporary());
         for (std::size_t index = 0; index < call.arguments.size(); ++index)
             into(*call.arguments[index], arguments[index]);
-        emit({Op::call, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
-              Operand::make(Operand::temporary, first), 0, &call});
+        // Built-ins come first whatever the run's Subs are; any other name may reach a Sub.
+        const BasicCallCache& cache = basicCallCache(call);
+        if (cache.builtin || cache.inPlaceArrayCall != BasicCallCache::InPlaceArrayCall::none) {
+            emit({Op::call, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
+                  Operand::make(Operand::temporary, first), 0, &call});
+        } else {
+            emit({Op::callSubroutine, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
+                  Operand::make(Operand::temporary, first), static_cast<std::uint32_t>(code_.callSites.size()), &call});
+            code_.callSites.push_back(BasicCallSite{0, 0, nullptr, nullptr, cache.writtenName});
+        }
         nextTemporary_ = mark;
     }
 
@@ -344,8 +353,16 @@ private:
             break;
         }
         case BasicStatementKind::conditional: conditional(statement.as<BasicConditionalStatement>()); break;
-        case BasicStatementKind::forLoop: forLoop(statement.as<BasicForLoopStatement>()); break;
-        case BasicStatementKind::whileLoop: whileLoop(statement.as<BasicWhileLoopStatement>()); break;
+        case BasicStatementKind::forLoop:
+            openLoops_ += 1;
+            forLoop(statement.as<BasicForLoopStatement>());
+            openLoops_ -= 1;
+            break;
+        case BasicStatementKind::whileLoop:
+            openLoops_ += 1;
+            whileLoop(statement.as<BasicWhileLoopStatement>());
+            openLoops_ -= 1;
+            break;
         case BasicStatementKind::subroutine:
         case BasicStatementKind::importLibrary: break;
         case BasicStatementKind::exportValue: exportValue(statement.as<BasicExportValueStatement>()); break;
@@ -370,7 +387,14 @@ private:
             const std::uint32_t mark = nextTemporary_;
             const std::uint32_t value = operand(*returned.value);
             // The clock reading a call may have made due comes first (flag 1).
-            emit({Op::returnValue, static_cast<std::uint8_t>(containsCall(*returned.value) ? 1 : 0), 0, 0, value});
+            std::uint8_t flags = containsCall(*returned.value) ? 1 : 0;
+            if (Operand::kind(value) != Operand::global) {
+                if (openLoops_ == 0) flags |= 2;
+                if (Operand::kind(value) == Operand::constant) flags |= 4;
+                emit({Op::returnLocal, flags, 0, 0, value});
+            } else {
+                emit({Op::returnValue, flags, 0, 0, value});
+            }
             nextTemporary_ = mark;
             break;
         }

@@ -43,6 +43,7 @@
 #include <vector>
 
 class BasicDebugSession;
+struct BasicCallSite;
 struct BasicCode;
 struct BasicInstruction;
 class BasicLibraryRuntimeProvider;
@@ -256,22 +257,23 @@ public:
     void emitTextWindow(const BasicTextWindowEvent& event);
 
 private:
-    // The frame of a running Sub: its parameters, in registers of the engine's value stack,
-    // and the name it was called by (for the call stack).
-    // One Sub call. A call the engine made itself also records where its caller goes on.
+    // One Sub call: the Sub, its registers on the engine's value stack (parameters first) and
+    // the name it was called by (for the call stack). A call the engine made itself also records
+    // where its caller goes on.
     struct CallFrame {
         const BasicSubroutine* subroutine;
         BasicValue* parameters;
-        std::string_view name;
-        std::uint32_t registerCount; // of the Sub's code, emptied when it returns
-        bool switchedNamespace; // the caller's module namespace is on savedNamespaces_
-        std::uint32_t callerChunk = 0; // the value-stack chunk of the caller's registers
-        std::uint32_t destination = 0; // the caller's operand that receives the result
-        std::uint32_t loopFrameCount = 0; // of the caller
+        const std::string_view* name; // of the call site, or of the native caller
         const BasicCode* callerCode = nullptr;
-        const BasicInstruction* returnTo = nullptr;
+        const BasicInstruction* returnTo = nullptr; // after the call, whose operand `a` receives the result
         BasicValue* callerRegisters = nullptr;
+        std::uint32_t registerCount; // of the Sub's code, emptied when it returns
+        std::uint32_t loopFrameBytes = 0; // the size of the caller's loop frames
+        std::uint16_t callerChunk = 0; // the value-stack chunk of the caller's registers
+        std::uint8_t switchedNamespace : 1 = 0; // the caller's module namespace is on savedNamespaces_
+        std::uint8_t newChunk : 1 = 0; // the Sub's registers start a chunk above callerChunk
     };
+    static_assert(sizeof(CallFrame) == 64);
 
     // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
     const BasicValue* findVariable(std::uint32_t id) const
@@ -350,6 +352,9 @@ private:
     void enterSubroutine(CallFrame frame, std::size_t count);
     void leaveSubroutine();
     void unwindMachine(std::size_t frameBase);
+    // Binds a call site to the Sub its name reaches now; false when the engine cannot call it
+    // directly (no Sub, a module's Sub or namespace, another number of arguments).
+    bool bindCallSite(BasicCallSite& site, const BasicInstruction& instruction);
     // Leaves the Sub of the innermost call the engine made; returns its frame (where the caller
     // goes on).
     CallFrame returnFromMachineFrame();
