@@ -50,4 +50,13 @@ TEST(LibraryWorkshopScreenshot, OverviewOfAnOpenNativePackageInTheMainWindow)
     const QImage image = window.grab().toImage();
     ASSERT_TRUE(image.save(QStringLiteral(ORV_SCREENSHOT_DIR "/library-workshop-overview.png")));
     EXPECT_GE(image.width(), 1240);
+
+    workshop->update([&](LibraryWorkshopState& state) {
+        state.selectedPage = LibraryWorkshopPage::build;
+        state.dependencyInspections = {{"Orvanta", "path: ../..", std::nullopt,
+                                        BasicSwiftPackageDependencyClassification::bundledORV,
+                                        "Bundled with the ORV checkout"}};
+    });
+    QTest::qWait(50);
+    ASSERT_TRUE(window.grab().toImage().save(QStringLiteral(ORV_SCREENSHOT_DIR "/library-workshop-build.png")));
 }
