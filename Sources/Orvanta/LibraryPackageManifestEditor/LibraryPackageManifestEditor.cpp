@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -218,10 +219,11 @@ void LibraryPackageManifestEditor::buildCapabilities(QVBoxLayout* column)
             "Declaring a capability does not grant it. The sandboxed native host checks the manifest and asks the user "
             "for approval at runtime.")));
     for (const auto& option : inputs_.capabilityOptions) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        auto* box = new QCheckBox;
+        auto* row = new QVBoxLayout;
+        row->setSpacing(1);
+        auto* box = new QCheckBox(option.title);
         box->setObjectName(QStringLiteral("capability:") + option.id);
+        box->setFont(orvantaFont(13, QFont::DemiBold));
         box->setAccessibleName(option.title);
         box->setAccessibleDescription(option.detail);
         const QString id = option.id;
@@ -230,12 +232,13 @@ void LibraryPackageManifestEditor::buildCapabilities(QVBoxLayout* column)
             showDraft();
         });
         capabilityBoxes_[option.id] = box;
-        row->addWidget(box, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(label(option.title, orvantaFont(13, QFont::DemiBold), OrvantaPalette::primaryText));
-        texts->addWidget(label(option.detail, orvantaFont(11), OrvantaPalette::secondaryText));
-        row->addLayout(texts, 1);
+        row->addWidget(box);
+        // The detail lines up with the title, past the box.
+        QLabel* detail = label(option.detail, orvantaFont(11), OrvantaPalette::secondaryText);
+        detail->setContentsMargins(box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                                       box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box),
+                                   0, 0, 0);
+        row->addWidget(detail);
         card->addLayout(row);
     }
     additionalCapabilities_ = label(QString(), orvantaFont(12), OrvantaPalette::orange);

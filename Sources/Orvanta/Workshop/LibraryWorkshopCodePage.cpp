@@ -129,9 +129,14 @@ void LibraryWorkshopCodePage::refresh()
     fileLabel_->setVisible(!several);
     picker_->setVisible(several);
     if (several) {
-        picker_->clear();
-        for (const fs::path& file : state.sourceFiles)
-            picker_->addItem(fileNameOf(file), QString::fromStdString(file.string()));
+        QStringList files;
+        for (const fs::path& file : state.sourceFiles) files << QString::fromStdString(file.string());
+        // Refilled only when the files change, so that typing leaves an open list alone.
+        if (files != listedFiles_) {
+            listedFiles_ = files;
+            picker_->clear();
+            for (const QString& file : files) picker_->addItem(fileNameOf(file.toStdString()), file);
+        }
         picker_->setCurrentIndex(state.sourceURL ? picker_->findData(QString::fromStdString(state.sourceURL->string()))
                                                  : -1);
     } else {

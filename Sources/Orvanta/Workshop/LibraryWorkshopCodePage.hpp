@@ -2,6 +2,7 @@
 // The code page: the open package's source file in a plain monospaced text area, a file chooser
 // when the package has several, the unsaved badge, Show File and Save Code.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class LibraryBuilderWorkspace;
@@ -33,5 +34,6 @@ private:
     QPushButton* save_;
     QPlainTextEdit* editor_;
     LibraryWorkshopPlate* tip_;
+    QStringList listedFiles_;
     bool showingState_ = false;
 };

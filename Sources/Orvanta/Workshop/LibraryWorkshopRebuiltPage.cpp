@@ -2,14 +2,17 @@
 
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 LibraryWorkshopRebuiltPage::LibraryWorkshopRebuiltPage(LibraryBuilderWorkspace& workspace, int maximumWidth,
                                                        QWidget* parent)
     : QWidget(parent), workspace_(workspace), maximumWidth_(maximumWidth)
 {
-    auto* outer = new QVBoxLayout(this);
+    // The content takes the width up to its maximum; what is left stays empty at the trailing end.
+    auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(0);
     connect(&workspace_, &LibraryBuilderWorkspace::changed, this, [this] {
         stale_ = true;
         if (isVisible()) rebuild();
@@ -34,7 +37,7 @@ void LibraryWorkshopRebuiltPage::rebuild()
     column->setSpacing(18);
     build(content_, column);
     column->addStretch(1);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, content_, 0, Qt::AlignLeft | Qt::AlignTop);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(0, content_, 1);
     content_->show();
 }
 

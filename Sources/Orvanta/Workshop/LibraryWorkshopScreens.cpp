@@ -5,6 +5,9 @@
 #include "Workshop/LibraryWorkshopProjectView.hpp"
 #include "Workshop/LibraryWorkshopWelcomeScreen.hpp"
 
+#include "Shell/OrvantaPalette.hpp"
+
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -20,14 +23,22 @@ void addScrolled(QWidget* slot, QWidget* screen)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    QPalette colours = scroll->palette();
+    colours.setColor(QPalette::Window, OrvantaPalette::window);
+    scroll->setPalette(colours);
+    scroll->viewport()->setPalette(colours);
+    scroll->viewport()->setAutoFillBackground(true);
     auto* holder = new QWidget(scroll);
     holder->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The screen takes the width up to its maximum; what is left stays empty at the trailing end.
+    auto* row = new QHBoxLayout;
     screen->setParent(holder);
-    layout->addWidget(screen, 0, Qt::AlignLeft | Qt::AlignTop);
+    screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(screen, 1);
+    row->addStretch(0);
+    layout->addLayout(row);
     layout->addStretch(1);
     scroll->setWidget(holder);
     slot->layout()->addWidget(scroll);

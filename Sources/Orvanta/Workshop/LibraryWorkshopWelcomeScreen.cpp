@@ -115,8 +115,8 @@ LibraryWorkshopWelcomeScreen::LibraryWorkshopWelcomeScreen(LibraryBuilderWorkspa
         QStringLiteral("Open a library"),
         QStringLiteral("Continue editing a .swlib native library or a .sblib BASIC source library."),
         QStringLiteral("folder"), false, [&workspace] { workspace.openNativeLibrary(); }, this);
-    actions->addWidget(create, 1, Qt::AlignTop);
-    actions->addWidget(open, 1, Qt::AlignTop);
+    actions->addWidget(create, 1);
+    actions->addWidget(open, 1);
     column->addLayout(actions);
 
     auto* shelf = new LibraryWorkshopCardButton(this);

@@ -54,7 +54,10 @@ TEST(ManifestSaving, APortablePackageIsWrittenTrimmedAndCheckedWithItsSource)
 
     type(*form, "Library name", "  Greeting Kit  ");
     type(*form, "Entry source path", "../outside.sb");
-    form->saveManifest();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(control(*form, "Entry source path"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(message(*form), "The .sblib entry path must stay inside its package.");
     EXPECT_TRUE(form->draft().isError);
     EXPECT_EQ(readFile(package / "manifest.json"), before);

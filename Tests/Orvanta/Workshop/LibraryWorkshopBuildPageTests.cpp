@@ -3,6 +3,9 @@
 #include "Workshop/LibraryWorkshopBuildPage.hpp"
 #include "Workshop/WorkshopTestSupport.hpp"
 
+#include "Shelf/ORVRegistryShelfModel.hpp"
+#include "Shelf/ORVRegistryShelfView.hpp"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -107,6 +110,17 @@ TEST_F(BuildPage, TheChecksDescribeEachKindOfPackage)
     EXPECT_EQ(button("Install & Enable"), nullptr);
     EXPECT_TRUE(button("Publish to Online Shelf")->isEnabled());
     EXPECT_EQ(visibleTexts("architecture"), QStringList{"Current computer architecture"});
+
+    // Publishing presents the registry shelf for the open package (here on a port nobody serves).
+    workshop_.makeRegistryClient = [] {
+        return ORVRegistryClient("http://127.0.0.1:9", ORVRegistryClient::sharedSession());
+    };
+    button("Publish to Online Shelf")->click();
+    EXPECT_TRUE(workshop_.state().showingRegistryShelf);
+    ASSERT_NE(workshop_.shelf(), nullptr);
+    EXPECT_EQ(workshop_.shelf()->model().inputs().currentPackageURL, folder_.root() / "Demo.swlib");
+    workshop_.shelf()->reject();
+    EXPECT_TRUE(WorkshopTesting::eventually([&] { return !workshop_.state().showingRegistryShelf; }));
 }
 
 TEST_F(BuildPage, TheDependencySectionShowsOneStateAndGuardsLinking)

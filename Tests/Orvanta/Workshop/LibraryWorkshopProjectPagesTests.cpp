@@ -275,6 +275,14 @@ TEST_F(ProjectPages, TheCodePageOfANativePackageShowsOneFileOrAPickerOverSeveral
     EXPECT_EQ(texts(LibraryWorkshopPage::code, "fileName"), QStringList{"No source file"});
     EXPECT_EQ(code.findChild<QLabel*>("fileSymbol")->accessibleName(), "swift");
     EXPECT_FALSE(button(LibraryWorkshopPage::code, "saveCode")->isEnabled());
+    EXPECT_EQ(texts(LibraryWorkshopPage::code, "subtitle"),
+              QStringList{"This is the source file that makes the commands work. You can edit it here or open the "
+                          "folder in file manager."});
+    EXPECT_TRUE(texts(LibraryWorkshopPage::code, "tipText").front().startsWith("Tip: Start by changing a function's"));
+    QStringList revealed;
+    workshop_.revealFolder = [&](const QString& path) { revealed << path; };
+    button(LibraryWorkshopPage::code, "showFile")->click(); // no source file: nothing to show
+    EXPECT_TRUE(revealed.isEmpty());
 
     const std::vector<fs::path> files{folder_.write("Demo.swlib/Sources/Demo/A.swift", "// a\n"),
                                       folder_.write("Demo.swlib/Sources/Demo/B.swift", "// b\n"),
@@ -298,6 +306,13 @@ TEST_F(ProjectPages, TheCodePageOfANativePackageShowsOneFileOrAPickerOverSeveral
     EXPECT_EQ(workshop_.state().sourceURL, files[2]);
     EXPECT_EQ(code.editor()->toPlainText(), "// c\n");
     EXPECT_EQ(picker->currentText(), "C.swift");
+    button(LibraryWorkshopPage::code, "showFile")->click();
+    EXPECT_EQ(revealed, QStringList{QString::fromStdString(files[2].string())});
+
+    go(LibraryWorkshopPage::example);
+    EXPECT_EQ(texts(LibraryWorkshopPage::example, "tipText"),
+              QStringList{"The example is a guide to the command names and arguments. Native library hosting is "
+                          "managed separately from BASIC source libraries."});
 }
 
 TEST_F(ProjectPages, TheExamplePageShowsCopiesAndOpensTheUsageExample)
