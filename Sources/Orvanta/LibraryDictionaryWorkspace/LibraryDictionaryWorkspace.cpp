@@ -100,9 +100,27 @@ LibraryDictionaryWorkspace::LibraryDictionaryWorkspace(bool isActive,
     refresh();
 }
 
+namespace {
+
+// Escape and the window's close button ask as Done does, instead of dropping unsaved tabs.
+class DictionarySheet final : public QDialog {
+public:
+    using QDialog::QDialog;
+    LibraryDictionaryWorkspace* workspace = nullptr;
+    void reject() override
+    {
+        if (workspace)
+            workspace->requestCloseWorkspace();
+        else
+            QDialog::reject();
+    }
+};
+
+} // namespace
+
 QDialog* LibraryDictionaryWorkspace::makeSheet(QWidget* parent, LibraryDictionaryWorkspaceState::SaveHandler onSaved)
 {
-    auto* sheet = new QDialog(parent);
+    auto* sheet = new DictionarySheet(parent);
     sheet->setObjectName(QStringLiteral("libraryDictionarySheet"));
     sheet->setWindowTitle(QStringLiteral("Reference Dictionaries"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -112,6 +130,7 @@ QDialog* LibraryDictionaryWorkspace::makeSheet(QWidget* parent, LibraryDictionar
     layout->setContentsMargins(0, 0, 0, 0);
     auto* workspace = new LibraryDictionaryWorkspace(true, std::move(onSaved), sheet);
     layout->addWidget(workspace);
+    sheet->workspace = workspace;
     connect(workspace, &LibraryDictionaryWorkspace::dismissRequested, sheet, &QDialog::accept);
     return sheet;
 }

@@ -60,7 +60,11 @@ QLabel* label(const QString& text, double points, QFont::Weight weight, const QC
 
 QLabel* wrappingLabel(const QString& text, double points, QFont::Weight weight, const QColor& colour, QWidget* parent)
 {
-    QLabel* made = label(text, points, weight, colour, parent);
+    auto* made = new QLabel(text, parent);
+    made->setFont(orvantaFont(points, weight));
+    made->setTextFormat(Qt::PlainText);
+    made->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(OrvantaPalette::css(colour)));
+    made->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     made->setWordWrap(true);
     made->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return made;

@@ -189,7 +189,10 @@ TEST(DictionaryWorkspaceView, DoneClosesAtOnceOrAfterTheUserAgrees)
     EXPECT_EQ(workspace->state().activeDocument().manifest.name, "Draft");
     EXPECT_TRUE(sheet->isVisible());
 
-    workspace->findChild<QPushButton*>("doneDictionaries")->click();
+    // Escape on the sheet asks the same question.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_NE(shownBox("closeDictionariesConfirmation"), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
     press(shownBox("closeDictionariesConfirmation"), "Close Without Saving");
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 20000));

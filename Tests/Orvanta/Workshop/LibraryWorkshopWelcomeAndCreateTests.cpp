@@ -7,6 +7,7 @@
 #include "Workshop/LibraryWorkshopWelcomeScreen.hpp"
 
 #include "ModuleTestFolder.hpp"
+#include "Shelf/ORVRegistryShelfView.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,18 @@ TEST_F(WelcomeAndCreate, TheWelcomeCardsLeadToTheCreateScreenTheOpenDialogAndThe
 
     welcome().findChild<QPushButton*>("referenceDictionaryLink")->click();
     EXPECT_TRUE(workshop_.state().showingDictionaryTools);
+
+    // The shelf card presents the registry shelf (here on a port nobody serves).
+    workshop_.makeRegistryClient = [] {
+        return ORVRegistryClient("http://127.0.0.1:9", ORVRegistryClient::sharedSession());
+    };
+    auto* shelf = welcome().findChild<LibraryWorkshopCardButton*>("shelfCard");
+    ASSERT_NE(shelf, nullptr);
+    QTest::mouseClick(shelf, Qt::LeftButton);
+    EXPECT_TRUE(workshop_.state().showingRegistryShelf);
+    ASSERT_NE(workshop_.shelf(), nullptr);
+    workshop_.shelf()->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workshop_.state().showingRegistryShelf; }, 20000));
 
     QTest::mouseClick(cards[0], Qt::LeftButton, {}, QPoint(cards[0]->width() / 2, cards[0]->height() - 8));
     EXPECT_TRUE(workshop_.state().showingCreate);
