@@ -5,10 +5,15 @@
 // An operand names a value: a register of the running code (temporary or parameter), a slot of
 // the global frame or a constant. Its kind sits in the low two bits, its index from bit 4 on, so
 // that with the kind cleared it is the byte offset of the 16-byte value.
+#include "Core/BasicSyntax.hpp"
 #include "Core/BasicValue.hpp"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+struct BasicCode;
+struct BasicSubroutine;
 
 namespace BasicOperand {
 enum Kind : std::uint32_t { temporary = 0, global = 1, constant = 2, parameter = 3 };
@@ -66,9 +71,17 @@ static_assert(sizeof(BasicValue) == 16);
     X(index) /* a = b[c] */                                                                                            \
     X(member) /* a = the member read; node: the member expression */                                                   \
     X(call) /* a = the call with `count` arguments from temporary b on; node: the call expression */                   \
+    X(callSubroutine) /* the same for a name that is no built-in; c: its call site (BasicCode::callSites) */           \
     X(setIndex) /* variable c [keys from temporary b, `count` of them] = temporary a; node: the target */              \
-    X(appendToSelf) /* s = s + ... on a text in place; skip to a when done; node: the assignment */                    \
-    X(tree) /* runs the statement in node through the tree evaluator */                                                \
+    X(appendToSelf) /* jump to a unless b holds a text, else temporary c = b (s = s + ... appended in place) */        \
+    X(appendTexts) /* a = temporary b with the text forms of the `count` temporaries after it appended */              \
+    X(setMember) /* the member target of the assignment in node = b (none: registers the handler named) */             \
+    X(requireModule) /* an Export outside a module is an error; node: the Export statement */                          \
+    X(exportValue) /* exports b under the name of the Export statement in node */                                      \
+    X(enterModule) /* runs what follows in the namespace of the module statement in node */                            \
+    X(leaveModule) /* back to the namespace and loops of before the module */                                          \
+    X(jumpUnlessSubroutine) /* jump to a unless the variable expression in node names a Sub */                         \
+    X(fail) /* a runtime error with the text constant b as its message */                                              \
     X(forNumber) /* requires a number in temporary a; node: the For statement, count: which bound */                   \
     X(forPrepare) /* temporaries a, a+1, a+2: counter, end, step; variable c (flags 1: an id); leave to b */           \
     X(forLoop) /* the next iteration of the For loop of forPrepare a, or leave to b */                                 \
@@ -78,6 +91,7 @@ static_assert(sizeof(BasicValue) == 16);
     X(whileBack) /* back edge to a of a While loop, or leave to b */                                                   \
     X(loopEnd) /* leaves the innermost loop */                                                                         \
     X(returnValue) /* returns b (none: nothing) from the code; flags 1: reads the clock first when due */              \
+    X(returnLocal) /* the same for b no global; flags 2: no loop of the code is open, 4: b a constant */               \
     X(end) /* the end of the code */
 
 enum class BasicOpcode : std::uint8_t {
@@ -97,6 +111,16 @@ struct BasicInstruction {
     double number = 0; // a constant right operand held in place (the ...Constant opcodes)
 };
 
+// The Sub a callSubroutine instruction reaches, bound on its first run for the run's table of
+// Subs (`generation`); `unbound` is the table for which the engine cannot make the call itself.
+struct BasicCallSite {
+    std::uint64_t generation = 0;
+    std::uint64_t unbound = 0;
+    const BasicSubroutine* subroutine = nullptr;
+    const BasicCode* code = nullptr; // the Sub's
+    std::string_view name; // as written, for the call stack
+};
+
 // The compiled form of one statement list.
 struct BasicCode {
     // What the list held when compiled: its size and the serial of its first statement.
@@ -106,4 +130,6 @@ struct BasicCode {
     std::vector<BasicValue> constants;
     std::uint32_t registerCount = 0; // parameters first, then temporaries
     std::uint32_t highestGlobal = 0; // the highest global slot the code names directly
+    std::vector<BasicExpressionPointer> calls; // calls the code makes that are not written as calls
+    mutable std::vector<BasicCallSite> callSites; // bound by the engine as it runs
 };

@@ -1,5 +1,6 @@
 #include "Core/BasicBytecodeCompiler.hpp"
 
+#include "Core/BasicRuntimeCaches.hpp"
 #include "Foundation/BasicNameTable.hpp"
 
 #include <algorithm>
@@ -117,6 +118,8 @@ private:
     bool direct_;
     BasicFunctionRef<void()> checkStack_;
     std::uint32_t nextTemporary_;
+    Fixups* moduleReturns_ = nullptr; // a Return at a module's top level leaves only the module
+    std::uint32_t openLoops_ = 0; // loops around the statement being compiled
 
     std::uint32_t here() const { return static_cast<std::uint32_t>(code_.instructions.size()); }
     std::uint32_t emit(BasicInstruction instruction)
@@ -202,7 +205,7 @@ private:
         case BasicExpressionKind::member: emit({Op::member, 0, 0, destination, 0, 0, &expression}); break;
         case BasicExpressionKind::index: {
             const auto& index = expression.as<BasicIndexExpression>();
-            // The key first, then the base, as the tree evaluator does.
+            // The key first, then the base.
             const std::uint32_t key = operandBefore(*index.index, *index.base);
             const std::uint32_t base = operand(*index.base);
             emit({Op::index, 0, 0, destination, base, key, &expression});
@@ -275,8 +278,16 @@ private:
         for (std::size_t index = 0; index < call.arguments.size(); ++index) arguments.push_back(temporary());
         for (std::size_t index = 0; index < call.arguments.size(); ++index)
             into(*call.arguments[index], arguments[index]);
-        emit({Op::call, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
-              Operand::make(Operand::temporary, first), 0, &call});
+        // Built-ins come first whatever the run's Subs are; any other name may reach a Sub.
+        const BasicCallCache& cache = basicCallCache(call);
+        if (cache.builtin || cache.inPlaceArrayCall != BasicCallCache::InPlaceArrayCall::none) {
+            emit({Op::call, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
+                  Operand::make(Operand::temporary, first), 0, &call});
+        } else {
+            emit({Op::callSubroutine, 0, static_cast<std::uint16_t>(call.arguments.size()), destination,
+                  Operand::make(Operand::temporary, first), static_cast<std::uint32_t>(code_.callSites.size()), &call});
+            code_.callSites.push_back(BasicCallSite{0, 0, nullptr, nullptr, cache.writtenName});
+        }
         nextTemporary_ = mark;
     }
 
@@ -322,9 +333,17 @@ private:
             if (expression.kind == BasicExpressionKind::call) {
                 call(expression.as<BasicCallExpression>(), Operand::none);
                 emit({Op::clockCheck});
-            } else if (expression.kind == BasicExpressionKind::variable) {
-                // A Sub named without parentheses is called; which it is depends on the Subs of the run.
-                tree(statement);
+            } else if (const auto* name = expression.asIf<BasicVariableExpression>()) {
+                // A Sub named without parentheses is called; whether the name is one is known when it runs.
+                auto made = std::make_unique<BasicCallExpression>(
+                    name->location, std::make_unique<BasicVariableExpression>(name->location, name->name),
+                    std::vector<BasicExpressionPointer>());
+                const auto& called = *made;
+                code_.calls.push_back(std::move(made));
+                const std::uint32_t notSub = emit({Op::jumpUnlessSubroutine, 0, 0, 0, 0, 0, name});
+                call(called, Operand::none);
+                land({notSub});
+                emit({Op::clockCheck});
             } else {
                 const std::uint32_t mark = nextTemporary_;
                 into(expression, temporary());
@@ -334,14 +353,33 @@ private:
             break;
         }
         case BasicStatementKind::conditional: conditional(statement.as<BasicConditionalStatement>()); break;
-        case BasicStatementKind::forLoop: forLoop(statement.as<BasicForLoopStatement>()); break;
-        case BasicStatementKind::whileLoop: whileLoop(statement.as<BasicWhileLoopStatement>()); break;
+        case BasicStatementKind::forLoop:
+            openLoops_ += 1;
+            forLoop(statement.as<BasicForLoopStatement>());
+            openLoops_ -= 1;
+            break;
+        case BasicStatementKind::whileLoop:
+            openLoops_ += 1;
+            whileLoop(statement.as<BasicWhileLoopStatement>());
+            openLoops_ -= 1;
+            break;
         case BasicStatementKind::subroutine:
         case BasicStatementKind::importLibrary: break;
-        case BasicStatementKind::exportValue:
-        case BasicStatementKind::module: tree(statement); break;
+        case BasicStatementKind::exportValue: exportValue(statement.as<BasicExportValueStatement>()); break;
+        case BasicStatementKind::module: module(statement.as<BasicModuleStatement>()); break;
         case BasicStatementKind::returnValue: {
             const auto& returned = statement.as<BasicReturnStatement>();
+            if (moduleReturns_) {
+                // The value is still evaluated; the program goes on after the module.
+                if (returned.value) {
+                    const std::uint32_t mark = nextTemporary_;
+                    into(*returned.value, temporary());
+                    nextTemporary_ = mark;
+                    if (containsCall(*returned.value)) emit({Op::clockCheck});
+                }
+                moduleReturns_->push_back(emit({Op::jump}));
+                break;
+            }
             if (!returned.value) {
                 emit({Op::returnValue, 0, 0, 0, Operand::none});
                 break;
@@ -349,31 +387,107 @@ private:
             const std::uint32_t mark = nextTemporary_;
             const std::uint32_t value = operand(*returned.value);
             // The clock reading a call may have made due comes first (flag 1).
-            emit({Op::returnValue, static_cast<std::uint8_t>(containsCall(*returned.value) ? 1 : 0), 0, 0, value});
+            std::uint8_t flags = containsCall(*returned.value) ? 1 : 0;
+            if (Operand::kind(value) != Operand::global) {
+                if (openLoops_ == 0) flags |= 2;
+                if (Operand::kind(value) == Operand::constant) flags |= 4;
+                emit({Op::returnLocal, flags, 0, 0, value});
+            } else {
+                emit({Op::returnValue, flags, 0, 0, value});
+            }
             nextTemporary_ = mark;
             break;
         }
         }
     }
 
-    void tree(const BasicStatement& statement)
+    void exportValue(const BasicExportValueStatement& statement)
     {
-        emit({Op::tree, 0, 0, 0, 0, 0, &statement});
+        emit({Op::requireModule, 0, 0, 0, 0, 0, &statement});
+        const std::uint32_t mark = nextTemporary_;
+        const std::uint32_t value = temporary();
+        into(*statement.value, value);
+        emit({Op::exportValue, 0, 0, 0, value, 0, &statement});
+        nextTemporary_ = mark;
         emit({Op::clockCheck});
     }
 
-    // s = s + a + b ... (up to 16 operands), the form the engine may append in place.
-    static bool appendsToItself(const BasicAssignmentStatement& statement, std::uint32_t id)
+    // A module's top-level statements without its Subs (registered beforehand), with names
+    // looked up through the module's namespace.
+    void module(const BasicModuleStatement& statement)
     {
-        std::size_t count = 0;
+        emit({Op::enterModule, 0, 0, 0, 0, 0, &statement});
+        const bool direct = direct_;
+        Fixups* const outerReturns = moduleReturns_;
+        Fixups returns;
+        direct_ = false;
+        moduleReturns_ = &returns;
+        if (!statement.body.empty()) checkStack_();
+        for (const BasicStatementPointer& pointer : statement.body)
+            if (pointer->kind != BasicStatementKind::subroutine) this->statement(*pointer);
+        land(returns);
+        direct_ = direct;
+        moduleReturns_ = outerReturns;
+        emit({Op::leaveModule});
+        emit({Op::clockCheck});
+    }
+
+    // The right operands of s = s + a + b ... (up to 16), first evaluated first; none for
+    // another form.
+    static std::vector<const BasicExpression*> appendedOperands(const BasicAssignmentStatement& statement,
+                                                                std::uint32_t id)
+    {
+        std::vector<const BasicExpression*> operands;
         const BasicExpression* current = statement.value.get();
         while (const auto* binary = current->asIf<BasicBinaryExpression>()) {
-            if (binary->op != BasicBinaryOperator::add || count == 16) return false;
-            ++count;
+            if (binary->op != BasicBinaryOperator::add || operands.size() == 16) return {};
+            operands.push_back(binary->right.get());
             current = binary->left.get();
         }
         const auto* left = current->asIf<BasicVariableExpression>();
-        return count > 0 && left && nameId(left->name) == id;
+        if (!left || nameId(left->name) != id) return {};
+        std::reverse(operands.begin(), operands.end());
+        return operands;
+    }
+
+    // s = s + a + b ... with s holding a text: once the left side is a text every further "+"
+    // concatenates, so the operands are evaluated in their order and appended to a copy of s taken
+    // first, whose buffer grows in place once s lets go of it. Otherwise `general` runs.
+    void appendToSelf(std::uint32_t destination, const std::vector<const BasicExpression*>& operands,
+                      const BasicExpression& value)
+    {
+        const std::uint32_t mark = nextTemporary_;
+        const std::uint32_t text = temporary();
+        const std::uint32_t general = emit({Op::appendToSelf, 0, 0, 0, destination, text});
+        std::vector<std::uint32_t> registers;
+        for (std::size_t index = 0; index < operands.size(); ++index) registers.push_back(temporary());
+        for (std::size_t index = 0; index < operands.size(); ++index) into(*operands[index], registers[index]);
+        emit({Op::appendTexts, 0, static_cast<std::uint16_t>(operands.size()), destination, text});
+        const std::uint32_t done = emit({Op::jump});
+        nextTemporary_ = mark;
+        land({general});
+        into(value, destination);
+        land({done});
+    }
+
+    // Member targets: stored properties, library properties and event registration.
+    void memberAssignment(const BasicAssignmentStatement& statement, const BasicMemberExpression& target)
+    {
+        if (basicMemberCache(target).eventKey && statement.value->kind == BasicExpressionKind::variable) {
+            // The handler's name as written; the variable is not read.
+            emit({Op::setMember, 0, 0, 0, Operand::none, 0, &statement});
+        } else {
+            const std::uint32_t value = temporary();
+            into(*statement.value, value);
+            emit({Op::setMember, 0, 0, 0, value, 0, &statement});
+        }
+    }
+
+    // The value is evaluated before the target is found wanting.
+    void failingAssignment(const BasicAssignmentStatement& statement, const char* message)
+    {
+        into(*statement.value, temporary());
+        emit({Op::fail, 0, 0, 0, constant(BasicValue::text(message))});
     }
 
     void assignment(const BasicAssignmentStatement& statement)
@@ -384,11 +498,11 @@ private:
             const std::uint32_t id = nameId(name->name);
             if (direct_) {
                 const std::uint32_t destination = variable(id);
-                std::uint32_t appended = 0;
-                const bool mayAppend = appendsToItself(statement, id);
-                if (mayAppend) appended = emit({Op::appendToSelf, 0, 0, 0, destination, id, &statement});
-                into(*statement.value, destination);
-                if (mayAppend) land({appended});
+                const std::vector<const BasicExpression*> operands = appendedOperands(statement, id);
+                if (!operands.empty())
+                    appendToSelf(destination, operands, *statement.value);
+                else
+                    into(*statement.value, destination);
             } else {
                 const std::uint32_t value = temporary();
                 into(*statement.value, value);
@@ -402,8 +516,9 @@ private:
                 current = level->base.get();
             }
             const auto* root = current->asIf<BasicVariableExpression>();
-            if (!root || keys.size() > 0xFFFF) {
-                tree(statement);
+            if (!root) {
+                failingAssignment(statement, "Array assignment must ultimately reference a named array.");
+                nextTemporary_ = mark;
                 return;
             }
             std::reverse(keys.begin(), keys.end());
@@ -417,8 +532,15 @@ private:
                 into(*keys[position], registers[position]);
             emit({Op::setIndex, 0, static_cast<std::uint16_t>(keys.size()), value,
                   Operand::make(Operand::temporary, first), nameId(root->name), &target});
+        } else if (const auto* member = target.asIf<BasicMemberExpression>()) {
+            memberAssignment(statement, *member);
+            nextTemporary_ = mark;
+            // A property setter may have called into the library.
+            emit({Op::clockCheck});
+            return;
         } else {
-            tree(statement);
+            failingAssignment(statement, "Invalid assignment target.");
+            nextTemporary_ = mark;
             return;
         }
         nextTemporary_ = mark;

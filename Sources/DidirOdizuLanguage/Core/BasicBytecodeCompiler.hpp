@@ -13,8 +13,7 @@ namespace BasicBytecodeCompiler {
 // `parameters`: the interned names held by registers 0, 1, ... (a Sub's parameters).
 // `direct`: every other name is a slot of the global frame (the main program, or a Sub outside a
 // module); otherwise names are looked up through the frames by id when the code runs.
-// Statements the code does not express itself (member assignments, Export, modules, a Sub
-// called without parentheses) run through the tree evaluator from the code.
+// A module statement's top-level statements are compiled in place, with names looked up by id.
 // `checkStack` is called before descending into a tall expression or a block; it throws when
 // the native stack runs short.
 std::unique_ptr<BasicCode> compile(const BasicStatementList& statements, std::span<const std::uint32_t> parameters,

@@ -231,13 +231,6 @@ std::optional<BasicRuntimeValue> BasicRuntime::invokeProvider(BasicLibraryRuntim
                                                                                dispatchExcludedWaitSeconds);
 }
 
-void BasicRuntime::recordLoopIteration() noexcept
-{
-    if (loopFrames.empty()) return;
-    loopFrames.back().iterations += 1;
-    totalLoopIterations += 1;
-}
-
 void BasicRuntime::pushLoopFrame(const char* kind)
 {
     loopFrames.push_back(BasicLoopDiagnosticFrame{kind, currentSourceLocation(), 0, renderOperationCount});

@@ -43,6 +43,7 @@
 #include <vector>
 
 class BasicDebugSession;
+struct BasicCallSite;
 struct BasicCode;
 struct BasicInstruction;
 class BasicLibraryRuntimeProvider;
@@ -186,7 +187,6 @@ public:
     void registerSubroutines(const BasicStatementList& statements,
                              const std::optional<std::string>& moduleNamespace = std::nullopt);
     BasicFlow executeStatements(const BasicStatementList& statements);
-    BasicFlow executeStatement(const BasicStatement& statement);
     BasicLanguageError executionLimitError(BasicExecutionLimitKind limitKind);
     // Hands the prompt to the input provider; the wait is not counted against the time limit.
     std::optional<std::string> readInput(const std::string& prompt);
@@ -202,9 +202,7 @@ public:
     const BasicSourceLocation& currentSourceLocation() const noexcept { return *currentLocation_; }
     void setCurrentSourceLocation(const BasicSourceLocation& location);
 
-    // ---- expressions and assignment -----------------------------------------------------
-    BasicValue evaluate(const BasicExpression& expression);
-    void assign(const BasicExpression& target, BasicValue value);
+    // ---- variables and operators ---------------------------------------------------------
     // The value of a variable through the frames, or nothing when it was never set.
     std::optional<BasicValue> getVariable(std::string_view name) const;
     void setVariable(std::string_view name, BasicValue value);
@@ -215,10 +213,6 @@ public:
                                     std::optional<BasicExecutionLimitClassification> classification = std::nullopt,
                                     std::optional<BasicExecutionLimitKind> reachedLimit = std::nullopt) const;
     static std::optional<std::pair<std::string, std::string>> extensionMember(std::string_view qualifiedName);
-    // (root variable name, index expressions outermost first) of an index target, or nothing.
-    static std::optional<std::pair<std::string, std::vector<const BasicExpression*>>>
-    arrayAssignmentPath(const BasicExpression& target);
-    void recordLoopIteration() noexcept;
     // Writes the Sub calls not yet in callStack / callStackLocations into them.
     void writePendingCalls();
     std::size_t pendingCallCount() const noexcept { return callFrames_.size() - writtenCalls_; }
@@ -263,22 +257,23 @@ public:
     void emitTextWindow(const BasicTextWindowEvent& event);
 
 private:
-    // The frame of a running Sub: its parameters, in registers of the engine's value stack,
-    // and the name it was called by (for the call stack).
-    // One Sub call. A call the engine made itself also records where its caller goes on.
+    // One Sub call: the Sub, its registers on the engine's value stack (parameters first) and
+    // the name it was called by (for the call stack). A call the engine made itself also records
+    // where its caller goes on.
     struct CallFrame {
         const BasicSubroutine* subroutine;
         BasicValue* parameters;
-        std::string_view name;
-        std::uint32_t registerCount; // of the Sub's code, emptied when it returns
-        bool switchedNamespace; // the caller's module namespace is on savedNamespaces_
-        std::uint32_t callerChunk = 0; // the value-stack chunk of the caller's registers
-        std::uint32_t destination = 0; // the caller's operand that receives the result
-        std::uint32_t loopFrameCount = 0; // of the caller
+        const std::string_view* name; // of the call site, or of the native caller
         const BasicCode* callerCode = nullptr;
-        const BasicInstruction* returnTo = nullptr;
+        const BasicInstruction* returnTo = nullptr; // after the call, whose operand `a` receives the result
         BasicValue* callerRegisters = nullptr;
+        std::uint32_t registerCount; // of the Sub's code, emptied when it returns
+        std::uint32_t loopFrameBytes = 0; // the size of the caller's loop frames
+        std::uint16_t callerChunk = 0; // the value-stack chunk of the caller's registers
+        std::uint8_t switchedNamespace : 1 = 0; // the caller's module namespace is on savedNamespaces_
+        std::uint8_t newChunk : 1 = 0; // the Sub's registers start a chunk above callerChunk
     };
+    static_assert(sizeof(CallFrame) == 64);
 
     // Variables by interned id. Fast paths for the global frame outside modules; everything else goes the slow way.
     const BasicValue* findVariable(std::uint32_t id) const
@@ -301,11 +296,6 @@ private:
     BasicValue* globalSlotFor(std::uint32_t id);
     std::uint32_t moduleVariableId(std::uint32_t id) const;
 
-    BasicValue evaluateCall(const BasicCallExpression& call);
-    BasicValue evaluateMember(const BasicMemberExpression& member);
-    BasicValue evaluateIndex(const BasicIndexExpression& index);
-    BasicValue evaluateUnary(const BasicUnaryExpression& unary);
-    BasicValue evaluateBinaryExpression(const BasicBinaryExpression& binary);
     BasicValue applyBinary(BasicBinaryOperator op, std::string_view operatorText, const BasicValue& left,
                            const BasicValue& right);
     bool evaluateInPlaceArrayCall(const BasicCallExpression& call, std::string_view lowercasedName,
@@ -313,9 +303,7 @@ private:
     BasicValue& variableSlotForUpdate(std::uint32_t id);
     void afterVariableUpdate(std::uint32_t id);
     BasicValue invokeCached(BasicCallCache& cache, std::span<const BasicValue> arguments);
-    void assignIndex(const BasicIndexExpression& target, BasicValue value);
 
-    template <class Statements> BasicFlow runStatementSequence(const Statements& statements);
     // The per-statement gate: false for a quiet stop (cancel or Program.End); throws at a limit.
     bool passGate(const BasicStatement& statement);
     void readClockForGate();
@@ -327,15 +315,16 @@ private:
         clockDue_ = true;
         gateLimit_ = -1;
     }
-    BasicFlow executeAssignment(const BasicAssignmentStatement& statement);
-    bool assignSelfAddition(std::uint32_t id, const BasicExpression& value);
-    BasicFlow executeExpressionStatement(const BasicExpressionStatement& statement);
-    BasicFlow executeConditional(const BasicConditionalStatement& statement);
-    BasicFlow executeForLoop(const BasicForLoopStatement& statement);
-    BasicFlow executeWhileLoop(const BasicWhileLoopStatement& statement);
-    BasicFlow executeExportValue(const BasicExportValueStatement& statement);
-    BasicFlow executeModule(const BasicModuleStatement& statement);
     void registerEventHandler(const std::string& eventKey, std::string handlerName);
+    // A member target = value (null: the handler named by the assignment's variable is registered).
+    void assignMember(const BasicAssignmentStatement& statement, const BasicValue* value);
+    // Export Name = value inside a module.
+    void exportValue(const BasicExportValueStatement& statement, BasicValue value);
+    // A module's top-level statements run in its namespace; leaving puts back the namespace
+    // and leaves the module's loops.
+    void enterModule(const BasicModuleStatement& statement);
+    void leaveModule();
+    void leaveModules(std::size_t count); // down to `count` modules entered
     void checkWallClock(double now);
     void runDebuggerGate();
     void pushLoopFrame(const char* kind);
@@ -363,12 +352,14 @@ private:
     void enterSubroutine(CallFrame frame, std::size_t count);
     void leaveSubroutine();
     void unwindMachine(std::size_t frameBase);
+    // Binds a call site to the Sub its name reaches now; false when the engine cannot call it
+    // directly (no Sub, a module's Sub or namespace, another number of arguments).
+    bool bindCallSite(BasicCallSite& site, const BasicInstruction& instruction);
     // Leaves the Sub of the innermost call the engine made; returns its frame (where the caller
     // goes on).
     CallFrame returnFromMachineFrame();
     void markGlobalSet(std::uint32_t id);
     void ensureGlobals(std::uint32_t highest);
-    bool appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement);
     void storeElement(std::uint32_t id, const BasicExpression& target, BasicValue* keys, std::size_t count,
                       BasicValue& value);
     BasicValue binarySlow(const BasicInstruction& instruction, const BasicValue& left, const BasicValue& right);
@@ -389,6 +380,11 @@ private:
     std::vector<CallFrame> callFrames_; // the frames above the global frame, innermost last
     std::size_t writtenCalls_ = 0; // the first frames that are written into callStack
     std::vector<std::optional<std::string>> savedNamespaces_; // of callers, when a call switched it
+    struct ModuleFrame {
+        std::optional<std::string> outerNamespace;
+        std::size_t loopFrameCount;
+    };
+    std::vector<ModuleFrame> moduleFrames_; // the modules whose top-level statements are running
     std::size_t frameCount_ = 1;
     BasicSourceLocation initialLocation_;
     const BasicSourceLocation* currentLocation_;

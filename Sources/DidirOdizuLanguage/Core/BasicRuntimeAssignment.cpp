@@ -1,5 +1,4 @@
-// Variables through the frames, assignment to variables, array elements and members, and
-// member reads.
+// Variables through the frames, array elements and members: their reads and writes.
 #include "Core/BasicRuntime.hpp"
 
 #include "Core/BasicBuiltinDispatcher.hpp"
@@ -98,34 +97,7 @@ void BasicRuntime::setVariable(std::string_view name, BasicValue value)
     storeVariable(BasicNameTable::internName(name), std::move(value));
 }
 
-// ---- assignment ------------------------------------------------------------------------
-
-void BasicRuntime::assign(const BasicExpression& target, BasicValue value)
-{
-    switch (target.kind) {
-    case BasicExpressionKind::variable:
-        storeVariable(nameId(target.as<BasicVariableExpression>().name), std::move(value));
-        return;
-    case BasicExpressionKind::index: assignIndex(target.as<BasicIndexExpression>(), std::move(value)); return;
-    case BasicExpressionKind::member: writeMember(basicMemberCache(target.as<BasicMemberExpression>()), value); return;
-    default: throw runtimeError("Invalid assignment target.");
-    }
-}
-
-std::optional<std::pair<std::string, std::vector<const BasicExpression*>>>
-BasicRuntime::arrayAssignmentPath(const BasicExpression& target)
-{
-    std::vector<const BasicExpression*> indexes;
-    const BasicExpression* current = &target;
-    while (const auto* index = current->asIf<BasicIndexExpression>()) {
-        indexes.push_back(index->index.get());
-        current = index->base.get();
-    }
-    const auto* root = current->asIf<BasicVariableExpression>();
-    if (!root) return std::nullopt;
-    std::reverse(indexes.begin(), indexes.end());
-    return std::make_pair(root->name.written, std::move(indexes));
-}
+// ---- array elements ------------------------------------------------------------------
 
 void BasicRuntime::checkArrayNesting(const BasicValue& stored, std::size_t levelsAbove) const
 {
@@ -155,47 +127,6 @@ void BasicRuntime::afterVariableUpdate(std::uint32_t id)
     if (parameterSlot(id)) return;
     const std::string exportKey = BasicUnicode::lowercased(*activeModuleNamespace) + "." + BasicNameTable::text(id);
     if (exportedModuleValues.count(exportKey)) properties[exportKey] = globals_[moduleVariableId(id)];
-}
-
-void BasicRuntime::assignIndex(const BasicIndexExpression& target, BasicValue value)
-{
-    // The index expressions, innermost first, and the root variable.
-    const BasicExpression* indexesInnermostFirst[8];
-    std::vector<const BasicExpression*> manyIndexes;
-    std::size_t count = 0;
-    const BasicExpression* current = &target;
-    while (const auto* index = current->asIf<BasicIndexExpression>()) {
-        if (count < 8)
-            indexesInnermostFirst[count] = index->index.get();
-        else {
-            if (count == 8) manyIndexes.assign(indexesInnermostFirst, indexesInnermostFirst + 8);
-            manyIndexes.push_back(index->index.get());
-        }
-        ++count;
-        current = index->base.get();
-    }
-    const auto* root = current->asIf<BasicVariableExpression>();
-    if (!root) throw runtimeError("Array assignment must ultimately reference a named array.");
-    auto indexAt = [&](std::size_t innermostFirst) {
-        return count <= 8 ? indexesInnermostFirst[innermostFirst] : manyIndexes[innermostFirst];
-    };
-
-    // Keys from the outermost (first written) to the innermost.
-    BasicValue inlineKeys[8];
-    std::vector<BasicValue> manyKeys;
-    if (count > 8) manyKeys.resize(count);
-    BasicValue* keys = count <= 8 ? inlineKeys : manyKeys.data();
-    for (std::size_t position = 0; position < count; ++position)
-        keys[position] = evaluate(*indexAt(count - 1 - position));
-    checkArrayNesting(value, count);
-
-    const std::uint32_t id = nameId(root->name);
-    BasicValue& slot = variableSlotForUpdate(id);
-    BasicValueArray* level = &slot.makeMutableArray();
-    for (std::size_t position = 0; position + 1 < count; ++position)
-        level = &level->slot(keys[position]).makeMutableArray();
-    level->slot(keys[count - 1]) = std::move(value);
-    afterVariableUpdate(id);
 }
 
 bool BasicRuntime::evaluateInPlaceArrayCall(const BasicCallExpression& call, std::string_view lowercasedName,

@@ -17,24 +17,6 @@ struct InvocationDepthGuard {
 
 } // namespace
 
-BasicValue BasicRuntime::evaluateCall(const BasicCallExpression& call)
-{
-    BasicCallCache& cache = basicCallCache(call);
-    const std::size_t count = call.arguments.size();
-    constexpr std::size_t inlineCount = 4;
-    BasicValue inlineArguments[inlineCount];
-    std::vector<BasicValue> manyArguments;
-    if (count > inlineCount) manyArguments.resize(count);
-    BasicValue* arguments = count <= inlineCount ? inlineArguments : manyArguments.data();
-    for (std::size_t index = 0; index < count; ++index) arguments[index] = evaluate(*call.arguments[index]);
-    const std::span<BasicValue> span(arguments, count);
-    if (cache.inPlaceArrayCall != BasicCallCache::InPlaceArrayCall::none) {
-        evaluateInPlaceArrayCall(call, cache.lowercasedName, span);
-        return BasicValue();
-    }
-    return invokeCached(cache, span);
-}
-
 BasicLanguageError BasicRuntime::depthError(std::string message) const
 {
     return runtimeError(std::move(message),

@@ -1,6 +1,6 @@
 // The engine: runs compiled register code. Sub calls made by the code are register windows
 // on the value stack, without native recursion; built-ins that call back into the program,
-// event handlers and the tree evaluator's calls enter a nested run.
+// event handlers and calls by name from native code (invoke) enter a nested run.
 #include "Core/BasicRuntime.hpp"
 
 #include "Core/BasicBytecode.hpp"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -33,6 +34,20 @@ const BasicValue nullValue;
 
 // A variable slot read as a value: never set reads as null.
 inline const BasicValue& readable(const BasicValue& value) { return value.isUnset() ? nullValue : value; }
+
+// The size of the loop frames in bytes, kept by a call so that a return compares without a division.
+inline std::uint32_t loopFrameBytes(const std::vector<BasicLoopDiagnosticFrame>& frames) noexcept
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<const char*>(std::to_address(frames.end())) -
+                                      reinterpret_cast<const char*>(std::to_address(frames.begin())));
+}
+
+// Leaves the loops opened since the size was `bytes`.
+inline void restoreLoopFrames(std::vector<BasicLoopDiagnosticFrame>& frames, std::uint32_t bytes)
+{
+    if (loopFrameBytes(frames) != bytes) [[unlikely]]
+        frames.resize(bytes / sizeof(BasicLoopDiagnosticFrame));
+}
 
 struct InvocationDepthGuard {
     std::int64_t& depth;
@@ -99,7 +114,7 @@ void BasicRuntime::markGlobalSet(std::uint32_t id) { setGlobalIds_.push_back(id)
 [[gnu::always_inline]] inline void BasicRuntime::enterSubroutine(CallFrame frame, std::size_t count)
 {
     const BasicSubroutine& subroutine = *frame.subroutine;
-    const std::string_view name = frame.name;
+    const std::string_view name = *frame.name;
     if (callDepth >= activeCallDepthLimit) [[unlikely]]
         throw depthError("Maximum subroutine call depth (" + std::to_string(activeCallDepthLimit) +
                          ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.");
@@ -122,10 +137,11 @@ void BasicRuntime::writePendingCalls()
 {
     for (; writtenCalls_ < callFrames_.size(); ++writtenCalls_) {
         const CallFrame& call = callFrames_[writtenCalls_];
-        if (call.subroutine->moduleNamespace && call.name.find('.') == std::string_view::npos)
-            callStack.push_back(*call.subroutine->moduleNamespace + "." + std::string(call.name));
+        const std::string_view name = *call.name;
+        if (call.subroutine->moduleNamespace && name.find('.') == std::string_view::npos)
+            callStack.push_back(*call.subroutine->moduleNamespace + "." + std::string(name));
         else
-            callStack.emplace_back(call.name);
+            callStack.emplace_back(name);
         callStackLocations.push_back(call.subroutine->declarationLocation);
     }
 }
@@ -173,7 +189,8 @@ BasicValue BasicRuntime::callSubroutine(const BasicSubroutine& subroutine, std::
     for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = arguments[index];
     try {
         enterSubroutine(
-            CallFrame{&subroutine, window, name, std::max<std::uint32_t>(code.registerCount, arguments.size()), false},
+            CallFrame{
+                &subroutine, window, &name, {}, {}, {}, std::max<std::uint32_t>(code.registerCount, arguments.size())},
             arguments.size());
     } catch (...) {
         for (std::size_t index = 0; index < arguments.size(); ++index) window[index] = BasicValue();
@@ -217,7 +234,7 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
 [[gnu::always_inline]] inline BasicRuntime::CallFrame BasicRuntime::returnFromMachineFrame()
 {
     const CallFrame frame = callFrames_.back();
-    if (loopFrames.size() != frame.loopFrameCount) loopFrames.resize(frame.loopFrameCount);
+    restoreLoopFrames(loopFrames, frame.loopFrameBytes);
     leaveSubroutine();
     invocationDepth -= 1;
     useStackChunk(frame.callerChunk);
@@ -225,16 +242,22 @@ BasicFlow BasicRuntime::executeStatements(const BasicStatementList& statements)
     return frame;
 }
 
+bool BasicRuntime::bindCallSite(BasicCallSite& bound, const BasicInstruction& instruction)
+{
+    if (activeModuleNamespace || bound.unbound == subroutineGeneration_) return false;
+    BasicCallCache& cache = basicCallCache(*static_cast<const BasicCallExpression*>(instruction.node));
+    const BasicSubroutine* subroutine = resolveSubroutine(cache);
+    bound.unbound = subroutineGeneration_;
+    if (!subroutine || subroutine->moduleNamespace || subroutine->parameters.size() != instruction.count) return false;
+    bound.code = &subroutineCode(*subroutine);
+    bound.subroutine = subroutine;
+    bound.generation = subroutineGeneration_;
+    return true;
+}
+
 void BasicRuntime::unwindMachine(std::size_t frameBase)
 {
     while (callFrames_.size() > frameBase) returnFromMachineFrame();
-}
-
-bool BasicRuntime::appendToSelf(std::uint32_t destination, std::uint32_t id, const BasicAssignmentStatement& statement)
-{
-    const BasicValue& stored = operandValue(bases_, destination);
-    if (!stored.isText()) return false;
-    return assignSelfAddition(id, *statement.value);
 }
 
 void BasicRuntime::storeElement(std::uint32_t id, const BasicExpression& target, BasicValue* keys, std::size_t count,
@@ -280,6 +303,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     const BasicInstruction* ip = code->instructions.data();
     BasicValue* const savedTop = stackTop_;
     const std::size_t loopBase = loopFrames.size();
+    const std::size_t moduleBase = moduleFrames_.size();
     BasicValue* const savedRegisters = bases_[Operand::temporary];
     const BasicValue* const savedConstants = bases_[Operand::constant];
     stackTop_ = registers + code->registerCount;
@@ -315,12 +339,14 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     {
         if (Operand::kind(operand) == Operand::temporary) operandValue(bases_, operand) = BasicValue();
     };
-    // The caller's slot that receives a Sub's result: a global or one of the caller's registers.
-    auto callerSlot = [this](const CallFrame& frame) __attribute__((always_inline))->BasicValue&
+    // The caller's slot that receives a Sub's result, `destination`: a global or one of the
+    // caller's registers.
+    auto callerSlot = [this](const CallFrame& frame, std::uint32_t destination) __attribute__((always_inline))
+                          ->BasicValue&
     {
         BasicValue* const base =
-            Operand::kind(frame.destination) == Operand::global ? globals_.data() : frame.callerRegisters;
-        return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(base) + Operand::offset(frame.destination));
+            Operand::kind(destination) == Operand::global ? globals_.data() : frame.callerRegisters;
+        return *reinterpret_cast<BasicValue*>(reinterpret_cast<char*>(base) + Operand::offset(destination));
     };
     auto useFrame = [this](BasicValue * frameRegisters, const BasicCode* frameCode) __attribute__((always_inline))
     {
@@ -600,17 +626,24 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
                                cache.generation == subroutineGeneration_ && cache.subroutineCount == subroutines.size()
                            ? cache.subroutine
                            : resolveSubroutine(cache)) {
-                // A register window: the arguments become the Sub's first registers.
+                // A register window: the arguments become the Sub's first registers. Only names
+                // that are no built-in reach a Sub: the instruction is a callSubroutine.
                 const BasicCode& callee = subroutineCode(*subroutine);
                 const std::size_t callerChunk = stackChunk_;
                 BasicValue* window = stackWindow(arguments, std::max<std::size_t>(callee.registerCount, count));
                 invocationDepth += 1;
                 try {
-                    enterSubroutine(CallFrame{subroutine, window, cache.writtenName,
-                                              std::max<std::uint32_t>(callee.registerCount, count), false,
-                                              static_cast<std::uint32_t>(callerChunk), ip->a,
-                                              static_cast<std::uint32_t>(loopFrames.size()), code, ip + 1, registers},
-                                    count);
+                    CallFrame frame{subroutine,
+                                    window,
+                                    &code->callSites[ip->c].name,
+                                    code,
+                                    ip + 1,
+                                    registers,
+                                    std::max<std::uint32_t>(callee.registerCount, count),
+                                    loopFrameBytes(loopFrames),
+                                    static_cast<std::uint16_t>(callerChunk)};
+                    frame.newChunk = window != arguments;
+                    enterSubroutine(frame, count);
                 } catch (...) {
                     invocationDepth -= 1;
                     useStackChunk(callerChunk);
@@ -641,6 +674,34 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         NEXT();
     }
 
+    op_callSubroutine : {
+        // A Sub outside modules called from outside modules with the right number of arguments
+        // whose registers fit the chunk: everything else goes through op_call, which checks and
+        // reports in the order of a call.
+        if (invocationDepth >= maximumInvocationDepth || callDepth >= activeCallDepthLimit) [[unlikely]]
+            goto op_call;
+        BasicCallSite& site = code->callSites[ip->c];
+        if (site.generation != subroutineGeneration_ || activeModuleNamespace) [[unlikely]] {
+            if (!bindCallSite(site, *ip)) goto op_call;
+        }
+        const BasicCode* const callee = site.code;
+        BasicValue* const window = registers + Operand::index(ip->b);
+        if (window + callee->registerCount > stackEnd_) [[unlikely]]
+            goto op_call;
+        callFrames_.push_back(CallFrame{site.subroutine, window, &site.name, code, ip + 1, registers,
+                                        callee->registerCount, loopFrameBytes(loopFrames),
+                                        static_cast<std::uint16_t>(stackChunk_)});
+        frameCount_ += 1;
+        callDepth += 1;
+        invocationDepth += 1;
+        code = callee;
+        registers = window;
+        stackTop_ = window + callee->registerCount;
+        useFrame(registers, code);
+        ip = code->instructions.data();
+        DISPATCH();
+    }
+
     op_setIndex : {
         BasicValue* keys = registers + Operand::index(ip->b);
         BasicValue& value = at(ip->a);
@@ -649,12 +710,55 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         value = BasicValue();
         NEXT();
     }
-    op_appendToSelf:
-        if (appendToSelf(ip->b, ip->c, *static_cast<const BasicAssignmentStatement*>(ip->node))) JUMP(ip->a);
+    op_appendToSelf : {
+        const BasicValue& stored = at(ip->b);
+        if (!stored.isText()) JUMP(ip->a);
+        at(ip->c) = stored;
         NEXT();
-    op_tree:
-        executeStatement(*static_cast<const BasicStatement*>(ip->node));
+    }
+    op_appendTexts : {
+        BasicValue& text = at(ip->b);
+        BasicValue* const operands = &text + 1;
+        // The variable lets go of its text first, so that the buffer grows in place.
+        BasicValue& stored = at(ip->a);
+        if (!stored.isUnset()) stored = BasicValue();
+        for (std::size_t index = 0; index < ip->count; ++index) {
+            text.appendTextForm(operands[index]);
+            operands[index] = BasicValue();
+        }
+        put(ip->a, std::move(text));
+        text = BasicValue();
         NEXT();
+    }
+    op_setMember : {
+        const auto& statement = *static_cast<const BasicAssignmentStatement*>(ip->node);
+        if (ip->b == Operand::none) {
+            assignMember(statement, nullptr);
+        } else {
+            assignMember(statement, &readable(at(ip->b)));
+            drop(ip->b);
+        }
+        NEXT();
+    }
+    op_requireModule:
+        if (!activeModuleNamespace)
+            throw runtimeError("Export declarations are only valid inside an imported .sb module.");
+        NEXT();
+    op_exportValue:
+        exportValue(*static_cast<const BasicExportValueStatement*>(ip->node), readable(at(ip->b)));
+        drop(ip->b);
+        NEXT();
+    op_enterModule:
+        enterModule(*static_cast<const BasicModuleStatement*>(ip->node));
+        NEXT();
+    op_leaveModule:
+        leaveModule();
+        NEXT();
+    op_jumpUnlessSubroutine:
+        if (!findSubroutine(static_cast<const BasicVariableExpression*>(ip->node)->name.lowercased)) JUMP(ip->a);
+        NEXT();
+    op_fail:
+        throw runtimeError(std::string(at(ip->b).textPayload()));
 
     op_forNumber : {
         static constexpr std::string_view names[] = {"For start", "For end", "For step"};
@@ -729,6 +833,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         if (ip->flags && clockDue_) [[unlikely]]
             readClockForGate();
         if (frameCount_ == frameCountBase) {
+        returnFromRun:
             BasicValue returned;
             if (ip->b != Operand::none) {
                 BasicValue& value = at(ip->b);
@@ -744,22 +849,70 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         {
             // The value goes straight into the caller's destination, which lies below the Sub's registers.
             const CallFrame& top = callFrames_.back();
-            if (top.destination != Operand::none) {
+            const std::uint32_t destination = top.returnTo[-1].a;
+            if (destination != Operand::none) {
                 BasicValue& value = at(ip->b);
-                BasicValue& slot = callerSlot(top);
+                BasicValue& slot = callerSlot(top, destination);
                 if (Operand::kind(ip->b) == Operand::temporary) {
                     if (slot.isUnset()) [[unlikely]]
-                        markGlobalSet(Operand::index(top.destination));
+                        markGlobalSet(Operand::index(destination));
                     slot = std::move(value);
                 } else {
                     BasicValue copy = readable(value);
                     if (slot.isUnset()) [[unlikely]]
-                        markGlobalSet(Operand::index(top.destination));
+                        markGlobalSet(Operand::index(destination));
                     slot = std::move(copy);
                 }
             }
         }
         goto popFrame;
+    op_returnLocal : {
+        if (ip->flags & 1 && clockDue_) [[unlikely]]
+            readClockForGate();
+        if (frameCount_ == frameCountBase) [[unlikely]]
+            goto returnFromRun;
+        const CallFrame& top = callFrames_.back();
+        if (!(ip->flags & 2)) restoreLoopFrames(loopFrames, top.loopFrameBytes);
+        // The value goes straight into the caller's destination, which lies below the Sub's registers.
+        // A register of the Sub is emptied as it leaves: its value moves.
+        BasicValue& value = at(ip->b);
+        const std::uint32_t destination = top.returnTo[-1].a;
+        if (destination != Operand::none) {
+            BasicValue& slot = callerSlot(top, destination);
+            if (value.isNumber()) [[likely]] {
+                if (slot.replaceByNumber(value.numberPayload())) [[unlikely]]
+                    markGlobalSet(Operand::index(destination));
+            } else {
+                if (slot.isUnset()) [[unlikely]]
+                    markGlobalSet(Operand::index(destination));
+                if (ip->flags & 4)
+                    slot = value;
+                else
+                    slot = std::move(value);
+            }
+        }
+        code = top.callerCode;
+        ip = top.returnTo;
+        if (top.switchedNamespace || top.newChunk || writtenCalls_ + 1 == frameCount_) [[unlikely]] {
+            registers = top.callerRegisters;
+            const bool newChunk = top.newChunk;
+            const std::uint32_t callerChunk = top.callerChunk;
+            leaveSubroutine();
+            invocationDepth -= 1;
+            if (newChunk) useStackChunk(callerChunk);
+        } else {
+            // leaveSubroutine for a frame of this run that did not switch the namespace.
+            for (BasicValue *slot = top.parameters, *end = slot + top.registerCount; slot != end; ++slot) slot->clear();
+            registers = top.callerRegisters;
+            callFrames_.pop_back();
+            frameCount_ -= 1;
+            callDepth -= 1;
+            invocationDepth -= 1;
+        }
+        stackTop_ = registers + code->registerCount;
+        useFrame(registers, code);
+        DISPATCH();
+    }
     op_end:
         // The end of a Sub gives back nothing.
         if (frameCount_ == frameCountBase) goto finish;
@@ -772,10 +925,11 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     leaveFrame : {
         // Nothing given back: the caller's destination becomes null.
         const CallFrame& top = callFrames_.back();
-        if (top.destination != Operand::none) {
-            BasicValue& slot = callerSlot(top);
+        const std::uint32_t destination = top.returnTo[-1].a;
+        if (destination != Operand::none) {
+            BasicValue& slot = callerSlot(top, destination);
             if (slot.isUnset()) [[unlikely]]
-                markGlobalSet(Operand::index(top.destination));
+                markGlobalSet(Operand::index(destination));
             slot.clear();
         }
     }
@@ -786,7 +940,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
         ip = top.returnTo;
         registers = top.callerRegisters;
         const std::uint32_t callerChunk = top.callerChunk;
-        if (loopFrames.size() != top.loopFrameCount) loopFrames.resize(top.loopFrameCount);
+        restoreLoopFrames(loopFrames, top.loopFrameBytes);
         leaveSubroutine();
         invocationDepth -= 1;
         if (callerChunk != stackChunk_) [[unlikely]]
@@ -799,6 +953,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
     finish:;
     } catch (...) {
         unwindMachine(frameBase);
+        leaveModules(moduleBase);
         loopFrames.resize(loopBase);
         stackTop_ = savedTop;
         bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;
@@ -808,6 +963,7 @@ BasicFlow BasicRuntime::runCode(const BasicCode& entryCode, BasicValue* entryReg
 #undef DISPATCH
 #undef NEXT
 #undef JUMP
+    leaveModules(moduleBase);
     loopFrames.resize(loopBase);
     stackTop_ = savedTop;
     bases_[Operand::temporary] = bases_[Operand::parameter] = savedRegisters;

@@ -23,7 +23,6 @@ struct BasicStatement;
 // Caches of the interpreter (defined in BasicRuntimeCaches.hpp), filled on first evaluation.
 struct BasicCallCache;
 struct BasicMemberCache;
-class BasicValue;
 using BasicExpressionPointer = std::unique_ptr<BasicExpression>;
 using BasicStatementPointer = std::unique_ptr<BasicStatement>;
 using BasicStatementList = std::vector<BasicStatementPointer>;
@@ -109,7 +108,6 @@ struct BasicStringExpression final : BasicExpression {
     {
     }
     std::string value;
-    mutable std::shared_ptr<const BasicValue> runtimeCache; // interpreter cache: the value
 };
 
 struct BasicBooleanExpression final : BasicExpression {

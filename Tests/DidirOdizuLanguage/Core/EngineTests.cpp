@@ -185,6 +185,115 @@ TEST(EngineTest, ErrorsInsideSubsUnwindTheirWindows)
     EXPECT_EQ(run.runtime->output, "2");
 }
 
+// A chain of calls that each give back an expression: n + 1 calls in all for D(n).
+#define DEPTH "Sub D(n)\n If n = 0 Then\n  Return 0\n EndIf\n Return D(n - 1) + 1\nEndSub\n"
+
+TEST(EngineTest, DepthLimitsHoldAtExactlyTheirValue)
+{
+    struct DepthCase {
+        int subroutineDepthLimit;
+        int n;
+        const char* output;
+    };
+    const std::string calls = "Maximum subroutine call depth (";
+    const std::string calledTooDeep = ") exceeded. Execution was stopped to protect the runtime from stack exhaustion.";
+    const std::string invocations =
+        "Maximum nested runtime invocation depth (64) exceeded. The call was stopped before "
+        "exhausting the thread stack.";
+    const DepthCase cases[] = {
+        {5, 4, "4"}, {5, 5, ""}, {1, 0, "0"}, {1, 1, ""}, {64, 63, "63"}, {64, 64, ""},
+    };
+    for (const DepthCase& depthCase : cases) {
+        RuntimeRun run;
+        run.runtime->subroutineDepthLimit = depthCase.subroutineDepthLimit;
+        run.runtime->activeCallDepthLimit = depthCase.subroutineDepthLimit;
+        // Twice, so that the second chain runs through call sites bound by the first.
+        run.run(std::string(DEPTH "x = D(") + std::to_string(depthCase.n) + ")\nTextWindow.Write(D(" +
+                std::to_string(depthCase.n) + "))");
+        EXPECT_EQ(run.runtime->output, depthCase.output) << depthCase.n;
+        if (*depthCase.output) {
+            EXPECT_FALSE(run.error) << run.errorMessage();
+            continue;
+        }
+        // The invocation depth is checked first; both stop at 64.
+        EXPECT_EQ(run.errorMessage(),
+                  depthCase.subroutineDepthLimit == 64
+                      ? invocations
+                      : calls + std::to_string(depthCase.subroutineDepthLimit) + calledTooDeep)
+            << depthCase.n;
+        ASSERT_TRUE(run.error->executionContext);
+        EXPECT_EQ(run.error->executionContext->subroutineDepth, depthCase.subroutineDepthLimit);
+        EXPECT_EQ(run.error->executionContext->callStack.size(), std::size_t(depthCase.subroutineDepthLimit));
+        EXPECT_EQ(run.error->token.line, 5);
+        EXPECT_EQ(run.runtime->callDepth, 0);
+        EXPECT_EQ(run.runtime->invocationDepth, 0);
+        EXPECT_TRUE(run.runtime->callStack.empty());
+    }
+}
+
+TEST(EngineTest, AnErrorDeepInsideCallsShowsTheLiveCallsOnly)
+{
+    // C gives back values twice before B calls it for the failing time; A runs in a loop.
+    RuntimeRun run;
+    run.run("Sub A(k)\n" // 1
+            " For i = 1 To 2\n" // 2
+            "  B(k + i)\n" // 3
+            " EndFor\n" // 4
+            "EndSub\n" // 5
+            "Sub B(m)\n" // 6
+            " t = C(1) + C(2)\n" // 7
+            " u = C(m - 3) * 2\n" // 8
+            "EndSub\n" // 9
+            "Sub C(n)\n" // 10
+            " If n = 0 Then\n" // 11
+            "  x = n - \"q\"\n" // 12
+            " EndIf\n" // 13
+            " Return n * 10\n" // 14
+            "EndSub\n" // 15
+            "A(1)");
+    EXPECT_EQ(run.errorMessage(), "Subtraction requires a number; received 'q'.");
+    EXPECT_EQ(run.error->token.line, 12);
+    ASSERT_TRUE(run.error->executionContext);
+    const BasicExecutionDiagnosticContext& context = *run.error->executionContext;
+    EXPECT_EQ(context.callStack, (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_EQ(context.callStackLocations.size(), 3u);
+    EXPECT_EQ(context.callStackLocations[0].line, 1);
+    EXPECT_EQ(context.callStackLocations[1].line, 6);
+    EXPECT_EQ(context.callStackLocations[2].line, 10);
+    EXPECT_EQ(context.currentSubroutine, "C");
+    EXPECT_EQ(context.subroutineDepth, 3);
+    EXPECT_EQ(context.invocationDepth, 3);
+    EXPECT_EQ(context.loopKind, "For");
+    EXPECT_EQ(context.loopIterationCount, 2);
+    EXPECT_EQ(run.runtime->getVariable("t")->numberPayload(), 30);
+}
+
+TEST(EngineTest, AValueGivenBackFromInsideLoopsLeavesTheirFrames)
+{
+    // Find's loops are open when it gives back; the caller's loop must be the innermost again.
+    RuntimeRun run;
+    run.run("Sub Find(n)\n"
+            " For i = 1 To 10\n"
+            "  While 1\n"
+            "   Return n * 10 + i\n"
+            "  EndWhile\n"
+            " EndFor\n"
+            "EndSub\n"
+            "For k = 1 To 3\n"
+            " s = s + Find(k)\n"
+            " If k = 3 Then\n"
+            "  x = k - \"q\"\n"
+            " EndIf\n"
+            "EndFor");
+    EXPECT_EQ(run.errorMessage(), "Subtraction requires a number; received 'q'.");
+    EXPECT_EQ(run.runtime->getVariable("s")->numberPayload(), 63);
+    ASSERT_TRUE(run.error->executionContext);
+    EXPECT_EQ(run.error->executionContext->loopKind, "For");
+    EXPECT_EQ(run.error->executionContext->loopIterationCount, 3);
+    EXPECT_EQ(run.error->executionContext->loopSourceLocation->line, 8);
+    EXPECT_TRUE(run.error->executionContext->callStack.empty());
+}
+
 TEST(EngineTest, ACancelFromAnotherThreadStopsRecursionInALoop)
 {
     RuntimeRun run;

@@ -94,6 +94,84 @@ TEST(RuntimeDebuggerTest, SnapshotShowsGlobalsLocalsPropertiesAndLoop)
     EXPECT_TRUE(looping.runtime->cancellation->isCancelled());
 }
 
+TEST(RuntimeDebuggerTest, StopsInsideAModuleAndShowsItsVariables)
+{
+    auto session = std::make_shared<BasicDebugSession>(std::vector<BasicDebugBreakpoint>{{"Geo.sb", 3}});
+    RuntimeRun run;
+    run.runtime->debugSession = session;
+    // A module as import expansion builds it, then the rest of the main program.
+    run.program.push_back(std::make_unique<BasicModuleStatement>(
+        BasicSourceLocation{BasicSourceName("Main.sb"), 1, 1}, "Geo",
+        BasicParser::parseSource("total = 0\nFor i = 1 To 3\n total = total + i\nEndFor\n",
+                                 BasicSourceName("Geo.sb"))));
+    for (auto& statement : BasicParser::parseSource("after = 1\n", BasicSourceName("Main.sb")))
+        run.program.push_back(std::move(statement));
+    std::thread runner([&] { run.execute(); });
+
+    ASSERT_TRUE(waitForPauseAt(*session, 1));
+    session->continueExecution();
+    for (int iteration = 1; iteration <= 2; ++iteration) {
+        ASSERT_TRUE(waitForPauseAt(*session, 3));
+        const auto snapshot = session->snapshot();
+        EXPECT_EQ(snapshot->location.sourceName, "Geo.sb");
+        EXPECT_EQ(snapshot->variables.at("$module.geo.i"), std::to_string(iteration));
+        EXPECT_EQ(snapshot->variables.at("$module.geo.total"), iteration == 1 ? "0" : "1");
+        EXPECT_EQ(snapshot->variables.count("total"), 0u);
+        EXPECT_EQ(snapshot->loopDescription, "For loop \xC2\xB7 iteration " + std::to_string(iteration));
+        EXPECT_TRUE(snapshot->callStack.empty());
+        if (iteration == 1) session->continueExecution();
+    }
+    session->stop();
+    runner.join();
+
+    EXPECT_FALSE(run.error);
+    EXPECT_TRUE(run.runtime->cancellation->isCancelled());
+    EXPECT_FALSE(run.runtime->getVariable("after").has_value());
+    EXPECT_FALSE(run.runtime->activeModuleNamespace);
+    EXPECT_TRUE(run.runtime->loopFrames.empty());
+}
+
+TEST(RuntimeDebuggerTest, CallStackShrinksAsRecursiveCallsGiveBackValues)
+{
+    const char* source = "Sub D(n)\n" // 1
+                         " If n = 0 Then\n" // 2
+                         "  Return 0\n" // 3
+                         " EndIf\n" // 4
+                         " r = D(n - 1) + 1\n" // 5
+                         " Return r * 1\n" // 6
+                         "EndSub\n" // 7
+                         "x = D(2)\n" // 8
+                         "y = x\n"; // 9
+    auto session = std::make_shared<BasicDebugSession>(
+        std::vector<BasicDebugBreakpoint>{{"Main.sb", 3}, {"Main.sb", 6}, {"Main.sb", 9}});
+    RuntimeRun run;
+    run.runtime->debugSession = session;
+    std::thread runner([&] { run.run(source); });
+    ASSERT_TRUE(waitForPauseAt(*session, 1));
+    session->continueExecution();
+    // Frame k of the call stack holds n = 3 - k; frames of calls that gave back are gone.
+    struct Stop {
+        int line;
+        std::vector<std::string> callStack;
+    };
+    const Stop stops[] = {{3, {"D", "D", "D"}}, {6, {"D", "D"}}, {6, {"D"}}, {9, {}}};
+    for (const Stop& stop : stops) {
+        ASSERT_TRUE(waitForPauseAt(*session, stop.line)) << stop.line;
+        const BasicDebugSnapshot snapshot = *session->snapshot();
+        EXPECT_EQ(snapshot.callStack, stop.callStack) << stop.line;
+        const std::size_t depth = stop.callStack.size();
+        for (std::size_t frame = 1; frame <= depth; ++frame)
+            EXPECT_EQ(snapshot.variables.at("Local " + std::to_string(frame) + " \xC2\xB7 n"),
+                      std::to_string(3 - frame));
+        EXPECT_FALSE(snapshot.variables.contains("Local " + std::to_string(depth + 1) + " \xC2\xB7 n"));
+        session->continueExecution();
+    }
+    runner.join();
+    EXPECT_FALSE(run.error) << run.report();
+    EXPECT_EQ(run.runtime->getVariable("y")->numberPayload(), 2);
+    EXPECT_TRUE(run.runtime->callStack.empty());
+}
+
 TEST(RuntimeDebuggerTest, PausedTimeIsNotCountedAgainstTheClock)
 {
     auto session = std::make_shared<BasicDebugSession>();

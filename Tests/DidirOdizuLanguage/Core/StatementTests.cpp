@@ -157,10 +157,12 @@ TEST(StatementTest, EventNamesOfProperties)
     EXPECT_EQ(BasicRuntime::graphicsEventName("Tick"), std::nullopt);
 }
 
-// A module as import expansion builds it: Module Geo with its statements.
-BasicStatementList moduleProgram(const char* moduleBody, const char* mainBody)
+// A module as import expansion builds it: Module Geo with its statements, after `mainBefore`.
+BasicStatementList moduleProgram(const char* moduleBody, const char* mainBody, const char* mainBefore = "")
 {
     BasicStatementList program;
+    for (auto& statement : BasicParser::parseSource(mainBefore, BasicSourceName("Main.sb")))
+        program.push_back(std::move(statement));
     program.push_back(
         std::make_unique<BasicModuleStatement>(BasicSourceLocation{BasicSourceName("Geo.sb"), 1, 1}, "Geo",
                                                BasicParser::parseSource(moduleBody, BasicSourceName("Geo.sb"))));
@@ -169,9 +171,9 @@ BasicStatementList moduleProgram(const char* moduleBody, const char* mainBody)
     return program;
 }
 
-std::string runModuleProgram(RuntimeRun& run, const char* moduleBody, const char* mainBody)
+std::string runModuleProgram(RuntimeRun& run, const char* moduleBody, const char* mainBody, const char* mainBefore = "")
 {
-    run.program = moduleProgram(moduleBody, mainBody);
+    run.program = moduleProgram(moduleBody, mainBody, mainBefore);
     try {
         run.runtime->execute(run.program);
     } catch (const BasicLanguageError& error) {
@@ -215,6 +217,130 @@ TEST(StatementTest, ModuleHandlersAndErrors)
     EXPECT_EQ(hidden.errorMessage(),
               "Unknown method 'Geo.Inner'. The library may not be implemented yet or its "
               "extension provider did not handle it.");
+}
+
+TEST(StatementTest, ModuleTopLevelRunsInItsNamespaceAndReturnLeavesOnlyTheModule)
+{
+    RuntimeRun run;
+    const char* module = "total = base\n" // a module read falls back to the global
+                         "For i = 1 To 3\n"
+                         " total = total + i\n"
+                         "EndFor\n"
+                         "Greet\n" // the module's own Sub, named without parentheses
+                         "s = \"a\"\n"
+                         "s = s + total + \"b\"\n"
+                         "While 1\n"
+                         " If total > 5 Then\n"
+                         "  Return\n"
+                         " EndIf\n"
+                         " total = total + 100\n"
+                         "EndWhile\n"
+                         "TextWindow.Write(\"unreached\")\n"
+                         "Sub Greet\n"
+                         " TextWindow.Write(\"[\" + total + \"]\")\n"
+                         "EndSub\n";
+    runModuleProgram(run, module, "TextWindow.Write(s + \" total=\" + total + \" i=\" + i + \" base=\" + base)\n",
+                     "Sub Greet\n TextWindow.Write(\"main\")\nEndSub\nbase = 4\n");
+    ASSERT_FALSE(run.error) << run.errorMessage();
+    EXPECT_EQ(run.runtime->output, "[10] total= i= base=4");
+    // base = 4, the module, 12 statements of its top level and Greet's body, the last Write; the
+    // Subs declared in the module are not counted, the one of the main program is.
+    EXPECT_EQ(run.runtime->executedStatements, 16);
+    const auto variables = run.runtime->debugVariableSnapshot();
+    EXPECT_EQ(variables.at("$module.geo.total"), "10");
+    EXPECT_EQ(variables.at("$module.geo.s"), "a10b");
+    EXPECT_EQ(variables.count("total"), 0u);
+    EXPECT_FALSE(run.runtime->activeModuleNamespace);
+    EXPECT_TRUE(run.runtime->loopFrames.empty());
+}
+
+TEST(StatementTest, StatementLimitStopsInsideAModule)
+{
+    struct LimitCase {
+        std::int64_t limit;
+        int line; // in Geo.sb, of the statement the budget refused
+        BasicExecutionLimitClassification classification;
+    };
+    const LimitCase cases[] = {
+        {1, 1, BasicExecutionLimitClassification::executionBudgetExhausted}, // only the module statement ran
+        {2, 2, BasicExecutionLimitClassification::executionBudgetExhausted},
+        {10, 3, BasicExecutionLimitClassification::possibleInfiniteLoop},
+    };
+    for (const LimitCase& limitCase : cases) {
+        SCOPED_TRACE(limitCase.limit);
+        RuntimeRun run;
+        run.runtime->statementLimit = limitCase.limit;
+        runModuleProgram(run, "n = 0\nWhile 1\n n = n + 1\nEndWhile\n", "TextWindow.Write(\"after\")\n");
+        ASSERT_TRUE(run.error);
+        EXPECT_EQ(run.error->message.rfind("Execution limit reached:", 0), 0u) << run.errorMessage();
+        EXPECT_EQ(run.error->token.sourceName, "Geo.sb");
+        EXPECT_EQ(run.error->token.line, limitCase.line);
+        EXPECT_EQ(run.runtime->executedStatements, limitCase.limit);
+        EXPECT_EQ(run.error->executionContext->classification, limitCase.classification);
+        EXPECT_EQ(run.runtime->output, "");
+        EXPECT_FALSE(run.runtime->activeModuleNamespace);
+        EXPECT_TRUE(run.runtime->loopFrames.empty());
+    }
+}
+
+TEST(StatementTest, PropertyWritesReportAFailingValueAtTheirStatement)
+{
+    struct WriteCase {
+        const char* name;
+        const char* module; // "" for none
+        const char* main;
+        const char* message;
+        const char* sourceName;
+        int line;
+        int column;
+    };
+    const WriteCase cases[] = {
+        {"main program", "", "x = 1\n  GraphicsWindow.Title = 1 / 0\n", "Division by zero.", "Main.sb", 2, 3},
+        {"inside a module", "x = 1\nFoo.Bar = \"a\" - 1\n", "", "Subtraction requires a number; received 'a'.",
+         "Geo.sb", 2, 1},
+        {"event property", "", "Timer.Tick = Missing()\n",
+         "Unknown method 'Missing'. The library may not be implemented yet or its extension provider did not "
+         "handle it.",
+         "Main.sb", 1, 1},
+        {"inside a called Sub", "", "Sub F\n  y = 1 / 0\nEndSub\nFoo.Bar = F()\n", "Division by zero.", "Main.sb", 2,
+         3},
+    };
+    for (const WriteCase& writeCase : cases) {
+        SCOPED_TRACE(writeCase.name);
+        RuntimeRun run;
+        if (*writeCase.module)
+            runModuleProgram(run, writeCase.module, writeCase.main);
+        else
+            run.run(writeCase.main);
+        ASSERT_TRUE(run.error);
+        EXPECT_EQ(run.errorMessage(), writeCase.message);
+        EXPECT_EQ(run.error->token.sourceName, writeCase.sourceName);
+        EXPECT_EQ(run.error->token.line, writeCase.line);
+        EXPECT_EQ(run.error->token.column, writeCase.column);
+        EXPECT_EQ(run.runtime->properties.count("foo.bar"), 0u);
+        EXPECT_EQ(run.runtime->properties.count("graphicswindow.title"), 0u);
+        EXPECT_EQ(run.runtime->graphicsEventHandlers.count("tick"), 0u);
+        EXPECT_FALSE(run.runtime->activeModuleNamespace);
+    }
+}
+
+TEST(StatementTest, EventRegisteredInsideAModuleRunsTheModulesHandler)
+{
+    RuntimeRun run;
+    const char* module = "GraphicsWindow.MouseDown = OnDown\n"
+                         "hits = 10\n"
+                         "Sub OnDown\n"
+                         " hits = hits + 1\n"
+                         " TextWindow.Write(\"down\" + hits + \" \")\n"
+                         "EndSub\n";
+    runModuleProgram(run, module, "Sub OnDown\n TextWindow.Write(\"main\")\nEndSub\n");
+    ASSERT_FALSE(run.error) << run.errorMessage();
+    EXPECT_EQ(run.runtime->graphicsEventHandlers.at("mousedown"), "Geo.$OnDown");
+    run.runtime->dispatchRegisteredEvent("mousedown");
+    run.runtime->dispatchRegisteredEvent("mousedown");
+    EXPECT_EQ(run.runtime->output, "down11 down12 ");
+    EXPECT_FALSE(run.runtime->getVariable("hits").has_value());
+    EXPECT_FALSE(run.runtime->activeModuleNamespace);
 }
 
 TEST(StatementTest, SubStacksUnwindAfterErrors)
