@@ -1,5 +1,6 @@
 #include "LibraryDictionaryWorkspace/LibraryDictionaryBasePanel.hpp"
 
+#include "LibraryDictionaryWorkspace/DiscardedRows.hpp"
 #include "LibraryDictionaryWorkspace/LibraryDictionaryWorkspaceState.hpp"
 
 #include "Shelf/ORVRegistryShelfWidgets.hpp"
@@ -98,12 +99,7 @@ void LibraryDictionaryBasePanel::refresh()
     if (query_->text() != text(state_.baseQuery())) query_->setText(text(state_.baseQuery()));
     addSelected_->setEnabled(!state_.selectedBaseEntries().empty());
 
-    // A row may be the sender of the change being shown: rows go later, not at once.
-    while (rows_->count() > 1) {
-        QWidget* old = rows_->takeAt(0)->widget();
-        old->hide();
-        old->deleteLater();
-    }
+    discardRows(rows_, 1);
     int position = 0;
     for (const BasicLibraryEntry& entry : state_.filteredBaseEntries()) {
         const bool ticked = state_.selectedBaseEntries().contains(entry.id());

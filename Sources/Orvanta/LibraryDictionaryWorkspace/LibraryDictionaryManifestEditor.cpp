@@ -1,5 +1,6 @@
 #include "LibraryDictionaryWorkspace/LibraryDictionaryManifestEditor.hpp"
 
+#include "LibraryDictionaryWorkspace/DiscardedRows.hpp"
 #include "LibraryDictionaryWorkspace/LibraryDictionaryWorkspaceState.hpp"
 
 #include "Shelf/ORVRegistryShelfWidgets.hpp"
@@ -237,12 +238,7 @@ void LibraryDictionaryManifestEditor::refresh()
 
 void LibraryDictionaryManifestEditor::refreshMembers()
 {
-    // A row's remove button may be the sender of the change being shown: rows go later.
-    while (QLayoutItem* item = members_->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
+    discardRows(members_);
     QWidget* list = members_->parentWidget();
     const auto& entries = state_.activeDocument().manifest.entries;
     if (entries.empty()) {

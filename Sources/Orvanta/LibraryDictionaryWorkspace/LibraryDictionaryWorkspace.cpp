@@ -1,5 +1,6 @@
 #include "LibraryDictionaryWorkspace/LibraryDictionaryWorkspace.hpp"
 
+#include "LibraryDictionaryWorkspace/DiscardedRows.hpp"
 #include "LibraryDictionaryWorkspace/LibraryDictionaryBasePanel.hpp"
 #include "LibraryDictionaryWorkspace/LibraryDictionaryManifestEditor.hpp"
 
@@ -263,12 +264,7 @@ void LibraryDictionaryWorkspace::refresh()
 
 void LibraryDictionaryWorkspace::refreshTabs()
 {
-    // A tab's button may be the sender of the change being shown: tabs go later.
-    while (tabs_->count() > 1) {
-        QWidget* old = tabs_->takeAt(0)->widget();
-        old->hide();
-        old->deleteLater();
-    }
+    discardRows(tabs_, 1);
     const int activeIndex = state_.activeIndex();
     int position = 0;
     for (const LibraryBuilderDocument& document : state_.documents()) {

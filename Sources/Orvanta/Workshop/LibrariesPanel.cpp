@@ -1,6 +1,7 @@
 #include "Workshop/LibrariesPanel.hpp"
 
 #include "LibraryCatalog/LibraryCatalogStore.hpp"
+#include "LibraryDictionaryWorkspace/DiscardedRows.hpp"
 #include "Shelf/ORVRegistryShelfWidgets.hpp"
 #include "Shell/OrvantaMainWindowState.hpp"
 #include "Shell/OrvantaPalette.hpp"
@@ -200,12 +201,7 @@ void LibrariesPanel::render()
     linkButton_->setEnabled(!state_.isBuildingSwiftLibrary);
     if (query_->text() != state_.libraryQuery) query_->setText(state_.libraryQuery);
 
-    // A section header may be the sender of the change being shown: views go later.
-    while (content_->count() > 1) {
-        QWidget* old = content_->takeAt(0)->widget();
-        old->hide();
-        old->deleteLater();
-    }
+    discardRows(content_, 1);
     QWidget* list = content_->parentWidget();
     std::vector<QWidget*> views;
     if (!catalog_.message().isEmpty()) {

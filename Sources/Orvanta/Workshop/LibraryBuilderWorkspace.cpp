@@ -182,7 +182,10 @@ void LibraryBuilderWorkspace::showError(const QString& message)
 
 void LibraryBuilderWorkspace::presentFlags(const LibraryWorkshopState& before)
 {
-    if (state_.showingError && (!before.showingError || !errorAlert_)) presentErrorAlert();
+    if (state_.showingError && !errorAlert_) presentErrorAlert();
+    // A later failure while the alert is up replaces its message.
+    if (state_.showingError && errorAlert_ && before.errorMessage != state_.errorMessage)
+        errorAlert_->setText(state_.errorMessage);
     if (state_.showingUnsavedClose && !unsavedClose_) presentUnsavedClose();
     if (state_.showingRegistryShelf && !shelf_) {
         ORVRegistryShelfInputs shelfInputs{

@@ -59,8 +59,13 @@ LibraryHostLink::LibraryHostLink(OrvantaMainWindowState& state, QWidget* window)
 {
     locateProjectRoot = [] { return BasicSwiftLibraryTemplateCreator::locateOrvantaProjectRoot(__FILE__); };
     connect(&state_, &OrvantaMainWindowState::changed, this, [this](Field field) {
-        if (field == Field::swiftLibraryLink && state_.showingSwiftLibraryTrustConfirmation && !confirmation_)
+        if (field != Field::swiftLibraryLink || !state_.showingSwiftLibraryTrustConfirmation) return;
+        // A newer inspection while the question is open replaces what it shows.
+        if (confirmation_) {
+            confirmation_->setInformativeText(state_.pendingSwiftLibraryDetails + trustWarning);
+        } else {
             presentConfirmation();
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #include "Workshop/NativeLibraryManagerView.hpp"
 
+#include "LibraryDictionaryWorkspace/DiscardedRows.hpp"
 #include "Workshop/OrvantaLibraryPackageIcon.hpp"
 
 #include "Shelf/ORVRegistryShelfWidgets.hpp"
@@ -186,12 +187,7 @@ void NativeLibraryManagerView::render()
 {
     footer_->setText(message_.isEmpty() ? idleFooter : message_);
     body_->setCurrentIndex(libraries_.empty() ? 0 : 1);
-    // A row's switch may be the sender of the change being shown: rows go later.
-    while (rows_->count() > 1) {
-        QWidget* old = rows_->takeAt(0)->widget();
-        old->hide();
-        old->deleteLater();
-    }
+    discardRows(rows_, 1);
     int position = 0;
     for (const BasicSwiftLibraryInstalledRecord& record : libraries_) {
         auto* row = new QFrame(rows_->parentWidget());

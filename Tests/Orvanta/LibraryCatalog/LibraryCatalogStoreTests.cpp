@@ -5,6 +5,7 @@
 
 #include "EditorServices/BasicXMLDocumentationImporter.hpp"
 #include "Packages/BasicSourceLibraryLoader.hpp"
+#include "Packages/BasicSwiftLibraryInstalledStore.hpp"
 
 #include <algorithm>
 
@@ -93,6 +94,20 @@ TEST_F(CatalogTest, FailuresAreJoinedInOrderAndTheOtherDictionariesStillLoad)
     where.systemPackage =
         folder_.write("Resources/NativeLibraries/SystemOSSDK.swlib/manifest.json", "{}").parent_path();
 
+    // An enabled native library without its completion index.
+    BasicSwiftLibraryManifest astro;
+    astro.name = "Astro";
+    astro.version = "1.0.0";
+    astro.namespaceName = "Astro";
+    astro.product = "Astro";
+    astro.providerType = "AstroProvider";
+    astro.minimumOrvantaVersion = "0.8.0";
+    folder_.write("NativeLibraries/astro.swlib/manifest.json", astro.encode());
+    const BasicSwiftLibraryInstalledStore natives(folder_.root() / "NativeLibraries");
+    natives.setEnabled(true, "astro");
+    const auto nativeFailures = natives.loadEnabledIntelliSenseEntries().failures;
+    ASSERT_EQ(nativeFailures.size(), 1u);
+
     const std::string broken =
         failureOf([&] { BasicIntelliSense::loadManifest(libraries() / "Broken.sblibrary.json"); });
     const auto sourceFailures = BasicSourceLibraryLoader::intelliSenseEntries(sourceLibraries()).failures;
@@ -104,7 +119,7 @@ TEST_F(CatalogTest, FailuresAreJoinedInOrderAndTheOtherDictionariesStillLoad)
         catalog.firstPartyInstallWarning()->startsWith("First-party System OS SDK provider could not be installed: "));
     EXPECT_EQ(catalog.message(),
               QString::fromStdString("Some library entries were skipped: Broken.sblibrary.json: " + broken + " · " +
-                                     sourceFailures.front() + " · ") +
+                                     sourceFailures.front() + " · " + nativeFailures.front() + " · ") +
                   *catalog.firstPartyInstallWarning());
     EXPECT_EQ(catalog.importedLibraryNames(), std::vector<std::string>{"Good"});
     EXPECT_NE(find(catalog.entries(), "Good.Run"), nullptr);
@@ -112,6 +127,7 @@ TEST_F(CatalogTest, FailuresAreJoinedInOrderAndTheOtherDictionariesStillLoad)
     // The warning is decided once and reported on every refresh.
     fs::remove(libraries() / "Broken.sblibrary.json");
     fs::remove_all(sourceLibraries() / "Bad.sblib");
+    natives.setEnabled(false, "astro");
     catalog.refresh();
     EXPECT_EQ(catalog.message(), "Some library entries were skipped: " + *catalog.firstPartyInstallWarning());
 }

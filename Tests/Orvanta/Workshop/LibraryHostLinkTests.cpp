@@ -121,6 +121,11 @@ TEST_F(HostLinkTest, CancellingForgetsThePackage)
               "Details\n\nSwift source is executable code. ORV will link the reviewed source into its signed, "
               "sandboxed native host and rebuild the app. The rebuilt app must be relaunched before the library can "
               "run.");
+    // A newer inspection while the question is open shows its own summary.
+    state_.pendingSwiftLibraryDetails = "Newer details";
+    state_.touch(OrvantaStateField::swiftLibraryLink);
+    EXPECT_EQ(link_->trustConfirmation(), confirmation);
+    EXPECT_TRUE(confirmation->informativeText().startsWith("Newer details\n\nSwift source is executable code."));
     QAbstractButton* cancel = nullptr;
     QStringList buttons;
     for (QAbstractButton* button : confirmation->buttons()) {

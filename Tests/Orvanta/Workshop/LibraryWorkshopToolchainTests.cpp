@@ -67,6 +67,17 @@ TEST(LibraryWorkshopToolchain, ANewNativeLibraryIsReviewedTrustedLinkedAndInstal
     ASSERT_FALSE(workshop.state().dependencyInspections.empty());
     EXPECT_EQ(workshop.hostLinkDependencyBlockerDetails(), QStringList());
 
+    // A manifest save re-reads the package; unsaved code gives way to the file on disk.
+    const QString onDisk = workshop.state().sourceText;
+    workshop.setSourceText("// unsaved\n");
+    workshop.handlePackageManifestSaved(workshop.state().packageManifest, std::nullopt);
+    EXPECT_EQ(workshop.state().sourceText, onDisk);
+    EXPECT_FALSE(workshop.state().sourceIsDirty);
+    EXPECT_EQ(workshop.state().manifestEditorRevision, 1);
+    EXPECT_EQ(workshop.state().status, "Package manifest saved and validated.");
+    EXPECT_EQ(workshop.state().dependencyInspectionRevision, 2);
+    ASSERT_TRUE(eventually([&] { return !workshop.state().isInspectingDependencies; }));
+
     const QString edited = workshop.state().sourceText + "\n// Reviewed.\n";
     workshop.setSourceText(edited);
     workshop.update([](LibraryWorkshopState& workshopState) { workshopState.hostBuildConfiguration = "Debug"; });
