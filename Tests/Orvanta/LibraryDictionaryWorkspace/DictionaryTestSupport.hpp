@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder for dictionary files, and lookups of the workspace's widgets by name.
 #include "EditorServices/BasicLibraryManifest.hpp"
+#include "MessageBoxDriving.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,27 +54,7 @@ private:
     QTemporaryDir dir_;
 };
 
-// The shown message box with this object name.
-inline QMessageBox* shownBox(const QString& objectName)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->objectName() == objectName && box->isVisible()) return box;
-    }
-    return nullptr;
-}
-
-inline void press(QMessageBox* box, const QString& buttonText)
-{
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == buttonText) {
-            button->click();
-            return;
-        }
-    }
-    FAIL() << "no button " << buttonText.toStdString();
-}
+inline QMessageBox* shownBox(const QString& objectName) { return shownMessageBox(objectName); }
 
 inline QString labelText(QWidget& root, const QString& objectName)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A registry test server seeded with packages, a downloaded-package store in a temporary folder,
 // and shelf inputs that use both.
+#include "MessageBoxDriving.hpp"
 #include "Registry/RegistryTestServer.hpp"
 #include "Shelf/ORVRegistryShelfModel.hpp"
 #include "Shelf/ORVRegistryShelfView.hpp"
@@ -40,26 +41,7 @@ inline const std::string publisherToken = "ab12ab12ab12ab12ab12ab12ab12ab12ab12a
 inline bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
 // The confirmation with this title while it is shown.
-inline QMessageBox* dialog(const QString& title)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->objectName() == title && box->isVisible()) return box;
-    }
-    return nullptr;
-}
-
-inline void press(QMessageBox* box, const QString& buttonText)
-{
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == buttonText) {
-            button->click();
-            return;
-        }
-    }
-    FAIL() << "no button " << buttonText.toStdString();
-}
+inline QMessageBox* dialog(const QString& title) { return shownMessageBox(title); }
 
 class ShelfTest : public ::testing::Test {
 protected:

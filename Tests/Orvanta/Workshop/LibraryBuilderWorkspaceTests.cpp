@@ -1,4 +1,5 @@
 // The workshop services the registry shelf relies on.
+#include "MessageBoxDriving.hpp"
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/WorkshopInstallation.hpp"
 
@@ -32,14 +33,7 @@ std::string readFile(const fs::path& path)
     return bytes.str();
 }
 
-QMessageBox* alert()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->objectName() == "workshopError" && box->isVisible()) return box;
-    }
-    return nullptr;
-}
+QMessageBox* alert() { return shownMessageBox("workshopError"); }
 
 // Opens a package and waits for the outcome.
 bool open(LibraryBuilderWorkspace& workshop, const fs::path& folder)

@@ -1,4 +1,5 @@
 // The workshop's screens, commands, confirmations, footer and context reports on real widgets.
+#include "MessageBoxDriving.hpp"
 #include "Workshop/LibraryBuilderWorkspace.hpp"
 #include "Workshop/LibraryWorkshopCommands.hpp"
 #include "Workshop/LibraryWorkshopStatusFooter.hpp"
@@ -18,17 +19,6 @@ namespace {
 void post(const QString& name, const QVariant& object = {})
 {
     LibraryWorkshopCommandCenter::defaultCenter().post(name, object);
-}
-
-void press(QMessageBox* box, const QString& text)
-{
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    FAIL() << "no button " << text.toStdString();
 }
 
 // A workshop with a portable package open.
