@@ -60,10 +60,9 @@ LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStor
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 10);
-    header->setSpacing(6);
+    // Titles above, buttons below: the side panel is too narrow for both in one row.
     auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(14, 12, 14, 10);
     titles->setSpacing(2);
     titles->addWidget(
         label(QStringLiteral("Library Dictionary"), 13, QFont::DemiBold, OrvantaPalette::primaryText, this));
@@ -72,8 +71,9 @@ LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStor
     // The panel may be narrower than the line: it wraps.
     countLine_->setWordWrap(true);
     titles->addWidget(countLine_);
-    header->addLayout(titles);
-    header->addStretch(1);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 6, 0, 0);
+    header->setSpacing(6);
     linkButton_ = headerButton(QStringLiteral("hammer"), QStringLiteral("Link to Host"),
                                OrvantaPalette::css(OrvantaPalette::blue, 0.10), this);
     linkButton_->setObjectName(QStringLiteral("linkToHost"));
@@ -88,7 +88,9 @@ LibrariesPanel::LibrariesPanel(OrvantaMainWindowState& state, LibraryCatalogStor
     import->setToolTip(QStringLiteral("Import a .sblibrary.json dictionary or .NET XML documentation"));
     connect(import, &QToolButton::clicked, this, &LibrariesPanel::importLibraryDictionary);
     header->addWidget(import);
-    column->addLayout(header);
+    header->addStretch(1);
+    titles->addLayout(header);
+    column->addLayout(titles);
 
     auto* searchBox = new QFrame(this);
     searchBox->setObjectName(QStringLiteral("librarySearchBox"));
