@@ -33,8 +33,7 @@ static_assert(sizeof(BasicValue) == 16);
     X(name##RRR)                                                                                                       \
     X(name##RRG)                                                                                                       \
     X(name##RRK)                                                                                                       \
-    X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK) X(name##GGR) X(name##GGG)            \
-        X(name##GGK)
+    X(name##RGR) X(name##RGG) X(name##RGK) X(name##GRR) X(name##GRG) X(name##GRK) X(name##GGR) X(name##GGG) X(name##GGK)
 
 // A compare-and-branch op with a number held in place, for a left operand of known kind.
 #define BASIC_COMPARE_SHAPES(X, name) X(name##ConstantR) X(name##ConstantG)
