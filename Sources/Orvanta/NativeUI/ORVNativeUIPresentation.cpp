@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -16,10 +17,16 @@
 
 namespace {
 
+// The key window, or else a shown main window of the application.
 QWidget* activeWindow()
 {
     if (QWidget* active = QApplication::activeWindow()) {
         return active;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) {
+            return widget;
+        }
     }
     return nullptr;
 }
