@@ -182,6 +182,7 @@ QWidget* NativeFormWindowController::makeField(const ORVOSNativeUIField& field)
     }
     case Kind::color: {
         auto* well = new QPushButton;
+        well->setAccessibleName(label);
         well->setFixedSize(96, 28);
         colorValues_.insert(identifier, color(field.defaultValue ? defaultValue : QStringLiteral("#3478F6")));
         well->setStyleSheet(QStringLiteral("background-color: %1").arg(colorValues_.value(identifier).name()));
@@ -193,6 +194,7 @@ QWidget* NativeFormWindowController::makeField(const ORVOSNativeUIField& field)
         const QFont initial = font(field.defaultValue ? defaultValue : QStringLiteral("Helvetica|13"));
         fontValues_.insert(identifier, initial);
         auto* button = new QPushButton(fontTitle(initial));
+        button->setAccessibleName(label);
         button->setMinimumWidth(180);
         connect(button, &QPushButton::clicked, this, [this, identifier] { chooseFont(identifier); });
         control = button;

@@ -1,5 +1,6 @@
 // Form windows, sheets, menus and text prompts shown for a request, answered from the test as a
 // user would, on real widgets.
+#include "NativeUI/NativeProgressPanelController.hpp"
 #include "NativeUITestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,22 @@ TEST(NativeUISheets, AttachToTheActiveWindowOrFail)
               R"({"selectedButtonID":"ok","values":{"name":""},"cancelled":false})");
     EXPECT_EQ(attachedTo, &parent);
     EXPECT_EQ(modality, Qt::WindowModal);
+
+    // A progress panel that has just opened is the active window, so the next sheet goes on it.
+    const std::string session =
+        ORVOSWire::decode<ORVOSNativeUIProgressBeginResult>(
+            ORVOrvantaNativeUI::perform("native-ui.progress", "begin",
+                                        payload(ORVOSNativeUIProgressBeginPayload{"Busy", "", true, 0}), "Acme"))
+            .identifier;
+    QWidget* panel = ORVOrvantaNativeUI::progressPanel(session);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+    whenFormShown([&](NativeFormWindowController* form) {
+        attachedTo = form->parentWidget();
+        form->close();
+    });
+    ORVOrvantaNativeUI::perform("native-ui.sheet", "show", payload(formRequest()), "Acme");
+    EXPECT_EQ(attachedTo, panel);
+    ORVOrvantaNativeUI::perform("native-ui.progress", "end", payload(ORVOSNativeUIProgressEndPayload{session}), "Acme");
 }
 
 TEST(NativeUIMenus, ChooseOrDismiss)
@@ -329,4 +346,38 @@ TEST(NativeUIForms, AWindowRequestedFromAnotherThreadIsShownOnTheGuiThread)
         QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
     EXPECT_EQ(reply.get(), R"({"selectedButtonID":"ok","values":{"name":"From afar"},"cancelled":false})");
     EXPECT_EQ(shownOn, QApplication::instance()->thread());
+}
+
+TEST(NativeUIMenus, AnchoredAtTheWindowCentreThePointerOrAFixedPoint)
+{
+    const auto shownAt = [](const char* capability, const std::vector<std::uint8_t>& request) {
+        QPoint position;
+        whenShown([] { return shownMenu(); },
+                  [&position](QWidget* menu) {
+                      position = menu->pos();
+                      QTest::keyClick(menu, Qt::Key_Escape);
+                  });
+        ORVOrvantaNativeUI::perform(capability, "show", request, "Anchors");
+        return position;
+    };
+    const auto menu = payload(ORVOSNativeUIMenuPayload{"", {{"a", "A", true}}});
+
+    hideAllWindows();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 10000));
+    EXPECT_EQ(shownAt("native-ui.menu", menu), QPoint(480, 320));
+
+    QWidget window;
+    window.setGeometry(40, 60, 400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+    EXPECT_EQ(shownAt("native-ui.menu", menu), window.mapToGlobal(window.rect().center()));
+
+    ORVOrvantaNativeUI::perform("native-ui.context-menu", "register",
+                                payload(ORVOSNativeUIContextMenuRegistration{"ctx", "", {{"a", "A", true}}}),
+                                "Anchors");
+    QCursor::setPos(123, 77);
+    EXPECT_EQ(shownAt("native-ui.context-menu", payload(ORVOSNativeUIContextMenuIdentifier{"ctx"})), QPoint(123, 77));
+    ORVOrvantaNativeUI::perform("native-ui.context-menu", "unregister",
+                                payload(ORVOSNativeUIContextMenuIdentifier{"ctx"}), "Anchors");
 }
