@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -360,9 +361,10 @@ QColor NativeFormWindowController::color(const QString& hex)
     while (digits.endsWith(QLatin1Char('#'))) {
         digits.chop(1);
     }
-    bool ok = false;
-    const uint value = digits.toUInt(&ok, 16);
-    if (digits.size() != 6 || !ok) {
+    const bool hexadecimal = std::all_of(digits.begin(), digits.end(),
+                                         [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); });
+    const uint value = digits.toUInt(nullptr, 16);
+    if (digits.size() != 6 || !hexadecimal) {
         return QColor(0x00, 0x7A, 0xFF);
     }
     return QColor::fromRgbF(((value >> 16) & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f, (value & 0xFF) / 255.0f);

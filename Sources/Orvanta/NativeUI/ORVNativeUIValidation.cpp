@@ -3,6 +3,7 @@
 #include "NativeUI/ORVNativeUIError.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -22,7 +23,8 @@ bool isFraction(double value) { return std::isfinite(value) && value >= 0 && val
 bool isHexColour(const std::string& text)
 {
     const std::string_view digits = !text.empty() && text.front() == '#' ? std::string_view(text).substr(1) : text;
-    return digits.size() == 6 && std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(c); });
+    return digits.size() == 6 &&
+        std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 void validateField(const ORVOSNativeUIField& field)

@@ -204,8 +204,8 @@ TEST(NativeUIForms, WindowHeightsAndColourTexts)
     }
 
     const std::vector<std::pair<QString, QString>> colours = {
-        {"#a1b2c3", "#A1B2C3"}, {"A1B2C3", "#A1B2C3"},  {"##000000#", "#000000"},
-        {"#FFFFF", "#007AFF"},  {"#GGGGGG", "#007AFF"}, {"", "#007AFF"},
+        {"#a1b2c3", "#A1B2C3"}, {"A1B2C3", "#A1B2C3"}, {"##000000#", "#000000"}, {"#FFFFF", "#007AFF"},
+        {"0x12AB", "#007AFF"},  {" 12ABC", "#007AFF"}, {"#GGGGGG", "#007AFF"},   {"", "#007AFF"},
     };
     for (const auto& [hex, written] : colours) {
         EXPECT_EQ(NativeFormWindowController::hexString(NativeFormWindowController::color(hex)), written)
@@ -376,8 +376,11 @@ TEST(NativeUIMenus, AnchoredAtTheWindowCentreThePointerOrAFixedPoint)
     ORVOrvantaNativeUI::perform("native-ui.context-menu", "register",
                                 payload(ORVOSNativeUIContextMenuRegistration{"ctx", "", {{"a", "A", true}}}),
                                 "Anchors");
+    // The pointer is process-wide: put it back for the tests that follow.
+    const QPoint pointer = QCursor::pos();
     QCursor::setPos(123, 77);
     EXPECT_EQ(shownAt("native-ui.context-menu", payload(ORVOSNativeUIContextMenuIdentifier{"ctx"})), QPoint(123, 77));
+    QCursor::setPos(pointer);
     ORVOrvantaNativeUI::perform("native-ui.context-menu", "unregister",
                                 payload(ORVOSNativeUIContextMenuIdentifier{"ctx"}), "Anchors");
 }
