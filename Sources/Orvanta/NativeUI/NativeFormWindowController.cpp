@@ -71,6 +71,8 @@ NativeFormWindowController::NativeFormWindowController(const ORVOSNativeUIWindow
     requester->setObjectName(QStringLiteral("requestedBy"));
     requester->setForegroundRole(QPalette::PlaceholderText);
     requester->setFixedWidth(contentWidth);
+    requester->setAccessibleName(requester->text());
+    requester->setText(requester->fontMetrics().elidedText(requester->text(), Qt::ElideRight, contentWidth));
     stack->addWidget(requester);
     if (!request.message.empty()) {
         auto* message = new QLabel(fromUtf8(request.message));

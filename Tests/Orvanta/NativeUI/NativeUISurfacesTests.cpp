@@ -136,6 +136,20 @@ TEST(NativeUIForms, ClosingOrEscapingTheWindow)
     });
     EXPECT_EQ(showWindow(formRequest()), R"({"values":{"name":"Kim"},"cancelled":true})");
 
+    // A long namespace is cut at the end of the caption, in full for assistive technology.
+    const std::string longName(300, 'n');
+    QString shown;
+    QString spoken;
+    whenFormShown([&](NativeFormWindowController* form) {
+        shown = form->findChild<QLabel*>("requestedBy")->text();
+        spoken = form->findChild<QLabel*>("requestedBy")->accessibleName();
+        form->close();
+    });
+    showWindow(formRequest(), longName);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Requested by nnn")) && shown.endsWith(QChar(0x2026)))
+        << shown.toStdString();
+    EXPECT_EQ(spoken, QStringLiteral("Requested by ") + QString::fromStdString(longName));
+
     // Escape presses the cancel button.
     whenFormShown([](NativeFormWindowController* form) { QTest::keyClick(form, Qt::Key_Escape); });
     EXPECT_EQ(showWindow(formRequest()), R"({"selectedButtonID":"cancel","values":{"name":""},"cancelled":true})");
