@@ -173,6 +173,8 @@ class Handler(BaseHTTPRequestHandler):
     do_POST = dispatch
     do_PUT = dispatch
     do_DELETE = dispatch
+    do_PATCH = dispatch
+    do_OPTIONS = dispatch
 
     # Routes ------------------------------------------------------------------
     def find_package(self, slug):

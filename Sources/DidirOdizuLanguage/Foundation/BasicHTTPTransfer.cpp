@@ -181,6 +181,8 @@ BasicHTTPResponse BasicHTTPTransfer::perform(const BasicHTTPSession& session, co
     api->easy_setopt(curl, CURLOPT_HTTPHEADER, cleanup.headers);
     if (request.method == "GET") {
         api->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        api->easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         if (request.method != "POST") api->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         api->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -189,6 +191,7 @@ BasicHTTPResponse BasicHTTPTransfer::perform(const BasicHTTPSession& session, co
     api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, session.idleTimeoutSeconds);
     api->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     api->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, session.idleTimeoutSeconds);
+    if (request.totalTimeoutMilliseconds) api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, *request.totalTimeoutMilliseconds);
     api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodyBytes));
     api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -30,6 +30,8 @@ struct BasicHTTPRequest {
     // Schemes the transfer may use; anything else fails before connecting.
     std::string protocols = "https";
     std::uint64_t maximumBodyBytes = 64u * 1024u * 1024u;
+    // The whole exchange may last this long; no bound when absent.
+    std::optional<long> totalTimeoutMilliseconds;
     // Called once the status and headers are in: a descriptor open for writing sends the body
     // there (the caller owns it), -1 keeps it in memory.
     std::function<int(long status, const BasicHTTPHeaders& headers)> chooseBodyFile;
