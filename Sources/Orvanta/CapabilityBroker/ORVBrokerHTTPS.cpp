@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 7> passedResponseHeaders = {
     "content-type", "content-length", "etag", "last-modified", "cache-control", "expires", "retry-after"};
 
 std::mutex certificateMutex;
-std::optional<std::string> additionalCertificateAuthority;
+std::optional<std::string> trustedInAddition;
 
 template <std::size_t N> bool contains(const std::array<std::string_view, N>& list, std::string_view text)
 {
@@ -70,10 +70,7 @@ BasicHTTPResponse exchange(BasicHTTPRequest request, long idleTimeoutSeconds, lo
 {
     BasicHTTPSession session;
     session.idleTimeoutSeconds = idleTimeoutSeconds;
-    {
-        std::lock_guard lock(certificateMutex);
-        session.extraCertificateAuthorityPEM = additionalCertificateAuthority;
-    }
+    session.extraCertificateAuthorityPEM = additionalCertificateAuthority();
     request.protocols = "https";
     request.totalTimeoutMilliseconds = totalTimeoutMilliseconds;
     BasicHTTPResponse response;
@@ -195,7 +192,7 @@ ORVOSHTTPRequestPayload decodeHTTPRequest(const ORVOSBytes& payload)
     for (const auto& [name, value] : decoded.headers) {
         if (name.empty() || name.size() > maximumHeaderNameBytes) throw refuse();
         for (unsigned char c : name)
-            if (!isHeaderNameCharacter(c)) throw refuse();
+            if (!isTokenCharacter(c)) throw refuse();
         if (contains(refusedHeaderNames, asciiLowercased(name))) throw refuse();
         if (value.size() > maximumHeaderValueBytes) throw refuse();
         if (value.find_first_of("\r\n") != std::string::npos) throw refuse();
@@ -222,10 +219,23 @@ ORVOSBytes performHTTPS(const std::string& operation, const ORVOSBytes& payload,
     throw ORVBrokerError::unsupported("network.https", operation);
 }
 
+bool isTokenCharacter(unsigned char c)
+{
+    static constexpr std::string_view symbols = "!#$%&'*+-.^_`|~";
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        symbols.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 void setAdditionalCertificateAuthority(std::optional<std::string> pem)
 {
     std::lock_guard lock(certificateMutex);
-    additionalCertificateAuthority = std::move(pem);
+    trustedInAddition = std::move(pem);
+}
+
+std::optional<std::string> additionalCertificateAuthority()
+{
+    std::lock_guard lock(certificateMutex);
+    return trustedInAddition;
 }
 
 } // namespace ORVOrvantaOSCapabilityBroker

@@ -24,7 +24,11 @@ bool isValidContentType(const std::string& text);
 // ORVBrokerError, ORVOSDecodingError or the transfer's own error.
 ORVOSBytes performHTTPS(const std::string& operation, const ORVOSBytes& payload, const std::string& nameSpace);
 
+// A token character of HTTP: an ASCII letter or digit or one of "!#$%&'*+-.^_`|~".
+bool isTokenCharacter(unsigned char c);
+
 // Certificates trusted besides the system's, for servers that tests start; none by default.
 void setAdditionalCertificateAuthority(std::optional<std::string> pem);
+std::optional<std::string> additionalCertificateAuthority();
 
 } // namespace ORVOrvantaOSCapabilityBroker
