@@ -66,6 +66,7 @@ class SecureEchoServer {
 public:
     SecureEchoServer()
     {
+        context_.moveToThread(&thread_);
         thread_.start();
         QMetaObject::invokeMethod(
             &context_,
@@ -104,11 +105,6 @@ private:
     QObject context_;
     QWebSocketServer* server_ = nullptr;
     quint16 port_ = 0;
-
-    friend struct MoveContext;
-    struct MoveContext {
-        MoveContext(QObject& context, QThread& thread) { context.moveToThread(&thread); }
-    } move_{context_, thread_};
 };
 
 class WebSocketOperations : public ::testing::Test {
@@ -274,6 +270,20 @@ TEST_F(WebSocketOperations, EightConnectionsPerLibraryIgnoringLetterCase)
     open.pop_back();
     open.push_back(connect("com.example.many"));
     for (const auto& identifier : open) close(identifier, "com.example.many");
+}
+
+TEST_F(WebSocketOperations, SixtyFourConnectionsInAll)
+{
+    std::vector<std::pair<std::string, std::string>> open;
+    for (int library = 0; library < 8; ++library) {
+        const std::string nameSpace = "com.example.library" + std::to_string(library);
+        for (int index = 0; index < 8; ++index) open.emplace_back(connect(nameSpace), nameSpace);
+    }
+    EXPECT_EQ(brokerFailure([&] { connect("com.example.ninth"); }), resourceLimitText);
+    close(open.back().first, open.back().second);
+    open.pop_back();
+    open.emplace_back(connect("com.example.ninth"), "com.example.ninth");
+    for (const auto& [identifier, nameSpace] : open) close(identifier, nameSpace);
 }
 
 TEST_F(WebSocketOperations, HandshakeRedirectsAndUntrustedServersAreRejected)
