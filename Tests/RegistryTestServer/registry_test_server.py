@@ -175,6 +175,7 @@ class Handler(BaseHTTPRequestHandler):
     do_DELETE = dispatch
     do_PATCH = dispatch
     do_OPTIONS = dispatch
+    do_HEAD = dispatch
 
     # Routes ------------------------------------------------------------------
     def find_package(self, slug):

@@ -329,6 +329,18 @@ TEST_F(HTTPSOperations, RequestRefusesRedirectsAndOversizedAnswers)
     EXPECT_EQ(reply["statusCode"], 304);
 }
 
+TEST_F(HTTPSOperations, HeadRequestRepliesTheHeadersWithoutABody)
+{
+    server_->inject({{"body", "not sent"}, {"headers", {{"Content-Type", "text/plain"}}}});
+    nlohmann::json payload = requestPayload(url("/head"));
+    payload["method"] = "HEAD";
+    const auto reply = nlohmann::json::parse(text(perform("request", payload)));
+    EXPECT_EQ(reply["statusCode"], 200);
+    EXPECT_EQ(reply["body"], "");
+    EXPECT_EQ(reply["headers"], nlohmann::json({{"content-type", "text/plain"}, {"content-length", "8"}}));
+    EXPECT_EQ(lastRequest()["method"], "HEAD");
+}
+
 TEST_F(HTTPSOperations, RequestThatIsNeverAnsweredTimesOut)
 {
     server_->inject({{"silence", 20}});
