@@ -70,9 +70,16 @@ auto withResolvedBookmark(const std::string& identifier, const std::string& name
     return body(resolved.location, record);
 }
 
+// The path with its symbolic links resolved, a link whose target does not exist yet included (a
+// write would create that target).
 std::filesystem::path resolvedPath(const std::filesystem::path& path)
 {
-    return std::filesystem::weakly_canonical(path.lexically_normal());
+    std::filesystem::path current = path.lexically_normal();
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(current); ++hops) {
+        const std::filesystem::path next = std::filesystem::read_symlink(current);
+        current = (next.is_absolute() ? next : current.parent_path() / next).lexically_normal();
+    }
+    return std::filesystem::weakly_canonical(current);
 }
 
 Bytes select(const std::string& nameSpace)
