@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the consent sentences the broker shows.
+// Helpers for the consent sentences the broker shows.
 #include <cstddef>
 #include <string>
 #include <string_view>
