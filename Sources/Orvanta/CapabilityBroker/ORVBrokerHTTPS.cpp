@@ -37,13 +37,6 @@ template <std::size_t N> bool contains(const std::array<std::string_view, N>& li
     return false;
 }
 
-bool isHeaderNameCharacter(unsigned char c)
-{
-    static constexpr std::string_view symbols = "!#$%&'*+-.^_`|~";
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        symbols.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 std::string asciiLowercased(std::string text)
 {
     for (char& c : text)

@@ -12,7 +12,7 @@
 
 namespace ORVCapabilityFileAccess {
 namespace {
-using Error = ORVCapabilityBrokerError;
+using Error = ORVBrokerError;
 
 Facts factsOf(const struct stat& status)
 {

@@ -2,7 +2,7 @@
 // File work shared by the file capabilities: the facts read about one item, a read bounded
 // before and after it starts, and the listing of a folder's immediate, non-hidden children.
 #include "Capabilities/ORVOSFileRecords.hpp"
-#include "CapabilityBroker/ORVCapabilityBrokerError.hpp"
+#include "CapabilityBroker/ORVBrokerError.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -29,8 +29,7 @@ std::string kind(const Facts& facts);
 
 // The whole regular file at `path`, at most `limit` bytes: a file that is not regular throws
 // `notRegular`, one over the limit (by its size or by the bytes read) throws payloadTooLarge.
-std::string readRegularFile(const std::filesystem::path& path, std::size_t limit,
-                            ORVCapabilityBrokerError::Case notRegular);
+std::string readRegularFile(const std::filesystem::path& path, std::size_t limit, ORVBrokerError::Case notRegular);
 
 struct Listing {
     std::vector<ORVOSCapabilityDirectoryItem> items;

@@ -1,6 +1,6 @@
 #include "CapabilityBroker/ORVCapabilityFilePicker.hpp"
 
-#include "CapabilityBroker/ORVCapabilityBrokerError.hpp"
+#include "CapabilityBroker/ORVBrokerError.hpp"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,7 +54,7 @@ std::optional<QStringList> validatedContentTypes(const std::optional<ORVOSCapabi
     if (!options) {
         return std::nullopt;
     }
-    using Error = ORVCapabilityBrokerError;
+    using Error = ORVBrokerError;
     if (!withinLimit(options->title, maximumTitleBytes) || !withinLimit(options->message, maximumMessageBytes) ||
         !withinLimit(options->prompt, maximumPromptBytes) ||
         options->allowedContentTypes.size() > maximumContentTypes) {

@@ -1,7 +1,7 @@
 #pragma once
 // The Open and Save panels the broker shows for a library, and the picker options a library may
 // pass. Panels are modal, created fresh each time, and must be shown on the GUI thread (through
-// ORVCapabilityBrokerMainThread::onMain).
+// onGuiThread in Run/GuiThreadCall.hpp).
 #include "Capabilities/ORVOSFileRecords.hpp"
 
 #include <QString>

@@ -1,8 +1,7 @@
 #include "CapabilityBroker/ORVFileBookmarks.hpp"
 
 #include "Capabilities/ORVOSFileRecords.hpp"
-#include "CapabilityBroker/ORVCapabilityBrokerError.hpp"
-#include "CapabilityBroker/ORVCapabilityBrokerMainThread.hpp"
+#include "CapabilityBroker/ORVBrokerError.hpp"
 #include "CapabilityBroker/ORVCapabilityFileAccess.hpp"
 #include "CapabilityBroker/ORVCapabilityFilePicker.hpp"
 #include "CapabilityBroker/ORVFileBookmarkData.hpp"
@@ -10,6 +9,7 @@
 #include "Foundation/BasicSettingsStore.hpp"
 #include "Foundation/BasicUUID.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Run/GuiThreadCall.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,7 @@
 
 namespace ORVFileBookmarks {
 namespace {
-using Error = ORVCapabilityBrokerError;
+using Error = ORVBrokerError;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t maximumBookmarks = 64;
@@ -91,7 +91,7 @@ Bytes select(const std::string& nameSpace)
         ORVCapabilityFilePicker::Selection::fileOrFolder,
         {},
         {}};
-    const auto chosen = ORVCapabilityBrokerMainThread::onMain([&] { return ORVCapabilityFilePicker::run(panel); });
+    const auto chosen = onGuiThread([&] { return ORVCapabilityFilePicker::run(panel); });
     if (!chosen) {
         throw Error(Error::Case::cancelled);
     }
@@ -307,7 +307,7 @@ std::string consentDetail(const std::string& operation, const std::vector<std::u
         return "Revoke one persistent file/folder bookmark owned by this library. Future access using that "
                "bookmark will fail.";
     }
-    throw ORVCapabilityBrokerError::unsupported(capability, operation);
+    throw ORVBrokerError::unsupported(capability, operation);
 }
 
 std::vector<std::uint8_t> perform(const std::string& operation, const std::vector<std::uint8_t>& payload,
@@ -319,7 +319,7 @@ std::vector<std::uint8_t> perform(const std::string& operation, const std::vecto
     if (operation == "write") return write(payload, nameSpace);
     if (operation == "list-directory") return listDirectory(payload, nameSpace);
     if (operation == "revoke") return revoke(payload, nameSpace);
-    throw ORVCapabilityBrokerError::unsupported(capability, operation);
+    throw ORVBrokerError::unsupported(capability, operation);
 }
 
 } // namespace ORVFileBookmarks

@@ -1,16 +1,16 @@
 #include "CapabilityBroker/ORVUserSelectedFiles.hpp"
 
-#include "CapabilityBroker/ORVCapabilityBrokerError.hpp"
-#include "CapabilityBroker/ORVCapabilityBrokerMainThread.hpp"
+#include "CapabilityBroker/ORVBrokerError.hpp"
 #include "CapabilityBroker/ORVCapabilityConsentText.hpp"
 #include "CapabilityBroker/ORVCapabilityFileAccess.hpp"
 #include "CapabilityBroker/ORVCapabilityFilePicker.hpp"
 #include "Foundation/BasicFileWriting.hpp"
 #include "Foundation/BasicUnicode.hpp"
+#include "Run/GuiThreadCall.hpp"
 
 namespace ORVUserSelectedFiles {
 namespace {
-using Error = ORVCapabilityBrokerError;
+using Error = ORVBrokerError;
 using ORVCapabilityFilePicker::Panel;
 using ORVCapabilityFilePicker::Selection;
 using Options = std::optional<ORVOSCapabilityFilePickerOptions>;
@@ -30,7 +30,7 @@ std::filesystem::path choose(Panel panel, const Options& options, const std::opt
     if (types) {
         panel.contentTypes = *types;
     }
-    auto chosen = ORVCapabilityBrokerMainThread::onMain([&] { return ORVCapabilityFilePicker::run(panel); });
+    auto chosen = onGuiThread([&] { return ORVCapabilityFilePicker::run(panel); });
     if (!chosen) {
         throw Error(Error::Case::cancelled);
     }
@@ -155,7 +155,7 @@ std::vector<std::uint8_t> perform(const std::string& operation, const std::vecto
     if (operation == "write-text") return writeText(payload, nameSpace);
     if (operation == "write-data") return writeData(payload, nameSpace);
     if (operation == "list-directory") return listDirectory(payload, nameSpace);
-    throw ORVCapabilityBrokerError::unsupported(capability, operation);
+    throw ORVBrokerError::unsupported(capability, operation);
 }
 
 } // namespace ORVUserSelectedFiles

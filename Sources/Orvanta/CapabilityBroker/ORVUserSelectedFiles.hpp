@@ -14,7 +14,7 @@ inline constexpr const char* capability = "files.user-selected";
 std::string consentDetail(const std::string& operation, const std::vector<std::uint8_t>& payload);
 
 // Performs the operation after consent and answers the encoded reply; throws
-// ORVCapabilityBrokerError cases, decoding errors and platform errors.
+// ORVBrokerError cases, decoding errors and platform errors.
 std::vector<std::uint8_t> perform(const std::string& operation, const std::vector<std::uint8_t>& payload,
                                   const std::string& nameSpace);
 } // namespace ORVUserSelectedFiles

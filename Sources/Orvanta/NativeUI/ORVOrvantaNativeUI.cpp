@@ -4,6 +4,7 @@
 #include "NativeUI/ORVNativeUIError.hpp"
 #include "NativeUI/ORVNativeUIPresentation.hpp"
 #include "NativeUI/ORVNativeUIValidation.hpp"
+#include "Run/GuiThreadCall.hpp"
 #include "Shell/OrvantaPlatformWording.hpp"
 
 #include <QApplication>
@@ -78,39 +79,6 @@ template <class Message> Message decoded(const Bytes& payload)
     }
 }
 
-// Runs on the GUI thread, directly when already there; errors reach the caller.
-template <class Body> auto onMain(Body body) -> decltype(body())
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread()) {
-        return body();
-    }
-    using Result = decltype(body());
-    std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        application,
-        [&] {
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    body();
-                    result = true;
-                } else {
-                    result = body();
-                }
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if constexpr (!std::is_void_v<Result>) {
-        return std::move(*result);
-    }
-}
-
 // The stores below are touched on the GUI thread only.
 struct PanelDeleter {
     void operator()(NativeProgressPanelController* panel) const { panel->deleteLater(); }
@@ -152,7 +120,7 @@ bool progressSessionIsOwned(const std::string& identifier, const std::string& na
 
 void requireOwnedSession(const std::string& identifier, const std::string& nameSpace)
 {
-    if (!onMain([&] { return progressSessionIsOwned(identifier, nameSpace); })) {
+    if (!onGuiThread([&] { return progressSessionIsOwned(identifier, nameSpace); })) {
         throw ORVNativeUIError(Error::invalidProgressSession);
     }
 }
@@ -281,7 +249,7 @@ std::string ORVOrvantaNativeUI::consentDetail(const std::string& capability, con
     case Operation::contextMenuUnregister: {
         const auto request = decoded<ORVOSNativeUIContextMenuIdentifier>(payload);
         if (!ORVNativeUIValidation::isIdentifier(request.identifier) ||
-            !onMain([&] { return contextMenuIsOwned(request.identifier, nameSpace); })) {
+            !onGuiThread([&] { return contextMenuIsOwned(request.identifier, nameSpace); })) {
             throw ORVNativeUIError(Error::invalidContextMenu);
         }
         if (match(capability, operation) == Operation::contextMenuShow) {
@@ -353,7 +321,7 @@ Bytes ORVOrvantaNativeUI::perform(const std::string& capability, const std::stri
         const auto request = decoded<ORVOSNativeUIWindowPayload>(payload);
         ORVNativeUIValidation::validate(request);
         const bool sheet = match(capability, operation) == Operation::sheetShow;
-        return encoded(onMain([&] {
+        return encoded(onGuiThread([&] {
             return sheet ? ORVNativeUIPresentation::presentSheet(request, requester)
                          : ORVNativeUIPresentation::presentWindow(request, requester);
         }));
@@ -361,23 +329,23 @@ Bytes ORVOrvantaNativeUI::perform(const std::string& capability, const std::stri
     case Operation::contextMenuRegister: {
         const auto request = decoded<ORVOSNativeUIContextMenuRegistration>(payload);
         ORVNativeUIValidation::validate(request);
-        return encoded(onMain([&] { return registerContextMenu(request, nameSpace); }));
+        return encoded(onGuiThread([&] { return registerContextMenu(request, nameSpace); }));
     }
     case Operation::contextMenuShow: {
         const auto request = decoded<ORVOSNativeUIContextMenuIdentifier>(payload);
-        return encoded(onMain([&] {
+        return encoded(onGuiThread([&] {
             const ContextMenuEntry entry = registeredContextMenu(request.identifier, nameSpace);
             return ORVNativeUIPresentation::presentMenu({entry.title, entry.items}, requester, true);
         }));
     }
     case Operation::contextMenuUnregister: {
         const auto request = decoded<ORVOSNativeUIContextMenuIdentifier>(payload);
-        return encoded(onMain([&] { return unregisterContextMenu(request.identifier, nameSpace); }));
+        return encoded(onGuiThread([&] { return unregisterContextMenu(request.identifier, nameSpace); }));
     }
     case Operation::menuShow: {
         const auto request = decoded<ORVOSNativeUIMenuPayload>(payload);
         ORVNativeUIValidation::validate(request);
-        return encoded(onMain([&] { return ORVNativeUIPresentation::presentMenu(request, requester, false); }));
+        return encoded(onGuiThread([&] { return ORVNativeUIPresentation::presentMenu(request, requester, false); }));
     }
     case Operation::dialogInput: {
         if (payload.size() > inputPayloadLimit) {
@@ -385,22 +353,22 @@ Bytes ORVOrvantaNativeUI::perform(const std::string& capability, const std::stri
         }
         const auto request = decoded<ORVOSNativeUIInputPayload>(payload);
         ORVNativeUIValidation::validate(request);
-        return encoded(onMain([&] { return ORVNativeUIPresentation::presentInput(request, requester); }));
+        return encoded(onGuiThread([&] { return ORVNativeUIPresentation::presentInput(request, requester); }));
     }
     case Operation::progressBegin: {
         const auto request = decoded<ORVOSNativeUIProgressBeginPayload>(payload);
         ORVNativeUIValidation::validateBegin(request);
-        return encoded(onMain([&] { return beginProgress(request, nameSpace); }));
+        return encoded(onGuiThread([&] { return beginProgress(request, nameSpace); }));
     }
     case Operation::progressUpdate: {
         const auto request = decoded<ORVOSNativeUIProgressUpdatePayload>(payload);
         ORVNativeUIValidation::validate(request);
-        onMain([&] { updateProgress(request, nameSpace); });
+        onGuiThread([&] { updateProgress(request, nameSpace); });
         return emptyReply();
     }
     case Operation::progressEnd: {
         const auto request = decoded<ORVOSNativeUIProgressEndPayload>(payload);
-        onMain([&] { endProgress(request.identifier, nameSpace); });
+        onGuiThread([&] { endProgress(request.identifier, nameSpace); });
         return emptyReply();
     }
     }

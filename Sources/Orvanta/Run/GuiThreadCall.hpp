@@ -1,21 +1,45 @@
 #pragma once
-// Runs a function on the GUI thread and returns its result, for services that runtime threads
-// call: directly when already there, else through a blocking hop (the GUI thread never waits on
-// the caller). Without an application the fallback is returned.
+// Runs work on the GUI thread for callers on other threads (runtime threads, the capability
+// broker): directly when already there, so it never waits on itself, else through a blocking hop
+// while the caller waits (the GUI thread never waits on the caller). The result is returned and
+// an error thrown by the work is rethrown in the caller.
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QThread>
 
-template <typename Result, typename Body> Result callOnGuiThread(Result fallback, Body body)
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+template <class Work> auto onGuiThread(Work work) -> decltype(work())
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application) {
-        return fallback;
-    }
-    if (QThread::currentThread() == application->thread()) {
-        return body();
-    }
-    Result result = fallback;
+    if (!application || QThread::currentThread() == application->thread()) return work();
+    using Result = decltype(work());
+    std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+    std::exception_ptr failure;
     QMetaObject::invokeMethod(
-        application, [&result, &body] { result = body(); }, Qt::BlockingQueuedConnection);
-    return result;
+        application,
+        [&] {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                    result = true;
+                } else {
+                    result = work();
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<Result>) return std::move(*result);
+}
+
+// The same for services that answer `fallback` when there is no application at all.
+template <typename Result, typename Body> Result callOnGuiThread(Result fallback, Body body)
+{
+    if (!QCoreApplication::instance()) return fallback;
+    return onGuiThread(body);
 }

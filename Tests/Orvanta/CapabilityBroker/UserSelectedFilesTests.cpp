@@ -112,7 +112,7 @@ TEST(PickerOptionsTest, SafeSuggestedFilenameKeepsOnlyATrustworthyLastComponent)
 TEST_F(UserSelectedFilesTest, ReadTextShowsTheDefaultPanelAndAnswersTextAndName)
 {
     writeFile(path("note.txt"), "Grüße\n");
-    for (const std::string payload : {std::string(), std::string(R"({"allowedContentTypes":[]})")}) {
+    for (const std::string& payload : {std::string(), std::string(R"({"allowedContentTypes":[]})")}) {
         PanelSeen seen;
         answerPanel(path("note.txt"), &seen);
         EXPECT_EQ(perform("read-text", payload), R"({"text":"Grüße\n","suggestedName":"note.txt"})");

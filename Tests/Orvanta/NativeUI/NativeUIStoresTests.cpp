@@ -102,7 +102,7 @@ TEST(NativeUIProgress, OnlyTheOpeningLibraryContinuesItsPanel)
 {
     const std::string identifier = begin("Acme");
     const auto change = update(identifier, "x", {}, {});
-    for (const std::string& stranger : {"Other", "acme", "Acme "}) {
+    for (const char* stranger : {"Other", "acme", "Acme "}) {
         EXPECT_EQ(failure([&] {
                       ORVOrvantaNativeUI::isProgressContinuation("native-ui.progress", "update", change, stranger);
                   }),
