@@ -4,6 +4,7 @@
 #include "NativeUI/ORVNativeUIError.hpp"
 #include "NativeUI/ORVNativeUIPresentation.hpp"
 #include "NativeUI/ORVNativeUIValidation.hpp"
+#include "Shell/OrvantaOnMain.hpp"
 #include "Shell/OrvantaPlatformWording.hpp"
 
 #include <QApplication>
@@ -75,39 +76,6 @@ template <class Message> Message decoded(const Bytes& payload)
         return ORVOSWire::decode<Message>(payload);
     } catch (...) {
         throw ORVNativeUIError(Error::invalidPayload);
-    }
-}
-
-// Runs on the GUI thread, directly when already there; errors reach the caller.
-template <class Body> auto onMain(Body body) -> decltype(body())
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread()) {
-        return body();
-    }
-    using Result = decltype(body());
-    std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        application,
-        [&] {
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    body();
-                    result = true;
-                } else {
-                    result = body();
-                }
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if constexpr (!std::is_void_v<Result>) {
-        return std::move(*result);
     }
 }
 
