@@ -4,6 +4,7 @@
 #include "Capabilities/ORVOSNativeUIRecords.hpp"
 #include "Capabilities/ORVOSSystemRecords.hpp"
 #include "CapabilityBroker/ORVBrokerError.hpp"
+#include "CapabilityBroker/ORVSystemPower.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
 #include "Foundation/BasicPlatformWording.hpp"
@@ -222,6 +223,7 @@ std::vector<std::uint8_t> performDesktop(const std::string& capability, const st
     if (capability == "native-ui.alert") return showAlert(alertPayload(payload));
     if (capability == "native-ui.confirm") return showConfirmation(confirmationPayload(payload));
     if (capability == "system.info") return systemInfo();
+    if (capability == "system.power") return ORVOSWire::encode(readSystemPower());
     return displayList();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The small local operations a native library may ask the broker for: the clipboard text,
 // opening a web or mail link, the system alert sound, a one-button alert, a two-button
-// confirmation, system information and the list of screens. The router calls `checkPayload`
+// confirmation, system information, the battery and the list of screens. The router calls `checkPayload`
 // before the consent prompt and `perform` after consent, from its own queue; the user
 // interface and the clipboard are touched on the GUI thread only.
 #include <cstdint>
