@@ -4,6 +4,7 @@
 #include "Capabilities/ORVOSNativeUIRecords.hpp"
 #include "Capabilities/ORVOSSystemRecords.hpp"
 #include "CapabilityBroker/ORVBrokerError.hpp"
+#include "CapabilityBroker/ORVGameControllerList.hpp"
 #include "CapabilityBroker/ORVSystemPower.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
@@ -186,9 +187,17 @@ std::vector<std::uint8_t> displayList()
 bool isDesktopOperation(const std::string& capability, const std::string& operation)
 {
     static const std::pair<const char*, const char*> pairs[] = {
-        {"clipboard.text", "read"},    {"clipboard.text", "write"}, {"clipboard.text", "clear"},
-        {"applications.open", "url"},  {"audio.system", "beep"},    {"native-ui.alert", "show"},
-        {"native-ui.confirm", "show"}, {"system.info", "read"},     {"system.display", "list"},
+        {"clipboard.text", "read"},
+        {"clipboard.text", "write"},
+        {"clipboard.text", "clear"},
+        {"applications.open", "url"},
+        {"audio.system", "beep"},
+        {"native-ui.alert", "show"},
+        {"native-ui.confirm", "show"},
+        {"system.info", "read"},
+        {"system.display", "list"},
+        {"system.power", "read"},
+        {"devices.game-controller", "list"},
     };
     for (const auto& [pairCapability, pairOperation] : pairs)
         if (capability == pairCapability && operation == pairOperation) return true;
@@ -224,6 +233,7 @@ std::vector<std::uint8_t> performDesktop(const std::string& capability, const st
     if (capability == "native-ui.confirm") return showConfirmation(confirmationPayload(payload));
     if (capability == "system.info") return systemInfo();
     if (capability == "system.power") return ORVOSWire::encode(readSystemPower());
+    if (capability == "devices.game-controller") return ORVOSWire::encode(connectedGameControllers());
     return displayList();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The small local operations a native library may ask the broker for: the clipboard text,
 // opening a web or mail link, the system alert sound, a one-button alert, a two-button
-// confirmation, system information, the battery and the list of screens. The router calls `checkPayload`
-// before the consent prompt and `perform` after consent, from its own queue; the user
-// interface and the clipboard are touched on the GUI thread only.
+// confirmation, system information, the battery, the screens and the connected game
+// controllers. The router calls `checkDesktopPayload` before the consent prompt and
+// `performDesktop` after consent, from its own queue; the user interface, the clipboard and
+// the controllers are touched on the GUI thread only.
 #include <cstdint>
 #include <optional>
 #include <string>

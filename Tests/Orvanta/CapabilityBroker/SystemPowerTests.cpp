@@ -1,4 +1,5 @@
 // The battery state read from power-supply folders laid out as the kernel does.
+#include "CapabilityBroker/ORVDesktopCapabilities.hpp"
 #include "CapabilityBroker/ORVSystemPower.hpp"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,10 @@ TEST(SystemPower, CapacityEdgesAndUnreadableValues)
         supplies.add("BAT0", entry.battery);
         EXPECT_EQ(supplies.read(), entry.expected);
     }
+}
+
+TEST(SystemPower, TheBrokerAnswersFromThisComputersSupplies)
+{
+    const auto reply = ORVOrvantaOSCapabilityBroker::performDesktop("system.power", "read", {'x'}, "Power");
+    EXPECT_EQ(std::string(reply.begin(), reply.end()), ORVOSWire::encodeText(readSystemPower()));
 }
