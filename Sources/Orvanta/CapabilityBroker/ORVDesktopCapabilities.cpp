@@ -5,6 +5,7 @@
 #include "Capabilities/ORVOSSystemRecords.hpp"
 #include "CapabilityBroker/ORVBrokerError.hpp"
 #include "CapabilityBroker/ORVGameControllerList.hpp"
+#include "CapabilityBroker/ORVSharingCapability.hpp"
 #include "CapabilityBroker/ORVSystemPower.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
 #include "Foundation/BasicOrvantaVersion.hpp"
@@ -198,6 +199,7 @@ bool isDesktopOperation(const std::string& capability, const std::string& operat
         {"system.display", "list"},
         {"system.power", "read"},
         {"devices.game-controller", "list"},
+        {"sharing.sheet", "show"},
     };
     for (const auto& [pairCapability, pairOperation] : pairs)
         if (capability == pairCapability && operation == pairOperation) return true;
@@ -212,6 +214,7 @@ void checkDesktopPayload(const std::string& capability, const std::string& opera
     if (capability == "applications.open") openURLPayload(payload);
     if (capability == "native-ui.alert") alertPayload(payload);
     if (capability == "native-ui.confirm") confirmationPayload(payload);
+    if (capability == "sharing.sheet") checkSharePayload(payload);
 }
 
 std::vector<std::uint8_t> performDesktop(const std::string& capability, const std::string& operation,
@@ -229,6 +232,7 @@ std::vector<std::uint8_t> performDesktop(const std::string& capability, const st
         onMain([] { QApplication::beep(); });
         return textReply("System alert sound played.");
     }
+    if (capability == "sharing.sheet") return performShare(payload);
     if (capability == "native-ui.alert") return showAlert(alertPayload(payload));
     if (capability == "native-ui.confirm") return showConfirmation(confirmationPayload(payload));
     if (capability == "system.info") return systemInfo();
