@@ -5,6 +5,7 @@
 #include "Capabilities/ORVOSSystemRecords.hpp"
 #include "CapabilityBroker/ORVBrokerError.hpp"
 #include "CapabilityBroker/ORVGameControllerList.hpp"
+#include "CapabilityBroker/ORVRevealCapability.hpp"
 #include "CapabilityBroker/ORVSharingCapability.hpp"
 #include "CapabilityBroker/ORVSystemPower.hpp"
 #include "Foundation/BasicExternalOpener.hpp"
@@ -200,6 +201,7 @@ bool isDesktopOperation(const std::string& capability, const std::string& operat
         {"system.power", "read"},
         {"devices.game-controller", "list"},
         {"sharing.sheet", "show"},
+        {"applications.open", "reveal-selected-file"},
     };
     for (const auto& [pairCapability, pairOperation] : pairs)
         if (capability == pairCapability && operation == pairOperation) return true;
@@ -211,14 +213,14 @@ void checkDesktopPayload(const std::string& capability, const std::string& opera
 {
     if (!isDesktopOperation(capability, operation)) throw ORVBrokerError::unsupported(capability, operation);
     if (capability == "clipboard.text" && operation == "write") clipboardWritePayload(payload);
-    if (capability == "applications.open") openURLPayload(payload);
+    if (capability == "applications.open" && operation == "url") openURLPayload(payload);
     if (capability == "native-ui.alert") alertPayload(payload);
     if (capability == "native-ui.confirm") confirmationPayload(payload);
     if (capability == "sharing.sheet") checkSharePayload(payload);
 }
 
 std::vector<std::uint8_t> performDesktop(const std::string& capability, const std::string& operation,
-                                         const std::vector<std::uint8_t>& payload, const std::string&)
+                                         const std::vector<std::uint8_t>& payload, const std::string& nameSpace)
 {
     checkDesktopPayload(capability, operation, payload);
     if (capability == "clipboard.text") {
@@ -227,7 +229,8 @@ std::vector<std::uint8_t> performDesktop(const std::string& capability, const st
         onMain([] { QGuiApplication::clipboard()->clear(); });
         return textReply("Clipboard cleared.");
     }
-    if (capability == "applications.open") return openURL(openURLPayload(payload));
+    if (capability == "applications.open" && operation == "url") return openURL(openURLPayload(payload));
+    if (capability == "applications.open") return revealSelectedItem(nameSpace);
     if (capability == "audio.system") {
         onMain([] { QApplication::beep(); });
         return textReply("System alert sound played.");
