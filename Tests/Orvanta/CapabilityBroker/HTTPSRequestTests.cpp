@@ -1,5 +1,6 @@
 // The HTTPS operations against a TLS server on 127.0.0.1 with a throwaway certificate.
 #include "Capabilities/ORVOSFileRecords.hpp"
+#include "CapabilityBroker/BrokerErrorTexts.hpp"
 #include "CapabilityBroker/ORVBrokerError.hpp"
 #include "CapabilityBroker/ORVBrokerHTTPS.hpp"
 #include "Foundation/BasicBase64.hpp"
@@ -17,15 +18,13 @@ namespace {
 using Case = ORVBrokerError::Case;
 namespace Broker = ORVOrvantaOSCapabilityBroker;
 
-const std::string invalidPayloadText =
-    "[ORVOS:invalid-payload] The capability payload is malformed or exceeds the operation-specific limit.";
-const std::string networkRejectedText =
-    "[ORVOS:network-rejected] The HTTPS response failed validation or returned a non-success status.";
+const std::string& invalidPayloadText = BrokerErrorTexts::invalidPayload;
+const std::string& networkRejectedText = BrokerErrorTexts::networkRejected;
 const std::string redirectText = "[ORVOS:network-rejected] The HTTPS server redirected the request. Redirects are "
                                  "disabled because consent applies to one exact destination.";
 const std::string tooLargeText = "[ORVOS:payload-too-large] The capability payload exceeds the configured size limit.";
 const std::string invalidURLText = "[ORVOS:invalid-payload] The network capability accepts HTTPS URLs only.";
-const std::string timeoutText = "[ORVOS:timeout] The HTTPS request timed out.";
+const std::string& timeoutText = BrokerErrorTexts::timeout;
 
 ORVOSBytes bytes(const std::string& text) { return ORVOSBytes(text.begin(), text.end()); }
 std::string text(const ORVOSBytes& data) { return std::string(data.begin(), data.end()); }

@@ -1,5 +1,6 @@
 // The WebSocket operations against a secure echo server on 127.0.0.1 with a throwaway
 // certificate.
+#include "CapabilityBroker/BrokerErrorTexts.hpp"
 #include "CapabilityBroker/ORVBrokerError.hpp"
 #include "CapabilityBroker/ORVBrokerHTTPS.hpp"
 #include "CapabilityBroker/ORVBrokerWebSocket.hpp"
@@ -25,13 +26,11 @@ namespace {
 
 namespace Broker = ORVOrvantaOSCapabilityBroker;
 
-const std::string invalidPayloadText =
-    "[ORVOS:invalid-payload] The capability payload is malformed or exceeds the operation-specific limit.";
-const std::string networkRejectedText =
-    "[ORVOS:network-rejected] The HTTPS response failed validation or returned a non-success status.";
+const std::string& invalidPayloadText = BrokerErrorTexts::invalidPayload;
+const std::string& networkRejectedText = BrokerErrorTexts::networkRejected;
 const std::string resourceLimitText = "[ORVOS:resource-limit] The library or host has reached its active WebSocket "
                                       "session limit. Close an existing session before connecting again.";
-const std::string timeoutText = "[ORVOS:timeout] The HTTPS request timed out.";
+const std::string& timeoutText = BrokerErrorTexts::timeout;
 
 ORVOSBytes bytes(const std::string& text) { return ORVOSBytes(text.begin(), text.end()); }
 std::string text(const ORVOSBytes& data) { return std::string(data.begin(), data.end()); }
